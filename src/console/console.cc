@@ -1,0 +1,34 @@
+#include "console/console.h"
+
+#include "platform/platform.h"
+
+namespace labdesk {
+
+namespace {
+
+constexpr std::string_view kYuanGbk = "\xA3\xA4";
+constexpr std::string_view kYuanUtf8 = "\xEF\xBF\xA5";  // U+FFE5
+
+std::string_view currency_for(bool output_is_terminal) {
+  return output_is_terminal && platform::terminal_uses_utf8() ? kYuanUtf8 : kYuanGbk;
+}
+
+}  // namespace
+
+Console::Console(int in_fd, int out_fd, int err)
+    : out(out_fd),
+      in(in_fd, out),
+      err_fd(err),
+      input_is_terminal(platform::is_terminal(in_fd)),
+      output_is_terminal(platform::is_terminal(out_fd)),
+      currency_sign(currency_for(output_is_terminal)) {}
+
+Console::Console(std::string_view script, int out_fd, int err)
+    : out(out_fd),
+      in(script),
+      err_fd(err),
+      input_is_terminal(false),
+      output_is_terminal(platform::is_terminal(out_fd)),
+      currency_sign(currency_for(output_is_terminal)) {}
+
+}  // namespace labdesk

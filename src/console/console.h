@@ -1,0 +1,36 @@
+// The console one desk session talks through: the input it reads, the output
+// it prints, and what kind of device each one is.
+#pragma once
+
+#include <string_view>
+
+#include "console/streams.h"
+
+namespace labdesk {
+
+// What an operation tells the menu loop when it returns.
+enum class Flow {
+  next,         // show the menu again
+  quit,         // the attendant closed the system
+  input_ended,  // the input ended in the middle of the operation
+};
+
+class Console {
+ public:
+  // The real standard input and output (or any other pair of descriptors).
+  Console(int in_fd, int out_fd, int err_fd);
+  // A whole session given in advance; output goes to `out_fd`.
+  Console(std::string_view script, int out_fd, int err_fd);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  Output out;  // declared before `in`, which flushes it
+  Input in;
+  const int err_fd;
+  const bool input_is_terminal;
+  const bool output_is_terminal;
+  // The full-width yuan sign: GBK's two bytes, or UTF-8 on a UTF-8 terminal.
+  const std::string_view currency_sign;
+};
+
+}  // namespace labdesk

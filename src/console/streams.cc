@@ -1,0 +1,70 @@
+#include "console/streams.h"
+
+#include <cstring>
+
+namespace labdesk {
+
+void Output::put(std::string_view text) {
+  while (!text.empty()) {
+    if (used_ == kSize) flush();
+    std::size_t n = text.size() < kSize - used_ ? text.size() : kSize - used_;
+    std::memcpy(buffer_ + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+void Output::put_int(std::int64_t value) {
+  char digits[20];
+  std::size_t n = 0;
+  // Work on the negative side so that the most negative value needs no special case.
+  std::int64_t v = value < 0 ? value : -value;
+  do {
+    digits[n++] = static_cast<char>('0' - v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (value < 0) put('-');
+  while (n > 0) put(digits[--n]);
+}
+
+void Output::flush() {
+  // A console that cannot be written to leaves nothing to tell; the desk goes on.
+  if (used_ > 0 && fd_ >= 0) platform::write_all(fd_, buffer_, used_);
+  used_ = 0;
+}
+
+void Input::drop_line() {
+  for (int c = peek(); c != kEnd; c = peek()) {
+    advance();
+    if (c == '\n') return;
+  }
+}
+
+void Input::compact() {
+  if (fd_ < 0 || next_ == buffer_) return;
+  std::size_t unread = static_cast<std::size_t>(end_ - next_);
+  std::memmove(buffer_, next_, unread);
+  next_ = buffer_;
+  end_ = buffer_ + unread;
+}
+
+platform::TypedAhead Input::room() {
+  if (fd_ < 0) return {nullptr, 0, 0};
+  compact();
+  return {buffer_ + (end_ - buffer_), static_cast<std::size_t>(buffer_ + kSize - end_), 0};
+}
+
+void Input::commit(const platform::TypedAhead& filled) { end_ += filled.used; }
+
+bool Input::refill() {
+  if (fd_ < 0) return false;
+  output_->flush();
+  long n = platform::read_some(fd_, buffer_, kSize);
+  // A read error is treated as the end of input: there is nothing more to act on.
+  if (n <= 0) return false;
+  next_ = buffer_;
+  end_ = buffer_ + n;
+  return true;
+}
+
+}  // namespace labdesk

@@ -1,0 +1,84 @@
+// The desk's two byte streams, each over one fixed buffer.
+//
+// Output collects everything printed and writes it out only when the program
+// is about to wait (for input, or for a key) or to clear the screen, or when
+// the buffer is full: a long session piped in costs about one write per read.
+// Input is the one stream every read takes its answers from; before it has to
+// wait for more bytes it flushes the output, so every prompt is on the screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace labdesk {
+
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void put(std::string_view text);
+  void put(char c) {
+    if (used_ == kSize) flush();
+    buffer_[used_++] = c;
+  }
+  // A signed decimal integer without leading zeros or spaces.
+  void put_int(std::int64_t value);
+  void flush();
+
+  int fd() const { return fd_; }
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;
+  int fd_;
+  std::size_t used_ = 0;
+  char buffer_[kSize];
+};
+
+class Input {
+ public:
+  static constexpr int kEnd = -1;
+
+  // Reads from `fd`, flushing `output` before each wait for more bytes.
+  Input(int fd, Output& output) : fd_(fd), output_(&output) {}
+  // Takes its bytes from `script` (not copied; it must outlive the Input),
+  // then ends: a whole session given in advance, as tests and fuzzers do.
+  explicit Input(std::string_view script)
+      : fd_(-1), output_(nullptr), next_(script.data()), end_(script.data() + script.size()) {}
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // The next byte (0 to 255), or kEnd at the end of input.
+  int peek() {
+    if (next_ == end_ && !refill()) return kEnd;
+    return static_cast<unsigned char>(*next_);
+  }
+  // Takes the byte that peek() showed.
+  void advance() { ++next_; }
+  // Drops the rest of the current line, its line end included.
+  void drop_line();
+
+  // Free room behind the unread bytes, for bytes that arrive outside read(),
+  // such as what a pause moves out of the terminal; `commit` appends them.
+  platform::TypedAhead room();
+  void commit(const platform::TypedAhead& filled);
+
+  int fd() const { return fd_; }
+
+ private:
+  bool refill();
+  void compact();
+
+  static constexpr std::size_t kSize = 16 * 1024;  // more than a terminal holds
+  int fd_;
+  Output* output_;
+  const char* next_ = buffer_;
+  const char* end_ = buffer_;
+  char buffer_[kSize];
+};
+
+}  // namespace labdesk

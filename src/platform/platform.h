@@ -1,0 +1,79 @@
+// The one place where the desk meets the operating system: the terminal (or
+// Windows console) and the data file. Everything above this header is the same
+// on every platform; each platform has one source that implements it.
+//
+// Errors come back as errno-style codes (0 is success) so that callers can name
+// the system's reason with error_text().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace labdesk::platform {
+
+// ---- Plain reading and writing on a file descriptor ------------------------
+
+// Reads at most `size` bytes; returns the count, 0 at end of input, -1 on error.
+// Retries when a signal interrupts the read.
+long read_some(int fd, void* data, std::size_t size);
+
+// Writes all `size` bytes, however many calls it takes; returns 0 or an errno code.
+int write_all(int fd, const void* data, std::size_t size);
+
+// ---- The terminal ----------------------------------------------------------
+
+bool is_terminal(int fd);
+
+// Whether the terminal's character set is UTF-8 (judged from the locale's
+// character type category only).
+bool terminal_uses_utf8();
+
+// Blanks the terminal on `fd` with the cursor at its top left.
+void clear_terminal(int fd);
+
+// Room in the program's input buffer for what the attendant typed before a pause.
+struct TypedAhead {
+  char* data;
+  std::size_t room;
+  std::size_t used;
+};
+
+// Waiting for one key press on the terminal `fd`, in three steps:
+// begin_key_wait switches the terminal to single keys without echo and moves
+// whatever was typed but not yet read into `typed_ahead`, so that none of it is
+// taken as the key (returns false when `fd` is no terminal); await_key blocks
+// for one fresh key and swallows all of its bytes; end_key_wait puts the
+// terminal back as it was. The terminal is also put back when SIGINT, SIGTERM
+// or SIGHUP ends the program in between.
+bool begin_key_wait(int fd, TypedAhead& typed_ahead);
+void await_key(int fd, TypedAhead& typed_ahead);
+void end_key_wait(int fd);
+
+// ---- The data file ---------------------------------------------------------
+
+// Opens an existing file for reading and writing (C's "rb+"); -1 if it does not
+// exist or may not be written.
+int open_for_update(const char* path);
+
+// Opens a file for appending (C's "ab"), creating it; -1 on failure.
+int open_for_append(const char* path);
+
+// The file's length, or -1.
+std::int64_t file_length(int fd);
+
+// Cuts the file back to `length` bytes; returns 0 or an errno code.
+int truncate_file(int fd, std::int64_t length);
+
+// Forces what was written onto the disk; returns 0 or an errno code.
+int sync_file(int fd);
+
+// Returns 0 or an errno code.
+int close_file(int fd);
+
+// The errno code of the last failed call on this thread.
+int last_error();
+
+// The system's wording of an errno code.
+const char* error_text(int code);
+
+}  // namespace labdesk::platform

@@ -1,0 +1,57 @@
+// One student's stay at the desk, held in memory in the same 84 bytes in which
+// it is stored in the data file, with no gaps between fields:
+//
+//   bytes  field          type
+//   0-19   no             text, 20 bytes: the student number as typed
+//   20-39  klass          text, 20 bytes: the class as typed
+//   40-67  name           text, 28 bytes: the name as typed
+//   68-71  begin_hour     signed 32-bit, little-endian
+//   72-75  begin_minute   signed 32-bit, little-endian
+//   76-79  end_hour       signed 32-bit, little-endian; set by billing
+//   80-83  end_minute     signed 32-bit, little-endian; set by billing
+//
+// A text field ends at its first NUL, or at its width when a stored record has
+// none. The bytes after the NUL mean nothing to matching or printing but are
+// part of the record: they are kept, and written back, as they stand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace labdesk {
+
+struct student {
+  char no[20];
+  char klass[20];
+  char name[28];
+  std::int32_t begin_hour;
+  std::int32_t begin_minute;
+  std::int32_t end_hour;
+  std::int32_t end_minute;
+};
+
+inline constexpr std::size_t kRecordSize = 84;
+
+static_assert(sizeof(student) == kRecordSize);
+static_assert(offsetof(student, no) == 0);
+static_assert(offsetof(student, klass) == 20);
+static_assert(offsetof(student, name) == 40);
+static_assert(offsetof(student, begin_hour) == 68);
+static_assert(offsetof(student, begin_minute) == 72);
+static_assert(offsetof(student, end_hour) == 76);
+static_assert(offsetof(student, end_minute) == 80);
+
+// The record's bytes as stored, integers little-endian whatever the machine.
+void encode(const student& s, unsigned char bytes[kRecordSize]);
+student decode(const unsigned char bytes[kRecordSize]);
+
+// A text field's text: up to its NUL, never beyond its width.
+template <std::size_t N>
+std::string_view text(const char (&field)[N]) {
+  const void* nul = std::memchr(field, '\0', N);
+  return {field, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : N};
+}
+
+}  // namespace labdesk

@@ -1,0 +1,25 @@
+// The records of one run: a fixed table in static storage and its count.
+//
+// Entered records fill slots 0 to i - 1 in the order of entry. The slot at
+// index i, just past them, is the spare slot: lookups and billing load the
+// data file's first record into it, and the next entry is made over whatever
+// it holds. The table has room for kEntered records plus the spare slot, so
+// the spare slot exists even when the table is full.
+#pragma once
+
+#include <cstdint>
+
+#include "records/student.h"
+
+namespace labdesk {
+
+inline constexpr int kEntered = 30;
+inline constexpr int kSlots = kEntered + 1;
+
+extern student stu[kSlots];
+extern std::int32_t i;  // the number of records entered in this run
+
+// Every slot zero-filled and the count at 0, as at the start of a run.
+void reset_table();
+
+}  // namespace labdesk
