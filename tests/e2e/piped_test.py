@@ -1,0 +1,292 @@
+"""The built desk program with its input piped in: exact transcripts, exit
+statuses and data file bytes for every menu choice."""
+
+import os
+import unittest
+
+from desk import (ADDSTU, BYE, CLEAR, ENTRY, MENU, NOT_FOUND, PAUSE, TIME_HINT, bill, record,
+                  run, shown, too_long)
+
+ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
+OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
+
+
+def insert(answers):
+    """Menu choice 1 typed with its answers on one line, and what it prints."""
+    return b"1 " + answers + b"\n", CLEAR + ENTRY + PAUSE + CLEAR + MENU
+
+
+class Menu(unittest.TestCase):
+    def test_close_system(self):
+        r = run(b"8\n")
+        self.assertEqual(r.out, MENU + BYE)
+        self.assertEqual((r.status, r.err, r.data), (0, b"", None))
+
+    def test_answers_outside_the_menu_show_it_again_without_clearing(self):
+        for answer in [b"9", b"0", b"-1", b"abc", b"x8", b"99999999999", b"2147483648 2", b"+", b"4294967303"]:
+            with self.subTest(answer=answer):
+                r = run(answer + b"\n8\n")
+                self.assertEqual(r.out, MENU + MENU + BYE)
+                self.assertEqual(r.status, 0)
+
+    def test_white_space_before_the_choice_is_passed_over(self):
+        self.assertEqual(run(b"\n\n   \t8\n").out, MENU + BYE)
+
+    def test_end_of_input_at_the_menu_ends_with_status_zero(self):
+        for stdin in [b"", b"\n \n", b"0\n"]:
+            with self.subTest(stdin=stdin):
+                r = run(stdin)
+                self.assertEqual((r.status, r.err), (0, b""))
+                self.assertEqual(r.out, MENU * (2 if stdin == b"0\n" else 1))
+
+    def test_a_choice_can_be_followed_by_its_answer(self):
+        # 3x runs the lookup by class with x as the key.
+        r = run(b"3x\n8\n")
+        self.assertEqual(r.out, MENU + CLEAR + b"please inpu Class:" + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+
+
+class Entry(unittest.TestCase):
+    def test_insert_fills_slots_in_order_and_writes_nothing(self):
+        stdin = b"1\nA1\nCS1\nZoe\n8:30\n1 A2 CS1 Bo 08:05\n1 A3 CS2 Cy 25:99\n3 CS1\n8\n"
+        r = run(stdin)
+        entered = CLEAR + ENTRY + PAUSE + CLEAR + MENU
+        self.assertEqual(r.out, MENU + entered * 3 + CLEAR + b"please inpu Class:"
+                         + shown(b"A1", b"CS1", b"Zoe", (8, 30), b"Begin time is")
+                         + shown(b"A2", b"CS1", b"Bo", (8, 5), b"Begin time is")
+                         + NOT_FOUND + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+        self.assertIsNone(r.data)
+
+    def test_addstu_appends_the_record_just_entered(self):
+        r = run(b"6\nA1 CS1 Zoe 8:30\n8\n")
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.data, ZOE)
+
+    def test_gbk_text_is_stored_and_shown_byte_for_byte(self):
+        name = "张三".encode("gbk")
+        r = run(b"6 A1 \xbc\xc6\xcb\xe3 " + name + b" 8: 30\n4 " + name + b"\n8\n")
+        self.assertEqual(r.data, record(b"A1", "计算".encode("gbk"), name, (8, 30)))
+        self.assertIn(shown(b"A1", "计算".encode("gbk"), name, (8, 30)), r.out)
+
+    def test_a_name_with_a_space_leaves_the_rest_for_the_begin_time(self):
+        r = run(b"6 A1 CS1 Zoe Lee\n8:30\n8\n")
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + TIME_HINT + b"please type begin time:\n" + b"\n"
+                         + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.data, ZOE)
+
+    def test_a_refused_time_drops_its_line_and_is_asked_again(self):
+        r = run(b"6 A1 CS1 Zoe 830\n8 :30 9:00\n8:x\n99999999999:1\n7:45\n8\n")
+        asked = b"please type begin time:\n"
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + (TIME_HINT + asked) * 4 + b"\n" + PAUSE
+                         + CLEAR + MENU + BYE)
+        self.assertEqual(r.data, record(b"A1", b"CS1", b"Zoe", (7, 45)))
+
+    def test_a_word_too_long_for_its_field_is_refused_and_asked_again(self):
+        stdin = (b"6 " + b"n" * 20 + b" lost\n" + b"n" * 19 + b" " + b"k" * 20 + b"\n" + b"k" * 19
+                 + b" " + b"m" * 28 + b"\n" + b"m" * 27 + b" 8:30\n8\n")
+        r = run(stdin)
+        no, klass, name, begin = (b"please type stu NO:\n", b"please type stu CLASS:\n",
+                                  b"please type stu NAME:\n", b"please type begin time:\n")
+        self.assertEqual(r.out, MENU + CLEAR + b"please in pu student info:\n" + no + too_long(19) + no
+                         + klass + too_long(19) + klass + name + too_long(27) + name + begin
+                         + b"\n" + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.data, record(b"n" * 19, b"k" * 19, b"m" * 27, (8, 30)))
+
+    def test_a_refused_word_leaves_the_field_as_it_was(self):
+        # The spare slot holds a loaded record; a refused number must not cut into it.
+        stored = bytearray(OTHER)
+        r = run(b"2 nobody\n6 " + b"x" * 25 + b"\nZ9 CS1 Zoe 8:30\n8\n", data=bytes(OTHER))
+        expected = bytearray(stored)
+        expected[0:3], expected[20:24], expected[40:44] = b"Z9\0", b"CS1\0", b"Zoe\0"
+        expected[68:76] = (8).to_bytes(4, "little") + (30).to_bytes(4, "little")
+        self.assertEqual(r.data, bytes(stored) + bytes(expected))
+
+    def test_a_full_table_refuses_the_31st_entry_before_any_prompt(self):
+        stdin = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
+        stdin += b"1\n6\n7\n3 C\n8\n"
+        r = run(stdin)
+        full = CLEAR + b"The table is full: no more than 30 students can be entered\n" + PAUSE + CLEAR + MENU
+        everyone = b"".join(shown(b"N%d" % k, b"C", b"S%d" % k, (8, k), b"Begin time is") for k in range(30))
+        self.assertEqual(r.out, MENU + (CLEAR + ENTRY + PAUSE + CLEAR + MENU) * 30 + full * 2
+                         + CLEAR + b"\n" + MENU
+                         # the spare slot, past the 30th, holds the file's first record
+                         + CLEAR + b"please inpu Class:" + everyone + shown(b"N0", b"C", b"S0", (8, 0), b"Begin time is")
+                         + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.data, b"".join(record(b"N%d" % k, b"C", b"S%d" % k, (8, k)) for k in range(30)))
+
+    def test_end_of_input_inside_an_entry_keeps_nothing(self):
+        for stdin in [b"6\nA1 CS1 Zoe", b"6\nA1 CS1 Zoe 8:", b"6\nA1", b"1\n"]:
+            with self.subTest(stdin=stdin):
+                r = run(stdin)
+                self.assertEqual(r.status, 1)
+                self.assertEqual(r.err.count(b"\n"), 1)
+                self.assertIn(b"input ended", r.err)
+                self.assertIsNone(r.data)
+
+
+class DataFile(unittest.TestCase):
+    def test_add_to_file_with_nothing_entered_creates_an_empty_file(self):
+        r = run(b"7\n2 A1\n8\n")
+        self.assertEqual(r.out, MENU + CLEAR + b"\n" + MENU + CLEAR + b"please inpu No:" + NOT_FOUND
+                         + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.data, b"")
+
+    def test_add_to_file_appends_every_entered_record_each_time(self):
+        bo = record(b"A2", b"CS1", b"Bo", (9, 0))
+        r = run(b"1 A1 CS1 Zoe 8:30\n1 A2 CS1 Bo 9:00\n7\n7\n8\n")
+        self.assertEqual(r.data, ZOE + bo + ZOE + bo)
+        r = run(b"6 A1 CS1 Zoe 8:30\n7\n8\n")
+        self.assertEqual(r.data, ZOE + ZOE)
+
+    def test_appends_go_after_what_the_file_held(self):
+        r = run(b"6 A1 CS1 Zoe 8:30\n8\n", data=OTHER)
+        self.assertEqual(r.data, OTHER + ZOE)
+
+    def test_only_the_first_record_is_ever_read(self):
+        second = record(b"C3", b"EE2", b"Cy", (10, 0))
+        r = run(b"2 C3\n2 B7\n8\n", data=OTHER + second + second)
+        self.assertEqual(r.out, MENU + CLEAR + b"please inpu No:" + NOT_FOUND + PAUSE + CLEAR + MENU
+                         + CLEAR + b"please inpu No:" + shown(b"B7", b"EE2", b"Ann", (9, 5)) + PAUSE
+                         + CLEAR + MENU + BYE)
+
+    def test_a_file_shorter_than_one_record_loads_nothing(self):
+        for size in [0, 1, 83]:
+            with self.subTest(size=size):
+                r = run(b"2 B7\n8\n", data=OTHER[:size])
+                self.assertIn(b"please inpu No:" + NOT_FOUND + PAUSE, r.out)
+                self.assertEqual(r.data, OTHER[:size])
+        r = run(b"2 B7\n8\n", data=OTHER + b"\x01")
+        self.assertIn(b"please inpu No:" + shown(b"B7", b"EE2", b"Ann", (9, 5)) + PAUSE, r.out)
+
+    def test_text_without_a_nul_is_matched_and_shown_to_its_width(self):
+        full = record(b"N" * 20, b"K" * 20, b"M" * 28, (9, 0))
+        r = run(b"4 " + b"M" * 28 + b"\n2 " + b"N" * 20 + b"\n8\n", data=full + b"after")
+        self.assertEqual(r.out.count(shown(b"N" * 20, b"K" * 20, b"M" * 28, (9, 0))), 2)
+
+    def test_a_data_file_that_may_not_be_written_is_not_loaded(self):
+        r = run(b"2 B7\n8\n", data=OTHER, prepare=lambda path: os.chmod(path, 0o444),
+                as_nobody=os.geteuid() == 0)
+        self.assertIn(b"please inpu No:" + NOT_FOUND + PAUSE, r.out)
+
+    def test_an_entry_over_a_loaded_record_keeps_its_end_time_and_tail_bytes(self):
+        stored = bytearray(record(b"B7", b"EE2", b"Ann", (9, 5), (10, 5)))
+        stored[5:20] = b"t" * 15        # bytes after the NUL of each text
+        stored[30:40] = b"u" * 10
+        stored[50:68] = b"v" * 18
+        r = run(b"2 nobody\n6 A1 CS1 Zoe 8:30\n8\n", data=bytes(stored))
+        entered = bytearray(stored)
+        entered[0:3], entered[20:24], entered[40:44] = b"A1\0", b"CS1\0", b"Zoe\0"
+        entered[68:76] = (8).to_bytes(4, "little") + (30).to_bytes(4, "little")
+        self.assertEqual(r.data, bytes(stored) + bytes(entered))
+
+    def test_a_failed_append_is_reported_and_the_record_kept_in_memory(self):
+        r = run(b"6 A1 CS1 Zoe 8:30\n7\n2 A1\n8\n", prepare=os.mkdir)
+        failed = b"Can not write jifang.txt: Is a directory\n\n"
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + PAUSE + CLEAR + MENU
+                         + CLEAR + failed + MENU
+                         + CLEAR + b"please inpu No:" + shown(b"A1", b"CS1", b"Zoe", (8, 30)) + PAUSE
+                         + CLEAR + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.status, 0)
+
+
+class Billing(unittest.TestCase):
+    def test_the_amount_is_the_minutes_divided_by_ten(self):
+        cases = [
+            (b"8:30", b"10:05", (8, 30), b"9.50"),
+            (b"8:00", b"8:01", (8, 0), b"0.10"),
+            (b"8:00", b"8:00", (8, 0), b"0.00"),
+            (b"10:00", b"9:55", (10, 0), b"-0.50"),
+            (b"8:00", b"8:75", (8, 0), b"7.50"),
+            (b"8:05", b"8:06", (8, 5), b"0.10"),
+            (b"0:0", b"0:-1", (0, 0), b"-0.10"),
+            (b"-2147483648:-2147483648", b"2147483647:2147483647", (-2147483648, -2147483648),
+             b"26199300499.50"),
+            (b"2147483647:2147483647", b"-2147483648:-2147483648", (2147483647, 2147483647),
+             b"-26199300499.50"),
+        ]
+        for begin, end, shown_begin, amount in cases:
+            with self.subTest(begin=begin, end=end):
+                r = run(b"1 A1 CS1 Zoe " + begin + b"\n5 A1\n" + end + b"\n8\n")
+                self.assertEqual(r.out, MENU + CLEAR + ENTRY + PAUSE + CLEAR + MENU + CLEAR
+                                 + b"please inpu NO:" + bill(b"A1", b"CS1", b"Zoe", shown_begin, amount)
+                                 + PAUSE + CLEAR + MENU + BYE)
+
+    def test_a_number_that_matches_nothing_prints_nothing(self):
+        r = run(b"1 A1 CS1 Zoe 8:30\n5 Z9\n8\n")
+        self.assertEqual(r.out, MENU + CLEAR + ENTRY + PAUSE + CLEAR + MENU + CLEAR + b"please inpu NO:"
+                         + PAUSE + CLEAR + MENU + BYE)
+
+    def test_every_matching_slot_is_billed_in_slot_order(self):
+        r = run(b"1 A1 CS1 Zoe 8:30\n1 A1 CS2 Bo 9:00\n5 A1\n10:05\n10:00\n8\n")
+        self.assertIn(b"please inpu NO:" + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50")
+                      + bill(b"A1", b"CS2", b"Bo", (9, 0), b"6.00") + PAUSE, r.out)
+
+    def test_the_files_first_record_is_billed_too(self):
+        # Zoe's record is both in the table and first in the new file: two bills.
+        r = run(b"6 A1 CS1 Zoe 8:30\n5 A1\n10:05 10:10\n8\n")
+        self.assertIn(b"please inpu NO:" + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50")
+                      + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"10.00") + PAUSE, r.out)
+        self.assertEqual(r.data, ZOE)  # billing writes nothing
+
+    def test_the_end_time_stays_in_the_record(self):
+        r = run(b"1 A1 CS1 Zoe 8:30\n5 A1\n10:05\n7\n5 B7\n11:00\n7\n8\n", data=OTHER)
+        self.assertEqual(r.data, OTHER + record(b"A1", b"CS1", b"Zoe", (8, 30), (10, 5)) * 2)
+        self.assertIn(bill(b"B7", b"EE2", b"Ann", (9, 5), b"11.50"), r.out)
+
+    def test_a_refused_end_time_is_asked_again(self):
+        r = run(b"1 A1 CS1 Zoe 8:30\n5 A1\n10.05\n10:05\n8\n")
+        self.assertIn(b"please inpu NO:Please input end time:" + TIME_HINT
+                      + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50") + PAUSE, r.out)
+
+    def test_end_of_input_at_the_end_time(self):
+        r = run(b"1 A1 CS1 Zoe 8:30\n5 A1\n")
+        self.assertEqual(r.status, 1)
+        self.assertTrue(r.out.endswith(b"please inpu NO:Please input end time:"))
+
+
+class Lookups(unittest.TestCase):
+    def test_an_empty_table_without_a_file_walks_only_the_spare_slot(self):
+        for choice, prompt in [(b"2", b"please inpu No:"), (b"3", b"please inpu Class:"),
+                               (b"4", b"please inpu Name:")]:
+            with self.subTest(choice=choice):
+                r = run(choice + b" A1\n8\n")
+                self.assertEqual(r.out, MENU + CLEAR + prompt + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+
+    def test_number_pauses_after_every_slot_class_and_name_once(self):
+        setup = b"1 A1 CS1 Zoe 8:30\n1 A2 CS1 Bo 9:05\n"
+        bo = shown(b"A2", b"CS1", b"Bo", (9, 5))
+        r = run(setup + b"2 A2\n8\n")
+        self.assertIn(CLEAR + b"please inpu No:" + NOT_FOUND + PAUSE + CLEAR + bo + PAUSE + CLEAR
+                      + NOT_FOUND + PAUSE + CLEAR + MENU, r.out)
+        r = run(setup + b"4 Bo\n8\n")
+        self.assertIn(CLEAR + b"please inpu Name:" + NOT_FOUND + bo + NOT_FOUND + PAUSE + CLEAR + MENU, r.out)
+        r = run(setup + b"3 CS1\n8\n")
+        self.assertIn(CLEAR + b"please inpu Class:" + shown(b"A1", b"CS1", b"Zoe", (8, 30), b"Begin time is")
+                      + shown(b"A2", b"CS1", b"Bo", (9, 5), b"Begin time is") + NOT_FOUND + PAUSE, r.out)
+
+    def test_keys_are_compared_exactly(self):
+        r = run(b"1 A1 CS1 Zoe 8:30\n3 cs1\n3 CS\n4 Zoe\n8\n")
+        self.assertEqual(r.out.count(b"The NO IS:"), 1)
+
+    def test_the_files_first_record_is_found_by_every_lookup(self):
+        ann = shown(b"B7", b"EE2", b"Ann", (9, 5))
+        r = run(b"2 B7\n3 EE2\n4 Ann\n8\n", data=OTHER)
+        self.assertEqual(r.out.count(ann), 2)
+        self.assertEqual(r.out.count(shown(b"B7", b"EE2", b"Ann", (9, 5), b"Begin time is")), 1)
+
+    def test_a_student_entered_and_first_in_the_file_is_found_twice(self):
+        r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n")
+        zoe = shown(b"A1", b"CS1", b"Zoe", (8, 30))
+        self.assertIn(b"please inpu Name:" + zoe + zoe + PAUSE, r.out)
+
+    def test_a_key_too_long_is_refused_and_asked_again(self):
+        r = run(b"2 " + b"k" * 100 + b" more\n" + b"k" * 99 + b"\n8\n")
+        self.assertEqual(r.out, MENU + CLEAR + b"please inpu No:" + too_long(99) + b"please inpu No:"
+                         + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+
+    def test_end_of_input_at_the_key(self):
+        r = run(b"3")
+        self.assertEqual((r.status, r.out), (1, MENU + CLEAR + b"please inpu Class:"))
+
+
+if __name__ == "__main__":
+    unittest.main()

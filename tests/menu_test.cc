@@ -1,0 +1,86 @@
+// The real menu loop driven in process, as a fuzzer drives it: a scripted
+// session in, the transcript out, the exit status back.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "console/console.h"
+#include "console/menu.h"
+#include "records/table.h"
+
+namespace labdesk {
+namespace {
+
+// Runs each test in a fresh working directory, since the desk keeps jifang.txt there.
+class MenuLoop : public testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = std::filesystem::current_path();
+    char pattern[] = "/tmp/labdesk-menu-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  struct Run {
+    int status;
+    std::string out;
+    std::string err;
+  };
+
+  static std::string read_all(std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(f);
+    return text;
+  }
+
+  static Run run(std::string_view script) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Console con(script, fileno(out), fileno(err));
+    int status = run_menu(con);
+    return {status, read_all(out), read_all(err)};
+  }
+
+  std::filesystem::path old_dir_, dir_;
+};
+
+TEST_F(MenuLoop, ReturnsZeroWhenTheSystemIsClosed) {
+  Run r = run("8\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.ends_with(
+      "\fYou are going to exit the system\nPress any key to continue . . .\n\f"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(MenuLoop, ReturnsOneWhenTheInputEndsInsideAnOperation) {
+  Run r = run("1\nA1 CS1");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.ends_with("please type stu NAME:\n"));
+  EXPECT_NE(r.err.find("input ended"), std::string::npos);
+  EXPECT_EQ(i, 0);  // the half-entered student was not counted
+}
+
+TEST_F(MenuLoop, StartsEachSessionWithAnEmptyTable) {
+  Run first = run("1 A1 CS1 Zoe 8:30\n2 A1\n");
+  ASSERT_EQ(first.status, 0);
+  ASSERT_NE(first.out.find("The NO IS:A1\n"), std::string::npos);
+
+  Run second = run("2 A1\n");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out.find("The NO IS:A1"), std::string::npos);
+  EXPECT_NE(second.out.find("please inpu No:Can not find this person\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace labdesk
