@@ -1,0 +1,182 @@
+"""The built desk program in a real pseudo-terminal: the pause waits for one
+fresh key from the terminal, leaves typed-ahead input alone, swallows the
+whole key, and always leaves the terminal as it found it."""
+
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+from desk import PROGRAM
+
+PROMPT = b"Press any key to continue . . ."
+CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
+MENU_PROMPT = b"Please type what u want:"
+FAREWELL = b"You are going to exit the system"
+
+
+class Terminal:
+    """The desk running on the slave side of a new pseudo-terminal."""
+
+    def __init__(self, locale="C"):
+        self.dir = tempfile.mkdtemp(prefix="labdesk-pty-")
+        self.master, self.slave = pty.openpty()
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": locale, "TERM": "xterm"}
+        self.proc = subprocess.Popen([PROGRAM], stdin=self.slave, stdout=self.slave, stderr=self.slave,
+                                     cwd=self.dir, env=env, start_new_session=True)
+        self.seen = b""
+        self.pos = 0  # how far read_until has looked
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def read_until(self, text, timeout=10):
+        """Reads the screen until `text` appears after what was found last."""
+        start = self.pos
+        deadline = time.monotonic() + timeout
+        while text not in self.seen[start:]:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"{text!r} never appeared; screen so far: {self.seen[start:]!r}")
+            ready, _, _ = select.select([self.master], [], [], left)
+            if ready:
+                self.seen += os.read(self.master, 65536)
+        self.pos = self.seen.index(text, start) + len(text)
+        return self.seen[start:self.pos]
+
+    def settle(self, seconds=0.3):
+        """Collects whatever the program prints in the next moments."""
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            ready, _, _ = select.select([self.master], [], [], left)
+            if ready:
+                self.seen += os.read(self.master, 65536)
+
+    def local_modes(self):
+        return termios.tcgetattr(self.slave)[3]
+
+    def wait(self, timeout=10):
+        return self.proc.wait(timeout=timeout)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        os.close(self.master)
+        os.close(self.slave)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class TerminalCase(unittest.TestCase):
+    def start(self, locale="C"):
+        t = Terminal(locale)
+        self.addCleanup(t.close)
+        return t
+
+
+class Pause(TerminalCase):
+    def test_waits_for_a_key_and_not_for_the_line_end_left_unread(self):
+        t = self.start()
+        t.read_until(MENU_PROMPT)
+        t.type(b"8\n")  # the line end after 8 stays unread at the pause
+        t.read_until(FAREWELL + b"\r\n" + PROMPT)
+        t.settle()
+        self.assertIsNone(t.proc.poll(), "the pause ended without a key")
+        self.assertFalse(t.local_modes() & (termios.ICANON | termios.ECHO))
+        t.type(b"q")
+        self.assertEqual(t.wait(), 0)
+        t.settle(0.1)
+        self.assertTrue(t.seen.endswith(PROMPT + b"\r\n" + CLEAR), t.seen[-80:])
+        self.assertTrue(t.local_modes() & termios.ICANON and t.local_modes() & termios.ECHO)
+
+    def test_a_line_typed_ahead_survives_the_pause(self):
+        t = self.start()
+        t.read_until(MENU_PROMPT)
+        # All three lines arrive before the pause; the last one must not be taken as its key.
+        t.type(b"1\nA1 CS1 Zoe 8:30\n8\n")
+        t.read_until(b"please type begin time:")
+        t.read_until(PROMPT)
+        t.settle()
+        self.assertIsNone(t.proc.poll())
+        self.assertNotIn(FAREWELL, t.seen)
+        t.type(b"k")  # ends the entry's pause; the menu then reads the 8 typed ahead
+        t.read_until(FAREWELL + b"\r\n" + PROMPT)
+        t.type(b"k")
+        self.assertEqual(t.wait(), 0)
+
+    def test_an_arrow_key_ends_the_pause_and_reaches_no_read(self):
+        t = self.start()
+        t.read_until(MENU_PROMPT)
+        t.type(b"3 CS1\n")
+        t.read_until(PROMPT)
+        t.type(b"\x1b[A")
+        t.read_until(CLEAR)
+        t.read_until(MENU_PROMPT)
+        t.settle()
+        # Had "[A" reached the menu, it would be refused and the menu shown once more.
+        self.assertNotIn(MENU_PROMPT, t.seen[t.seen.rindex(CLEAR):][len(CLEAR) + 400:])
+        t.type(b"8\n")
+        t.read_until(PROMPT)
+        t.type(b"\x1bOB")  # the other form of an arrow key
+        self.assertEqual(t.wait(), 0)
+        self.assertEqual(t.seen.count(MENU_PROMPT), 2)
+
+    def test_the_terminal_is_restored_when_a_signal_ends_the_pause(self):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                t = self.start()
+                before = termios.tcgetattr(t.slave)
+                t.read_until(MENU_PROMPT)
+                t.type(b"8\n")
+                t.read_until(PROMPT)
+                self.assertFalse(t.local_modes() & termios.ICANON)
+                t.proc.send_signal(sig)
+                self.assertEqual(t.wait(), -sig)
+                self.assertEqual(termios.tcgetattr(t.slave), before)
+
+    def test_the_screen_is_cleared_with_escape_sequences(self):
+        t = self.start()
+        t.read_until(MENU_PROMPT)
+        t.type(b"7\n")
+        self.assertEqual(t.read_until(CLEAR)[-len(CLEAR) - 3:], b"7\r\n" + CLEAR)
+        t.read_until(MENU_PROMPT)
+        t.type(b"8\n")
+        t.read_until(PROMPT)
+        t.type(b" ")
+        self.assertEqual(t.wait(), 0)
+
+
+class CurrencySign(TerminalCase):
+    def bill(self, locale):
+        t = self.start(locale)
+        t.read_until(MENU_PROMPT)
+        t.type(b"1 A1 CS1 Zoe 8:30\n")
+        t.read_until(PROMPT)
+        t.type(b" ")
+        t.read_until(MENU_PROMPT)
+        t.type(b"5 A1\n10:05\n")
+        line = t.read_until(b"9.50")
+        t.read_until(PROMPT)
+        t.type(b" ")
+        t.read_until(MENU_PROMPT)
+        t.type(b"8\n")
+        t.read_until(PROMPT)
+        t.type(b" ")
+        t.wait()
+        return line[line.rindex(b":") + 1:]
+
+    def test_utf8_terminal_gets_the_sign_in_utf8(self):
+        self.assertEqual(self.bill("C.UTF-8"), "\uffe5".encode() + b"9.50")
+
+    def test_other_terminals_get_the_gbk_bytes(self):
+        self.assertEqual(self.bill("C"), b"\xa3\xa49.50")
+
+
+if __name__ == "__main__":
+    unittest.main()
