@@ -60,7 +60,7 @@ class Result:
         self.status, self.out, self.err, self.data = status, out, err, data
 
 
-def run(stdin, data=None, prepare=None, as_nobody=False, program=None):
+def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=None):
     """Runs the desk with `stdin` piped in, in a new directory holding `data` as
     jifang.txt (when given). Returns the status, both outputs and the data
     file's bytes afterwards (None when there is none, or it is no file)."""
@@ -77,7 +77,7 @@ def run(stdin, data=None, prepare=None, as_nobody=False, program=None):
             os.chmod(workdir, 0o777)
             kwargs = dict(user=pwd.getpwnam("nobody").pw_uid, group="nogroup", extra_groups=[])
         p = subprocess.run([program or PROGRAM], input=stdin, capture_output=True, cwd=workdir,
-                           timeout=60, **kwargs)
+                           timeout=60, preexec_fn=preexec, **kwargs)
         stored = None
         if os.path.isfile(path):
             with open(path, "rb") as f:

@@ -2,6 +2,8 @@
 statuses and data file bytes for every menu choice."""
 
 import os
+import resource
+import signal
 import unittest
 
 from desk import (ADDSTU, BYE, CLEAR, ENTRY, MENU, NOT_FOUND, PAUSE, TIME_HINT, bill, record,
@@ -186,6 +188,42 @@ class DataFile(unittest.TestCase):
                          + CLEAR + b"please inpu No:" + shown(b"A1", b"CS1", b"Zoe", (8, 30)) + PAUSE
                          + CLEAR + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual(r.status, 0)
+
+
+class FailingAppends(unittest.TestCase):
+    """Real faults under the data file: each is reported, keeps the records in
+    memory, and leaves only whole records in the file."""
+
+    def check(self, r, reason, stored):
+        failed = b"Can not write jifang.txt: " + reason + b"\n\n"
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + PAUSE + CLEAR + MENU
+                         + CLEAR + b"please inpu Name:" + shown(b"A1", b"CS1", b"Zoe", (8, 30))
+                         + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual((r.status, r.data), (0, stored))
+
+    def test_a_full_disk(self):
+        r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n",
+                prepare=lambda path: os.symlink("/dev/full", path))
+        self.check(r, os.strerror(28).encode(), None)
+
+    def test_a_file_that_may_not_be_written(self):
+        r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", data=OTHER,
+                prepare=lambda path: os.chmod(path, 0o444), as_nobody=os.geteuid() == 0)
+        self.check(r, os.strerror(13).encode(), OTHER)
+
+    def test_a_write_cut_short_is_taken_back_whole(self):
+        # Room for two records and a bit: the third append stops in the middle of
+        # its record, and the file must be cut back to the two whole ones.
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+
+        r = run(b"6 A1 CS1 Zoe 8:30\n7\n7\n8\n", data=OTHER, preexec=limit_file_size)
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU
+                         + CLEAR + b"Can not write jifang.txt: " + os.strerror(27).encode() + b"\n\n" + MENU
+                         + CLEAR + b"Can not write jifang.txt: " + os.strerror(27).encode() + b"\n\n" + MENU
+                         + BYE)
+        self.assertEqual(r.data, OTHER + ZOE)
 
 
 class Billing(unittest.TestCase):

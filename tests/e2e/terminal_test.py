@@ -95,20 +95,24 @@ class Pause(TerminalCase):
         self.assertTrue(t.seen.endswith(PROMPT + b"\r\n" + CLEAR), t.seen[-80:])
         self.assertTrue(t.local_modes() & termios.ICANON and t.local_modes() & termios.ECHO)
 
-    def test_a_line_typed_ahead_survives_the_pause(self):
-        t = self.start()
-        t.read_until(MENU_PROMPT)
-        # All three lines arrive before the pause; the last one must not be taken as its key.
-        t.type(b"1\nA1 CS1 Zoe 8:30\n8\n")
-        t.read_until(b"please type begin time:")
-        t.read_until(PROMPT)
-        t.settle()
-        self.assertIsNone(t.proc.poll())
-        self.assertNotIn(FAREWELL, t.seen)
-        t.type(b"k")  # ends the entry's pause; the menu then reads the 8 typed ahead
-        t.read_until(FAREWELL + b"\r\n" + PROMPT)
-        t.type(b"k")
-        self.assertEqual(t.wait(), 0)
+    def test_input_typed_ahead_survives_the_pause(self):
+        # The 8 for the menu is typed before the entry's pause: as a line of its own,
+        # which the terminal still holds, or on the entry's line, which the program
+        # has already read. Either way it must not be taken as the pause's key.
+        for typed in [b"1\nA1 CS1 Zoe 8:30\n8\n", b"1\nA1 CS1 Zoe 8:30 8\n"]:
+            with self.subTest(typed=typed):
+                t = self.start()
+                t.read_until(MENU_PROMPT)
+                t.type(typed)
+                t.read_until(b"please type begin time:")
+                t.read_until(PROMPT)
+                t.settle()
+                self.assertIsNone(t.proc.poll())
+                self.assertNotIn(FAREWELL, t.seen)
+                t.type(b"k")  # ends the entry's pause; the menu then reads the 8
+                t.read_until(FAREWELL + b"\r\n" + PROMPT)
+                t.type(b"k")
+                self.assertEqual(t.wait(), 0)
 
     def test_an_arrow_key_ends_the_pause_and_reaches_no_read(self):
         t = self.start()
