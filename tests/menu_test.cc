@@ -1,6 +1,8 @@
 // The real menu loop driven in process, as a fuzzer drives it: a scripted
 // session in, the transcript out, the exit status back.
 
+#include "console/menu.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/menu.h"
 #include "records/table.h"
 
 namespace labdesk {
@@ -58,8 +59,8 @@ class MenuLoop : public testing::Test {
 TEST_F(MenuLoop, ReturnsZeroWhenTheSystemIsClosed) {
   Run r = run("8\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.ends_with(
-      "\fYou are going to exit the system\nPress any key to continue . . .\n\f"));
+  EXPECT_TRUE(
+      r.out.ends_with("\fYou are going to exit the system\nPress any key to continue . . .\n\f"));
   EXPECT_EQ(r.err, "");
 }
 

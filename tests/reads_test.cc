@@ -1,12 +1,12 @@
 // The three reads over a scripted input: what each takes, what it stores, and
 // what it leaves for the next read.
 
+#include "console/reads.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "console/reads.h"
 
 namespace labdesk {
 namespace {

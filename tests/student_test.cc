@@ -1,11 +1,11 @@
 // The record's stored form, byte for byte.
 
+#include "records/student.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "records/student.h"
 
 namespace labdesk {
 namespace {

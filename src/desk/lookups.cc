@@ -16,13 +16,13 @@ struct Lookup {
   bool pause_after_each_slot;
 };
 
-constexpr Lookup kByNumber{
-    "please inpu No:", [](const student& s) { return text(s.no); }, "Begin time is:", true};
+constexpr Lookup kByNumber{"please inpu No:", [](const student& s) { return text(s.no); },
+                           "Begin time is:", true};
 // The class lookup's begin-time line has never had a colon after "is".
-constexpr Lookup kByClass{
-    "please inpu Class:", [](const student& s) { return text(s.klass); }, "Begin time is", false};
-constexpr Lookup kByName{
-    "please inpu Name:", [](const student& s) { return text(s.name); }, "Begin time is:", false};
+constexpr Lookup kByClass{"please inpu Class:", [](const student& s) { return text(s.klass); },
+                          "Begin time is", false};
+constexpr Lookup kByName{"please inpu Name:", [](const student& s) { return text(s.name); },
+                         "Begin time is:", false};
 
 void print_record(Output& out, const student& s, std::string_view begin_label) {
   out.put("The NO IS:");
