@@ -2,12 +2,16 @@
 statuses and data file bytes for every menu choice."""
 
 import os
+import re
 import resource
+import shutil
 import signal
+import subprocess
+import tempfile
 import unittest
 
-from desk import (ADDSTU, BYE, CLEAR, ENTRY, MENU, NOT_FOUND, PAUSE, TIME_HINT, bill, record,
-                  run, shown, too_long)
+from desk import (ADDSTU, BYE, CLEAR, ENTRY, MENU, NOT_FOUND, PAUSE, PROGRAM, TIME_HINT, bill,
+                  record, run, shown, too_long)
 
 ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
 OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
@@ -224,6 +228,24 @@ class FailingAppends(unittest.TestCase):
                          + CLEAR + b"Can not write jifang.txt: " + os.strerror(27).encode() + b"\n\n" + MENU
                          + BYE)
         self.assertEqual(r.data, OTHER + ZOE)
+
+
+@unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+class Durability(unittest.TestCase):
+    def test_each_append_is_synced_to_the_disk_before_the_file_is_closed(self):
+        workdir = tempfile.mkdtemp(prefix="labdesk-e2e-")
+        self.addCleanup(shutil.rmtree, workdir, ignore_errors=True)
+        log = os.path.join(workdir, "calls")
+        subprocess.run(["strace", "-o", log, "-e", "trace=openat,read,write,fsync,close", PROGRAM],
+                       input=b"6 A1 CS1 Zoe 8:30\n7\n8\n", cwd=workdir, capture_output=True,
+                       timeout=60, check=True)
+        calls = open(log).read()
+        for count in (84, 84):  # choice 6 appends one record, choice 7 the one entered
+            m = re.search(r'openat\(AT_FDCWD, "jifang.txt", [^)]*O_APPEND[^)]*\) = (\d+)\n'
+                          r'write\(\1, .*, %d\) = %d\nfsync\(\1\) += 0\nclose\(\1\) += 0\n' % (count, count),
+                          calls)
+            self.assertIsNotNone(m, calls)
+            calls = calls[m.end():]
 
 
 class Billing(unittest.TestCase):
