@@ -5,6 +5,6 @@
 
 int main() {
   // Static, not on the stack: the console's buffers are the program's own data.
-  static labdesk::Console console(0, 1, 2);
+  static labdesk::Console console;
   return labdesk::run_menu(console);
 }

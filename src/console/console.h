@@ -17,8 +17,8 @@ enum class Flow {
 
 class Console {
  public:
-  // The real standard input and output (or any other pair of descriptors).
-  Console(int in_fd, int out_fd, int err_fd);
+  // Standard input, output and error unless other descriptors are given.
+  explicit Console(int in_fd = 0, int out_fd = 1, int err_fd = 2);
   // A whole session given in advance; output goes to `out_fd`.
   Console(std::string_view script, int out_fd, int err_fd);
   Console(const Console&) = delete;
