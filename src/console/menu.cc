@@ -1,6 +1,7 @@
 #include "console/menu.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/reads.h"
@@ -53,20 +54,20 @@ void print_menu(Output& out) {
   out.put("\n\n\n\t\t\tPlease type what u want:\n\n\t\t\t");
 }
 
-// Choices outside the menu, and answers that are no number, show the menu again.
-std::int32_t read_choice(Console& con, bool& ended) {
+// The attendant's choice, or nothing when the input ended. An answer that is
+// no number counts as 0, which shows the menu again.
+std::optional<std::int32_t> read_choice(Input& in) {
   std::int32_t choice = 0;
-  switch (readnumber(con.in, choice)) {
+  switch (readnumber(in, choice)) {
     case Read::ok:
       return choice;
     case Read::refused:
-      con.in.drop_line();
+      in.drop_line();
       return 0;
     case Read::ended:
-      ended = true;
-      return 0;
+      break;
   }
-  return 0;
+  return std::nullopt;
 }
 
 void report_input_ended(Console& con) {
@@ -81,15 +82,14 @@ int run_menu(Console& con) {
   reset_table();
   for (;;) {
     print_menu(con.out);
-    bool ended = false;
-    std::int32_t choice = read_choice(con, ended);
-    if (ended) {
+    std::optional<std::int32_t> choice = read_choice(con.in);
+    if (!choice) {
       con.out.flush();
       return 0;
     }
-    if (choice < 1 || choice > kChoiceCount) continue;
+    if (*choice < 1 || *choice > kChoiceCount) continue;
     clearscreen(con);
-    switch (kChoices[choice - 1].run(con)) {
+    switch (kChoices[*choice - 1].run(con)) {
       case Flow::next:
         break;
       case Flow::quit:

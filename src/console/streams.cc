@@ -51,7 +51,8 @@ void Input::compact() {
 platform::TypedAhead Input::room() {
   if (fd_ < 0) return {nullptr, 0, 0};
   compact();
-  return {buffer_ + (end_ - buffer_), static_cast<std::size_t>(buffer_ + kSize - end_), 0};
+  char* free_start = buffer_ + (end_ - buffer_);  // end_ points into buffer_ when reading an fd
+  return {free_start, static_cast<std::size_t>(buffer_ + kSize - end_), 0};
 }
 
 void Input::commit(const platform::TypedAhead& filled) { end_ += filled.used; }
