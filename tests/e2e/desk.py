@@ -72,11 +72,15 @@ def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=N
                 f.write(data)
         if prepare:
             prepare(path)
+        program = program or PROGRAM
         kwargs = {}
         if as_nobody:
+            # The build folder may be out of nobody's reach; a copy beside the data is not.
             os.chmod(workdir, 0o777)
+            program = shutil.copy(program, os.path.join(workdir, "labdesk"))
+            os.chmod(program, 0o755)
             kwargs = dict(user=pwd.getpwnam("nobody").pw_uid, group="nogroup", extra_groups=[])
-        p = subprocess.run([program or PROGRAM], input=stdin, capture_output=True, cwd=workdir,
+        p = subprocess.run([program], input=stdin, capture_output=True, cwd=workdir,
                            timeout=60, preexec_fn=preexec, **kwargs)
         stored = None
         if os.path.isfile(path):
