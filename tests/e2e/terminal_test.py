@@ -124,7 +124,7 @@ class Pause(TerminalCase):
         t.read_until(MENU_PROMPT)
         t.settle()
         # Had "[A" reached the menu, it would be refused and the menu shown once more.
-        self.assertNotIn(MENU_PROMPT, t.seen[t.seen.rindex(CLEAR):][len(CLEAR) + 400:])
+        self.assertNotIn(MENU_PROMPT, t.seen[t.pos:])
         t.type(b"8\n")
         t.read_until(PROMPT)
         t.type(b"\x1bOB")  # the other form of an arrow key
