@@ -17,9 +17,15 @@ ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
 OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
 
 
-def insert(answers):
-    """Menu choice 1 typed with its answers on one line, and what it prints."""
-    return b"1 " + answers + b"\n", CLEAR + ENTRY + PAUSE + CLEAR + MENU
+def entered_over(loaded, no, klass, name, begin):
+    """The record that an entry makes over a loaded spare slot: only the typed
+    text (each up to its NUL) and the begin time change."""
+    entered = bytearray(loaded)
+    entered[0:len(no) + 1] = no + b"\0"
+    entered[20:21 + len(klass)] = klass + b"\0"
+    entered[40:41 + len(name)] = name + b"\0"
+    entered[68:76] = begin[0].to_bytes(4, "little") + begin[1].to_bytes(4, "little")
+    return bytes(entered)
 
 
 class Menu(unittest.TestCase):
@@ -99,12 +105,8 @@ class Entry(unittest.TestCase):
 
     def test_a_refused_word_leaves_the_field_as_it_was(self):
         # The spare slot holds a loaded record; a refused number must not cut into it.
-        stored = bytearray(OTHER)
-        r = run(b"2 nobody\n6 " + b"x" * 25 + b"\nZ9 CS1 Zoe 8:30\n8\n", data=bytes(OTHER))
-        expected = bytearray(stored)
-        expected[0:3], expected[20:24], expected[40:44] = b"Z9\0", b"CS1\0", b"Zoe\0"
-        expected[68:76] = (8).to_bytes(4, "little") + (30).to_bytes(4, "little")
-        self.assertEqual(r.data, bytes(stored) + bytes(expected))
+        r = run(b"2 nobody\n6 " + b"x" * 25 + b"\nZ9 CS1 Zoe 8:30\n8\n", data=OTHER)
+        self.assertEqual(r.data, OTHER + entered_over(OTHER, b"Z9", b"CS1", b"Zoe", (8, 30)))
 
     def test_a_full_table_refuses_the_31st_entry_before_any_prompt(self):
         stdin = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
@@ -179,10 +181,7 @@ class DataFile(unittest.TestCase):
         stored[30:40] = b"u" * 10
         stored[50:68] = b"v" * 18
         r = run(b"2 nobody\n6 A1 CS1 Zoe 8:30\n8\n", data=bytes(stored))
-        entered = bytearray(stored)
-        entered[0:3], entered[20:24], entered[40:44] = b"A1\0", b"CS1\0", b"Zoe\0"
-        entered[68:76] = (8).to_bytes(4, "little") + (30).to_bytes(4, "little")
-        self.assertEqual(r.data, bytes(stored) + bytes(entered))
+        self.assertEqual(r.data, bytes(stored) + entered_over(stored, b"A1", b"CS1", b"Zoe", (8, 30)))
 
     def test_a_failed_append_is_reported_and_the_record_kept_in_memory(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n7\n2 A1\n8\n", prepare=os.mkdir)
