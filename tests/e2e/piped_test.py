@@ -156,14 +156,15 @@ class DataFile(unittest.TestCase):
                          + CLEAR + b"please inpu No:" + shown(b"B7", b"EE2", b"Ann", (9, 5)) + PAUSE
                          + CLEAR + MENU + BYE)
 
-    def test_a_file_shorter_than_one_record_loads_nothing(self):
-        for size in [0, 1, 83]:
-            with self.subTest(size=size):
-                r = run(b"2 B7\n8\n", data=OTHER[:size])
-                self.assertIn(b"please inpu No:" + NOT_FOUND + PAUSE, r.out)
-                self.assertEqual(r.data, OTHER[:size])
-        r = run(b"2 B7\n8\n", data=OTHER + b"\x01")
-        self.assertIn(b"please inpu No:" + shown(b"B7", b"EE2", b"Ann", (9, 5)) + PAUSE, r.out)
+    def test_the_first_record_loads_only_when_the_file_holds_it_whole(self):
+        second = record(b"C3", b"EE2", b"Cy", (10, 0))
+        for data, loads in [(b"", False), (OTHER[:1], False), (OTHER[:83], False),
+                            (OTHER, True), (OTHER + b"\x01", True), (OTHER + second, True)]:
+            with self.subTest(size=len(data)):
+                r = run(b"2 B7\n8\n", data=data)
+                found = shown(b"B7", b"EE2", b"Ann", (9, 5)) if loads else NOT_FOUND
+                self.assertIn(b"please inpu No:" + found + PAUSE, r.out)
+                self.assertEqual(r.data, data)
 
     def test_text_without_a_nul_is_matched_and_shown_to_its_width(self):
         full = record(b"N" * 20, b"K" * 20, b"M" * 28, (9, 0))
@@ -227,6 +228,9 @@ class FailingAppends(unittest.TestCase):
                          + CLEAR + b"Can not write jifang.txt: " + os.strerror(27).encode() + b"\n\n" + MENU
                          + BYE)
         self.assertEqual(r.data, OTHER + ZOE)
+        # What the cut left takes later appends whole, one record after another.
+        bo = record(b"A2", b"CS1", b"Bo", (9, 0))
+        self.assertEqual(run(b"6 A2 CS1 Bo 9:00\n8\n", data=r.data).data, OTHER + ZOE + bo)
 
 
 @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
@@ -237,7 +241,9 @@ class Durability(unittest.TestCase):
         log = os.path.join(workdir, "calls")
         subprocess.run(["strace", "-o", log, "-e", "trace=openat,read,write,fsync,close", PROGRAM],
                        input=b"6 A1 CS1 Zoe 8:30\n7\n8\n", cwd=workdir, capture_output=True,
-                       timeout=60, check=True)
+                       timeout=60, check=True,
+                       # A sanitizer build's leak check cannot run under a tracer.
+                       env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         calls = open(log).read()
         for count in (84, 84):  # choice 6 appends one record, choice 7 the one entered
             m = re.search(r'openat\(AT_FDCWD, "jifang.txt", [^)]*O_APPEND[^)]*\) = (\d+)\n'
