@@ -29,7 +29,10 @@ void Output::put_int(std::int64_t value) {
 
 void Output::flush() {
   // A console that cannot be written to leaves nothing to tell; the desk goes on.
-  if (used_ > 0 && fd_ >= 0) platform::write_all(fd_, buffer_, used_);
+  if (used_ > 0 && fd_ >= 0) {
+    int code = platform::write_all(fd_, buffer_, used_);
+    if (error_ == 0) error_ = code;
+  }
   used_ = 0;
 }
 

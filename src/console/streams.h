@@ -31,10 +31,13 @@ class Output {
   void flush();
 
   int fd() const { return fd_; }
+  // The errno code of the first write that failed, or 0.
+  int error() const { return error_; }
 
  private:
   static constexpr std::size_t kSize = 64 * 1024;
   int fd_;
+  int error_ = 0;
   std::size_t used_ = 0;
   char buffer_[kSize];
 };

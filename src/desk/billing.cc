@@ -11,17 +11,6 @@ namespace {
 
 constexpr std::string_view kPrompt = "please inpu NO:";
 
-// The amount at 0.1 per minute is the minutes divided by ten; printed from the
-// integer itself, it is exact to the last digit whatever the minutes.
-void put_amount(Output& out, std::int64_t minutes) {
-  if (minutes < 0) out.put('-');
-  std::int64_t tenths = minutes < 0 ? -minutes : minutes;
-  out.put_int(tenths / 10);
-  out.put('.');
-  out.put(static_cast<char>('0' + tenths % 10));
-  out.put('0');
-}
-
 void print_bill(Console& con, const student& s) {
   Output& out = con.out;
   out.put("\n\nBegin time is:");
@@ -36,11 +25,31 @@ void print_bill(Console& con, const student& s) {
   out.put(text(s.name));
   out.put("\nThe money you should is:");
   out.put(con.currency_sign);
-  put_amount(out, minutes_used(s));
+  out.put(Amount(minutes_used(s)).text());
   out.put('\n');
 }
 
 }  // namespace
+
+// The amount is the minutes divided by ten; printed from the integer itself,
+// it is exact whatever the minutes.
+Amount::Amount(std::int64_t minutes) {
+  // The magnitude as unsigned, so that even the most negative minutes negate.
+  std::uint64_t tenths =
+      minutes < 0 ? 0 - static_cast<std::uint64_t>(minutes) : static_cast<std::uint64_t>(minutes);
+  char digits[20];
+  std::size_t n = 0;
+  std::uint64_t whole = tenths / 10;
+  do {
+    digits[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (minutes < 0) text_[size_++] = '-';
+  while (n > 0) text_[size_++] = digits[--n];
+  text_[size_++] = '.';
+  text_[size_++] = static_cast<char>('0' + tenths % 10);
+  text_[size_++] = '0';
+}
 
 std::int64_t minutes_used(const student& s) {
   return (std::int64_t{s.end_hour} - s.begin_hour) * 60 +

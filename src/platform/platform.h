@@ -49,11 +49,14 @@ bool begin_key_wait(int fd, TypedAhead& typed_ahead);
 void await_key(int fd, TypedAhead& typed_ahead);
 void end_key_wait(int fd);
 
-// ---- The data file ---------------------------------------------------------
+// ---- Files -------------------------------------------------------------------
 
 // Opens an existing file for reading and writing (C's "rb+"); -1 if it does not
 // exist or may not be written.
 int open_for_update(const char* path);
+
+// Opens an existing file for reading only (C's "rb"); -1 on failure.
+int open_for_reading(const char* path);
 
 // Opens a file for appending (C's "ab"), creating it; -1 on failure.
 int open_for_append(const char* path);

@@ -232,6 +232,13 @@ int open_for_update(const char* path) {
   }
 }
 
+int open_for_reading(const char* path) {
+  for (;;) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
 int open_for_append(const char* path) {
   for (;;) {
     int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

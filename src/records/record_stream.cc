@@ -1,0 +1,29 @@
+#include "records/record_stream.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace labdesk {
+
+RecordStream::Next RecordStream::next(student& s) {
+  while (end_ - next_ < kRecordSize) {
+    // Keep the piece of a record at the start and fill up behind it.
+    std::memmove(buffer_, buffer_ + next_, end_ - next_);
+    end_ -= next_;
+    next_ = 0;
+    long n = platform::read_some(fd_, buffer_ + end_, kSize - end_);
+    if (n < 0) {
+      error_ = platform::last_error();
+      return Next::failed;
+    }
+    if (n == 0) return end_ == 0 ? Next::end : Next::torn;
+    end_ += static_cast<std::size_t>(n);
+  }
+  s = decode(buffer_ + next_);
+  next_ += kRecordSize;
+  offset_ += static_cast<std::int64_t>(kRecordSize);
+  return Next::record;
+}
+
+}  // namespace labdesk

@@ -1,0 +1,42 @@
+// Reading a data file from its start to its end, one whole record at a time,
+// through one fixed buffer: memory stays the same however long the file is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "records/student.h"
+
+namespace labdesk {
+
+class RecordStream {
+ public:
+  enum class Next {
+    record,  // the next whole record is in the out-parameter
+    end,     // the file ended after a whole record (or was empty)
+    torn,    // the file ended inside a record: torn_size() bytes of it
+    failed,  // reading failed: error() has the errno code
+  };
+
+  explicit RecordStream(int fd) : fd_(fd) {}
+  RecordStream(const RecordStream&) = delete;
+  RecordStream& operator=(const RecordStream&) = delete;
+
+  Next next(student& s);
+
+  // Where the record next() will give starts; after torn, where the piece starts.
+  std::int64_t offset() const { return offset_; }
+  std::size_t torn_size() const { return static_cast<std::size_t>(end_ - next_); }
+  int error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kSize = 780 * kRecordSize;  // just under 64 KiB
+  int fd_;
+  int error_ = 0;
+  std::int64_t offset_ = 0;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  unsigned char buffer_[kSize];
+};
+
+}  // namespace labdesk
