@@ -1,5 +1,7 @@
 #include "console/menu.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -40,19 +42,41 @@ constexpr std::int32_t kChoiceCount = static_cast<std::int32_t>(std::size(kChoic
 
 constexpr std::string_view kIndent = "\t\t\t";
 constexpr std::string_view kBorder = "|*********************|";
+constexpr std::string_view kTitle = "|        MENU         |";
+constexpr std::string_view kQuestion = "\n\n\n\t\t\tPlease type what u want:\n\n\t\t\t";
 
-void print_menu(Output& out) {
+// Lays out the menu: each box line indented and on a line of its own, then the
+// question. With `to` null it only counts the bytes.
+constexpr std::size_t lay_out_menu(char* to) {
+  std::size_t size = 0;
+  auto put = [&](std::string_view text) {
+    for (char c : text) {
+      if (to != nullptr) to[size] = c;
+      ++size;
+    }
+  };
   auto line = [&](std::string_view text) {
-    out.put(kIndent);
-    out.put(text);
-    out.put('\n');
+    put(kIndent);
+    put(text);
+    put("\n");
   };
   line(kBorder);
-  line("|        MENU         |");
+  line(kTitle);
   for (const Choice& choice : kChoices) line(choice.menu_line);
   line(kBorder);
-  out.put("\n\n\n\t\t\tPlease type what u want:\n\n\t\t\t");
+  put(kQuestion);
+  return size;
 }
+
+// The whole menu as one text, laid out when the program is compiled: it is
+// printed before every choice, so it costs one copy.
+constexpr auto kMenu = [] {
+  std::array<char, lay_out_menu(nullptr)> text{};
+  lay_out_menu(text.data());
+  return text;
+}();
+
+void print_menu(Output& out) { out.put(std::string_view(kMenu.data(), kMenu.size())); }
 
 // The attendant's choice, or nothing when the input ended. An answer that is
 // no number counts as 0, which shows the menu again.

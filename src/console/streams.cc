@@ -4,7 +4,7 @@
 
 namespace labdesk {
 
-void Output::put(std::string_view text) {
+void Output::put_in_pieces(std::string_view text) {
   while (!text.empty()) {
     if (used_ == kSize) flush();
     std::size_t n = text.size() < kSize - used_ ? text.size() : kSize - used_;
@@ -15,16 +15,22 @@ void Output::put(std::string_view text) {
 }
 
 void Output::put_int(std::int64_t value) {
+  // Hours and minutes, nearly all the numbers the desk prints, take a short path.
+  if (value >= 0 && value < 100) {
+    if (value >= 10) put(static_cast<char>('0' + value / 10));
+    put(static_cast<char>('0' + value % 10));
+    return;
+  }
   char digits[20];
-  std::size_t n = 0;
+  char* first = digits + sizeof digits;
   // Work on the negative side so that the most negative value needs no special case.
   std::int64_t v = value < 0 ? value : -value;
   do {
-    digits[n++] = static_cast<char>('0' - v % 10);
+    *--first = static_cast<char>('0' - v % 10);
     v /= 10;
   } while (v != 0);
-  if (value < 0) put('-');
-  while (n > 0) put(digits[--n]);
+  if (value < 0) *--first = '-';
+  put(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
 }
 
 void Output::flush() {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -21,7 +22,16 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  void put(std::string_view text);
+  // Inline, so that copying a text of a size known where it is printed (most
+  // of what the desk prints) compiles to a few moves instead of a call.
+  void put(std::string_view text) {
+    if (text.size() <= kSize - used_) {
+      std::memcpy(buffer_ + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      put_in_pieces(text);
+    }
+  }
   void put(char c) {
     if (used_ == kSize) flush();
     buffer_[used_++] = c;
@@ -35,6 +45,8 @@ class Output {
   int error() const { return error_; }
 
  private:
+  void put_in_pieces(std::string_view text);
+
   static constexpr std::size_t kSize = 64 * 1024;
   int fd_;
   int error_ = 0;

@@ -1,5 +1,7 @@
 #include "records/student.h"
 
+#include <cstring>
+
 namespace labdesk {
 
 namespace {

@@ -17,7 +17,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace labdesk {
@@ -48,10 +47,13 @@ void encode(const student& s, unsigned char bytes[kRecordSize]);
 student decode(const unsigned char bytes[kRecordSize]);
 
 // A text field's text: up to its NUL, never beyond its width.
+// A plain loop: the texts are short, and a call to memchr costs more than
+// looking at their few bytes (lookups and bills take several per slot).
 template <std::size_t N>
 std::string_view text(const char (&field)[N]) {
-  const void* nul = std::memchr(field, '\0', N);
-  return {field, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : N};
+  std::size_t length = 0;
+  while (length < N && field[length] != '\0') ++length;
+  return {field, length};
 }
 
 }  // namespace labdesk
