@@ -3,8 +3,13 @@
 #include "console/console.h"
 #include "console/menu.h"
 
-int main() {
-  // Static, not on the stack: the console's buffers are the program's own data.
-  static labdesk::Console console;
-  return labdesk::run_menu(console);
-}
+namespace {
+
+// Static, not on the stack: the console's buffers are the program's own data.
+// At namespace scope it needs no guard, so the program asks nothing of the C++
+// runtime library and does not load it.
+labdesk::Console console;
+
+}  // namespace
+
+int main() { return labdesk::run_menu(console); }
