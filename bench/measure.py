@@ -16,6 +16,8 @@ import time
 
 import generate
 
+OUTPUT_BUFFER = 64 * 1024  # the desk's output buffer: a write when it is full
+
 
 def run_timed(program, day, workdir, seed):
     shutil.copy(seed, os.path.join(workdir, "jifang.txt"))
@@ -62,7 +64,8 @@ def system_calls(program, day, workdir, seed):
     with open(day, "rb") as stdin:
         subprocess.run(["strace", "-o", log, "-e", "trace=all", "-e", "signal=none", program],
                        stdin=stdin, stdout=subprocess.DEVNULL, cwd=workdir, check=True)
-    counts = {"stdin_reads": 0, "stdout_writes": 0, "opens": 0, "data_reads": {}, "data_other": {}}
+    counts = {"stdin_reads": 0, "stdout_writes": 0, "full_buffer_writes": 0, "opens": 0,
+              "data_reads": {}, "data_other": {}}
     data_fd = None
     call = re.compile(r'^(\w+)\((\d+|AT_FDCWD, "jifang\.txt")?[^)]*\)?.*= (-?\d+)')
     for line in open(log):
@@ -84,6 +87,7 @@ def system_calls(program, day, workdir, seed):
             counts["stdin_reads"] += 1
         elif name == "write" and first == "1":
             counts["stdout_writes"] += 1
+            counts["full_buffer_writes"] += result == OUTPUT_BUFFER
     return counts
 
 
@@ -138,7 +142,9 @@ def main():
         print("system calls:                      strace is not installed")
         return
     print("reads of standard input:           %d" % calls["stdin_reads"])
-    print("writes to standard output:         %d" % calls["stdout_writes"])
+    print("writes to standard output:         %d: %d of a full %d-byte buffer, %d before a read"
+          % (calls["stdout_writes"], calls["full_buffer_writes"], OUTPUT_BUFFER,
+             calls["stdout_writes"] - calls["full_buffer_writes"]))
     print("data file opens:                   %d for %d lookups and bills"
           % (calls["opens"], lookups_and_bills))
     print("data file reads by size:           %s" % ", ".join(
