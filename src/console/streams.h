@@ -25,6 +25,7 @@ class Output {
   // Inline, so that copying a text of a size known where it is printed (most
   // of what the desk prints) compiles to a few moves instead of a call.
   void put(std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no data at all, not even for memcpy
     if (text.size() <= kSize - used_) {
       std::memcpy(buffer_ + used_, text.data(), text.size());
       used_ += text.size();
