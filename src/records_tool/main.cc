@@ -167,8 +167,10 @@ int run(int argc, char** argv) {
   int fd = from_stdin ? 0 : platform::open_for_reading(options.path);
   if (fd < 0) return read_failed(options, platform::last_error());
 
-  static RecordStream records(fd);
-  static Output out(1);
+  // Fixed buffers of 64 KiB each, on the stack: memory stays the same however
+  // long the file.
+  RecordStream records(fd);
+  Output out(1);
   int status = options.check ? check(records, options, out)
                              : list(records, options, out, options.from_gbk ? &gbk : nullptr);
   out.flush();

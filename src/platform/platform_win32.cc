@@ -1,0 +1,197 @@
+// Windows side of the platform seam: the console API for the console, the C
+// runtime's descriptors for everything else.
+//
+// Standard input and output stay in the C runtime's text mode, as for any
+// console program: a line end goes out as CR LF, CR LF comes in as LF, and a
+// Ctrl+Z read from standard input ends it. The data file is opened in binary
+// mode, so its bytes are the same as on every other platform.
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace labdesk::platform {
+
+namespace {
+
+// The console behind a C runtime descriptor, or null when it is something else
+// (a file, a pipe, the NUL device).
+HANDLE console_of(int fd) {
+  intptr_t os = _get_osfhandle(fd);
+  if (os == -1) return nullptr;
+  HANDLE handle = reinterpret_cast<HANDLE>(os);
+  DWORD mode;
+  return GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+unsigned chunk(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<unsigned>(size); }
+
+}  // namespace
+
+long read_some(int fd, void* data, std::size_t size) { return _read(fd, data, chunk(size)); }
+
+int write_all(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    int n = _write(fd, p, chunk(size));
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// ---- Console ---------------------------------------------------------------
+
+// _isatty is no test: it is true for every character device, NUL included.
+bool is_terminal(int fd) { return console_of(fd) != nullptr; }
+
+bool terminal_uses_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
+
+// Blanks the whole screen buffer, scroll-back included, and puts the cursor
+// at the top left, which also scrolls the window back to it.
+void clear_terminal(int fd) {
+  HANDLE console = console_of(fd);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console == nullptr || !GetConsoleScreenBufferInfo(console, &info)) return;
+  const COORD origin{0, 0};
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD written;
+  FillConsoleOutputCharacterA(console, ' ', cells, origin, &written);
+  FillConsoleOutputAttribute(console, info.wAttributes, cells, origin, &written);
+  SetConsoleCursorPosition(console, origin);
+}
+
+namespace {
+
+// The console as it was before the pause, and what had been typed ahead: the
+// input events are taken out of the console's buffer while the program waits
+// for a fresh key, then put back in their order, so the line the attendant was
+// typing is still there, unread, to be edited and entered.
+constexpr DWORD kTypedAheadRoom = 1024;
+HANDLE waiting_console = nullptr;
+DWORD saved_mode = 0;
+INPUT_RECORD typed_ahead_events[kTypedAheadRoom];
+DWORD typed_ahead_count = 0;
+
+void take_pending_events(HANDLE console) {
+  DWORD pending = 0;
+  while (typed_ahead_count < kTypedAheadRoom && GetNumberOfConsoleInputEvents(console, &pending) &&
+         pending > 0) {
+    DWORD got = 0;
+    if (!ReadConsoleInputA(console, typed_ahead_events + typed_ahead_count,
+                           kTypedAheadRoom - typed_ahead_count, &got) ||
+        got == 0) {
+      break;
+    }
+    typed_ahead_count += got;
+  }
+}
+
+void restore_console() {
+  if (waiting_console == nullptr) return;
+  // Whatever arrived after the key goes back behind what came before it.
+  take_pending_events(waiting_console);
+  DWORD written;
+  if (typed_ahead_count > 0) {
+    WriteConsoleInputA(waiting_console, typed_ahead_events, typed_ahead_count, &written);
+  }
+  typed_ahead_count = 0;
+  SetConsoleMode(waiting_console, saved_mode);
+  waiting_console = nullptr;
+}
+
+// Ctrl+C, Ctrl+Break or closing the window during a pause: the console is put
+// back, then the default handling ends the program.
+BOOL WINAPI on_console_event(DWORD) {
+  restore_console();
+  return FALSE;
+}
+
+bool is_fresh_key(const INPUT_RECORD& event) {
+  if (event.EventType != KEY_EVENT || !event.Event.KeyEvent.bKeyDown) return false;
+  switch (event.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return false;  // a modifier alone is no key press
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool begin_key_wait(int fd, TypedAhead& typed_ahead) {
+  (void)typed_ahead;  // typed-ahead input stays in the console's own buffer
+  HANDLE console = console_of(fd);
+  if (console == nullptr || !GetConsoleMode(console, &saved_mode)) return false;
+  SetConsoleCtrlHandler(on_console_event, TRUE);
+  waiting_console = console;
+  typed_ahead_count = 0;
+  take_pending_events(console);
+  if (!SetConsoleMode(console,
+                      saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT))) {
+    restore_console();
+    SetConsoleCtrlHandler(on_console_event, FALSE);
+    return false;
+  }
+  return true;
+}
+
+void await_key(int fd, TypedAhead& typed_ahead) {
+  (void)fd;
+  (void)typed_ahead;
+  if (waiting_console == nullptr) return;
+  for (;;) {
+    INPUT_RECORD event;
+    DWORD got = 0;
+    if (!ReadConsoleInputA(waiting_console, &event, 1, &got) || got == 0) return;
+    if (is_fresh_key(event)) return;
+  }
+}
+
+void end_key_wait(int fd) {
+  (void)fd;
+  restore_console();
+  SetConsoleCtrlHandler(on_console_event, FALSE);
+}
+
+// ---- Files -------------------------------------------------------------------
+
+int open_for_update(const char* path) { return _open(path, _O_RDWR | _O_BINARY | _O_NOINHERIT); }
+
+int open_for_reading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
+
+int open_for_append(const char* path) {
+  return _open(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+}
+
+std::int64_t file_length(int fd) { return _filelengthi64(fd); }
+
+int truncate_file(int fd, std::int64_t length) { return _chsize_s(fd, length); }
+
+// _commit asks Windows to write the file's buffers to the disk (FlushFileBuffers).
+int sync_file(int fd) { return _commit(fd) == 0 ? 0 : errno; }
+
+int close_file(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+int last_error() { return errno; }
+
+const char* error_text(int code) { return std::strerror(code); }
+
+}  // namespace labdesk::platform
