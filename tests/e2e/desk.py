@@ -9,6 +9,8 @@ import subprocess
 import tempfile
 
 PROGRAM = os.environ.get("LABDESK", "")
+# Set to the wine command when PROGRAM is the Windows build.
+WINE = os.environ.get("LABDESK_WINE", "")
 
 _BOX = [
     b"|*********************|",
@@ -72,7 +74,8 @@ def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=N
                 f.write(data)
         if prepare:
             prepare(path)
-        program = program or PROGRAM
+        # The program under test (under Wine when it is the Windows build), or another named one.
+        program, wine = (PROGRAM, WINE) if program is None else (program, "")
         kwargs = {}
         if as_nobody:
             # The build folder may be out of nobody's reach; a copy beside the data is not.
@@ -80,12 +83,17 @@ def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=N
             program = shutil.copy(program, os.path.join(workdir, "labdesk"))
             os.chmod(program, 0o755)
             kwargs = dict(user=pwd.getpwnam("nobody").pw_uid, group="nogroup", extra_groups=[])
-        p = subprocess.run([program], input=stdin, capture_output=True, cwd=workdir,
+        command = [wine, program] if wine else [program]
+        p = subprocess.run(command, input=stdin, capture_output=True, cwd=workdir,
                            timeout=60, preexec_fn=preexec, **kwargs)
         stored = None
         if os.path.isfile(path):
             with open(path, "rb") as f:
                 stored = f.read()
-        return Result(p.returncode, p.stdout, p.stderr, stored)
+        out, err = p.stdout, p.stderr
+        if wine:
+            # The Windows C runtime ends console lines with CR LF.
+            out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
+        return Result(p.returncode, out, err, stored)
     finally:
         shutil.rmtree(workdir, ignore_errors=True)

@@ -10,11 +10,17 @@ import subprocess
 import tempfile
 import unittest
 
-from desk import (ADDSTU, BYE, CLEAR, ENTRY, MENU, NOT_FOUND, PAUSE, PROGRAM, TIME_HINT, bill,
+from desk import (ADDSTU, BYE, CLEAR, ENTRY, MENU, NOT_FOUND, PAUSE, PROGRAM, TIME_HINT, WINE, bill,
                   record, run, shown, too_long)
 
 ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
 OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
+
+# The Windows C runtime calls a folder opened as a file a matter of permission.
+FOLDER_REASON = b"Permission denied" if WINE else os.strerror(21).encode()
+# Faults made with Linux's own means (another user, a resource limit, a
+# tracer), which the Windows build under Wine cannot meet as Windows would.
+linux_only = unittest.skipIf(WINE, "a Linux fault; the Windows build meets it only through Wine")
 
 
 def entered_over(loaded, no, klass, name, begin):
@@ -171,6 +177,7 @@ class DataFile(unittest.TestCase):
         r = run(b"4 " + b"M" * 28 + b"\n2 " + b"N" * 20 + b"\n8\n", data=full + b"after")
         self.assertEqual(r.out.count(shown(b"N" * 20, b"K" * 20, b"M" * 28, (9, 0))), 2)
 
+    @linux_only
     def test_a_data_file_that_may_not_be_written_is_not_loaded(self):
         r = run(b"2 B7\n8\n", data=OTHER, prepare=lambda path: os.chmod(path, 0o444),
                 as_nobody=os.geteuid() == 0)
@@ -186,7 +193,7 @@ class DataFile(unittest.TestCase):
 
     def test_a_failed_append_is_reported_and_the_record_kept_in_memory(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n7\n2 A1\n8\n", prepare=os.mkdir)
-        failed = b"Can not write jifang.txt: Is a directory\n\n"
+        failed = b"Can not write jifang.txt: " + FOLDER_REASON + b"\n\n"
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + PAUSE + CLEAR + MENU
                          + CLEAR + failed + MENU
                          + CLEAR + b"please inpu No:" + shown(b"A1", b"CS1", b"Zoe", (8, 30)) + PAUSE
@@ -210,11 +217,13 @@ class FailingAppends(unittest.TestCase):
                 prepare=lambda path: os.symlink("/dev/full", path))
         self.check(r, os.strerror(28).encode(), None)
 
+    @linux_only
     def test_a_file_that_may_not_be_written(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", data=OTHER,
                 prepare=lambda path: os.chmod(path, 0o444), as_nobody=os.geteuid() == 0)
         self.check(r, os.strerror(13).encode(), OTHER)
 
+    @linux_only
     def test_a_write_cut_short_is_taken_back_whole(self):
         # Room for two records and a bit: the third append stops in the middle of
         # its record, and the file must be cut back to the two whole ones.
@@ -233,6 +242,7 @@ class FailingAppends(unittest.TestCase):
         self.assertEqual(run(b"6 A2 CS1 Bo 9:00\n8\n", data=r.data).data, OTHER + ZOE + bo)
 
 
+@linux_only
 @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
 class Durability(unittest.TestCase):
     def test_each_append_is_synced_to_the_disk_before_the_file_is_closed(self):

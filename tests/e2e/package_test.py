@@ -1,0 +1,81 @@
+"""What `cmake --install` and the Debian package put where, and that the
+programs they install run a short piped session."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from desk import ADDSTU, BYE, CLEAR, MENU, PAUSE, record
+
+BUILD = os.environ.get("LABDESK_BUILD_DIR", "")
+VERSION = os.environ.get("LABDESK_VERSION", "")
+
+SESSION = b"6 A1 CS1 Zoe 8:30\n8\n"
+TRANSCRIPT = MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE
+STORED = record(b"A1", b"CS1", b"Zoe", (8, 30))
+
+
+class Installed(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="labdesk-package-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def check_programs_run(self, bin_dir):
+        work = os.path.join(self.dir, "work")
+        os.makedirs(work, exist_ok=True)
+        p = subprocess.run([os.path.join(bin_dir, "labdesk")], input=SESSION, capture_output=True,
+                           cwd=work, timeout=60)
+        self.assertEqual((p.returncode, p.stdout, p.stderr), (0, TRANSCRIPT, b""))
+        with open(os.path.join(work, "jifang.txt"), "rb") as f:
+            self.assertEqual(f.read(), STORED)
+        p = subprocess.run([os.path.join(bin_dir, "labdesk-records"), "--check"], capture_output=True,
+                           cwd=work, timeout=60)
+        self.assertEqual((p.returncode, p.stdout), (0, b"jifang.txt: 1 whole record\n"))
+
+    def test_cmake_install_puts_the_programs_in_bin_and_the_readme_in_doc(self):
+        prefix = os.path.join(self.dir, "prefix")
+        subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
+                       stdout=subprocess.DEVNULL)
+        for path in ["bin/labdesk", "bin/labdesk-records", "share/doc/labdesk/README.md"]:
+            self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
+        self.check_programs_run(os.path.join(prefix, "bin"))
+
+    @unittest.skipUnless(shutil.which("cpack") and shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps"),
+                         "cpack, dpkg-deb or dpkg-shlibdeps (dpkg-dev) is not installed")
+    def test_the_debian_package(self):
+        out = os.path.join(self.dir, "out")
+        subprocess.run(["cpack", "-G", "DEB", "-B", out], cwd=BUILD, check=True, stdout=subprocess.DEVNULL)
+        arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                              check=True).stdout.strip()
+        deb = os.path.join(out, "labdesk_%s_%s.deb" % (VERSION, arch))
+        self.assertTrue(os.path.isfile(deb), os.listdir(out))
+
+        contents = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True,
+                                  check=True).stdout
+        files = sorted(line.split()[-1] for line in contents.splitlines() if not line.startswith("d"))
+        self.assertEqual(files, ["./usr/bin/labdesk", "./usr/bin/labdesk-records",
+                                 "./usr/share/doc/labdesk/README.md"])
+        for line in contents.splitlines():
+            if line.endswith(("/labdesk", "/labdesk-records")):
+                self.assertTrue(line.startswith("-rwxr-xr-x root/root"), line)
+
+        def field(name):
+            return subprocess.run(["dpkg-deb", "-f", deb, name], capture_output=True, text=True,
+                                  check=True).stdout.strip()
+
+        self.assertEqual((field("Package"), field("Version"), field("Architecture")),
+                         ("labdesk", VERSION, arch))
+        self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@\s]+@[^<>@\s]+>$")
+        self.assertRegex(field("Depends"), r"(^|, )libc6 \(>= [\d.]+\)")
+        self.assertNotIn("libstdc++", field("Depends"))
+
+        root = os.path.join(self.dir, "root")
+        subprocess.run(["dpkg-deb", "-x", deb, root], check=True)
+        self.check_programs_run(os.path.join(root, "usr", "bin"))
+
+
+if __name__ == "__main__":
+    unittest.main()

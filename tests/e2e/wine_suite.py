@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Builds the Windows program with the mingw-w64 cross compiler and runs the
+piped end-to-end tests against it under Wine, then compares it with the
+Linux build. Exits 77, which ctest reports as skipped, when the cross
+compiler or Wine is not installed.
+
+usage: wine_suite.py SOURCE_DIR BUILD_DIR LINUX_PROGRAM"""
+
+import os
+import shutil
+import subprocess
+import sys
+
+SKIPPED = 77
+
+
+def main():
+    source, build, linux_program = sys.argv[1:4]
+    missing = [tool for tool in ("x86_64-w64-mingw32-g++", "wine", "wineserver") if not shutil.which(tool)]
+    if missing:
+        print("skipped: %s not installed (Debian: g++-mingw-w64-x86-64, wine)" % ", ".join(missing))
+        return SKIPPED
+
+    subprocess.run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source, "cmake", "mingw-w64-x86_64.cmake")],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build, "-j", "--target", "labdesk"], check=True)
+
+    env = dict(os.environ,
+               LABDESK=os.path.join(build, "labdesk.exe"), LABDESK_WINE=shutil.which("wine"),
+               LABDESK_LINUX=linux_program,
+               # A Wine of its own for the tests, quiet, and without the prompts
+               # to install .NET and a browser engine.
+               WINEPREFIX=os.path.join(build, "wine-prefix"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", PYTHONDONTWRITEBYTECODE="1")
+    env.pop("DISPLAY", None)
+    # One wineserver for every run: starting one per program costs seconds.
+    os.makedirs(env["WINEPREFIX"], exist_ok=True)
+    subprocess.run(["wineserver", "-p"], env=env, check=True)
+    try:
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)  # makes the prefix
+        here = os.path.dirname(os.path.abspath(__file__))
+        tests = subprocess.run([sys.executable, "-m", "unittest", "-v", "piped_test", "windows_test"],
+                               cwd=here, env=env)
+        return tests.returncode
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
