@@ -4,6 +4,18 @@
 
 namespace labdesk {
 
+Decimal::Decimal(std::int64_t value) {
+  char* first = digits_ + sizeof digits_;
+  // Work on the negative side so that the most negative value needs no special case.
+  std::int64_t v = value < 0 ? value : -value;
+  do {
+    *--first = static_cast<char>('0' - v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (value < 0) *--first = '-';
+  first_ = first;
+}
+
 void Output::put_in_pieces(std::string_view text) {
   while (!text.empty()) {
     if (used_ == kSize) flush();
@@ -21,16 +33,7 @@ void Output::put_int(std::int64_t value) {
     put(static_cast<char>('0' + value % 10));
     return;
   }
-  char digits[20];
-  char* first = digits + sizeof digits;
-  // Work on the negative side so that the most negative value needs no special case.
-  std::int64_t v = value < 0 ? value : -value;
-  do {
-    *--first = static_cast<char>('0' - v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (value < 0) *--first = '-';
-  put(std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+  put(Decimal(value).text());
 }
 
 void Output::flush() {

@@ -37,15 +37,8 @@ Amount::Amount(std::int64_t minutes) {
   // The magnitude as unsigned, so that even the most negative minutes negate.
   std::uint64_t tenths =
       minutes < 0 ? 0 - static_cast<std::uint64_t>(minutes) : static_cast<std::uint64_t>(minutes);
-  char digits[20];
-  std::size_t n = 0;
-  std::uint64_t whole = tenths / 10;
-  do {
-    digits[n++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
   if (minutes < 0) text_[size_++] = '-';
-  while (n > 0) text_[size_++] = digits[--n];
+  for (char c : Decimal(static_cast<std::int64_t>(tenths / 10)).text()) text_[size_++] = c;
   text_[size_++] = '.';
   text_[size_++] = static_cast<char>('0' + tenths % 10);
   text_[size_++] = '0';

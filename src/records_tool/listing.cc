@@ -9,37 +9,14 @@ namespace labdesk::records_tool {
 
 namespace {
 
-// Decimal text of an integer, in a buffer of its own.
-class Number {
- public:
-  explicit Number(std::int64_t value) {
-    std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    char* p = text_ + sizeof text_;
-    do {
-      *--p = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) *--p = '-';
-    start_ = p;
-  }
-  std::string_view text() const {
-    return {start_, static_cast<std::size_t>(text_ + sizeof text_ - start_)};
-  }
-
- private:
-  char text_[20];
-  const char* start_;
-};
-
 // A time as H:MM ("9:05", "23:59"); minutes outside 0-9 are printed as they are.
 class Clock {
  public:
   Clock(std::int32_t hour, std::int32_t minute) {
-    append(Number(hour).text());
+    append(Decimal(hour).text());
     text_[size_++] = ':';
     if (minute >= 0 && minute <= 9) text_[size_++] = '0';
-    append(Number(minute).text());
+    append(Decimal(minute).text());
   }
   std::string_view text() const { return {text_, size_}; }
 
@@ -188,10 +165,10 @@ void Listing::row(std::int64_t position, const student& s) {
   fill(no, s.no, gbk_, table);
   fill(klass, s.klass, gbk_, table);
   fill(name, s.name, gbk_, table);
-  Number place(position);
+  Decimal place(position);
   Clock begin(s.begin_hour, s.begin_minute);
   Clock end(s.end_hour, s.end_minute);
-  Number minutes(minutes_used(s));
+  Decimal minutes(minutes_used(s));
   Amount amount(minutes_used(s));
   const bool billed = is_billed(s);
   std::string_view end_text = billed ? end.text() : std::string_view();
@@ -229,7 +206,7 @@ void Listing::row(std::int64_t position, const student& s) {
 
 void Listing::footer(std::int64_t records) {
   if (format_ == Format::csv) return;
-  out_.put(Number(records).text());
+  out_.put(Decimal(records).text());
   out_.put(records == 1 ? " record\n" : " records\n");
 }
 
