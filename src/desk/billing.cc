@@ -38,7 +38,8 @@ Amount::Amount(std::int64_t minutes) {
   std::uint64_t tenths =
       minutes < 0 ? 0 - static_cast<std::uint64_t>(minutes) : static_cast<std::uint64_t>(minutes);
   if (minutes < 0) text_[size_++] = '-';
-  for (char c : Decimal(static_cast<std::int64_t>(tenths / 10)).text()) text_[size_++] = c;
+  const Decimal whole(static_cast<std::int64_t>(tenths / 10));
+  for (char c : whole.text()) text_[size_++] = c;
   text_[size_++] = '.';
   text_[size_++] = static_cast<char>('0' + tenths % 10);
   text_[size_++] = '0';
