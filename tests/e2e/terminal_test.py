@@ -24,12 +24,13 @@ FAREWELL = b"You are going to exit the system"
 class Terminal:
     """The desk running on the slave side of a new pseudo-terminal."""
 
-    def __init__(self, locale="C"):
+    def __init__(self, locale="C", command=None, more_env=None):
         self.dir = tempfile.mkdtemp(prefix="labdesk-pty-")
         self.master, self.slave = pty.openpty()
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": locale, "TERM": "xterm"}
-        self.proc = subprocess.Popen([PROGRAM], stdin=self.slave, stdout=self.slave, stderr=self.slave,
-                                     cwd=self.dir, env=env, start_new_session=True)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": locale, "TERM": "xterm",
+               **(more_env or {})}
+        self.proc = subprocess.Popen(command or [PROGRAM], stdin=self.slave, stdout=self.slave,
+                                     stderr=self.slave, cwd=self.dir, env=env, start_new_session=True)
         self.seen = b""
         self.pos = 0  # how far read_until has looked
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the Windows program with the mingw-w64 cross compiler and runs the
-piped end-to-end tests against it under Wine, then compares it with the
-Linux build. Exits 77, which ctest reports as skipped, when the cross
+piped end-to-end tests against it under Wine, compares it with the Linux
+build, and drives its pause on a console that Wine makes in a pty. Exits 77, which ctest reports as skipped, when the cross
 compiler or Wine is not installed.
 
 usage: wine_suite.py SOURCE_DIR BUILD_DIR LINUX_PROGRAM"""
@@ -41,8 +41,8 @@ def main():
         subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=300)  # makes the prefix
         here = os.path.dirname(os.path.abspath(__file__))
-        tests = subprocess.run([sys.executable, "-m", "unittest", "-v", "piped_test", "windows_test"],
-                               cwd=here, env=env)
+        suites = ["piped_test", "windows_test", "windows_console_test"]
+        tests = subprocess.run([sys.executable, "-m", "unittest", "-v", *suites], cwd=here, env=env)
         return tests.returncode
     finally:
         subprocess.run(["wineserver", "-k"], env=env)
