@@ -4,8 +4,10 @@ byte says what jifang.txt holds at the start ("n": no file; a byte value up
 to 84: that many of the next bytes, so "T" is one whole record) and whose rest
 is what the attendant types.
 
-Run it from anywhere; it rewrites tests/fuzz/corpus/seed-*. Inputs the fuzzer
-once crashed on are kept beside them as crash-* and never rewritten."""
+Run it from anywhere; it rewrites tests/fuzz/corpus/seed-* only. Beside the
+seeds lie found-* (inputs the fuzzer found that reach code the seeds do not,
+merged in with -merge=1 -use_counters=0) and crash-* (inputs it once failed
+on), which are never rewritten."""
 
 import os
 import struct
