@@ -71,7 +71,7 @@ void BM_LookupByClassOverAFullTable(benchmark::State& state) {
     return;
   }
   reset_table();
-  for (i = 0; i < kEntered; ++i) {
+  for (i = 0; i < kMaxEntered; ++i) {
     std::snprintf(stu[i].no, sizeof stu[i].no, "N%d", i);
     std::snprintf(stu[i].klass, sizeof stu[i].klass, "CS1");
     std::snprintf(stu[i].name, sizeof stu[i].name, "Student%d", i);

@@ -4,33 +4,19 @@
 #include "console/menu.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "console/console.h"
 #include "records/table.h"
+#include "scratch_dir.h"
 
 namespace labdesk {
 namespace {
 
-// Runs each test in a fresh working directory, since the desk keeps jifang.txt there.
-class MenuLoop : public testing::Test {
+class MenuLoop : public InScratchDir {
  protected:
-  void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/labdesk-menu-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
-
   struct Run {
     int status;
     std::string out;
@@ -52,8 +38,6 @@ class MenuLoop : public testing::Test {
     int status = run_menu(con);
     return {status, read_all(out), read_all(err)};
   }
-
-  std::filesystem::path old_dir_, dir_;
 };
 
 TEST_F(MenuLoop, ReturnsZeroWhenTheSystemIsClosed) {

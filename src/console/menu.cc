@@ -11,8 +11,8 @@
 #include "desk/billing.h"
 #include "desk/entry.h"
 #include "desk/lookups.h"
+#include "desk/saving.h"
 #include "platform/platform.h"
-#include "records/datafile.h"
 #include "records/table.h"
 
 namespace labdesk {

@@ -82,43 +82,4 @@ Read readtime(Input& in, std::int32_t& hour, std::int32_t& minute) {
   return Read::ok;
 }
 
-bool answer_word(Console& con, std::string_view prompt, std::span<char> field) {
-  for (;;) {
-    switch (readword(con.in, field)) {
-      case Read::ok:
-        return true;
-      case Read::ended:
-        return false;
-      case Read::refused:
-        con.in.drop_line();
-        con.out.put("Too long: type at most ");
-        con.out.put_int(static_cast<std::int64_t>(field.size() - 1));
-        con.out.put(" bytes\n");
-        con.out.put(prompt);
-        break;
-    }
-  }
-}
-
-bool ask_word(Console& con, std::string_view prompt, std::span<char> field) {
-  con.out.put(prompt);
-  return answer_word(con, prompt, field);
-}
-
-bool ask_time(Console& con, std::string_view prompt, std::int32_t& hour, std::int32_t& minute) {
-  for (;;) {
-    con.out.put(prompt);
-    switch (readtime(con.in, hour, minute)) {
-      case Read::ok:
-        return true;
-      case Read::ended:
-        return false;
-      case Read::refused:
-        con.in.drop_line();
-        con.out.put("Type the time as hour:minute, for example 8:30\n");
-        break;
-    }
-  }
-}
-
 }  // namespace labdesk

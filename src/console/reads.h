@@ -10,7 +10,6 @@
 #include <span>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/streams.h"
 
 namespace labdesk {
@@ -39,13 +38,5 @@ Read readword(Input& in, std::span<char> field);
 // the colon is allowed): 8:30 and 8: 30 both give 8 and 30. Ranges are not
 // checked. Both values are stored only when the whole time was read.
 Read readtime(Input& in, std::int32_t& hour, std::int32_t& minute);
-
-// The dialogue around the reads: when an answer is refused, the rest of its
-// line is dropped, the attendant is told why when that is not plain, the
-// prompt is printed again and the read is made again. False when the input
-// ended. `ask_*` print the prompt first; `answer_word` expects it printed.
-bool answer_word(Console& con, std::string_view prompt, std::span<char> field);
-bool ask_word(Console& con, std::string_view prompt, std::span<char> field);
-bool ask_time(Console& con, std::string_view prompt, std::int32_t& hour, std::int32_t& minute);
 
 }  // namespace labdesk

@@ -32,7 +32,7 @@ void waitkey(Console& con) {
   con.out.flush();
   if (single_keys) {
     platform::await_key(con.in.fd(), typed_ahead);
-    platform::end_key_wait(con.in.fd());
+    platform::end_key_wait();
     con.in.commit(typed_ahead);
   }
   con.out.put('\n');

@@ -16,20 +16,6 @@
 
 namespace labdesk {
 
-// A signed decimal integer's text, without leading zeros or spaces, in a
-// buffer of its own.
-class Decimal {
- public:
-  explicit Decimal(std::int64_t value);
-  std::string_view text() const {
-    return {first_, static_cast<std::size_t>(digits_ + sizeof digits_ - first_)};
-  }
-
- private:
-  char digits_[20];  // a sign and the 19 digits of the widest 64-bit value
-  const char* first_;
-};
-
 class Output {
  public:
   explicit Output(int fd) : fd_(fd) {}

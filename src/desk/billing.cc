@@ -1,7 +1,9 @@
 #include "desk/billing.h"
 
+#include "console/dialogue.h"
 #include "console/reads.h"
 #include "console/screen.h"
+#include "records/charge.h"
 #include "records/datafile.h"
 #include "records/table.h"
 
@@ -31,26 +33,9 @@ void print_bill(Console& con, const student& s) {
 
 }  // namespace
 
-// The amount is the minutes divided by ten; printed from the integer itself,
-// it is exact whatever the minutes.
-Amount::Amount(std::int64_t minutes) {
-  // The magnitude as unsigned, so that even the most negative minutes negate.
-  std::uint64_t tenths =
-      minutes < 0 ? 0 - static_cast<std::uint64_t>(minutes) : static_cast<std::uint64_t>(minutes);
-  if (minutes < 0) text_[size_++] = '-';
-  const Decimal whole(static_cast<std::int64_t>(tenths / 10));
-  for (char c : whole.text()) text_[size_++] = c;
-  text_[size_++] = '.';
-  text_[size_++] = static_cast<char>('0' + tenths % 10);
-  text_[size_++] = '0';
-}
-
-std::int64_t minutes_used(const student& s) {
-  return (std::int64_t{s.end_hour} - s.begin_hour) * 60 +
-         (std::int64_t{s.end_minute} - s.begin_minute);
-}
-
 Flow money(Console& con) {
+  // Prompt, load, read, in that order, as for the lookups (see find in
+  // lookups.cc): ask_word would leave no place for the load.
   con.out.put(kPrompt);
   loadspare();
   char key[kKeySize] = {};

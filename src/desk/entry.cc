@@ -1,8 +1,8 @@
 #include "desk/entry.h"
 
-#include "console/reads.h"
+#include "console/dialogue.h"
 #include "console/screen.h"
-#include "records/datafile.h"
+#include "desk/saving.h"
 #include "records/table.h"
 
 namespace labdesk {
@@ -11,8 +11,10 @@ namespace {
 
 // A full table takes no more entries: the spare slot must stay free for loading.
 bool refuse_when_full(Console& con) {
-  if (i < kEntered) return false;
-  con.out.put("The table is full: no more than 30 students can be entered\n");
+  if (i < kMaxEntered) return false;
+  con.out.put("The table is full: no more than ");
+  con.out.put_int(kMaxEntered);
+  con.out.put(" students can be entered\n");
   waitkey(con);
   clearscreen(con);
   return true;

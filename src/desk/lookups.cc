@@ -1,5 +1,6 @@
 #include "desk/lookups.h"
 
+#include "console/dialogue.h"
 #include "console/reads.h"
 #include "console/screen.h"
 #include "records/datafile.h"
@@ -40,6 +41,10 @@ void print_record(Output& out, const student& s, std::string_view begin_label) {
 }
 
 Flow find(Console& con, const Lookup& by) {
+  // Prompt, load, read, in that order, and not ask_word, which prints and reads
+  // in one step: the file's first record is loaded once the question is asked
+  // and before the key is taken, as the desk has always done it, so the walk
+  // sees the file as it stood when the attendant was asked.
   con.out.put(by.prompt);
   loadspare();
   char key[kKeySize] = {};

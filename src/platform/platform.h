@@ -47,12 +47,13 @@ struct TypedAhead {
 // or SIGHUP ends the program in between.
 bool begin_key_wait(int fd, TypedAhead& typed_ahead);
 void await_key(int fd, TypedAhead& typed_ahead);
-void end_key_wait(int fd);
+void end_key_wait();
 
 // ---- Files -------------------------------------------------------------------
 
 // Opens an existing file for reading and writing (C's "rb+"); -1 if it does not
-// exist or may not be written.
+// exist or may not be written. The desk opens the data file this way even to
+// read it, so that a file it may not write is skipped.
 int open_for_update(const char* path);
 
 // Opens an existing file for reading only (C's "rb"); -1 on failure.

@@ -217,8 +217,7 @@ void await_key(int fd, TypedAhead& typed_ahead) {
   typed_ahead.used += rest;
 }
 
-void end_key_wait(int fd) {
-  (void)fd;
+void end_key_wait() {
   restore_terminal();
   uninstall_handlers();
 }

@@ -76,7 +76,12 @@ namespace {
 // input events are taken out of the console's buffer while the program waits
 // for a fresh key, then put back in their order, so the line the attendant was
 // typing is still there, unread, to be edited and entered.
+//
+// The control handler runs on a thread of its own while the main thread may
+// sit in ReadConsoleInputA, so this state is only read or changed under
+// pause_lock.
 constexpr DWORD kTypedAheadRoom = 1024;
+SRWLOCK pause_lock = SRWLOCK_INIT;
 HANDLE waiting_console = nullptr;
 DWORD saved_mode = 0;
 INPUT_RECORD typed_ahead_events[kTypedAheadRoom];
@@ -96,7 +101,16 @@ void take_pending_events(HANDLE console) {
   }
 }
 
-void restore_console() {
+class PauseLock {
+ public:
+  PauseLock() { AcquireSRWLockExclusive(&pause_lock); }
+  ~PauseLock() { ReleaseSRWLockExclusive(&pause_lock); }
+  PauseLock(const PauseLock&) = delete;
+  PauseLock& operator=(const PauseLock&) = delete;
+};
+
+// Called with pause_lock held.
+void restore_console_locked() {
   if (waiting_console == nullptr) return;
   // Whatever arrived after the key goes back behind what came before it.
   take_pending_events(waiting_console);
@@ -112,7 +126,8 @@ void restore_console() {
 // Ctrl+C, Ctrl+Break or closing the window during a pause: the console is put
 // back, then the default handling ends the program.
 BOOL WINAPI on_console_event(DWORD) {
-  restore_console();
+  PauseLock lock;
+  restore_console_locked();
   return FALSE;
 }
 
@@ -138,35 +153,49 @@ bool is_fresh_key(const INPUT_RECORD& event) {
 bool begin_key_wait(int fd, TypedAhead& typed_ahead) {
   (void)typed_ahead;  // typed-ahead input stays in the console's own buffer
   HANDLE console = console_of(fd);
-  if (console == nullptr || !GetConsoleMode(console, &saved_mode)) return false;
+  if (console == nullptr) return false;
+  // The handler goes in first, so that no moment passes with the console
+  // switched and nothing there to put it back.
   SetConsoleCtrlHandler(on_console_event, TRUE);
-  waiting_console = console;
-  typed_ahead_count = 0;
-  take_pending_events(console);
-  if (!SetConsoleMode(console,
-                      saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT))) {
-    restore_console();
-    SetConsoleCtrlHandler(on_console_event, FALSE);
-    return false;
+  bool switched = false;
+  {
+    PauseLock lock;
+    if (GetConsoleMode(console, &saved_mode)) {
+      waiting_console = console;
+      typed_ahead_count = 0;
+      take_pending_events(console);
+      const DWORD single_keys =
+          saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+      switched = SetConsoleMode(console, single_keys) != 0;
+      if (!switched) restore_console_locked();
+    }
   }
-  return true;
+  if (!switched) SetConsoleCtrlHandler(on_console_event, FALSE);
+  return switched;
 }
 
 void await_key(int fd, TypedAhead& typed_ahead) {
   (void)fd;
   (void)typed_ahead;
-  if (waiting_console == nullptr) return;
+  HANDLE console;
+  {
+    PauseLock lock;
+    console = waiting_console;
+  }
+  if (console == nullptr) return;
   for (;;) {
     INPUT_RECORD event;
     DWORD got = 0;
-    if (!ReadConsoleInputA(waiting_console, &event, 1, &got) || got == 0) return;
+    if (!ReadConsoleInputA(console, &event, 1, &got) || got == 0) return;
     if (is_fresh_key(event)) return;
   }
 }
 
-void end_key_wait(int fd) {
-  (void)fd;
-  restore_console();
+void end_key_wait() {
+  {
+    PauseLock lock;
+    restore_console_locked();
+  }
   SetConsoleCtrlHandler(on_console_event, FALSE);
 }
 

@@ -6,6 +6,8 @@
 namespace labdesk {
 
 void loadspare() {
+  // Opened for update although it is only read: a data file this desk may not
+  // write is one it must not load either.
   int fd = platform::open_for_update(kDataFile);
   if (fd < 0) return;
   unsigned char bytes[kRecordSize];
@@ -19,12 +21,12 @@ void loadspare() {
   platform::close_file(fd);
 }
 
-int append_records(const student* first, int count) {
+AppendResult append_records(const student* first, int count) {
   unsigned char bytes[kSlots * kRecordSize];
   for (int k = 0; k < count; ++k) encode(first[k], bytes + k * kRecordSize);
 
   int fd = platform::open_for_append(kDataFile);
-  if (fd < 0) return platform::last_error();
+  if (fd < 0) return {platform::last_error()};
   const std::int64_t old_length = platform::file_length(fd);
   int error = platform::write_all(fd, bytes, static_cast<std::size_t>(count) * kRecordSize);
   if (error == 0) error = platform::sync_file(fd);
@@ -34,29 +36,7 @@ int append_records(const student* first, int count) {
     platform::sync_file(fd);
   }
   int close_error = platform::close_file(fd);
-  return error != 0 ? error : close_error;
-}
-
-namespace {
-
-void report_append(Console& con, int error) {
-  if (error != 0) {
-    con.out.put("Can not write ");
-    con.out.put(kDataFile);
-    con.out.put(": ");
-    con.out.put(platform::error_text(error));
-    con.out.put('\n');
-  }
-  con.out.put('\n');
-}
-
-}  // namespace
-
-void addrecord(Console& con, int slot) { report_append(con, append_records(&stu[slot], 1)); }
-
-Flow addfile(Console& con) {
-  report_append(con, append_records(stu, i));
-  return Flow::next;
+  return {error != 0 ? error : close_error};
 }
 
 }  // namespace labdesk

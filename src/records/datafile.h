@@ -1,10 +1,11 @@
 // The data file, jifang.txt in the working directory: records back to back,
 // 84 bytes each as laid out in student.h, with no header and no separators.
 // The desk only appends to it and only ever reads back its first record.
-// Nothing holds it open between operations.
+// Nothing holds it open between operations, and nothing here prints: callers
+// tell the attendant what happened. (Menu choice 7, which appends every
+// entered record, is the desk's: addfile in desk/saving.h.)
 #pragma once
 
-#include "console/console.h"
 #include "records/student.h"
 
 namespace labdesk {
@@ -16,17 +17,16 @@ inline constexpr char kDataFile[] = "jifang.txt";
 // and the spare slot keeps what it held.
 void loadspare();
 
-// Appends `count` records, all or nothing: on any failure the file is cut
-// back to its old length. A successful append is on the disk before this
-// returns. Returns 0 or the errno code of the failure.
-int append_records(const student* first, int count);
+// What an append did: either every record is on the disk, or none of them is
+// in the file and `error` holds the system's errno code.
+struct AppendResult {
+  int error = 0;
+  bool saved() const { return error == 0; }
+};
 
-// Appends slot `slot` and prints an empty line (after a line naming the file
-// and the reason, when the append failed).
-void addrecord(Console& con, int slot);
-
-// Menu choice 7: appends every record entered in this run, in slot order,
-// each time it is chosen, and returns to the menu without a pause.
-Flow addfile(Console& con);
+// Appends `count` records in order, all or nothing: on any failure the file is
+// cut back to its old length. A successful append is on the disk before this
+// returns.
+AppendResult append_records(const student* first, int count);
 
 }  // namespace labdesk

@@ -20,24 +20,24 @@ std::int32_t get_le32(const unsigned char* at) {
 }  // namespace
 
 void encode(const student& s, unsigned char bytes[kRecordSize]) {
-  std::memcpy(bytes + 0, s.no, sizeof s.no);
-  std::memcpy(bytes + 20, s.klass, sizeof s.klass);
-  std::memcpy(bytes + 40, s.name, sizeof s.name);
-  put_le32(bytes + 68, s.begin_hour);
-  put_le32(bytes + 72, s.begin_minute);
-  put_le32(bytes + 76, s.end_hour);
-  put_le32(bytes + 80, s.end_minute);
+  std::memcpy(bytes + stored_at::no, s.no, sizeof s.no);
+  std::memcpy(bytes + stored_at::klass, s.klass, sizeof s.klass);
+  std::memcpy(bytes + stored_at::name, s.name, sizeof s.name);
+  put_le32(bytes + stored_at::begin_hour, s.begin_hour);
+  put_le32(bytes + stored_at::begin_minute, s.begin_minute);
+  put_le32(bytes + stored_at::end_hour, s.end_hour);
+  put_le32(bytes + stored_at::end_minute, s.end_minute);
 }
 
 student decode(const unsigned char bytes[kRecordSize]) {
   student s;
-  std::memcpy(s.no, bytes + 0, sizeof s.no);
-  std::memcpy(s.klass, bytes + 20, sizeof s.klass);
-  std::memcpy(s.name, bytes + 40, sizeof s.name);
-  s.begin_hour = get_le32(bytes + 68);
-  s.begin_minute = get_le32(bytes + 72);
-  s.end_hour = get_le32(bytes + 76);
-  s.end_minute = get_le32(bytes + 80);
+  std::memcpy(s.no, bytes + stored_at::no, sizeof s.no);
+  std::memcpy(s.klass, bytes + stored_at::klass, sizeof s.klass);
+  std::memcpy(s.name, bytes + stored_at::name, sizeof s.name);
+  s.begin_hour = get_le32(bytes + stored_at::begin_hour);
+  s.begin_minute = get_le32(bytes + stored_at::begin_minute);
+  s.end_hour = get_le32(bytes + stored_at::end_hour);
+  s.end_minute = get_le32(bytes + stored_at::end_minute);
   return s;
 }
 

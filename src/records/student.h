@@ -1,5 +1,5 @@
-// One student's stay at the desk, held in memory in the same 84 bytes in which
-// it is stored in the data file, with no gaps between fields:
+// One student's stay at the desk, and the 84 bytes in which the data file
+// stores it, with no gaps between fields:
 //
 //   bytes  field          type
 //   0-19   no             text, 20 bytes: the student number as typed
@@ -9,6 +9,10 @@
 //   72-75  begin_minute   signed 32-bit, little-endian
 //   76-79  end_hour       signed 32-bit, little-endian; set by billing
 //   80-83  end_minute     signed 32-bit, little-endian; set by billing
+//
+// In memory the fields sit at the same offsets, but the integers are in the
+// machine's own byte order: encode and decode turn one form into the other,
+// so the stored bytes are the same on every machine.
 //
 // A text field ends at its first NUL, or at its width when a stored record has
 // none. The bytes after the NUL mean nothing to matching or printing but are
@@ -33,14 +37,28 @@ struct student {
 
 inline constexpr std::size_t kRecordSize = 84;
 
+// Where each field starts in the stored record; encode and decode use these.
+namespace stored_at {
+inline constexpr std::size_t no = 0;
+inline constexpr std::size_t klass = 20;
+inline constexpr std::size_t name = 40;
+inline constexpr std::size_t begin_hour = 68;
+inline constexpr std::size_t begin_minute = 72;
+inline constexpr std::size_t end_hour = 76;
+inline constexpr std::size_t end_minute = 80;
+}  // namespace stored_at
+
+// The stored offsets are also the in-memory ones, so the two forms line up
+// field for field and the record has no padding.
 static_assert(sizeof(student) == kRecordSize);
-static_assert(offsetof(student, no) == 0);
-static_assert(offsetof(student, klass) == 20);
-static_assert(offsetof(student, name) == 40);
-static_assert(offsetof(student, begin_hour) == 68);
-static_assert(offsetof(student, begin_minute) == 72);
-static_assert(offsetof(student, end_hour) == 76);
-static_assert(offsetof(student, end_minute) == 80);
+static_assert(offsetof(student, no) == stored_at::no);
+static_assert(offsetof(student, klass) == stored_at::klass);
+static_assert(offsetof(student, name) == stored_at::name);
+static_assert(offsetof(student, begin_hour) == stored_at::begin_hour);
+static_assert(offsetof(student, begin_minute) == stored_at::begin_minute);
+static_assert(offsetof(student, end_hour) == stored_at::end_hour);
+static_assert(offsetof(student, end_minute) == stored_at::end_minute);
+static_assert(stored_at::end_minute + sizeof(std::int32_t) == kRecordSize);
 
 // The record's bytes as stored, integers little-endian whatever the machine.
 void encode(const student& s, unsigned char bytes[kRecordSize]);

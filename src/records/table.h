@@ -3,8 +3,8 @@
 // Entered records fill slots 0 to i - 1 in the order of entry. The slot at
 // index i, just past them, is the spare slot: lookups and billing load the
 // data file's first record into it, and the next entry is made over whatever
-// it holds. The table has room for kEntered records plus the spare slot, so
-// the spare slot exists even when the table is full.
+// it holds. The table takes at most kMaxEntered records, and has one slot more,
+// so the spare slot exists even when the table is full.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,14 @@
 
 namespace labdesk {
 
-inline constexpr int kEntered = 30;
-inline constexpr int kSlots = kEntered + 1;
+inline constexpr int kMaxEntered = 30;
+inline constexpr int kSlots = kMaxEntered + 1;
 
 extern student stu[kSlots];
-extern std::int32_t i;  // the number of records entered in this run
+// The number of records entered in this run. Its short name is the desk's own,
+// and it lives in namespace labdesk: a local `int i` anywhere in that namespace
+// shadows it, which -Wshadow turns into an error. Name loop counters otherwise.
+extern std::int32_t i;
 
 // Every slot zero-filled and the count at 0, as at the start of a run.
 void reset_table();

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "desk/billing.h"
+#include "records/charge.h"
+#include "records/decimal.h"
 
 namespace labdesk::records_tool {
 

@@ -12,6 +12,9 @@ from desk import ADDSTU, BYE, CLEAR, MENU, PAUSE, record
 
 BUILD = os.environ.get("LABDESK_BUILD_DIR", "")
 VERSION = os.environ.get("LABDESK_VERSION", "")
+# Empty when labdesk-records was not built (no iconv): then it is not installed either.
+RECORDS_BUILT = bool(os.environ.get("LABDESK_RECORDS", ""))
+PROGRAMS = ["labdesk", "labdesk-records"] if RECORDS_BUILT else ["labdesk"]
 
 SESSION = b"6 A1 CS1 Zoe 8:30\n8\n"
 TRANSCRIPT = MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE
@@ -31,6 +34,8 @@ class Installed(unittest.TestCase):
         self.assertEqual((p.returncode, p.stdout, p.stderr), (0, TRANSCRIPT, b""))
         with open(os.path.join(work, "jifang.txt"), "rb") as f:
             self.assertEqual(f.read(), STORED)
+        if not RECORDS_BUILT:
+            return
         p = subprocess.run([os.path.join(bin_dir, "labdesk-records"), "--check"], capture_output=True,
                            cwd=work, timeout=60)
         self.assertEqual((p.returncode, p.stdout), (0, b"jifang.txt: 1 whole record\n"))
@@ -39,7 +44,7 @@ class Installed(unittest.TestCase):
         prefix = os.path.join(self.dir, "prefix")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
                        stdout=subprocess.DEVNULL)
-        for path in ["bin/labdesk", "bin/labdesk-records", "share/doc/labdesk/README.md"]:
+        for path in ["bin/" + name for name in PROGRAMS] + ["share/doc/labdesk/README.md"]:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
         self.check_programs_run(os.path.join(prefix, "bin"))
 
@@ -56,8 +61,8 @@ class Installed(unittest.TestCase):
         contents = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True,
                                   check=True).stdout
         files = sorted(line.split()[-1] for line in contents.splitlines() if not line.startswith("d"))
-        self.assertEqual(files, ["./usr/bin/labdesk", "./usr/bin/labdesk-records",
-                                 "./usr/share/doc/labdesk/README.md"])
+        self.assertEqual(files, ["./usr/bin/" + name for name in PROGRAMS]
+                         + ["./usr/share/doc/labdesk/README.md"])
         for line in contents.splitlines():
             if line.endswith(("/labdesk", "/labdesk-records")):
                 self.assertTrue(line.startswith("-rwxr-xr-x root/root"), line)

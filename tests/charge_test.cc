@@ -1,0 +1,56 @@
+// What a stay costs: the minutes between two typed times and their exact price.
+
+#include "records/charge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace labdesk {
+namespace {
+
+constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+
+struct Stay {
+  std::int32_t begin_hour, begin_minute, end_hour, end_minute;
+  std::int64_t minutes;
+  const char* amount;
+};
+
+TEST(Charge, MinutesAndAmountOfAStay) {
+  const Stay stays[] = {
+      {8, 30, 10, 5, 95, "9.50"},
+      {8, 0, 8, 1, 1, "0.10"},
+      {8, 0, 8, 0, 0, "0.00"},
+      {10, 0, 9, 55, -5, "-0.50"},
+      {10, 0, 9, 59, -1, "-0.10"},
+      {8, 0, 8, 75, 75, "7.50"},
+      {9, 5, 11, 40, 155, "15.50"},
+      {0, 0, 0, 9, 9, "0.90"},
+      {0, 0, 0, 10, 10, "1.00"},
+      {0, 0, 16, 40, 1000, "100.00"},
+      // The widest spans two 32-bit times can make: (2^32 - 1) x 61 minutes.
+      {kMin32, kMin32, kMax32, kMax32, 261993004995, "26199300499.50"},
+      {kMax32, kMax32, kMin32, kMin32, -261993004995, "-26199300499.50"},
+  };
+  for (const Stay& stay : stays) {
+    student s{};
+    s.begin_hour = stay.begin_hour;
+    s.begin_minute = stay.begin_minute;
+    s.end_hour = stay.end_hour;
+    s.end_minute = stay.end_minute;
+    SCOPED_TRACE(stay.amount);
+    EXPECT_EQ(minutes_used(s), stay.minutes);
+    EXPECT_EQ(Amount(minutes_used(s)).text(), stay.amount);
+  }
+}
+
+TEST(Charge, AmountAtTheEdgesOfSixtyFourBits) {
+  EXPECT_EQ(Amount(std::numeric_limits<std::int64_t>::max()).text(), "922337203685477580.70");
+  EXPECT_EQ(Amount(std::numeric_limits<std::int64_t>::min()).text(), "-922337203685477580.80");
+}
+
+}  // namespace
+}  // namespace labdesk
