@@ -7,8 +7,10 @@ belongs to a student of another day.
 usage: bench/generate.py DIR [ROUNDS]   (writes DIR/day.txt and DIR/jifang.txt)"""
 
 import os
-import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from desk import record  # noqa: E402  the record layout the e2e tests use
 
 ARRIVALS = 29
 
@@ -23,7 +25,7 @@ def session(rounds):
 
 
 def earlier_student():
-    return struct.pack("<20s20s28siiii", b"B7", b"EE2", b"Ann", 9, 5, 11, 40)
+    return record(b"B7", b"EE2", b"Ann", (9, 5), (11, 40))
 
 
 def main_into(out, rounds):

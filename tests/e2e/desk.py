@@ -12,6 +12,43 @@ PROGRAM = os.environ.get("LABDESK", "")
 # Set to the wine command when PROGRAM is the Windows build.
 WINE = os.environ.get("LABDESK_WINE", "")
 
+# ---- The stored record ---------------------------------------------------------
+# 84 bytes: three NUL-terminated texts, then four little-endian signed 32-bit
+# integers. Every test, the fuzzer's corpus writer and the bench generator
+# build and read records through these names.
+RECORD_SIZE = 84
+NO, CLASS, NAME = slice(0, 20), slice(20, 40), slice(40, 68)
+BEGIN, END = slice(68, 76), slice(76, 84)  # hour and minute each
+_LAYOUT = struct.Struct("<20s20s28siiii")
+assert _LAYOUT.size == RECORD_SIZE
+
+
+def record(no, klass, name, begin, end=(0, 0)):
+    """A record's 84 stored bytes: three NUL-padded texts, four little-endian int32."""
+    return _LAYOUT.pack(no, klass, name, begin[0], begin[1], end[0], end[1])
+
+
+def text(rec, field):
+    """A text field up to its NUL, or its whole width when it has none."""
+    return bytes(rec[field]).split(b"\0", 1)[0]
+
+
+def clock(rec, field):
+    """The (hour, minute) stored in BEGIN or END."""
+    return struct.unpack("<ii", bytes(rec[field]))
+
+
+def put_text(rec, field, word):
+    """Stores a word as the desk does: its bytes and one NUL at the start of the
+    field, the rest of the field as it was. `rec` is a bytearray."""
+    rec[field.start:field.start + len(word) + 1] = word + b"\0"
+
+
+def put_clock(rec, field, hour_minute):
+    rec[field] = struct.pack("<ii", *hour_minute)
+
+
+# ---- What the desk prints ---------------------------------------------------------
 _BOX = [
     b"|*********************|",
     b"|        MENU         |",
@@ -30,19 +67,30 @@ CLEAR = b"\f"
 PAUSE = b"Press any key to continue . . .\n"
 BYE = CLEAR + b"You are going to exit the system\n" + PAUSE + CLEAR
 NOT_FOUND = b"Can not find this person\n"
-ENTRY = b"please type stu NO:\nplease type stu CLASS:\nplease type stu NAME:\nplease type begin time:\n"
-ADDSTU = b"please in pu student info:\n" + ENTRY
+ENTRY_PROMPTS = (b"please type stu NO:\n", b"please type stu CLASS:\n", b"please type stu NAME:\n",
+                 b"please type begin time:\n")
+ENTRY = b"".join(ENTRY_PROMPTS)
+ADD_INTRO = b"please in pu student info:\n"  # choice 6, before the entry
+ADDSTU = ADD_INTRO + ENTRY
+TABLE_FULL = b"The table is full: no more than 30 students can be entered\n"
+ASK_NO, ASK_CLASS, ASK_NAME = b"please inpu No:", b"please inpu Class:", b"please inpu Name:"
+ASK_PAY = b"please inpu NO:"
+ASK_END = b"Please input end time:"
+# Each lookup's choice: its prompt, the field it compares, its begin-time label,
+# and whether it pauses after every slot (or once, after the last).
+LOOKUPS = {
+    2: (ASK_NO, NO, b"Begin time is:", True),
+    3: (ASK_CLASS, CLASS, b"Begin time is", False),
+    4: (ASK_NAME, NAME, b"Begin time is:", False),
+}
 YUAN = b"\xa3\xa4"
 TIME_HINT = b"Type the time as hour:minute, for example 8:30\n"
+CANNOT_WRITE = b"Can not write jifang.txt: "
+INPUT_ENDED = b"labdesk: the input ended in the middle of an operation; it was dropped\n"
 
 
 def too_long(limit):
     return b"Too long: type at most %d bytes\n" % limit
-
-
-def record(no, klass, name, begin, end=(0, 0)):
-    """A record's 84 stored bytes: three NUL-padded texts, four little-endian int32."""
-    return struct.pack("<20s20s28siiii", no, klass, name, begin[0], begin[1], end[0], end[1])
 
 
 def shown(no, klass, name, begin, label=b"Begin time is:"):
@@ -51,10 +99,21 @@ def shown(no, klass, name, begin, label=b"Begin time is:"):
             + label + b"%d:%d\n" % begin)
 
 
-def bill(no, klass, name, begin, amount, sign=YUAN):
-    return (b"Please input end time:\n\nBegin time is:%d:%d\n" % begin + b"Your NO IS:" + no
-            + b"\nYour CLASS IS:" + klass + b"\nYour NAME IS:" + name
-            + b"\nThe money you should is:" + sign + amount + b"\n")
+def amount(minutes):
+    """What `minutes` cost at 0.1 per minute, as the bill prints it: 9.50, -0.10."""
+    tenths = abs(minutes)
+    return (b"-" if minutes < 0 else b"") + b"%d.%d0" % (tenths // 10, tenths % 10)
+
+
+def bill_lines(no, klass, name, begin, amount_text, sign=YUAN):
+    """What a bill prints once its end time is read."""
+    return (b"\n\nBegin time is:%d:%d\n" % begin + b"Your NO IS:" + no + b"\nYour CLASS IS:" + klass
+            + b"\nYour NAME IS:" + name + b"\nThe money you should is:" + sign + amount_text + b"\n")
+
+
+def bill(no, klass, name, begin, amount_text, sign=YUAN):
+    """One bill: the end time asked for, then the bill."""
+    return ASK_END + bill_lines(no, klass, name, begin, amount_text, sign)
 
 
 class Result:

@@ -10,8 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
-from desk import (ADDSTU, BYE, CLEAR, ENTRY, MENU, NOT_FOUND, PAUSE, PROGRAM, TIME_HINT, WINE, bill,
-                  record, run, shown, too_long)
+from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BEGIN, BYE, CANNOT_WRITE, CLASS, CLEAR,
+                  ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, PAUSE, PROGRAM, RECORD_SIZE, TABLE_FULL,
+                  TIME_HINT, WINE, bill, put_clock, put_text, record, run, shown, too_long)
 
 ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
 OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
@@ -27,10 +28,9 @@ def entered_over(loaded, no, klass, name, begin):
     """The record that an entry makes over a loaded spare slot: only the typed
     text (each up to its NUL) and the begin time change."""
     entered = bytearray(loaded)
-    entered[0:len(no) + 1] = no + b"\0"
-    entered[20:21 + len(klass)] = klass + b"\0"
-    entered[40:41 + len(name)] = name + b"\0"
-    entered[68:76] = begin[0].to_bytes(4, "little") + begin[1].to_bytes(4, "little")
+    for field, word in [(NO, no), (CLASS, klass), (NAME, name)]:
+        put_text(entered, field, word)
+    put_clock(entered, BEGIN, begin)
     return bytes(entered)
 
 
@@ -60,7 +60,7 @@ class Menu(unittest.TestCase):
     def test_a_choice_can_be_followed_by_its_answer(self):
         # 3x runs the lookup by class with x as the key.
         r = run(b"3x\n8\n")
-        self.assertEqual(r.out, MENU + CLEAR + b"please inpu Class:" + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.out, MENU + CLEAR + ASK_CLASS + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
 
 
 class Entry(unittest.TestCase):
@@ -68,7 +68,7 @@ class Entry(unittest.TestCase):
         stdin = b"1\nA1\nCS1\nZoe\n8:30\n1 A2 CS1 Bo 08:05\n1 A3 CS2 Cy 25:99\n3 CS1\n8\n"
         r = run(stdin)
         entered = CLEAR + ENTRY + PAUSE + CLEAR + MENU
-        self.assertEqual(r.out, MENU + entered * 3 + CLEAR + b"please inpu Class:"
+        self.assertEqual(r.out, MENU + entered * 3 + CLEAR + ASK_CLASS
                          + shown(b"A1", b"CS1", b"Zoe", (8, 30), b"Begin time is")
                          + shown(b"A2", b"CS1", b"Bo", (8, 5), b"Begin time is")
                          + NOT_FOUND + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
@@ -87,13 +87,13 @@ class Entry(unittest.TestCase):
 
     def test_a_name_with_a_space_leaves_the_rest_for_the_begin_time(self):
         r = run(b"6 A1 CS1 Zoe Lee\n8:30\n8\n")
-        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + TIME_HINT + b"please type begin time:\n" + b"\n"
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + TIME_HINT + ENTRY_PROMPTS[3] + b"\n"
                          + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual(r.data, ZOE)
 
     def test_a_refused_time_drops_its_line_and_is_asked_again(self):
         r = run(b"6 A1 CS1 Zoe 830\n8 :30 9:00\n8:x\n99999999999:1\n7:45\n8\n")
-        asked = b"please type begin time:\n"
+        asked = ENTRY_PROMPTS[3]
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + (TIME_HINT + asked) * 4 + b"\n" + PAUSE
                          + CLEAR + MENU + BYE)
         self.assertEqual(r.data, record(b"A1", b"CS1", b"Zoe", (7, 45)))
@@ -102,9 +102,8 @@ class Entry(unittest.TestCase):
         stdin = (b"6 " + b"n" * 20 + b" lost\n" + b"n" * 19 + b" " + b"k" * 20 + b"\n" + b"k" * 19
                  + b" " + b"m" * 28 + b"\n" + b"m" * 27 + b" 8:30\n8\n")
         r = run(stdin)
-        no, klass, name, begin = (b"please type stu NO:\n", b"please type stu CLASS:\n",
-                                  b"please type stu NAME:\n", b"please type begin time:\n")
-        self.assertEqual(r.out, MENU + CLEAR + b"please in pu student info:\n" + no + too_long(19) + no
+        no, klass, name, begin = ENTRY_PROMPTS
+        self.assertEqual(r.out, MENU + CLEAR + ADD_INTRO + no + too_long(19) + no
                          + klass + too_long(19) + klass + name + too_long(27) + name + begin
                          + b"\n" + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual(r.data, record(b"n" * 19, b"k" * 19, b"m" * 27, (8, 30)))
@@ -118,12 +117,12 @@ class Entry(unittest.TestCase):
         stdin = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
         stdin += b"1\n6\n7\n3 C\n8\n"
         r = run(stdin)
-        full = CLEAR + b"The table is full: no more than 30 students can be entered\n" + PAUSE + CLEAR + MENU
+        full = CLEAR + TABLE_FULL + PAUSE + CLEAR + MENU
         everyone = b"".join(shown(b"N%d" % k, b"C", b"S%d" % k, (8, k), b"Begin time is") for k in range(30))
         self.assertEqual(r.out, MENU + (CLEAR + ENTRY + PAUSE + CLEAR + MENU) * 30 + full * 2
                          + CLEAR + b"\n" + MENU
                          # the spare slot, past the 30th, holds the file's first record
-                         + CLEAR + b"please inpu Class:" + everyone + shown(b"N0", b"C", b"S0", (8, 0), b"Begin time is")
+                         + CLEAR + ASK_CLASS + everyone + shown(b"N0", b"C", b"S0", (8, 0), b"Begin time is")
                          + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual(r.data, b"".join(record(b"N%d" % k, b"C", b"S%d" % k, (8, k)) for k in range(30)))
 
@@ -140,7 +139,7 @@ class Entry(unittest.TestCase):
 class DataFile(unittest.TestCase):
     def test_add_to_file_with_nothing_entered_creates_an_empty_file(self):
         r = run(b"7\n2 A1\n8\n")
-        self.assertEqual(r.out, MENU + CLEAR + b"\n" + MENU + CLEAR + b"please inpu No:" + NOT_FOUND
+        self.assertEqual(r.out, MENU + CLEAR + b"\n" + MENU + CLEAR + ASK_NO + NOT_FOUND
                          + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual(r.data, b"")
 
@@ -158,8 +157,8 @@ class DataFile(unittest.TestCase):
     def test_only_the_first_record_is_ever_read(self):
         second = record(b"C3", b"EE2", b"Cy", (10, 0))
         r = run(b"2 C3\n2 B7\n8\n", data=OTHER + second + second)
-        self.assertEqual(r.out, MENU + CLEAR + b"please inpu No:" + NOT_FOUND + PAUSE + CLEAR + MENU
-                         + CLEAR + b"please inpu No:" + shown(b"B7", b"EE2", b"Ann", (9, 5)) + PAUSE
+        self.assertEqual(r.out, MENU + CLEAR + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU
+                         + CLEAR + ASK_NO + shown(b"B7", b"EE2", b"Ann", (9, 5)) + PAUSE
                          + CLEAR + MENU + BYE)
 
     def test_the_first_record_loads_only_when_the_file_holds_it_whole(self):
@@ -169,7 +168,7 @@ class DataFile(unittest.TestCase):
             with self.subTest(size=len(data)):
                 r = run(b"2 B7\n8\n", data=data)
                 found = shown(b"B7", b"EE2", b"Ann", (9, 5)) if loads else NOT_FOUND
-                self.assertIn(b"please inpu No:" + found + PAUSE, r.out)
+                self.assertIn(ASK_NO + found + PAUSE, r.out)
                 self.assertEqual(r.data, data)
 
     def test_text_without_a_nul_is_matched_and_shown_to_its_width(self):
@@ -181,7 +180,7 @@ class DataFile(unittest.TestCase):
     def test_a_data_file_that_may_not_be_written_is_not_loaded(self):
         r = run(b"2 B7\n8\n", data=OTHER, prepare=lambda path: os.chmod(path, 0o444),
                 as_nobody=os.geteuid() == 0)
-        self.assertIn(b"please inpu No:" + NOT_FOUND + PAUSE, r.out)
+        self.assertIn(ASK_NO + NOT_FOUND + PAUSE, r.out)
 
     def test_an_entry_over_a_loaded_record_keeps_its_end_time_and_tail_bytes(self):
         stored = bytearray(record(b"B7", b"EE2", b"Ann", (9, 5), (10, 5)))
@@ -193,10 +192,10 @@ class DataFile(unittest.TestCase):
 
     def test_a_failed_append_is_reported_and_the_record_kept_in_memory(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n7\n2 A1\n8\n", prepare=os.mkdir)
-        failed = b"Can not write jifang.txt: " + FOLDER_REASON + b"\n\n"
+        failed = CANNOT_WRITE + FOLDER_REASON + b"\n\n"
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + PAUSE + CLEAR + MENU
                          + CLEAR + failed + MENU
-                         + CLEAR + b"please inpu No:" + shown(b"A1", b"CS1", b"Zoe", (8, 30)) + PAUSE
+                         + CLEAR + ASK_NO + shown(b"A1", b"CS1", b"Zoe", (8, 30)) + PAUSE
                          + CLEAR + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual(r.status, 0)
 
@@ -206,9 +205,9 @@ class FailingAppends(unittest.TestCase):
     memory, and leaves only whole records in the file."""
 
     def check(self, r, reason, stored):
-        failed = b"Can not write jifang.txt: " + reason + b"\n\n"
+        failed = CANNOT_WRITE + reason + b"\n\n"
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + PAUSE + CLEAR + MENU
-                         + CLEAR + b"please inpu Name:" + shown(b"A1", b"CS1", b"Zoe", (8, 30))
+                         + CLEAR + ASK_NAME + shown(b"A1", b"CS1", b"Zoe", (8, 30))
                          + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual((r.status, r.data), (0, stored))
 
@@ -233,8 +232,8 @@ class FailingAppends(unittest.TestCase):
 
         r = run(b"6 A1 CS1 Zoe 8:30\n7\n7\n8\n", data=OTHER, preexec=limit_file_size)
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU
-                         + CLEAR + b"Can not write jifang.txt: " + os.strerror(27).encode() + b"\n\n" + MENU
-                         + CLEAR + b"Can not write jifang.txt: " + os.strerror(27).encode() + b"\n\n" + MENU
+                         + CLEAR + CANNOT_WRITE + os.strerror(27).encode() + b"\n\n" + MENU
+                         + CLEAR + CANNOT_WRITE + os.strerror(27).encode() + b"\n\n" + MENU
                          + BYE)
         self.assertEqual(r.data, OTHER + ZOE)
         # What the cut left takes later appends whole, one record after another.
@@ -255,7 +254,7 @@ class Durability(unittest.TestCase):
                        # A sanitizer build's leak check cannot run under a tracer.
                        env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         calls = open(log).read()
-        for count in (84, 84):  # choice 6 appends one record, choice 7 the one entered
+        for count in (RECORD_SIZE, RECORD_SIZE):  # choice 6 appends one record, choice 7 the one entered
             m = re.search(r'openat\(AT_FDCWD, "jifang.txt", [^)]*O_APPEND[^)]*\) = (\d+)\n'
                           r'write\(\1, .*, %d\) = %d\nfsync\(\1\) += 0\nclose\(\1\) += 0\n' % (count, count),
                           calls)
@@ -282,23 +281,23 @@ class Billing(unittest.TestCase):
             with self.subTest(begin=begin, end=end):
                 r = run(b"1 A1 CS1 Zoe " + begin + b"\n5 A1\n" + end + b"\n8\n")
                 self.assertEqual(r.out, MENU + CLEAR + ENTRY + PAUSE + CLEAR + MENU + CLEAR
-                                 + b"please inpu NO:" + bill(b"A1", b"CS1", b"Zoe", shown_begin, amount)
+                                 + ASK_PAY + bill(b"A1", b"CS1", b"Zoe", shown_begin, amount)
                                  + PAUSE + CLEAR + MENU + BYE)
 
     def test_a_number_that_matches_nothing_prints_nothing(self):
         r = run(b"1 A1 CS1 Zoe 8:30\n5 Z9\n8\n")
-        self.assertEqual(r.out, MENU + CLEAR + ENTRY + PAUSE + CLEAR + MENU + CLEAR + b"please inpu NO:"
+        self.assertEqual(r.out, MENU + CLEAR + ENTRY + PAUSE + CLEAR + MENU + CLEAR + ASK_PAY
                          + PAUSE + CLEAR + MENU + BYE)
 
     def test_every_matching_slot_is_billed_in_slot_order(self):
         r = run(b"1 A1 CS1 Zoe 8:30\n1 A1 CS2 Bo 9:00\n5 A1\n10:05\n10:00\n8\n")
-        self.assertIn(b"please inpu NO:" + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50")
+        self.assertIn(ASK_PAY + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50")
                       + bill(b"A1", b"CS2", b"Bo", (9, 0), b"6.00") + PAUSE, r.out)
 
     def test_the_files_first_record_is_billed_too(self):
         # Zoe's record is both in the table and first in the new file: two bills.
         r = run(b"6 A1 CS1 Zoe 8:30\n5 A1\n10:05 10:10\n8\n")
-        self.assertIn(b"please inpu NO:" + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50")
+        self.assertIn(ASK_PAY + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50")
                       + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"10.00") + PAUSE, r.out)
         self.assertEqual(r.data, ZOE)  # billing writes nothing
 
@@ -309,19 +308,19 @@ class Billing(unittest.TestCase):
 
     def test_a_refused_end_time_is_asked_again(self):
         r = run(b"1 A1 CS1 Zoe 8:30\n5 A1\n10.05\n10:05\n8\n")
-        self.assertIn(b"please inpu NO:Please input end time:" + TIME_HINT
+        self.assertIn(ASK_PAY + ASK_END + TIME_HINT
                       + bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50") + PAUSE, r.out)
 
     def test_end_of_input_at_the_end_time(self):
         r = run(b"1 A1 CS1 Zoe 8:30\n5 A1\n")
         self.assertEqual(r.status, 1)
-        self.assertTrue(r.out.endswith(b"please inpu NO:Please input end time:"))
+        self.assertTrue(r.out.endswith(ASK_PAY + ASK_END))
 
 
 class Lookups(unittest.TestCase):
     def test_an_empty_table_without_a_file_walks_only_the_spare_slot(self):
-        for choice, prompt in [(b"2", b"please inpu No:"), (b"3", b"please inpu Class:"),
-                               (b"4", b"please inpu Name:")]:
+        for choice, prompt in [(b"2", ASK_NO), (b"3", ASK_CLASS),
+                               (b"4", ASK_NAME)]:
             with self.subTest(choice=choice):
                 r = run(choice + b" A1\n8\n")
                 self.assertEqual(r.out, MENU + CLEAR + prompt + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
@@ -330,12 +329,12 @@ class Lookups(unittest.TestCase):
         setup = b"1 A1 CS1 Zoe 8:30\n1 A2 CS1 Bo 9:05\n"
         bo = shown(b"A2", b"CS1", b"Bo", (9, 5))
         r = run(setup + b"2 A2\n8\n")
-        self.assertIn(CLEAR + b"please inpu No:" + NOT_FOUND + PAUSE + CLEAR + bo + PAUSE + CLEAR
+        self.assertIn(CLEAR + ASK_NO + NOT_FOUND + PAUSE + CLEAR + bo + PAUSE + CLEAR
                       + NOT_FOUND + PAUSE + CLEAR + MENU, r.out)
         r = run(setup + b"4 Bo\n8\n")
-        self.assertIn(CLEAR + b"please inpu Name:" + NOT_FOUND + bo + NOT_FOUND + PAUSE + CLEAR + MENU, r.out)
+        self.assertIn(CLEAR + ASK_NAME + NOT_FOUND + bo + NOT_FOUND + PAUSE + CLEAR + MENU, r.out)
         r = run(setup + b"3 CS1\n8\n")
-        self.assertIn(CLEAR + b"please inpu Class:" + shown(b"A1", b"CS1", b"Zoe", (8, 30), b"Begin time is")
+        self.assertIn(CLEAR + ASK_CLASS + shown(b"A1", b"CS1", b"Zoe", (8, 30), b"Begin time is")
                       + shown(b"A2", b"CS1", b"Bo", (9, 5), b"Begin time is") + NOT_FOUND + PAUSE, r.out)
 
     def test_keys_are_compared_exactly(self):
@@ -351,16 +350,16 @@ class Lookups(unittest.TestCase):
     def test_a_student_entered_and_first_in_the_file_is_found_twice(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n")
         zoe = shown(b"A1", b"CS1", b"Zoe", (8, 30))
-        self.assertIn(b"please inpu Name:" + zoe + zoe + PAUSE, r.out)
+        self.assertIn(ASK_NAME + zoe + zoe + PAUSE, r.out)
 
     def test_a_key_too_long_is_refused_and_asked_again(self):
         r = run(b"2 " + b"k" * 100 + b" more\n" + b"k" * 99 + b"\n8\n")
-        self.assertEqual(r.out, MENU + CLEAR + b"please inpu No:" + too_long(99) + b"please inpu No:"
+        self.assertEqual(r.out, MENU + CLEAR + ASK_NO + too_long(99) + ASK_NO
                          + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
 
     def test_end_of_input_at_the_key(self):
         r = run(b"3")
-        self.assertEqual((r.status, r.out), (1, MENU + CLEAR + b"please inpu Class:"))
+        self.assertEqual((r.status, r.out), (1, MENU + CLEAR + ASK_CLASS))
 
 
 if __name__ == "__main__":

@@ -7,45 +7,27 @@ LABDESK_RANDOM_SEED to try others and LABDESK_RANDOM_SESSIONS to run more."""
 
 import os
 import random
-import struct
 import unittest
 
-from desk import ADDSTU, BYE, CLEAR, ENTRY, MENU, NOT_FOUND, PAUSE, TIME_HINT, YUAN, record, run, too_long
+from desk import (ADD_INTRO, ASK_END, ASK_PAY, BEGIN, BYE, CLASS, CLEAR, END, ENTRY_PROMPTS, INPUT_ENDED,
+                  LOOKUPS, MENU, NAME, NO, NOT_FOUND, PAUSE, RECORD_SIZE, TABLE_FULL, TIME_HINT, amount,
+                  bill_lines, clock, put_clock, put_text, record, run, shown, text, too_long)
 
 SEED = int(os.environ.get("LABDESK_RANDOM_SEED", "20261222"))
 SESSIONS = int(os.environ.get("LABDESK_RANDOM_SESSIONS", "300"))
-
-NO, CLASS, NAME = (0, 20), (20, 40), (40, 68)  # where each text lies in a record
-INPUT_ENDED = b"labdesk: the input ended in the middle of an operation; it was dropped\n"
-
-
-def text(rec, field):
-    """A text field up to its NUL, or its whole width when it has none."""
-    raw = bytes(rec[field[0]:field[1]])
-    return raw.split(b"\0", 1)[0]
-
-
-def ints(rec):
-    return struct.unpack_from("<iiii", bytes(rec), 68)
-
-
-def amount(minutes):
-    tenths = abs(minutes)
-    return (b"-" if minutes < 0 else b"") + b"%d.%d0" % (tenths // 10, tenths % 10)
-
 
 class Desk:
     """The model: the table of 30 entry slots plus the spare one, the count of
     entries, and the data file's bytes."""
 
     def __init__(self, data):
-        self.slots = [bytearray(84) for _ in range(31)]
+        self.slots = [bytearray(RECORD_SIZE) for _ in range(31)]
         self.count = 0
         self.file = data
 
     def load_spare(self):
-        if self.file is not None and len(self.file) >= 84:
-            self.slots[self.count][:] = self.file[:84]
+        if self.file is not None and len(self.file) >= RECORD_SIZE:
+            self.slots[self.count][:] = self.file[:RECORD_SIZE]
 
     def append(self, records):
         self.file = (self.file or b"") + b"".join(bytes(r) for r in records)
@@ -60,11 +42,12 @@ class Session:
         self.desk = Desk(data)
         self.data = data
         # Per answer: the bytes typed, what is printed up to the next read, whether
-        # that read is the menu's, and what the data file then holds.
+        # that read is the menu's, what the data file then holds, and whether the
+        # answer was refused (which drops the rest of its line).
         self.answers = []
 
-    def answer(self, typed, output, at_menu=False):
-        self.answers.append((typed, output, at_menu, self.desk.file))
+    def answer(self, typed, output, at_menu=False, refused=False):
+        self.answers.append((typed, output, at_menu, self.desk.file, refused))
 
     # ---- Words that may be typed -------------------------------------------------
 
@@ -75,7 +58,7 @@ class Session:
         """Answers one word prompt, now and then with a word too long first.
         Returns the word taken; the prompt itself is already printed."""
         while self.rng.random() < 0.15:
-            self.answer(self.too_long_word(limit), too_long(limit) + prompt)
+            self.answer(self.too_long_word(limit), too_long(limit) + prompt, refused=True)
         return self.rng.choice([w for w in pool if len(w) <= limit])
 
     def ask_time(self, prompt):
@@ -83,7 +66,7 @@ class Session:
         time first. Returns the time taken and how it is typed."""
         while self.rng.random() < 0.15:
             bad = self.rng.choice([b"830", b"8-30", b"x", b":30", b"8.30", b"99999999999:1"])
-            self.answer(bad, TIME_HINT + prompt)
+            self.answer(bad, TIME_HINT + prompt, refused=True)
         if self.rng.random() < 0.1:
             h, m = self.rng.choice([(-2147483648, -2147483648), (2147483647, 2147483647), (-5, 70)])
         else:
@@ -94,24 +77,21 @@ class Session:
 
     def entry(self, choice, pools):
         desk = self.desk
-        head = CLEAR + (b"please in pu student info:\n" if choice == 6 else b"")
+        head = CLEAR + (ADD_INTRO if choice == 6 else b"")
         if desk.count == 30:
-            self.answer(b"%d" % choice, CLEAR + b"The table is full: no more than 30 students can be entered\n"
-                        + PAUSE + CLEAR + MENU, at_menu=True)
+            self.answer(b"%d" % choice, CLEAR + TABLE_FULL + PAUSE + CLEAR + MENU, at_menu=True)
             return
-        prompts = ENTRY.split(b"\n")[:4]
-        self.answer(b"%d" % choice, head + prompts[0] + b"\n")
+        self.answer(b"%d" % choice, head + ENTRY_PROMPTS[0])
         words = []
-        for k, (field, limit, pool) in enumerate([(NO, 19, pools[0]), (CLASS, 19, pools[1]),
-                                                 (NAME, 27, pools[2])]):
-            w = self.ask_word(prompts[k] + b"\n", limit, pool)
+        for k, (limit, pool) in enumerate([(19, pools[0]), (19, pools[1]), (27, pools[2])]):
+            w = self.ask_word(ENTRY_PROMPTS[k], limit, pool)
             words.append(w)
-            self.answer(w, prompts[k + 1] + b"\n")
-        (h, m), typed = self.ask_time(prompts[3] + b"\n")
+            self.answer(w, ENTRY_PROMPTS[k + 1])
+        begin, typed = self.ask_time(ENTRY_PROMPTS[3])
         slot = desk.slots[desk.count]
-        for (start, _), w in zip([NO, CLASS, NAME], words):
-            slot[start:start + len(w) + 1] = w + b"\0"
-        slot[68:76] = struct.pack("<ii", h, m)
+        for field, w in zip([NO, CLASS, NAME], words):
+            put_text(slot, field, w)
+        put_clock(slot, BEGIN, begin)
         desk.count += 1
         if choice == 6:
             desk.append([slot])
@@ -119,20 +99,14 @@ class Session:
 
     def lookup(self, choice, pools):
         desk = self.desk
-        prompt, field, label, each = {
-            2: (b"please inpu No:", NO, b"Begin time is:", True),
-            3: (b"please inpu Class:", CLASS, b"Begin time is", False),
-            4: (b"please inpu Name:", NAME, b"Begin time is:", False),
-        }[choice]
+        prompt, field, label, each = LOOKUPS[choice]
         self.answer(b"%d" % choice, CLEAR + prompt)
         desk.load_spare()
         key = self.ask_word(prompt, 99, pools[choice - 2])
         out = b""
         for rec in desk.slots[:desk.count + 1]:
             if text(rec, field) == key:
-                h, m = ints(rec)[:2]
-                out += (b"The NO IS:" + text(rec, NO) + b"\nThe CLASS IS:" + text(rec, CLASS)
-                        + b"\nThe NAME IS:" + text(rec, NAME) + b"\n" + label + b"%d:%d\n" % (h, m))
+                out += shown(text(rec, NO), text(rec, CLASS), text(rec, NAME), clock(rec, BEGIN), label)
             else:
                 out += NOT_FOUND
             if each:
@@ -143,22 +117,19 @@ class Session:
 
     def pay(self, pools):
         desk = self.desk
-        prompt = b"please inpu NO:"
-        self.answer(b"5", CLEAR + prompt)
+        self.answer(b"5", CLEAR + ASK_PAY)
         desk.load_spare()
-        key = self.ask_word(prompt, 99, pools[0])
+        key = self.ask_word(ASK_PAY, 99, pools[0])
         typed, out = key, b""
         for rec in desk.slots[:desk.count + 1]:
             if text(rec, NO) != key:
                 continue
-            ask = b"Please input end time:"
-            self.answer(typed, out + ask)
-            (eh, em), typed = self.ask_time(ask)
-            rec[76:84] = struct.pack("<ii", eh, em)
-            bh, bm = ints(rec)[:2]
-            out = (b"\n\nBegin time is:%d:%d\nYour NO IS:" % (bh, bm) + text(rec, NO)
-                   + b"\nYour CLASS IS:" + text(rec, CLASS) + b"\nYour NAME IS:" + text(rec, NAME)
-                   + b"\nThe money you should is:" + YUAN + amount((eh - bh) * 60 + (em - bm)) + b"\n")
+            self.answer(typed, out + ASK_END)
+            end, typed = self.ask_time(ASK_END)
+            put_clock(rec, END, end)
+            begin = clock(rec, BEGIN)
+            minutes = (end[0] - begin[0]) * 60 + (end[1] - begin[1])
+            out = bill_lines(text(rec, NO), text(rec, CLASS), text(rec, NAME), begin, amount(minutes))
         self.answer(typed, out + PAUSE + CLEAR + MENU, at_menu=True)
 
     def add_to_file(self):
@@ -166,7 +137,10 @@ class Session:
         self.answer(b"7", CLEAR + b"\n" + MENU, at_menu=True)
 
     def not_a_choice(self):
-        self.answer(self.rng.choice([b"0", b"9", b"-1", b"x", b"99999999999", b"+"]), MENU, at_menu=True)
+        # A number outside the menu shows it again; what is no number at all is
+        # refused, with the rest of its line.
+        typed = self.rng.choice([b"0", b"9", b"-1", b"x", b"99999999999", b"+"])
+        self.answer(typed, MENU, at_menu=True, refused=typed in (b"x", b"99999999999", b"+"))
 
     # ---- The whole session ------------------------------------------------------
 
@@ -190,22 +164,18 @@ class Session:
         or cut off after a random answer."""
         answers = self.answers
         if close:
-            answers = answers + [(b"8", BYE, True, self.desk.file)]
+            answers = answers + [(b"8", BYE, True, self.desk.file, False)]
             cut = len(answers)
         else:
             cut = self.rng.randrange(len(answers) + 1)
         typed = b""
-        for k, (word, *_) in enumerate(answers[:cut]):
+        for k, (word, _, _, _, refused) in enumerate(answers[:cut]):
             # Answers on one line as if typed ahead, but a refused one always ends its line.
-            joined = k + 1 < cut and self.rng.random() < 0.4 and not _refused(answers[k][1])
+            joined = k + 1 < cut and self.rng.random() < 0.4 and not refused
             typed += word + (b" " if joined else b"\n")
         out = MENU + b"".join(output for _, output, *_ in answers[:cut])
-        _, _, at_menu, data = answers[cut - 1] if cut else (None, None, True, self.data)
+        _, _, at_menu, data, _ = answers[cut - 1] if cut else (None, None, True, self.data, False)
         return typed, out, b"" if at_menu else INPUT_ENDED, 0 if at_menu else 1, data
-
-
-def _refused(output):
-    return output.startswith(TIME_HINT) or output.startswith(b"Too long:") or output == MENU
 
 
 class RandomSessions(unittest.TestCase):
@@ -227,7 +197,7 @@ class RandomSessions(unittest.TestCase):
                 self.assertEqual(r.out, out)
                 self.assertEqual(r.data, stored)
                 if r.data is not None and data is not None:
-                    self.assertEqual((len(r.data) - len(data)) % 84, 0)
+                    self.assertEqual((len(r.data) - len(data)) % RECORD_SIZE, 0)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from desk import record, run
+from desk import NO, record, run
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
 
@@ -83,7 +83,7 @@ class Listing(Tool):
     def test_texts_stop_at_their_nul_or_their_width(self):
         full = bytearray(record(b"N" * 20, b"K" * 20, b"M" * 28, (9, 0)))
         tail = bytearray(record(b"A1", b"CS1", b"Zoe", (9, 0)))
-        tail[3:20] = b"x" * 17  # bytes after the NUL are not the text
+        tail[NO.start + 3:NO.stop] = b"x" * 17  # bytes after the NUL are not the text
         r = self.records(data=bytes(full) + bytes(tail))
         self.assertEqual(r.out, HEADER + row(1, b"N" * 20, b"K" * 20, b"M" * 28, b"9:00")
                          + row(2, b"A1", b"CS1", b"Zoe", b"9:00") + b"2 records\n")

@@ -10,14 +10,12 @@ merged in with -merge=1 -use_counters=0) and crash-* (inputs it once failed
 on), which are never rewritten."""
 
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
-
-
-def record(no, klass, name, begin, end=(0, 0)):
-    return struct.pack("<20s20s28siiii", no, klass, name, begin[0], begin[1], end[0], end[1])
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from desk import record  # noqa: E402  the record layout the e2e tests use
 
 
 ANN = record(b"B7", b"EE2", b"Ann", (9, 5))
