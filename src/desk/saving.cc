@@ -1,5 +1,8 @@
 #include "desk/saving.h"
 
+#include <cstdint>
+#include <string_view>
+
 #include "platform/platform.h"
 #include "records/datafile.h"
 #include "records/table.h"
@@ -8,15 +11,32 @@ namespace labdesk {
 
 namespace {
 
+// "jifang.txt <what> N bytes <rest>"
+void put_about_bytes(Console& con, std::string_view what, std::int64_t bytes,
+                     std::string_view rest) {
+  con.out.put(kDataFile);
+  con.out.put(what);
+  con.out.put_int(bytes);
+  con.out.put(rest);
+}
+
 // A failed append leaves the records in memory, so the attendant can choose 7
 // again once the reason is dealt with.
-void report(Console& con, AppendResult result) {
+void report(Console& con, const AppendResult& result) {
+  if (result.repaired > 0) {
+    put_about_bytes(con, " ended in ", result.repaired,
+                    " bytes of an append that never finished; they were removed\n");
+  }
   if (!result.saved()) {
     con.out.put("Can not write ");
     con.out.put(kDataFile);
     con.out.put(": ");
     con.out.put(platform::error_text(result.error));
     con.out.put('\n');
+  }
+  if (result.left_behind > 0) {
+    put_about_bytes(con, " now ends in ", result.left_behind,
+                    " bytes of this append; the next append removes them\n");
   }
   con.out.put('\n');
 }

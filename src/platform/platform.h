@@ -51,19 +51,50 @@ void end_key_wait();
 
 // ---- Files -------------------------------------------------------------------
 
+// Codes of the platform's own beside errno's, for what no errno code names;
+// error_text() words them too.
+inline constexpr int kNotARegularFile = -2;  // a FIFO, device or socket stands there
+inline constexpr int kLockTimedOut = -3;     // another program held the lock all the wait
+
 // Opens an existing file for reading and writing (C's "rb+"); -1 if it does not
 // exist or may not be written. The desk opens the data file this way even to
-// read it, so that a file it may not write is skipped.
+// read it, so that a file it may not write is skipped. Never blocks: a FIFO or
+// device opens at once, for file_state() to turn it away.
 int open_for_update(const char* path);
 
 // Opens an existing file for reading only (C's "rb"); -1 on failure.
 int open_for_reading(const char* path);
 
-// Opens a file for appending (C's "ab"), creating it; -1 on failure.
-int open_for_append(const char* path);
+// Opens a file for appending (C's "ab"), creating it; `created` says whether
+// this call made it. -1 on failure; never blocks, and a FIFO that nobody reads
+// or a socket fails with kNotARegularFile.
+int open_for_append(const char* path, bool& created);
 
-// The file's length, or -1.
-std::int64_t file_length(int fd);
+// What an open file is: one call, so that the lookups pay one call for it.
+struct FileState {
+  bool regular;  // a plain file, not a FIFO, device, socket or folder
+  std::int64_t length;
+  std::uint64_t device;  // device and index together tell one file from another
+  std::uint64_t index;
+};
+// Returns 0 or an errno code.
+int file_state(int fd, FileState& state);
+
+// Advisory locks on a whole file, between the programs that take them: the
+// desks append under an exclusive one, labdesk-records measures the file under
+// a shared one. Waits at most `timeout_ms`; returns 0, kLockTimedOut or an
+// errno code. Closing the file releases the lock.
+enum class LockKind { shared, exclusive };
+int lock_file(int fd, LockKind kind, int timeout_ms);
+void unlock_file(int fd);
+
+// From hold_signals() to release_signals(), the signals that end the program
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows, Ctrl+C and closing the
+// console) wait, and take effect at the release: what is written in between
+// is never cut short by them. SIGXFSZ is ignored meanwhile, so a file-size
+// limit fails the write (EFBIG) instead of ending the program.
+void hold_signals();
+void release_signals();
 
 // Cuts the file back to `length` bytes; returns 0 or an errno code.
 int truncate_file(int fd, std::int64_t length);
@@ -71,13 +102,17 @@ int truncate_file(int fd, std::int64_t length);
 // Forces what was written onto the disk; returns 0 or an errno code.
 int sync_file(int fd);
 
+// Forces the folder's entries onto the disk, so that a file just created in
+// it is still there after a power cut. Returns 0 or an errno code.
+int sync_folder(const char* path);
+
 // Returns 0 or an errno code.
 int close_file(int fd);
 
 // The errno code of the last failed call on this thread.
 int last_error();
 
-// The system's wording of an errno code.
+// The system's wording of an errno code, or of one of the codes above.
 const char* error_text(int code);
 
 }  // namespace labdesk::platform

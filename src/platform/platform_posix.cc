@@ -12,8 +12,10 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -224,43 +226,128 @@ void end_key_wait() {
 
 // ---- Data file -------------------------------------------------------------
 
-int open_for_update(const char* path) {
+namespace {
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
   for (;;) {
-    int fd = ::open(path, O_RDWR | O_CLOEXEC);
+    int fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
     if (fd >= 0 || errno != EINTR) return fd;
   }
 }
 
-int open_for_reading(const char* path) {
+}  // namespace
+
+// O_NONBLOCK changes nothing for a plain file; it keeps a FIFO from blocking
+// the open and the read that follows it.
+int open_for_update(const char* path) { return open_retrying(path, O_RDWR | O_NONBLOCK); }
+
+int open_for_reading(const char* path) { return open_retrying(path, O_RDONLY); }
+
+int open_for_append(const char* path, bool& created) {
+  // Without O_CREAT first, to know whether this open is the one that makes the
+  // file: its folder then needs syncing too.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK;
   for (;;) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 || errno != EINTR) return fd;
+    created = false;
+    int fd = open_retrying(path, kFlags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = open_retrying(path, kFlags | O_CREAT | O_EXCL, 0666);
+      if (fd < 0 && errno == EEXIST) continue;  // another desk made it in between
+      created = fd >= 0;
+    }
+    // What a non-blocking open for writing says of a FIFO without a reader,
+    // and of a socket.
+    if (fd < 0 && errno == ENXIO) errno = kNotARegularFile;
+    return fd;
   }
 }
 
-int open_for_append(const char* path) {
-  for (;;) {
-    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
-}
-
-std::int64_t file_length(int fd) {
+int file_state(int fd, FileState& state) {
   struct stat st;
-  if (::fstat(fd, &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_size);
+  if (::fstat(fd, &st) != 0) return errno;
+  state.regular = S_ISREG(st.st_mode);
+  state.length = static_cast<std::int64_t>(st.st_size);
+  state.device = static_cast<std::uint64_t>(st.st_dev);
+  state.index = static_cast<std::uint64_t>(st.st_ino);
+  return 0;
+}
+
+int lock_file(int fd, LockKind kind, int timeout_ms) {
+  const int operation = (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  timespec start;
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  long pause_us = 1000;
+  for (;;) {
+    if (::flock(fd, operation) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    long waited_ms = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited_ms >= timeout_ms) return kLockTimedOut;
+    // Polled, not waited for with a blocking flock, so that the wait has an end.
+    timespec pause{0, pause_us * 1000};
+    ::nanosleep(&pause, nullptr);
+    if (pause_us < 50000) pause_us *= 2;
+  }
+}
+
+void unlock_file(int fd) { ::flock(fd, LOCK_UN); }
+
+namespace {
+
+constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+sigset_t mask_before_hold;
+struct sigaction file_size_action_before_hold;
+
+}  // namespace
+
+void hold_signals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kHeldSignals) sigaddset(&held, sig);
+  ::sigprocmask(SIG_BLOCK, &held, &mask_before_hold);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &file_size_action_before_hold);
+}
+
+void release_signals() {
+  ::sigaction(SIGXFSZ, &file_size_action_before_hold, nullptr);
+  // A signal that came meanwhile is delivered here, with its usual effect.
+  ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
 }
 
 int truncate_file(int fd, std::int64_t length) {
-  return ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
+  for (;;) {
+    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
 }
 
 int sync_file(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+int sync_folder(const char* path) {
+  int fd = open_retrying(path, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return errno;
+  int error = sync_file(fd);
+  ::close(fd);
+  return error;
+}
 
 int close_file(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 int last_error() { return errno; }
 
-const char* error_text(int code) { return std::strerror(code); }
+const char* error_text(int code) {
+  switch (code) {
+    case kNotARegularFile:
+      return "not a regular file";
+    case kLockTimedOut:
+      return "another program kept it locked";
+    default:
+      return std::strerror(code);
+  }
+}
 
 }  // namespace labdesk::platform

@@ -205,22 +205,130 @@ int open_for_update(const char* path) { return _open(path, _O_RDWR | _O_BINARY |
 
 int open_for_reading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
 
-int open_for_append(const char* path) {
-  return _open(path, _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-               _S_IREAD | _S_IWRITE);
+int open_for_append(const char* path, bool& created) {
+  // Without _O_CREAT first, to know whether this open is the one that makes
+  // the file.
+  constexpr int kFlags = _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT;
+  for (;;) {
+    created = false;
+    int fd = _open(path, kFlags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = _open(path, kFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+      if (fd < 0 && errno == EEXIST) continue;  // another desk made it in between
+      created = fd >= 0;
+    }
+    return fd;
+  }
 }
 
-std::int64_t file_length(int fd) { return _filelengthi64(fd); }
+namespace {
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
+int file_state(int fd, FileState& state) {
+  HANDLE file = handle_of(fd);
+  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  state = FileState{false, 0, 0, 0};
+  if (GetFileType(file) != FILE_TYPE_DISK) return 0;  // a pipe or a device: no length to tell
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return EIO;
+  state.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  state.length =
+      static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  state.device = info.dwVolumeSerialNumber;
+  state.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return 0;
+}
+
+namespace {
+
+// Windows locks are mandatory: a lock on the records themselves would make
+// another desk's read of the first record fail. So the desks lock one byte
+// far past any data the file can hold, which nobody reads or writes.
+constexpr DWORD kLockByteHigh = 0x7FFFFFFF;
+
+OVERLAPPED lock_byte() {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockByteHigh;
+  return at;
+}
+
+}  // namespace
+
+int lock_file(int fd, LockKind kind, int timeout_ms) {
+  HANDLE file = handle_of(fd);
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
+  if (kind == LockKind::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  const ULONGLONG start = GetTickCount64();
+  DWORD pause_ms = 1;
+  for (;;) {
+    OVERLAPPED at = lock_byte();
+    if (LockFileEx(file, flags, 0, 1, 0, &at)) return 0;
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return EIO;
+    if (GetTickCount64() - start >= static_cast<ULONGLONG>(timeout_ms)) return kLockTimedOut;
+    Sleep(pause_ms);
+    if (pause_ms < 50) pause_ms *= 2;
+  }
+}
+
+void unlock_file(int fd) {
+  OVERLAPPED at = lock_byte();
+  UnlockFileEx(handle_of(fd), 0, 1, 0, &at);
+}
+
+namespace {
+
+// Held by the main thread while it writes the data file. Ctrl+C, Ctrl+Break
+// and closing the console call their handler on a thread of its own; this one
+// waits there until the write is done, then lets the default handling end the
+// program.
+SRWLOCK append_lock = SRWLOCK_INIT;
+bool append_handler_installed = false;
+
+BOOL WINAPI wait_for_append(DWORD) {
+  AcquireSRWLockShared(&append_lock);
+  ReleaseSRWLockShared(&append_lock);
+  return FALSE;
+}
+
+}  // namespace
+
+void hold_signals() {
+  if (!append_handler_installed) {
+    append_handler_installed = SetConsoleCtrlHandler(wait_for_append, TRUE) != 0;
+  }
+  AcquireSRWLockExclusive(&append_lock);
+}
+
+void release_signals() { ReleaseSRWLockExclusive(&append_lock); }
 
 int truncate_file(int fd, std::int64_t length) { return _chsize_s(fd, length); }
 
 // _commit asks Windows to write the file's buffers to the disk (FlushFileBuffers).
 int sync_file(int fd) { return _commit(fd) == 0 ? 0 : errno; }
 
+// NTFS keeps its folder entries in its journal, and flushing a folder's
+// handle needs rights a desk does not have: nothing to do here.
+int sync_folder(const char* path) {
+  (void)path;
+  return 0;
+}
+
 int close_file(int fd) { return _close(fd) == 0 ? 0 : errno; }
 
 int last_error() { return errno; }
 
-const char* error_text(int code) { return std::strerror(code); }
+const char* error_text(int code) {
+  switch (code) {
+    case kNotARegularFile:
+      return "not a regular file";
+    case kLockTimedOut:
+      return "another program kept it locked";
+    default:
+      return std::strerror(code);
+  }
+}
 
 }  // namespace labdesk::platform

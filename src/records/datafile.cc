@@ -7,36 +7,115 @@ namespace labdesk {
 
 void loadspare() {
   // Opened for update although it is only read: a data file this desk may not
-  // write is one it must not load either.
+  // write is one it must not load either. The one call beyond open, read and
+  // close turns away a FIFO or device, whose read could block for ever.
   int fd = platform::open_for_update(kDataFile);
   if (fd < 0) return;
-  unsigned char bytes[kRecordSize];
-  std::size_t got = 0;
-  while (got < kRecordSize) {
-    long n = platform::read_some(fd, bytes + got, kRecordSize - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+  platform::FileState state;
+  if (platform::file_state(fd, state) == 0 && state.regular) {
+    unsigned char bytes[kRecordSize];
+    std::size_t got = 0;
+    while (got < kRecordSize) {
+      long n = platform::read_some(fd, bytes + got, kRecordSize - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got == kRecordSize) stu[i] = decode(bytes);
   }
-  if (got == kRecordSize) stu[i] = decode(bytes);
   platform::close_file(fd);
 }
 
+namespace {
+
+// The end of a failed append that its cut-back could not remove. A torn piece
+// shows itself to every desk by the file's length; whole records do not, so
+// this desk keeps where they lie, and its next append removes them if the
+// file still ends with them.
+struct LeftBehind {
+  bool any = false;
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  std::int64_t from = 0;  // the length the file had before the failed append
+  std::int64_t to = 0;    // the length it was left with
+};
+LeftBehind left_behind;
+
+bool is_same_file(const platform::FileState& state, const LeftBehind& left) {
+  return left.any && state.device == left.device && state.index == left.index;
+}
+
+// The length the file should have before an append: it ends after its last
+// whole record, and without what this desk's last failed append left.
+std::int64_t sound_length(const platform::FileState& state) {
+  if (is_same_file(state, left_behind) && state.length == left_behind.to) return left_behind.from;
+  return state.length - state.length % static_cast<std::int64_t>(kRecordSize);
+}
+
+// Under the lock, with the signals held: cut off what should not be there,
+// write, sync, and on failure cut back to where this append began.
+AppendResult append_locked(int fd, const platform::FileState& state, const unsigned char* bytes,
+                           std::size_t size) {
+  AppendResult result;
+  const std::int64_t start = sound_length(state);
+  if (start != state.length) {
+    if (int error = platform::truncate_file(fd, start); error != 0) return {error};
+    result.repaired = state.length - start;
+  }
+  left_behind.any = false;
+  result.error = platform::write_all(fd, bytes, size);
+  if (result.error == 0) result.error = platform::sync_file(fd);
+  if (result.error != 0) {
+    if (platform::truncate_file(fd, start) == 0) {
+      platform::sync_file(fd);
+    } else {
+      platform::FileState now;
+      if (platform::file_state(fd, now) == 0 && now.length > start) {
+        result.left_behind = now.length - start;
+        left_behind = {true, now.device, now.index, start, now.length};
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
 AppendResult append_records(const student* first, int count) {
   unsigned char bytes[kSlots * kRecordSize];
+  if (count > kSlots) count = kSlots;
   for (int k = 0; k < count; ++k) encode(first[k], bytes + k * kRecordSize);
+  const std::size_t size = static_cast<std::size_t>(count) * kRecordSize;
 
-  int fd = platform::open_for_append(kDataFile);
+  bool created = false;
+  int fd = platform::open_for_append(kDataFile, created);
   if (fd < 0) return {platform::last_error()};
-  const std::int64_t old_length = platform::file_length(fd);
-  int error = platform::write_all(fd, bytes, static_cast<std::size_t>(count) * kRecordSize);
-  if (error == 0) error = platform::sync_file(fd);
-  // Never leave a torn record behind: the next append would start in its middle.
-  if (error != 0 && old_length >= 0) {
-    platform::truncate_file(fd, old_length);
-    platform::sync_file(fd);
+  AppendResult result;
+  platform::FileState state;
+  if (int error = platform::file_state(fd, state); error != 0) {
+    result.error = error;
+  } else if (!state.regular) {
+    result.error = platform::kNotARegularFile;
+  } else if (int locked = platform::lock_file(fd, platform::LockKind::exclusive, kLockWaitMs);
+             locked != 0) {
+    result.error = locked;
+  } else {
+    // Measured again, now under the lock: another desk may have appended while
+    // this one waited, and only this length is this desk's to cut back to.
+    if (int measured = platform::file_state(fd, state); measured != 0) {
+      result.error = measured;
+    } else {
+      platform::hold_signals();
+      result = append_locked(fd, state, bytes, size);
+      platform::release_signals();
+    }
+    platform::unlock_file(fd);
   }
-  int close_error = platform::close_file(fd);
-  return {error != 0 ? error : close_error};
+  // A new file survives a power cut only once its name is on the disk too.
+  // The records are in the file by now, so a failure here (or of the close
+  // below) does not make them unsaved: that would only have them stored twice.
+  if (created && result.saved()) platform::sync_folder(".");
+  platform::close_file(fd);
+  return result;
 }
 
 }  // namespace labdesk

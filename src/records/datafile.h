@@ -13,20 +13,31 @@ namespace labdesk {
 inline constexpr char kDataFile[] = "jifang.txt";
 
 // Loads the file's first record into the spare slot (stu[i]). A file that is
-// missing, may not be written, or is shorter than one record loads nothing,
-// and the spare slot keeps what it held.
+// missing, may not be written, is no regular file or is shorter than one
+// record loads nothing, and the spare slot keeps what it held.
 void loadspare();
 
-// What an append did: either every record is on the disk, or none of them is
-// in the file and `error` holds the system's errno code.
+// How long an append waits for another desk's append to finish.
+inline constexpr int kLockWaitMs = 10000;
+
+// What an append did. Either every record is on the disk (error 0), or none
+// of them counts as saved and `error` holds the errno code, or one of the
+// platform's own (platform.h).
 struct AppendResult {
   int error = 0;
+  // Bytes of an earlier append, cut short and never reported saved, that were
+  // cut off the end of the file before this one.
+  std::int64_t repaired = 0;
+  // When the append failed and cutting the file back failed too: bytes of it
+  // still at the end of the file, which the next append removes.
+  std::int64_t left_behind = 0;
   bool saved() const { return error == 0; }
 };
 
-// Appends `count` records in order, all or nothing: on any failure the file is
-// cut back to its old length. A successful append is on the disk before this
-// returns.
+// Appends `count` records in order, all or nothing, under an exclusive lock
+// on the file that several desks may share: on any failure the file is cut
+// back to the length it had. A successful append is on the disk, and so is
+// the file's name in its folder, before this returns.
 AppendResult append_records(const student* first, int count);
 
 }  // namespace labdesk

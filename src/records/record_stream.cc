@@ -12,13 +12,18 @@ RecordStream::Next RecordStream::next(student& s) {
     std::memmove(buffer_, buffer_ + next_, end_ - next_);
     end_ -= next_;
     next_ = 0;
-    long n = platform::read_some(fd_, buffer_ + end_, kSize - end_);
+    std::size_t room = kSize - end_;
+    if (limit_ != kNoLimit && static_cast<std::int64_t>(room) > limit_ - read_) {
+      room = static_cast<std::size_t>(limit_ - read_);
+    }
+    long n = room == 0 ? 0 : platform::read_some(fd_, buffer_ + end_, room);
     if (n < 0) {
       error_ = platform::last_error();
       return Next::failed;
     }
     if (n == 0) return end_ == 0 ? Next::end : Next::torn;
     end_ += static_cast<std::size_t>(n);
+    read_ += n;
   }
   s = decode(buffer_ + next_);
   next_ += kRecordSize;

@@ -18,7 +18,11 @@ class RecordStream {
     failed,  // reading failed: error() has the errno code
   };
 
-  explicit RecordStream(int fd) : fd_(fd) {}
+  // Reads `fd` to its end, or only its first `limit` bytes when one is given:
+  // the length the file had when it was measured, so that an append begun
+  // since then is not taken for a torn tail.
+  static constexpr std::int64_t kNoLimit = -1;
+  explicit RecordStream(int fd, std::int64_t limit = kNoLimit) : fd_(fd), limit_(limit) {}
   RecordStream(const RecordStream&) = delete;
   RecordStream& operator=(const RecordStream&) = delete;
 
@@ -32,8 +36,10 @@ class RecordStream {
  private:
   static constexpr std::size_t kSize = 780 * kRecordSize;  // just under 64 KiB
   int fd_;
+  std::int64_t limit_;
   int error_ = 0;
-  std::int64_t offset_ = 0;
+  std::int64_t offset_ = 0;  // of buffer_[next_] in the file
+  std::int64_t read_ = 0;    // bytes read from the file so far
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   unsigned char buffer_[kSize];

@@ -110,6 +110,21 @@ int read_failed(const Options& options, int code) {
   return kTrouble;
 }
 
+// The length of a data file, measured under a shared lock, so that no desk is
+// in the middle of an append: the file is then read up to that length only.
+// Anything but a regular file (a pipe, standard input) is read to its end.
+int measure(int fd, std::int64_t& length) {
+  platform::FileState state;
+  if (platform::file_state(fd, state) != 0 || !state.regular) return 0;
+  if (int error = platform::lock_file(fd, platform::LockKind::shared, kLockWaitMs); error != 0) {
+    return error;
+  }
+  int error = platform::file_state(fd, state);
+  platform::unlock_file(fd);
+  if (error == 0) length = state.length;
+  return error;
+}
+
 int check(RecordStream& records, const Options& options, Output& out) {
   student s;
   std::int64_t count = 0;
@@ -166,10 +181,15 @@ int run(int argc, char** argv) {
   const bool from_stdin = std::string_view(options.path) == "-";
   int fd = from_stdin ? 0 : platform::open_for_reading(options.path);
   if (fd < 0) return read_failed(options, platform::last_error());
+  std::int64_t length = RecordStream::kNoLimit;
+  if (int error = measure(fd, length); error != 0) {
+    if (!from_stdin) platform::close_file(fd);
+    return read_failed(options, error);
+  }
 
   // Fixed buffers of 64 KiB each, on the stack: memory stays the same however
   // long the file.
-  RecordStream records(fd);
+  RecordStream records(fd, length);
   Output out(1);
   int status = options.check ? check(records, options, out)
                              : list(records, options, out, options.from_gbk ? &gbk : nullptr);

@@ -89,6 +89,11 @@ CANNOT_WRITE = b"Can not write jifang.txt: "
 INPUT_ENDED = b"labdesk: the input ended in the middle of an operation; it was dropped\n"
 
 
+def repaired(torn):
+    """What an append says when it first cuts off a torn piece of `torn` bytes."""
+    return b"jifang.txt ended in %d bytes of an append that never finished; they were removed\n" % torn
+
+
 def too_long(limit):
     return b"Too long: type at most %d bytes\n" % limit
 

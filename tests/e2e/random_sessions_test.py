@@ -11,7 +11,7 @@ import unittest
 
 from desk import (ADD_INTRO, ASK_END, ASK_PAY, BEGIN, BYE, CLASS, CLEAR, END, ENTRY_PROMPTS, INPUT_ENDED,
                   LOOKUPS, MENU, NAME, NO, NOT_FOUND, PAUSE, RECORD_SIZE, TABLE_FULL, TIME_HINT, amount,
-                  bill_lines, clock, put_clock, put_text, record, run, shown, text, too_long)
+                  bill_lines, clock, put_clock, put_text, record, repaired, run, shown, text, too_long)
 
 SEED = int(os.environ.get("LABDESK_RANDOM_SEED", "20261222"))
 SESSIONS = int(os.environ.get("LABDESK_RANDOM_SESSIONS", "300"))
@@ -30,7 +30,12 @@ class Desk:
             self.slots[self.count][:] = self.file[:RECORD_SIZE]
 
     def append(self, records):
-        self.file = (self.file or b"") + b"".join(bytes(r) for r in records)
+        """Appends as the desk does, and returns what it prints: a torn piece
+        at the end of the file is cut off first, and said so."""
+        data = self.file or b""
+        torn = len(data) % RECORD_SIZE
+        self.file = data[:len(data) - torn] + b"".join(bytes(r) for r in records)
+        return (repaired(torn) if torn else b"") + b"\n"
 
 
 class Session:
@@ -93,9 +98,8 @@ class Session:
             put_text(slot, field, w)
         put_clock(slot, BEGIN, begin)
         desk.count += 1
-        if choice == 6:
-            desk.append([slot])
-        self.answer(typed, (b"\n" if choice == 6 else b"") + PAUSE + CLEAR + MENU, at_menu=True)
+        saved = desk.append([slot]) if choice == 6 else b""
+        self.answer(typed, saved + PAUSE + CLEAR + MENU, at_menu=True)
 
     def lookup(self, choice, pools):
         desk = self.desk
@@ -133,8 +137,8 @@ class Session:
         self.answer(typed, out + PAUSE + CLEAR + MENU, at_menu=True)
 
     def add_to_file(self):
-        self.desk.append(self.desk.slots[:self.desk.count])
-        self.answer(b"7", CLEAR + b"\n" + MENU, at_menu=True)
+        saved = self.desk.append(self.desk.slots[:self.desk.count])
+        self.answer(b"7", CLEAR + saved + MENU, at_menu=True)
 
     def not_a_choice(self):
         # A number outside the menu shows it again; what is no number at all is
@@ -196,8 +200,8 @@ class RandomSessions(unittest.TestCase):
                 self.assertEqual((r.status, r.err), (status, err))
                 self.assertEqual(r.out, out)
                 self.assertEqual(r.data, stored)
-                if r.data is not None and data is not None:
-                    self.assertEqual((len(r.data) - len(data)) % RECORD_SIZE, 0)
+                if r.data is not None and r.data != data:
+                    self.assertEqual(len(r.data) % RECORD_SIZE, 0)  # appended: only whole records
 
 
 if __name__ == "__main__":

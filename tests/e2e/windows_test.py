@@ -4,9 +4,13 @@ read as LF. wine_suite.py runs this with both programs named."""
 
 import os
 import random
+import shutil
+import subprocess
+import tempfile
+import threading
 import unittest
 
-from desk import WINE, record, run
+from desk import ADDSTU, CANNOT_WRITE, NO, PAUSE, PROGRAM, RECORD_SIZE, WINE, record, repaired, run, text
 from random_sessions_test import Session
 
 LINUX_PROGRAM = os.environ.get("LABDESK_LINUX", "")
@@ -32,6 +36,42 @@ class SameAsLinux(unittest.TestCase):
                 self.assertEqual(windows.data, linux.data)
                 self.assertEqual(windows.out, linux.out)
                 self.assertEqual((windows.status, windows.err), (linux.status, linux.err))
+
+
+@unittest.skipUnless(WINE, "needs the Windows build under Wine")
+class SharedFile(unittest.TestCase):
+    """The Windows side of the data file's lock and repair, as Wine gives them."""
+
+    def test_a_torn_tail_is_cut_off_before_the_next_append(self):
+        zoe = record(b"A1", b"CS1", b"Zoe", (8, 30))
+        r = run(b"6 A1 CS1 Zoe 8:30\n8\n", data=zoe + zoe[:30])
+        self.assertIn(ADDSTU + repaired(30) + b"\n" + PAUSE, r.out)
+        self.assertEqual(r.data, zoe + zoe)
+
+    def test_desks_appending_at_once_keep_every_record_once(self):
+        directory = tempfile.mkdtemp(prefix="labdesk-wine-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        outs = {}
+
+        def desk(d):
+            stdin = b"".join(b"6 w%dn%d C S 8:%d\n" % (d, k, k) for k in range(30)) + b"8\n"
+            outs[d] = subprocess.run([WINE, PROGRAM], input=stdin, capture_output=True, cwd=directory,
+                                     timeout=300).stdout
+
+        threads = [threading.Thread(target=desk, args=(d,)) for d in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        for d, out in outs.items():
+            self.assertEqual(out.count(ADDSTU.replace(b"\n", b"\r\n") + b"\r\n" + PAUSE[:-1]), 30,
+                             out[-500:])
+            self.assertNotIn(CANNOT_WRITE, out)
+        with open(os.path.join(directory, "jifang.txt"), "rb") as f:
+            data = f.read()
+        self.assertEqual(len(data), 4 * 30 * RECORD_SIZE)
+        numbers = sorted(text(data[k:k + RECORD_SIZE], NO) for k in range(0, len(data), RECORD_SIZE))
+        self.assertEqual(numbers, sorted(b"w%dn%d" % (d, k) for d in range(4) for k in range(30)))
 
 
 if __name__ == "__main__":

@@ -5,8 +5,8 @@
 // 'T'); a greater value, such as 'n', leaves no file. The rest is what the
 // attendant types.
 // Each session runs in a private directory, so appends land there and nowhere
-// else, and after each one the file must still hold only whole records behind
-// what was seeded.
+// else, and after each one the file must be as seeded, or hold only whole
+// records: the seed's, then the appended ones.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,8 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = labdesk::run_menu(console);
   if (status != 0 && status != 1) std::abort();
 
+  // Untouched, or appended to: then a torn seed was cut back to its whole
+  // records first, and only whole records follow them.
+  const std::int64_t record = static_cast<std::int64_t>(labdesk::kRecordSize);
   std::int64_t length = data_file_length();
-  if (length >= 0 && (length < seeded || (length - seeded) % labdesk::kRecordSize != 0)) {
+  if (length >= 0 && length != seeded &&
+      (length < seeded - seeded % record || length % record != 0)) {
     std::fprintf(stderr, "labdesk fuzzer: jifang.txt holds %lld bytes after %lld seeded\n",
                  static_cast<long long>(length), static_cast<long long>(seeded));
     std::abort();

@@ -1,0 +1,447 @@
+"""The data file when several desks share it, when a desk is killed in the
+middle of an append, and when the system fails one of its calls: every record
+a desk reported saved is in the file, whole and once; a record reported not
+saved is not there; and the file holds only whole records.
+
+These use Linux's own means (resource limits, signals, strace, a mounted
+filesystem); the Windows build's locking is tried under Wine in windows_test."""
+
+import fcntl
+import os
+import random
+import re
+import resource
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from desk import (ADDSTU, ASK_NO, BYE, CANNOT_WRITE, CLEAR, MENU, NO, NOT_FOUND, PAUSE, PROGRAM,
+                  RECORD_SIZE, record, repaired, run, text)
+
+RECORDS = os.environ.get("LABDESK_RECORDS", "")
+# How many sessions of 30 appends each good desk runs in the concurrency tests.
+ROUNDS = int(os.environ.get("LABDESK_STRESS_ROUNDS", "3"))
+# How many times the kill tests end a desk in the middle of its appends.
+KILLS = int(os.environ.get("LABDESK_KILLS", "20"))
+
+OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))
+ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
+ENTER_ZOE = b"6 A1 CS1 Zoe 8:30\n"
+
+
+def workdir(test):
+    path = tempfile.mkdtemp(prefix="labdesk-data-")
+    test.addCleanup(shutil.rmtree, path, ignore_errors=True)
+    return path
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def records_of(data):
+    return [data[k:k + RECORD_SIZE] for k in range(0, len(data), RECORD_SIZE)]
+
+
+def now_ends_in(size):
+    return b"jifang.txt now ends in %d bytes of this append; the next append removes them\n" % size
+
+
+class TornTail(unittest.TestCase):
+    def test_a_torn_tail_is_cut_off_before_the_next_append(self):
+        for torn in (1, 42, 83):
+            with self.subTest(torn=torn):
+                r = run(ENTER_ZOE + b"8\n", data=OTHER + ZOE[:torn])
+                self.assertEqual(r.out, MENU + CLEAR + ADDSTU + repaired(torn) + b"\n" + PAUSE + CLEAR
+                                 + MENU + BYE)
+                self.assertEqual(r.data, OTHER + ZOE)
+
+    def test_a_torn_first_record_loads_nothing_and_is_then_removed(self):
+        r = run(b"2 B7\n" + ENTER_ZOE + b"8\n", data=OTHER[:50])
+        self.assertIn(ASK_NO + NOT_FOUND + PAUSE, r.out)
+        self.assertIn(repaired(50), r.out)
+        self.assertEqual(r.data, ZOE)
+
+
+class NotAFile(unittest.TestCase):
+    def test_a_fifo_loads_nothing_and_takes_no_append(self):
+        # Nobody opens the FIFO's other end: any blocking open or read would hang.
+        r = run(b"2 B7\n" + ENTER_ZOE + b"8\n", prepare=os.mkfifo)
+        self.assertEqual(r.out, MENU + CLEAR + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU
+                         + CLEAR + ADDSTU + CANNOT_WRITE + b"not a regular file\n\n" + PAUSE + CLEAR
+                         + MENU + BYE)
+        self.assertEqual(r.status, 0)
+
+
+class FileSizeLimit(unittest.TestCase):
+    def test_a_file_size_limit_fails_the_append_without_ending_the_desk(self):
+        # SIGXFSZ left at its default, which would end the program.
+        r = run(ENTER_ZOE + b"7\n8\n", data=OTHER,
+                preexec=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200)))
+        too_large = CANNOT_WRITE + os.strerror(27).encode() + b"\n\n"
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU
+                         + CLEAR + too_large + MENU + BYE)
+        self.assertEqual((r.status, r.data), (0, OTHER + ZOE))
+
+
+@unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+class Calls(unittest.TestCase):
+    """What the desk asks of the system, seen with strace, and what it makes of
+    each call failing."""
+
+    def strace(self, directory, stdin, *options, trace="openat,newfstatat,flock,write,fsync,ftruncate,close"):
+        log = os.path.join(directory, "..calls")
+        path = os.path.join(directory, "jifang.txt")
+        p = subprocess.run(["strace", "-qq", "-o", log, "-P", path, "-P", "jifang.txt", "-P", directory,
+                            "-P", ".", "-e", "trace=" + trace, *options, PROGRAM],
+                           input=stdin, cwd=directory, capture_output=True, timeout=60,
+                           # A sanitizer build's leak check cannot run under a tracer.
+                           env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        calls = read(log).decode()
+        os.unlink(log)
+        return p, calls
+
+    def test_an_append_is_synced_before_the_lock_is_let_go_and_a_new_file_in_its_folder(self):
+        d = workdir(self)
+        _, calls = self.strace(d, ENTER_ZOE + b"7\n8\n")
+        created = (r'openat\(AT_FDCWD, "jifang.txt", [^)]*O_CREAT\|O_EXCL[^)]*\) += (\d+)\n'
+                   r'newfstatat\(\1, .*\n'
+                   r'flock\(\1, LOCK_EX\|LOCK_NB\) += 0\n'
+                   r'newfstatat\(\1, .*\n'
+                   r'write\(\1, .*, 84\) += 84\n'
+                   r'fsync\(\1\) += 0\n'
+                   r'flock\(\1, LOCK_UN\) += 0\n'
+                   r'openat\(AT_FDCWD, "\.", [^)]*O_DIRECTORY[^)]*\) += (\d+)\n'
+                   r'fsync\(\2\) += 0\n'
+                   r'close\(\2\) += 0\n'
+                   r'close\(\1\) += 0\n')
+        m = re.search(created, calls)
+        self.assertIsNotNone(m, calls)
+        # The second append finds the file: no folder to sync.
+        existing = (r'openat\(AT_FDCWD, "jifang.txt", O_WRONLY[^)]*O_APPEND[^)]*\) += (\d+)\n'
+                    r'newfstatat\(\1, .*\n'
+                    r'flock\(\1, LOCK_EX\|LOCK_NB\) += 0\n'
+                    r'newfstatat\(\1, .*\n'
+                    r'write\(\1, .*, 84\) += 84\n'
+                    r'fsync\(\1\) += 0\n'
+                    r'flock\(\1, LOCK_UN\) += 0\n'
+                    r'close\(\1\) += 0\n$')
+        self.assertRegex(calls[m.end():], existing)
+
+    def test_a_lookup_makes_four_calls_on_the_data_file(self):
+        d = workdir(self)
+        with open(os.path.join(d, "jifang.txt"), "wb") as f:
+            f.write(OTHER)
+        _, calls = self.strace(d, b"2 B7\n8\n", trace="all")
+        names = [line.split("(")[0] for line in calls.splitlines()]
+        self.assertEqual(names, ["openat", "newfstatat", "read", "close"], calls)
+
+    def test_each_call_of_an_append_failing(self):
+        eio, enospc = os.strerror(5).encode(), os.strerror(28).encode()
+        saved, failed = b"\n", lambda reason: CANNOT_WRITE + reason + b"\n\n"
+        cases = [  # faults, what choice 6 then choice 7 say, the file afterwards
+            (["openat:error=EACCES:when=1"], failed(os.strerror(13).encode()), saved, OTHER + ZOE),
+            (["newfstatat:error=EIO:when=1"], failed(eio), saved, OTHER + ZOE),
+            (["flock:error=ENOLCK:when=1"], failed(os.strerror(37).encode()), saved, OTHER + ZOE),
+            (["write:error=ENOSPC:when=1"], failed(enospc), saved, OTHER + ZOE),
+            (["fsync:error=EIO:when=1"], failed(eio), saved, OTHER + ZOE),
+            # The cut-back fails too: the record stays, is said to, and the next
+            # append takes it away before it writes.
+            (["fsync:error=EIO:when=1", "ftruncate:error=EIO:when=1"],
+             CANNOT_WRITE + eio + b"\n" + now_ends_in(84) + b"\n",
+             repaired(84) + saved, OTHER + ZOE),
+            # Written and synced: saved, whatever the close says.
+            (["close:error=EIO:when=1"], saved, saved, OTHER + ZOE + ZOE),
+        ]
+        for faults, first, second, stored in cases:
+            with self.subTest(faults=faults):
+                d = workdir(self)
+                with open(os.path.join(d, "jifang.txt"), "wb") as f:
+                    f.write(OTHER)
+                options = [option for fault in faults for option in ("-e", "inject=" + fault)]
+                p, _ = self.strace(d, ENTER_ZOE + b"7\n8\n", *options)
+                self.assertEqual(p.stdout, MENU + CLEAR + ADDSTU + first + PAUSE + CLEAR + MENU
+                                 + CLEAR + second + MENU + BYE)
+                self.assertEqual(read(os.path.join(d, "jifang.txt")), stored)
+
+
+    def test_a_signal_during_a_failing_sync_waits_for_the_cut_back(self):
+        # The sync is held up for a while, and fails; the signal comes while it
+        # waits. Were it not held back, the desk would end before cutting the
+        # file back, leaving records that were never saved.
+        for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT):
+            with self.subTest(signal=sig):
+                d = workdir(self)
+                path = os.path.join(d, "jifang.txt")
+                with open(path, "wb") as f:
+                    f.write(OTHER)
+                log = os.path.join(d, "..calls")
+                tracer = subprocess.Popen(
+                    ["strace", "-qq", "-o", log, "-P", path, "-e", "trace=write,fsync,ftruncate",
+                     "-e", "inject=fsync:error=EIO:delay_enter=400000:when=1", PROGRAM],
+                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=d,
+                    env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                tracer.stdin.write(ENTER_ZOE)
+                tracer.stdin.flush()
+                deadline = time.monotonic() + 30
+                while b"write(" not in (read(log) if os.path.exists(log) else b""):
+                    self.assertLess(time.monotonic(), deadline, "the append never began")
+                    time.sleep(0.01)
+                with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
+                    desk_pid = int(f.read().split()[0])
+                os.kill(desk_pid, sig)
+                tracer.stdin.close()
+                tracer.wait(timeout=30)
+                self.assertEqual(read(path), OTHER)
+                self.assertIn(b"ftruncate(", read(log))
+
+
+class Locking(unittest.TestCase):
+    def hold_lock(self, path, seconds):
+        """Takes the data file's lock, as another desk appending would, and lets
+        it go after `seconds`."""
+        f = open(path, "ab")
+        fcntl.flock(f, fcntl.LOCK_EX)
+        timer = threading.Timer(seconds, f.close)
+        timer.start()
+        self.addCleanup(timer.cancel)
+        self.addCleanup(f.close)
+
+    def test_an_append_waits_for_another_desk_to_finish(self):
+        def prepare(path):
+            with open(path, "wb") as f:
+                f.write(OTHER)
+            self.hold_lock(path, 1.0)
+
+        start = time.monotonic()
+        r = run(ENTER_ZOE + b"8\n", prepare=prepare)
+        self.assertGreaterEqual(time.monotonic() - start, 0.9)
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.data, OTHER + ZOE)
+
+    def test_an_append_gives_up_after_ten_seconds(self):
+        def prepare(path):
+            with open(path, "wb") as f:
+                f.write(OTHER)
+            self.hold_lock(path, 30)
+
+        start = time.monotonic()
+        r = run(ENTER_ZOE + b"8\n", prepare=prepare)
+        self.assertLess(time.monotonic() - start, 20)
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + CANNOT_WRITE + b"another program kept it locked\n\n"
+                         + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.data, OTHER)
+
+
+def session(desk, round_):
+    """Thirty students entered with choice 6 by one desk in one session, each
+    with a number of its own: what the file must hold, and the input."""
+    numbers = [b"d%dr%dn%d" % (desk, round_, k) for k in range(30)]
+    stdin = b"".join(b"6 %s C%d S%d 8:%d\n" % (no, desk, k, k) for k, no in enumerate(numbers)) + b"8\n"
+    return numbers, stdin
+
+
+def reports(out):
+    """What each choice 6 of a transcript said after its entry, in order."""
+    return [part.split(PAUSE, 1)[0] for part in out.split(ADDSTU)[1:]]
+
+
+class SharedFile(unittest.TestCase):
+    """Several desks appending to one file at once, one of them failing."""
+
+    def run_desks(self, directory, desks, preexec_of):
+        saved, failed = [], []
+        lock = threading.Lock()
+
+        def desk(d):
+            for round_ in range(ROUNDS):
+                numbers, stdin = session(d, round_)
+                p = subprocess.run([PROGRAM], input=stdin, capture_output=True, cwd=directory,
+                                   timeout=300, preexec_fn=preexec_of(d))
+                said = reports(p.stdout)
+                with lock:
+                    self.assertEqual((p.returncode, len(said)), (0, 30), p.stderr)
+                    for no, report in zip(numbers, said):
+                        (saved if CANNOT_WRITE not in report else failed).append(no)
+
+        threads = [threading.Thread(target=desk, args=(d,)) for d in range(desks)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        return saved, failed
+
+    def check_file(self, data, saved, failed, what):
+        self.assertEqual(len(data) % RECORD_SIZE, 0)
+        found = [text(r, NO) for r in records_of(data)]
+        counts = {}
+        for no in found:
+            counts[no] = counts.get(no, 0) + 1
+        lost = [no for no in saved if counts.get(no) != 1]
+        stray = [no for no in found if no not in set(saved)]
+        print("\n%s: %d appends, %d saved, %d reported failed, %d found in the file, %d lost, %d stray"
+              % (what, len(saved) + len(failed), len(saved), len(failed), len(found), len(lost), len(stray)))
+        self.assertEqual(lost, [])
+        self.assertEqual(stray, [])
+
+    def test_eight_desks_and_one_under_a_file_size_limit(self):
+        d = workdir(self)
+        limit = 30 * RECORD_SIZE * 4 + 40  # reached while the others still append
+
+        def preexec_of(desk):
+            if desk == 0:
+                return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            return None
+
+        saved, failed = self.run_desks(d, 9, preexec_of)
+        self.assertTrue(failed, "the limited desk never failed")
+        self.check_file(read(os.path.join(d, "jifang.txt")), saved, failed, "9 desks, one limited")
+
+    def test_desks_filling_a_small_filesystem(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a filesystem needs root")
+        mountpoint = workdir(self)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=32k", "tmpfs", mountpoint],
+                          capture_output=True).returncode != 0:
+            self.skipTest("no tmpfs can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", mountpoint])
+        saved, failed = self.run_desks(mountpoint, 8, lambda desk: None)
+        self.assertTrue(failed, "the filesystem never filled")
+        self.check_file(read(os.path.join(mountpoint, "jifang.txt")), saved, failed, "8 desks, a full disk")
+
+
+class LiveDesk:
+    """A desk on pipes, answered a line at a time: what it printed up to its
+    next read is read back before anything more is typed."""
+
+    def __init__(self, directory):
+        self.proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, cwd=directory)
+        self.seen = b""
+
+    def type(self, line):
+        self.proc.stdin.write(line)
+        self.proc.stdin.flush()
+
+    def read_until(self, marker, timeout=30):
+        deadline = time.monotonic() + timeout
+        while marker not in self.seen:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.proc.stdout], [], [], left)[0]:
+                raise AssertionError("no %r in %r" % (marker, self.seen[-300:]))
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                raise AssertionError("the desk ended; it printed %r" % self.seen[-300:])
+            self.seen += chunk
+        said, self.seen = self.seen.split(marker, 1)
+        return said
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self.proc.stdin.close()
+        self.proc.stdout.close()
+
+
+ENTER_30 = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
+BLOCK = b"".join(record(b"N%d" % k, b"C", b"S%d" % k, (8, k)) for k in range(30))
+
+
+class Kills(unittest.TestCase):
+    """Desks ended at random moments of a run of choice 7, each of which
+    appends the same 30 records: the file must always be whole blocks of them,
+    and, after a SIGKILL, a piece of the next block, which the next append
+    cuts off."""
+
+    def kill_during_appends(self, sig, kills):
+        d = workdir(self)
+        path = os.path.join(d, "jifang.txt")
+        rng = random.Random(sig * 1000 + kills)
+        reported = torn = 0
+        for _ in range(kills):
+            desk = LiveDesk(d)
+            try:
+                desk.type(ENTER_30)
+                for _ in range(31):  # the first menu, then one after each entry
+                    desk.read_until(MENU)
+                # Appends whose report was seen must stay in the file.
+                for _ in range(rng.randrange(1, 4)):
+                    desk.type(b"7\n")
+                    said = desk.read_until(MENU)
+                    self.assertNotIn(CANNOT_WRITE, said)
+                    reported += 1
+                before = len(read(path)) // len(BLOCK)
+                # Then a run of appends, ended at a random moment of it.
+                desk.type(b"7\n" * 40)
+                time.sleep(rng.random() * 0.05)
+                desk.proc.send_signal(sig)
+                desk.proc.wait(timeout=30)
+            finally:
+                desk.close()
+            data = read(path)
+            blocks, piece = divmod(len(data), len(BLOCK))
+            self.assertGreaterEqual(blocks, before)
+            self.assertEqual(data, BLOCK * blocks + BLOCK[:piece])
+            if sig != signal.SIGKILL:
+                self.assertEqual(piece, 0)  # held back until the append was whole
+            torn += piece > 0
+            # The next desk's append cuts the piece off and lands whole after it.
+            r = subprocess.run([PROGRAM], input=ENTER_30 + b"7\n8\n", cwd=d, capture_output=True,
+                               timeout=60)
+            self.assertEqual(r.returncode, 0)
+            self.assertEqual(read(path), BLOCK * (blocks + 1))
+            self.assertEqual(repaired(piece) in r.stdout, piece > 0)
+        self.assertGreaterEqual(len(read(path)) // len(BLOCK), reported)
+        return torn
+
+    def test_sigkill_at_random_moments(self):
+        torn = self.kill_during_appends(signal.SIGKILL, KILLS)
+        print("\nSIGKILL: %d kills survived, %d of them tore a record" % (KILLS, torn))
+
+    def test_hangup_terminate_interrupt_and_quit_never_tear_a_record(self):
+        for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT):
+            with self.subTest(signal=sig):
+                self.kill_during_appends(sig, max(KILLS // 3, 1))
+
+
+@unittest.skipUnless(RECORDS, "labdesk-records was not built")
+class CheckDuringAppends(unittest.TestCase):
+    def test_check_never_takes_an_append_in_progress_for_a_torn_tail(self):
+        d = workdir(self)
+        stop = threading.Event()
+
+        def keep_appending():
+            # Sessions of 100 appends of 30 records each, one after another.
+            while not stop.is_set():
+                subprocess.run([PROGRAM], input=ENTER_30 + b"7\n" * 100 + b"8\n", cwd=d,
+                               stdout=subprocess.DEVNULL, timeout=60)
+
+        desk = threading.Thread(target=keep_appending)
+        desk.start()
+        checks = torn = 0
+        try:
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline:
+                if not os.path.exists(os.path.join(d, "jifang.txt")):
+                    continue
+                p = subprocess.run([RECORDS, "--check"], cwd=d, capture_output=True, timeout=60)
+                self.assertIn(p.returncode, (0, 1), p.stderr)
+                checks += 1
+                torn += p.returncode == 1
+        finally:
+            stop.set()
+            desk.join()
+        print("\n--check run %d times while desks appended: %d torn" % (checks, torn))
+        self.assertGreater(checks, 10)
+        self.assertEqual(torn, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
