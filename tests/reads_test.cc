@@ -130,6 +130,18 @@ TEST(ReadWord, FillsTheFieldToItsWidthAndRefusesOneByteMore) {
   EXPECT_EQ(rest_of(too_long), " x");  // the whole word was taken
 }
 
+TEST(ReadWord, RefusesAWordHoldingANulByteAndLeavesTheFieldAsItWas) {
+  for (std::string_view typed : {std::string_view("\0 x", 3), std::string_view("A\0B x", 5),
+                                 std::string_view("AB\0 x", 5)}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(typed)));
+    char field[20] = "kept";
+    Input in{typed};
+    EXPECT_EQ(readword(in, field), Read::holds_nul);
+    EXPECT_STREQ(field, "kept");
+    EXPECT_EQ(rest_of(in), " x");
+  }
+}
+
 TEST(ReadWord, RefusesAKeyOfAHundredBytesWithoutOverflow) {
   char key[kKeySize];
   std::memset(key, 0, sizeof key);
@@ -169,6 +181,25 @@ TEST(Reads, ShareOneStreamSoAnswersCanBeTypedAhead) {
   EXPECT_EQ(hour, 8);
   EXPECT_EQ(minute, 30);
   EXPECT_EQ(rest_of(in), "\n");
+}
+
+TEST(Input, DropLineEndsAtAnLfOrALoneCr) {
+  struct Case {
+    std::string_view input;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"abc\nnext", "next"},
+      {"abc\rnext", "next"},
+      {"abc\r\nnext", "\nnext"},  // the LF is white space to the next read
+      {"abc", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
+    Input in{c.input};
+    in.drop_line();
+    EXPECT_EQ(rest_of(in), c.rest);
+  }
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace {
 constexpr std::string_view kYuanGbk = "\xA3\xA4";
 constexpr std::string_view kYuanUtf8 = "\xEF\xBF\xA5";  // U+FFE5
 
-std::string_view currency_for(bool output_is_terminal) {
-  return output_is_terminal && platform::terminal_uses_utf8() ? kYuanUtf8 : kYuanGbk;
+std::string_view currency_for(bool output_is_terminal, bool terminal_is_utf8) {
+  return output_is_terminal && terminal_is_utf8 ? kYuanUtf8 : kYuanGbk;
 }
 
 }  // namespace
@@ -21,7 +21,9 @@ Console::Console(int in_fd, int out_fd, int err)
       err_fd(err),
       input_is_terminal(platform::is_terminal(in_fd)),
       output_is_terminal(platform::is_terminal(out_fd)),
-      currency_sign(currency_for(output_is_terminal)) {}
+      // The locale is looked at only when there is a terminal to ask about.
+      terminal_is_utf8((input_is_terminal || output_is_terminal) && platform::terminal_uses_utf8()),
+      currency_sign(currency_for(output_is_terminal, terminal_is_utf8)) {}
 
 Console::Console(std::string_view script, int out_fd, int err)
     : out(out_fd),
@@ -29,6 +31,7 @@ Console::Console(std::string_view script, int out_fd, int err)
       err_fd(err),
       input_is_terminal(false),
       output_is_terminal(platform::is_terminal(out_fd)),
-      currency_sign(currency_for(output_is_terminal)) {}
+      terminal_is_utf8(output_is_terminal && platform::terminal_uses_utf8()),
+      currency_sign(currency_for(output_is_terminal, terminal_is_utf8)) {}
 
 }  // namespace labdesk

@@ -29,7 +29,10 @@ class Console {
   const int err_fd;
   const bool input_is_terminal;
   const bool output_is_terminal;
-  // The full-width yuan sign: GBK's two bytes, or UTF-8 on a UTF-8 terminal.
+  // Whether the terminal, where there is one, takes and shows UTF-8 (else GBK).
+  const bool terminal_is_utf8;
+  // The full-width yuan sign: GBK's two bytes, or UTF-8 when standard output
+  // is a UTF-8 terminal.
   const std::string_view currency_sign;
 };
 

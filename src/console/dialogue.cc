@@ -7,8 +7,8 @@ namespace labdesk {
 namespace {
 
 // Reads with `read` until it gives a value (true) or the input ends (false).
-// Each refusal drops the rest of its line, prints what `explain` prints, and
-// shows `prompt` again.
+// Each refusal drops the rest of its line, says why (`explain` for an answer
+// that does not fit the read), and shows `prompt` again.
 template <typename ReadOnce, typename Explain>
 bool answer(Console& con, std::string_view prompt, ReadOnce read, Explain explain) {
   for (;;) {
@@ -20,6 +20,11 @@ bool answer(Console& con, std::string_view prompt, ReadOnce read, Explain explai
       case Read::refused:
         con.in.drop_line();
         explain();
+        con.out.put(prompt);
+        break;
+      case Read::holds_nul:
+        con.in.drop_line();
+        con.out.put("Refused: the answer holds a NUL byte\n");
         con.out.put(prompt);
         break;
     }

@@ -86,6 +86,7 @@ std::optional<std::int32_t> read_choice(Input& in) {
     case Read::ok:
       return choice;
     case Read::refused:
+    case Read::holds_nul:
       in.drop_line();
       return 0;
     case Read::ended:
@@ -94,37 +95,63 @@ std::optional<std::int32_t> read_choice(Input& in) {
   return std::nullopt;
 }
 
-void report_input_ended(Console& con) {
-  static constexpr std::string_view kMessage =
-      "labdesk: the input ended in the middle of an operation; it was dropped\n";
-  platform::write_all(con.err_fd, kMessage.data(), kMessage.size());
+// One line on standard error, in one write.
+void complain(Console& con, std::string_view what, std::string_view why) {
+  char line[256];
+  std::size_t size = 0;
+  for (std::string_view part : {std::string_view("labdesk: "), what, why, std::string_view("\n")}) {
+    for (char c : part) {
+      if (size < sizeof line - 1) line[size++] = c;
+    }
+  }
+  line[size - 1] = '\n';  // even when the line was cut short
+  platform::write_all(con.err_fd, line, size);
 }
 
-}  // namespace
+// How the session ended, before any trouble with the streams is counted.
+enum class Ending { closed, input_ended_at_menu, input_ended_in_operation };
 
-int run_menu(Console& con) {
-  reset_table();
+Ending run_choices(Console& con) {
   for (;;) {
     print_menu(con.out);
     std::optional<std::int32_t> choice = read_choice(con.in);
-    if (!choice) {
-      con.out.flush();
-      return 0;
-    }
+    if (!choice) return Ending::input_ended_at_menu;
     if (*choice < 1 || *choice > kChoiceCount) continue;
     clearscreen(con);
     switch (kChoices[*choice - 1].run(con)) {
       case Flow::next:
         break;
       case Flow::quit:
-        con.out.flush();
-        return 0;
+        return Ending::closed;
       case Flow::input_ended:
-        con.out.flush();
-        report_input_ended(con);
-        return 1;
+        return Ending::input_ended_in_operation;
     }
   }
+}
+
+}  // namespace
+
+int run_menu(Console& con) {
+  reset_table();
+  const Ending ending = run_choices(con);
+  con.out.flush();
+  int status = 0;
+  // Input that could not be read is not the attendant's end of input: it is
+  // told, whether it came at the menu or inside an operation.
+  if (con.in.error() != 0) {
+    complain(con, "standard input: ", platform::error_text(con.in.error()));
+    status = 1;
+  } else if (ending == Ending::input_ended_in_operation) {
+    complain(con, "the input ended in the middle of an operation; it was dropped", "");
+    status = 1;
+  }
+  // The desk goes on when the screen cannot be written (records are still
+  // appended), but the session did not go as it should have.
+  if (con.out.error() != 0) {
+    complain(con, "standard output: ", platform::error_text(con.out.error()));
+    status = 1;
+  }
+  return status;
 }
 
 }  // namespace labdesk

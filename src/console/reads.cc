@@ -57,11 +57,14 @@ Read readword(Input& in, std::span<char> field) {
   char word[kKeySize];
   const std::size_t limit = field.size() - 1;  // room for the NUL
   std::size_t length = 0;
+  bool nul = false;
   for (int c = in.peek(); c != Input::kEnd && !is_space(c); c = in.peek()) {
     if (length < limit) word[length] = static_cast<char>(c);
+    nul = nul || c == '\0';
     ++length;
     in.advance();
   }
+  if (nul) return Read::holds_nul;
   if (length > limit) return Read::refused;
   std::memcpy(field.data(), word, length);
   field[length] = '\0';

@@ -15,9 +15,10 @@
 namespace labdesk {
 
 enum class Read {
-  ok,       // a value was read and stored
-  refused,  // what was typed does not fit the read; nothing was stored
-  ended,    // the input ended before an answer
+  ok,         // a value was read and stored
+  refused,    // what was typed does not fit the read; nothing was stored
+  holds_nul,  // a word holding a NUL byte, which no text can: nothing was stored
+  ended,      // the input ended before an answer
 };
 
 // The widest text a read fills: a search key of at most 99 bytes and its NUL.
@@ -31,7 +32,8 @@ Read readnumber(Input& in, std::int32_t& value);
 // Skips white space, then takes every byte up to the next white space, which
 // stays unread. Stores the bytes and a NUL at the start of `field` and leaves
 // the field's other bytes as they were. Refused, with the field untouched,
-// when the word does not fit beside its NUL. `field` holds at most kKeySize.
+// when the word does not fit beside its NUL or holds a NUL byte (it would end
+// the text early, or leave it empty). `field` holds at most kKeySize.
 Read readword(Input& in, std::span<char> field);
 
 // An hour, a colon right after its digits, and a minute (white space after

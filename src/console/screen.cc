@@ -31,7 +31,7 @@ void waitkey(Console& con) {
   con.out.put(kPausePrompt);
   con.out.flush();
   if (single_keys) {
-    platform::await_key(con.in.fd(), typed_ahead);
+    platform::await_key(con.in.fd(), typed_ahead, con.terminal_is_utf8);
     platform::end_key_wait();
     con.in.commit(typed_ahead);
   }

@@ -38,7 +38,7 @@ void Output::flush() {
 void Input::drop_line() {
   for (int c = peek(); c != kEnd; c = peek()) {
     advance();
-    if (c == '\n') return;
+    if (c == '\n' || c == '\r') return;
   }
 }
 
@@ -60,11 +60,16 @@ platform::TypedAhead Input::room() {
 void Input::commit(const platform::TypedAhead& filled) { end_ += filled.used; }
 
 bool Input::refill() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || ended_) return false;
   output_->flush();
   long n = platform::read_some(fd_, buffer_, kSize);
-  // A read error is treated as the end of input: there is nothing more to act on.
-  if (n <= 0) return false;
+  if (n <= 0) {
+    // A read error ends the input too, for there is nothing more to act on,
+    // but it is kept to be told.
+    if (n < 0) error_ = platform::last_error();
+    ended_ = true;
+    return false;
+  }
   next_ = buffer_;
   end_ = buffer_ + n;
   return true;

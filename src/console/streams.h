@@ -68,15 +68,19 @@ class Input {
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
-  // The next byte (0 to 255), or kEnd at the end of input.
+  // The next byte (0 to 255), or kEnd at the end of input. The end is
+  // remembered: once met, no read waits for more (a second Ctrl-D).
   int peek() {
     if (next_ == end_ && !refill()) return kEnd;
     return static_cast<unsigned char>(*next_);
   }
   // Takes the byte that peek() showed.
   void advance() { ++next_; }
-  // Drops the rest of the current line, its line end included.
+  // Drops the rest of the current line, up to and with its LF or lone CR. (A
+  // CR's LF, when one follows, is white space that every read passes over.)
   void drop_line();
+  // The errno code of the read that failed and so ended the input, or 0.
+  int error() const { return error_; }
 
   // Free room behind the unread bytes, for bytes that arrive outside read(),
   // such as what a pause moves out of the terminal; `commit` appends them.
@@ -92,6 +96,8 @@ class Input {
   static constexpr std::size_t kSize = 16 * 1024;  // more than a terminal holds
   int fd_;
   Output* output_;
+  bool ended_ = false;
+  int error_ = 0;
   const char* next_ = buffer_;
   const char* end_ = buffer_;
   char buffer_[kSize];

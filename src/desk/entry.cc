@@ -10,8 +10,11 @@ namespace labdesk {
 namespace {
 
 // A full table takes no more entries: the spare slot must stay free for loading.
+// Like any refused answer, the refused choice takes the rest of its line with
+// it, so answers typed ahead for the entry never run as menu choices.
 bool refuse_when_full(Console& con) {
   if (i < kMaxEntered) return false;
+  con.in.drop_line();
   con.out.put("The table is full: no more than ");
   con.out.put_int(kMaxEntered);
   con.out.put(" students can be entered\n");

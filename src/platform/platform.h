@@ -42,11 +42,12 @@ struct TypedAhead {
 // begin_key_wait switches the terminal to single keys without echo and moves
 // whatever was typed but not yet read into `typed_ahead`, so that none of it is
 // taken as the key (returns false when `fd` is no terminal); await_key blocks
-// for one fresh key and swallows all of its bytes; end_key_wait puts the
-// terminal back as it was. The terminal is also put back when SIGINT, SIGTERM
-// or SIGHUP ends the program in between.
+// for one fresh key and swallows all of its bytes, a character of the
+// terminal's encoding (`utf8`, or GBK) whole; end_key_wait puts the terminal
+// back as it was. The terminal is also put back when SIGINT, SIGTERM, SIGHUP
+// or SIGQUIT ends the program in between, and while Ctrl-Z has it stopped.
 bool begin_key_wait(int fd, TypedAhead& typed_ahead);
-void await_key(int fd, TypedAhead& typed_ahead);
+void await_key(int fd, TypedAhead& typed_ahead, bool utf8);
 void end_key_wait();
 
 // ---- Files -------------------------------------------------------------------

@@ -94,14 +94,12 @@ void clear_terminal(int fd) {
 
 namespace {
 
-constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// The terminal as it was before the pause; the signal handler reads these.
+// The terminal as it was before the pause, and as the pause sets it; the
+// signal handlers read these.
 int saved_fd = -1;
 termios saved_termios;
+termios single_keys_termios;
 volatile sig_atomic_t terminal_changed = 0;
-struct sigaction previous_actions[std::size(kRestoringSignals)];
-bool handler_installed[std::size(kRestoringSignals)];
 
 void restore_terminal() {
   if (terminal_changed) {
@@ -110,9 +108,26 @@ void restore_terminal() {
   }
 }
 
+void on_terminating_signal(int sig);
+void on_stop_signal(int sig);
+
+// The signals that end the program during a pause put the terminal back
+// first; Ctrl-Z puts it back while the desk is stopped.
+struct PauseSignal {
+  int number;
+  void (*handler)(int);
+};
+constexpr PauseSignal kPauseSignals[] = {
+    {SIGINT, on_terminating_signal}, {SIGTERM, on_terminating_signal},
+    {SIGHUP, on_terminating_signal}, {SIGQUIT, on_terminating_signal},
+    {SIGTSTP, on_stop_signal},
+};
+struct sigaction previous_actions[std::size(kPauseSignals)];
+bool handler_installed[std::size(kPauseSignals)];
+
 void uninstall_handlers() {
-  for (std::size_t k = 0; k < std::size(kRestoringSignals); ++k) {
-    if (handler_installed[k]) ::sigaction(kRestoringSignals[k], &previous_actions[k], nullptr);
+  for (std::size_t k = 0; k < std::size(kPauseSignals); ++k) {
+    if (handler_installed[k]) ::sigaction(kPauseSignals[k].number, &previous_actions[k], nullptr);
     handler_installed[k] = false;
   }
 }
@@ -125,15 +140,41 @@ void on_terminating_signal(int sig) {
   ::raise(sig);  // delivered with the previous action once this handler returns
 }
 
+void set_action(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(sig, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was, the desk stops; when it
+// is continued, the pause goes on in single keys. (Continued in the
+// background, the tcsetattr stops it again until it is in the foreground.)
+void on_stop_signal(int sig) {
+  const int saved_errno = errno;
+  // Outside a pause (between its end and the handlers' removal) there is
+  // nothing to put back, either way.
+  if (terminal_changed) ::tcsetattr(saved_fd, TCSANOW, &saved_termios);
+  set_action(sig, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, sig);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(sig);  // stops here until SIGCONT
+  set_action(sig, on_stop_signal);
+  if (terminal_changed) ::tcsetattr(saved_fd, TCSANOW, &single_keys_termios);
+  errno = saved_errno;
+}
+
 void install_handlers() {
-  for (std::size_t k = 0; k < std::size(kRestoringSignals); ++k) {
+  for (std::size_t k = 0; k < std::size(kPauseSignals); ++k) {
     struct sigaction current;
-    ::sigaction(kRestoringSignals[k], nullptr, &current);
+    ::sigaction(kPauseSignals[k].number, nullptr, &current);
     if (current.sa_handler == SIG_IGN) continue;  // an ignored signal stays ignored
     struct sigaction ours {};
-    ours.sa_handler = on_terminating_signal;
+    ours.sa_handler = kPauseSignals[k].handler;
     sigemptyset(&ours.sa_mask);
-    handler_installed[k] = ::sigaction(kRestoringSignals[k], &ours, &previous_actions[k]) == 0;
+    handler_installed[k] = ::sigaction(kPauseSignals[k].number, &ours, &previous_actions[k]) == 0;
   }
 }
 
@@ -157,10 +198,26 @@ void drain_terminal(int fd, TypedAhead& to) {
 
 constexpr std::size_t kIncomplete = 0;
 
-// The length of the key that starts `bytes`, or kIncomplete when an escape
-// sequence has not fully arrived. A key is one byte, an escape sequence
-// (ESC [ ... final, ESC O x, ESC x) or one multi-byte character.
-std::size_t key_length(const unsigned char* bytes, std::size_t n) {
+// How many bytes the character that starts with `lead` takes: in UTF-8 two to
+// four by the lead byte; in GBK two after a lead byte 0x81 to 0xFE.
+std::size_t character_length(unsigned char lead, bool utf8) {
+  if (lead < 0x80) return 1;
+  if (!utf8) return lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 1;
+}
+
+bool is_trail_byte(unsigned char c, bool utf8) {
+  return utf8 ? c >= 0x80 && c <= 0xBF : c >= 0x40 && c <= 0xFE && c != 0x7F;
+}
+
+// The length of the key that starts `bytes`, or kIncomplete when it has not
+// fully arrived. A key is one byte, an escape sequence (ESC [ ... final,
+// ESC O x, ESC x) or one character of the terminal's encoding. A byte that
+// cannot go on the character ends it there.
+std::size_t key_length(const unsigned char* bytes, std::size_t n, bool utf8) {
   if (bytes[0] == 0x1b) {
     if (n < 2) return kIncomplete;
     if (bytes[1] == 'O') return n < 3 ? kIncomplete : 3;
@@ -170,11 +227,12 @@ std::size_t key_length(const unsigned char* bytes, std::size_t n) {
     }
     return kIncomplete;
   }
-  std::size_t len = 1;
-  if (bytes[0] >= 0x80) {
-    while (len < n && bytes[len] >= 0x80) ++len;
+  const std::size_t length = character_length(bytes[0], utf8);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k == n) return kIncomplete;
+    if (!is_trail_byte(bytes[k], utf8)) return k;
   }
-  return len;
+  return length;
 }
 
 }  // namespace
@@ -188,6 +246,7 @@ bool begin_key_wait(int fd, TypedAhead& typed_ahead) {
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  single_keys_termios = raw;
   // TCSANOW, not TCSAFLUSH: what was typed ahead must survive the switch.
   if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
     uninstall_handlers();
@@ -198,18 +257,19 @@ bool begin_key_wait(int fd, TypedAhead& typed_ahead) {
   return true;
 }
 
-void await_key(int fd, TypedAhead& typed_ahead) {
+void await_key(int fd, TypedAhead& typed_ahead, bool utf8) {
   unsigned char key[64];
   long n = read_some(fd, key, sizeof key);
   if (n <= 0) return;
   std::size_t got = static_cast<std::size_t>(n);
-  std::size_t len = key_length(key, got);
-  // The rest of an escape sequence follows within moments; a lone Esc does not.
+  std::size_t len = key_length(key, got, utf8);
+  // The rest of an escape sequence or a character follows within moments; a
+  // lone Esc does not.
   while (len == kIncomplete && got < sizeof key && input_waiting(fd, 50)) {
     n = read_some(fd, key + got, sizeof key - got);
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
-    len = key_length(key, got);
+    len = key_length(key, got, utf8);
   }
   if (len == kIncomplete) len = got;
   // Whatever came after the key in the same read is ordinary input.

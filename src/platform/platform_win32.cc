@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -75,17 +76,19 @@ namespace {
 // The console as it was before the pause, and what had been typed ahead: the
 // input events are taken out of the console's buffer while the program waits
 // for a fresh key, then put back in their order, so the line the attendant was
-// typing is still there, unread, to be edited and entered.
-//
-// The control handler runs on a thread of its own while the main thread may
-// sit in ReadConsoleInputA, so this state is only read or changed under
-// pause_lock.
+// typing is still there, unread, to be edited and entered. Only the main
+// thread touches these.
 constexpr DWORD kTypedAheadRoom = 1024;
-SRWLOCK pause_lock = SRWLOCK_INIT;
 HANDLE waiting_console = nullptr;
 DWORD saved_mode = 0;
 INPUT_RECORD typed_ahead_events[kTypedAheadRoom];
 DWORD typed_ahead_count = 0;
+
+// What the control handler needs, which runs on a thread of its own while the
+// main thread may sit in ReadConsoleInputA: only the console and the mode to
+// put back, set before the handler goes in.
+std::atomic<HANDLE> console_to_restore{nullptr};
+std::atomic<DWORD> mode_to_restore{0};
 
 void take_pending_events(HANDLE console) {
   DWORD pending = 0;
@@ -101,16 +104,7 @@ void take_pending_events(HANDLE console) {
   }
 }
 
-class PauseLock {
- public:
-  PauseLock() { AcquireSRWLockExclusive(&pause_lock); }
-  ~PauseLock() { ReleaseSRWLockExclusive(&pause_lock); }
-  PauseLock(const PauseLock&) = delete;
-  PauseLock& operator=(const PauseLock&) = delete;
-};
-
-// Called with pause_lock held.
-void restore_console_locked() {
+void restore_console() {
   if (waiting_console == nullptr) return;
   // Whatever arrived after the key goes back behind what came before it.
   take_pending_events(waiting_console);
@@ -123,11 +117,11 @@ void restore_console_locked() {
   waiting_console = nullptr;
 }
 
-// Ctrl+C, Ctrl+Break or closing the window during a pause: the console is put
-// back, then the default handling ends the program.
+// Ctrl+C, Ctrl+Break or closing the window during a pause, all alike: the
+// console's mode is put back, then the default handling ends the program.
 BOOL WINAPI on_console_event(DWORD) {
-  PauseLock lock;
-  restore_console_locked();
+  HANDLE console = console_to_restore.load();
+  if (console != nullptr) SetConsoleMode(console, mode_to_restore.load());
   return FALSE;
 }
 
@@ -153,50 +147,42 @@ bool is_fresh_key(const INPUT_RECORD& event) {
 bool begin_key_wait(int fd, TypedAhead& typed_ahead) {
   (void)typed_ahead;  // typed-ahead input stays in the console's own buffer
   HANDLE console = console_of(fd);
-  if (console == nullptr) return false;
-  // The handler goes in first, so that no moment passes with the console
-  // switched and nothing there to put it back.
+  if (console == nullptr || !GetConsoleMode(console, &saved_mode)) return false;
+  // The handler goes in before the mode changes, so that no moment passes with
+  // the console switched and nothing there to put it back.
+  mode_to_restore.store(saved_mode);
+  console_to_restore.store(console);
   SetConsoleCtrlHandler(on_console_event, TRUE);
-  bool switched = false;
-  {
-    PauseLock lock;
-    if (GetConsoleMode(console, &saved_mode)) {
-      waiting_console = console;
-      typed_ahead_count = 0;
-      take_pending_events(console);
-      const DWORD single_keys =
-          saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
-      switched = SetConsoleMode(console, single_keys) != 0;
-      if (!switched) restore_console_locked();
-    }
+  waiting_console = console;
+  typed_ahead_count = 0;
+  take_pending_events(console);
+  const DWORD single_keys = saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
+  if (!SetConsoleMode(console, single_keys)) {
+    end_key_wait();
+    return false;
   }
-  if (!switched) SetConsoleCtrlHandler(on_console_event, FALSE);
-  return switched;
+  return true;
 }
 
-void await_key(int fd, TypedAhead& typed_ahead) {
+// The console hands over a whole character as one key event, whatever its
+// encoding.
+void await_key(int fd, TypedAhead& typed_ahead, bool utf8) {
   (void)fd;
   (void)typed_ahead;
-  HANDLE console;
-  {
-    PauseLock lock;
-    console = waiting_console;
-  }
-  if (console == nullptr) return;
+  (void)utf8;
+  if (waiting_console == nullptr) return;
   for (;;) {
     INPUT_RECORD event;
     DWORD got = 0;
-    if (!ReadConsoleInputA(console, &event, 1, &got) || got == 0) return;
+    if (!ReadConsoleInputA(waiting_console, &event, 1, &got) || got == 0) return;
     if (is_fresh_key(event)) return;
   }
 }
 
 void end_key_wait() {
-  {
-    PauseLock lock;
-    restore_console_locked();
-  }
+  restore_console();
   SetConsoleCtrlHandler(on_console_event, FALSE);
+  console_to_restore.store(nullptr);
 }
 
 // ---- Files -------------------------------------------------------------------

@@ -350,6 +350,21 @@ class LiveDesk:
         self.proc.stdout.close()
 
 
+def where(pid):
+    """What the kernel says a process is doing, for a failure message."""
+    said = []
+    for name in ("status", "wchan", "syscall", "stack"):
+        try:
+            with open("/proc/%d/%s" % (pid, name)) as f:
+                text = f.read()
+        except OSError:
+            continue
+        if name == "status":
+            text = " ".join(line for line in text.splitlines() if line.startswith(("State", "Sig", "Shd")))
+        said.append("%s: %s" % (name, text.strip()))
+    return "; ".join(said)
+
+
 ENTER_30 = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
 BLOCK = b"".join(record(b"N%d" % k, b"C", b"S%d" % k, (8, k)) for k in range(30))
 
@@ -382,7 +397,10 @@ class Kills(unittest.TestCase):
                 desk.type(b"7\n" * 40)
                 time.sleep(rng.random() * 0.05)
                 desk.proc.send_signal(sig)
-                desk.proc.wait(timeout=30)
+                try:
+                    desk.proc.wait(timeout=60)
+                except subprocess.TimeoutExpired:
+                    self.fail("the desk outlived %s: %s" % (sig, where(desk.proc.pid)))
             finally:
                 desk.close()
             data = read(path)

@@ -3,15 +3,19 @@ statuses and data file bytes for every menu choice."""
 
 import os
 import resource
+import shutil
 import signal
+import subprocess
+import tempfile
 import unittest
 
 from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BEGIN, BYE, CANNOT_WRITE,
                   CLASS, CLEAR, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, PAUSE, TABLE_FULL, TIME_HINT,
-                  WINE, bill, put_clock, put_text, record, run, shown, too_long)
+                  PROGRAM, WINE, bill, put_clock, put_text, record, run, shown, too_long)
 
 ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
 OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
+ENTER_ZOE = b"6 A1 CS1 Zoe 8:30\n"
 
 # The Windows C runtime calls a folder opened as a file a matter of permission.
 FOLDER_REASON = b"Permission denied" if WINE else os.strerror(21).encode()
@@ -52,6 +56,11 @@ class Menu(unittest.TestCase):
                 r = run(stdin)
                 self.assertEqual((r.status, r.err), (0, b""))
                 self.assertEqual(r.out, MENU * (2 if stdin == b"0\n" else 1))
+
+    def test_a_lone_cr_ends_a_refused_line(self):
+        r = run(b"abc\r2 k\r8\r")
+        self.assertEqual(r.out, MENU + MENU + CLEAR + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(run(b"abc\r\n8\r\n").out, MENU + MENU + BYE)
 
     def test_a_choice_can_be_followed_by_its_answer(self):
         # 3x runs the lookup by class with x as the key.
@@ -121,6 +130,31 @@ class Entry(unittest.TestCase):
                          + CLEAR + ASK_CLASS + everyone + shown(b"N0", b"C", b"S0", (8, 0), b"Begin time is")
                          + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual(r.data, b"".join(record(b"N%d" % k, b"C", b"S%d" % k, (8, k)) for k in range(30)))
+
+    def test_a_refused_31st_entry_drops_the_answers_typed_after_it(self):
+        thirty = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
+        for choice in (b"1", b"6"):
+            for ahead in (b"7 CS1 Zoe 8:30", b"5 CS1 Zoe 8:30"):
+                with self.subTest(typed=choice + b" " + ahead):
+                    r = run(thirty + choice + b" " + ahead + b"\n8\n")
+                    self.assertTrue(r.out.endswith(MENU + CLEAR + TABLE_FULL + PAUSE + CLEAR + MENU + BYE),
+                                    r.out[-300:])
+                    self.assertIsNone(r.data)  # choice 7 never ran
+
+    def test_a_word_holding_a_nul_byte_is_refused(self):
+        refused = b"Refused: the answer holds a NUL byte\n"
+        cases = [  # typed, then what is printed, and the file
+            (b"2 \0\nA1\n8\n", CLEAR + ASK_NO + refused + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU, None),
+            (b"2 A\0B C\nA1\n8\n", CLEAR + ASK_NO + refused + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU, None),
+            (b"6 \0 lost\nA1 CS1 Zoe 8:30\n8\n",
+             CLEAR + ADD_INTRO + ENTRY_PROMPTS[0] + refused + ENTRY + b"\n" + PAUSE + CLEAR + MENU,
+             record(b"A1", b"CS1", b"Zoe", (8, 30))),
+        ]
+        for stdin, printed, stored in cases:
+            with self.subTest(stdin=stdin):
+                r = run(stdin)
+                self.assertEqual(r.out, MENU + printed + BYE)
+                self.assertEqual((r.status, r.data), (0, stored))
 
     def test_end_of_input_inside_an_entry_keeps_nothing(self):
         for stdin in [b"6\nA1 CS1 Zoe", b"6\nA1 CS1 Zoe 8:", b"6\nA1", b"1\n"]:
@@ -235,6 +269,40 @@ class FailingAppends(unittest.TestCase):
         # What the cut left takes later appends whole, one record after another.
         bo = record(b"A2", b"CS1", b"Bo", (9, 0))
         self.assertEqual(run(b"6 A2 CS1 Bo 9:00\n8\n", data=r.data).data, OTHER + ZOE + bo)
+
+
+class Streams(unittest.TestCase):
+    """Standard input that cannot be read and standard output that cannot be
+    written: said in one line, status 1."""
+
+    def desk(self, stdout, stdin=None, typed=None):
+        """Runs the desk in a new directory; returns its status, its standard
+        error and the data file's bytes."""
+        d = tempfile.mkdtemp(prefix="labdesk-e2e-")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        command = [WINE, PROGRAM] if WINE else [PROGRAM]
+        p = subprocess.run(command, stdin=stdin, input=typed, stdout=stdout, stderr=subprocess.PIPE,
+                           cwd=d, timeout=60)
+        path = os.path.join(d, "jifang.txt")
+        stored = None
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                stored = f.read()
+        return p.returncode, p.stderr.replace(b"\r\n", b"\n"), stored
+
+    @linux_only
+    def test_a_folder_as_standard_input(self):
+        fd = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+        self.addCleanup(os.close, fd)
+        self.assertEqual(self.desk(subprocess.DEVNULL, stdin=fd),
+                         (1, b"labdesk: standard input: " + os.strerror(21).encode() + b"\n", None))
+
+    @linux_only
+    def test_a_full_device_as_standard_output(self):
+        # The desk goes on, and the record is kept, though nothing can be shown.
+        with open("/dev/full", "wb") as full:
+            result = self.desk(full, typed=ENTER_ZOE + b"8\n")
+        self.assertEqual(result, (1, b"labdesk: standard output: " + os.strerror(28).encode() + b"\n", ZOE))
 
 
 class Billing(unittest.TestCase):

@@ -84,7 +84,8 @@ class Session:
         desk = self.desk
         head = CLEAR + (ADD_INTRO if choice == 6 else b"")
         if desk.count == 30:
-            self.answer(b"%d" % choice, CLEAR + TABLE_FULL + PAUSE + CLEAR + MENU, at_menu=True)
+            self.answer(b"%d" % choice, CLEAR + TABLE_FULL + PAUSE + CLEAR + MENU, at_menu=True,
+                        refused=True)
             return
         self.answer(b"%d" % choice, head + ENTRY_PROMPTS[0])
         words = []

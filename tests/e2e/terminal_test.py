@@ -2,6 +2,7 @@
 fresh key from the terminal, leaves typed-ahead input alone, swallows the
 whole key, and always leaves the terminal as it found it."""
 
+import fcntl
 import os
 import pty
 import select
@@ -29,8 +30,15 @@ class Terminal:
         self.master, self.slave = pty.openpty()
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": locale, "TERM": "xterm",
                **(more_env or {})}
+
+        def own_session():
+            # A session of its own, with the pty as its controlling terminal, as
+            # a terminal window gives: a shell in it then has job control.
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
         self.proc = subprocess.Popen(command or [PROGRAM], stdin=self.slave, stdout=self.slave,
-                                     stderr=self.slave, cwd=self.dir, env=env, start_new_session=True)
+                                     stderr=self.slave, cwd=self.dir, env=env, preexec_fn=own_session)
         self.seen = b""
         self.pos = 0  # how far read_until has looked
 
@@ -133,17 +141,46 @@ class Pause(TerminalCase):
         self.assertEqual(t.seen.count(MENU_PROMPT), 2)
 
     def test_the_terminal_is_restored_when_a_signal_ends_the_pause(self):
-        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
-            with self.subTest(signal=sig.name):
+        cases = [(sig, None) for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT)]
+        cases += [(signal.SIGINT, b"\x03"), (signal.SIGQUIT, b"\x1c")]  # Ctrl-C, Ctrl-\\ pressed
+        for sig, key in cases:
+            with self.subTest(signal=sig.name, key=key):
                 t = self.start()
                 before = termios.tcgetattr(t.slave)
                 t.read_until(MENU_PROMPT)
                 t.type(b"8\n")
                 t.read_until(PROMPT)
                 self.assertFalse(t.local_modes() & termios.ICANON)
-                t.proc.send_signal(sig)
+                if key:
+                    t.type(key)
+                else:
+                    t.proc.send_signal(sig)
                 self.assertEqual(t.wait(), -sig)
                 self.assertEqual(termios.tcgetattr(t.slave), before)
+
+    def test_a_key_is_one_whole_character_of_the_terminals_encoding(self):
+        cases = [  # locale, the key's bytes as they arrive
+            ("C", [b"\xd5\x66"]),                 # GBK: a trail byte that is also ASCII
+            ("C", [b"\xd5", b"\x66"]),             # ... arriving apart
+            ("C.UTF-8", [b"\xe8\xaa", b"\xaa"]),   # UTF-8, arriving apart
+            ("C.UTF-8", [b"\xc3\xa9"]),
+        ]
+        for locale, pieces in cases:
+            with self.subTest(locale=locale, key=pieces):
+                t = self.start(locale)
+                t.read_until(MENU_PROMPT)
+                t.type(b"3 CS1\n")
+                t.read_until(PROMPT)
+                for piece in pieces:
+                    t.type(piece)
+                    time.sleep(0.01)
+                t.read_until(MENU_PROMPT)
+                t.type(b"8\n")
+                # Had a byte of the key been left, "8" would come after it and be refused.
+                t.read_until(FAREWELL + b"\r\n" + PROMPT)
+                t.type(b" ")
+                self.assertEqual(t.wait(), 0)
+                self.assertEqual(t.seen.count(MENU_PROMPT), 2)
 
     def test_the_screen_is_cleared_with_escape_sequences(self):
         t = self.start()
@@ -155,6 +192,59 @@ class Pause(TerminalCase):
         t.read_until(PROMPT)
         t.type(b" ")
         self.assertEqual(t.wait(), 0)
+
+
+class EndOfInput(TerminalCase):
+    def test_one_ctrl_d_ends_the_input(self):
+        cases = [  # typed before Ctrl-D, the prompt it comes at, the status
+            (b"", MENU_PROMPT, 0),
+            (b"1\n", b"please type stu NO:", 1),
+            (b"1\nA1 CS1\n", b"please type stu NAME:", 1),
+            (b"5\n", b"please inpu NO:", 1),
+        ]
+        for typed, prompt, status in cases:
+            with self.subTest(typed=typed):
+                t = self.start()
+                t.read_until(MENU_PROMPT)
+                t.type(typed)
+                if typed:
+                    t.read_until(prompt)
+                t.type(b"\x04")
+                self.assertEqual(t.wait(timeout=5), status)
+
+
+class JobControl(TerminalCase):
+    """Ctrl-Z during a pause, under a shell with job control, then fg."""
+
+    def test_ctrl_z_gives_the_shell_its_terminal_and_fg_resumes_the_pause(self):
+        shells = [["bash", "--norc", "--noprofile", "--noediting", "-i"], ["dash", "-i"]]
+        for shell in shells:
+            if not shutil.which(shell[0]):
+                continue
+            with self.subTest(shell=shell[0]):
+                t = Terminal(command=shell, more_env={"PS1": "$ ", "ENV": ""})
+                self.addCleanup(t.close)
+                t.read_until(b"$ ")
+                cooked = termios.tcgetattr(t.slave)
+                t.type(PROGRAM.encode() + b"\n")
+                t.read_until(MENU_PROMPT)
+                t.type(b"8\n")
+                t.read_until(PROMPT)
+                t.type(b"\x1a")  # Ctrl-Z
+                t.read_until(b"Stopped")
+                t.read_until(b"$ ")
+                # The shell has the terminal as it was before the pause.
+                self.assertEqual(termios.tcgetattr(t.slave)[3], cooked[3])
+                t.type(b"fg\n")
+                t.settle()
+                self.assertFalse(t.local_modes() & (termios.ICANON | termios.ECHO))
+                t.type(b"k")  # one key, no Enter, and not echoed
+                t.read_until(CLEAR)
+                t.type(b"echo status=$?\n")
+                t.read_until(b"status=0")
+                # After fg the shell names the job; the pause then ends its line, with no "k".
+                resumed = t.seen[t.seen.rindex(b"fg\r\n") + 4:t.seen.rindex(CLEAR)]
+                self.assertEqual(resumed, PROGRAM.encode() + b"\r\n\r\n")
 
 
 class CurrencySign(TerminalCase):
