@@ -28,6 +28,15 @@ void Output::put_int(std::int64_t value) {
 
 void Output::flush() {
   // A console that cannot be written to leaves nothing to tell; the desk goes on.
+  if (used_ > 0 && fd_ >= 0 && recoder_ != nullptr) {
+    int code = 0;
+    std::size_t written = recoder_(fd_, buffer_, used_, code);
+    if (error_ == 0) error_ = code;
+    if (code != 0) written = used_;
+    std::memmove(buffer_, buffer_ + written, used_ - written);
+    used_ -= written;
+    return;
+  }
   if (used_ > 0 && fd_ >= 0) {
     int code = platform::write_all(fd_, buffer_, used_);
     if (error_ == 0) error_ = code;

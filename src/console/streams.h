@@ -41,6 +41,14 @@ class Output {
   void put_int(std::int64_t value);
   void flush();
 
+  // Writes what the buffer holds in another encoding: writes the longest
+  // head of `size` bytes that it can convert whole, and returns its length
+  // (the rest, a character cut off by the buffer's end, waits for the next
+  // flush); `error` gets the errno code of a write that failed.
+  using Recoder = std::size_t (*)(int fd, const char* data, std::size_t size, int& error);
+  // labdesk-records writes its UTF-8 as GBK on a Windows console that shows GBK.
+  void recode_with(Recoder recoder) { recoder_ = recoder; }
+
   int fd() const { return fd_; }
   // The errno code of the first write that failed, or 0.
   int error() const { return error_; }
@@ -51,6 +59,7 @@ class Output {
   static constexpr std::size_t kSize = 64 * 1024;
   int fd_;
   int error_ = 0;
+  Recoder recoder_ = nullptr;
   std::size_t used_ = 0;
   char buffer_[kSize];
 };

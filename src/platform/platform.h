@@ -20,6 +20,10 @@ long read_some(int fd, void* data, std::size_t size);
 // Writes all `size` bytes, however many calls it takes; returns 0 or an errno code.
 int write_all(int fd, const void* data, std::size_t size);
 
+// Makes `fd` pass bytes as they are: no CR put before each LF, as the Windows
+// C runtime's text mode does (and nothing at all elsewhere).
+void use_binary_output(int fd);
+
 // ---- The terminal ----------------------------------------------------------
 
 bool is_terminal(int fd);
@@ -27,6 +31,10 @@ bool is_terminal(int fd);
 // Whether the terminal's character set is UTF-8 (judged from the locale's
 // character type category only).
 bool terminal_uses_utf8();
+
+// Whether `fd` is a console that shows GBK (a Windows console on code page
+// 936); a terminal elsewhere is taken to show UTF-8.
+bool console_shows_gbk(int fd);
 
 // Blanks the terminal on `fd` with the cursor at its top left.
 void clear_terminal(int fd);

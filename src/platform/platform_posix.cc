@@ -50,6 +50,8 @@ int write_all(int fd, const void* data, std::size_t size) {
   return 0;
 }
 
+void use_binary_output(int fd) { (void)fd; }
+
 // ---- Terminal --------------------------------------------------------------
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
@@ -84,6 +86,11 @@ bool terminal_uses_utf8() {
     const char* value = std::getenv(var);
     if (value != nullptr && *value != '\0') return names_utf8(value);
   }
+  return false;
+}
+
+bool console_shows_gbk(int fd) {
+  (void)fd;
   return false;
 }
 

@@ -50,12 +50,16 @@ int write_all(int fd, const void* data, std::size_t size) {
   return 0;
 }
 
+void use_binary_output(int fd) { _setmode(fd, _O_BINARY); }
+
 // ---- Console ---------------------------------------------------------------
 
 // _isatty is no test: it is true for every character device, NUL included.
 bool is_terminal(int fd) { return console_of(fd) != nullptr; }
 
 bool terminal_uses_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
+
+bool console_shows_gbk(int fd) { return console_of(fd) != nullptr && GetConsoleOutputCP() == 936; }
 
 // Blanks the whole screen buffer, scroll-back included, and puts the cursor
 // at the top left, which also scrolls the window back to it.

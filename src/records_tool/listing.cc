@@ -1,154 +1,85 @@
 #include "records_tool/listing.h"
 
 #include <cstddef>
-#include <string_view>
 
 #include "records/charge.h"
 #include "records/decimal.h"
+#include "records_tool/layout.h"
 
 namespace labdesk::records_tool {
 
 namespace {
 
-// A time as H:MM ("9:05", "23:59"); minutes outside 0-9 are printed as they are.
-class Clock {
- public:
-  Clock(std::int32_t hour, std::int32_t minute) {
-    append(Decimal(hour).text());
-    text_[size_++] = ':';
-    if (minute >= 0 && minute <= 9) text_[size_++] = '0';
-    append(Decimal(minute).text());
-  }
-  std::string_view text() const { return {text_, size_}; }
-
- private:
-  void append(std::string_view part) {
-    for (char c : part) text_[size_++] = c;
-  }
-  char text_[24];
-  std::size_t size_ = 0;
-};
-
-// An end time of 0:00 is the one a record is appended with before its bill.
-bool is_billed(const student& s) { return s.end_hour != 0 || s.end_minute != 0; }
-
-// The columns a terminal shows for UTF-8 text: two for the wide characters of
-// East Asian scripts (Han, kana, Hangul, full-width forms), one for the rest.
-std::size_t utf8_columns(std::string_view text) {
-  std::size_t columns = 0;
-  for (std::size_t k = 0; k < text.size();) {
-    unsigned char lead = static_cast<unsigned char>(text[k]);
-    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t j = 1; j < length && k + j < text.size(); ++j) {
-      code = (code << 6) | (static_cast<unsigned char>(text[k + j]) & 0x3F);
-    }
-    bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||
-                (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
-                (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
-                (code >= 0xFFE0 && code <= 0xFFE6) || (code >= 0x20000 && code <= 0x3FFFD);
-    columns += wide ? 2 : 1;
-    k += length;
-  }
-  return columns;
-}
-
-// One line of the table, built in place so that it can be padded and aligned.
-class Line {
- public:
-  void left(std::string_view text, std::size_t columns, std::size_t width) {
-    put(text);
-    pad(columns, width);
-  }
-  void right(std::string_view text, std::size_t width) {
-    pad(text.size(), width);
-    put(text);
-  }
-  void gap() { put("  "); }
-  // The line without trailing blanks, and its end.
-  void finish(Output& out) {
-    while (size_ > 0 && text_[size_ - 1] == ' ') --size_;
-    out.put(std::string_view(text_, size_));
-    out.put('\n');
-    size_ = 0;
-  }
-
- private:
-  void put(std::string_view text) {
-    for (char c : text) {
-      if (size_ < sizeof text_) text_[size_++] = c;
-    }
-  }
-  void pad(std::size_t columns, std::size_t width) {
-    for (; columns < width; ++columns) put(" ");
-  }
-  // Every cell at its widest: texts of 28 bytes grown threefold, numbers of 20.
-  char text_[1024];
-  std::size_t size_ = 0;
-};
-
 constexpr std::size_t kPositionWidth = 5;
 constexpr std::size_t kTimeWidth = 6;
 constexpr std::size_t kMinutesWidth = 8;
 constexpr std::size_t kAmountWidth = 9;
+constexpr std::size_t kCountWidth = 6;
+constexpr std::size_t kFileWidth = 12;
 
-// A text field as it is listed: converted from GBK when asked, and in the table
-// with control bytes shown as '?', so that no stored byte can move the cursor,
-// break a row or reach the terminal as a command.
-struct Cell {
-  char text[GbkToUtf8::kMaxGrowth * sizeof(student::name)];
-  std::string_view view;
-  std::size_t columns;
+// A stored text as it is listed: decoded, and in a table with control bytes
+// shown as '?', so that no stored byte can move the cursor, break a row or
+// reach the terminal as a command.
+class Cell {
+ public:
+  Cell(Texts& texts, std::string_view stored, bool for_table) {
+    if (stored.size() > sizeof(student::name)) {
+      big_.resize(stored.size() * Texts::kMaxGrowth);
+      view_ = texts.decode(stored, big_.data());
+    } else {
+      view_ = texts.decode(stored, small_);
+    }
+    if (for_table && has_control_bytes(view_)) {
+      shown_.assign(view_);
+      for (char& c : shown_) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+      }
+      view_ = shown_;
+    }
+    columns_ = texts.columns(view_);
+  }
+  std::string_view view() const { return view_; }
+  std::size_t columns() const { return columns_; }
+
+ private:
+  static bool has_control_bytes(std::string_view text) {
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+  }
+  char small_[Texts::kMaxGrowth * sizeof(student::name)];
+  std::string big_;  // a student in the summary: number and name
+  std::string shown_;
+  std::string_view view_;
+  std::size_t columns_ = 0;
 };
 
-template <std::size_t N>
-void fill(Cell& cell, const char (&field)[N], GbkToUtf8* gbk, bool for_table) {
-  std::string_view stored = text(field);
-  if (gbk != nullptr) {
-    cell.view = gbk->convert(stored, cell.text);
-  } else {
-    for (std::size_t k = 0; k < stored.size(); ++k) cell.text[k] = stored[k];
-    cell.view = {cell.text, stored.size()};
-  }
-  if (for_table) {
-    for (std::size_t k = 0; k < cell.view.size(); ++k) {
-      unsigned char c = static_cast<unsigned char>(cell.view[k]);
-      if (c < 0x20 || c == 0x7F) cell.text[k] = '?';
-    }
-  }
-  cell.columns = gbk != nullptr ? utf8_columns(cell.view) : cell.view.size();
-}
-
-// RFC 4180: a field with a comma, a quote or a line end goes in quotes, with
-// each quote doubled.
-void put_csv_field(Output& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.put(field);
-    return;
-  }
-  out.put('"');
-  for (char c : field) {
-    if (c == '"') out.put('"');
-    out.put(c);
-  }
-  out.put('"');
+// A file's name, as the shell gave it; shown like a stored text.
+void put_file(Line& line, std::string_view file) {
+  line.left(file, utf8_columns(file), kFileWidth);
+  line.gap();
 }
 
 }  // namespace
 
+// ---- The records -------------------------------------------------------------
+
 void Listing::header() {
   if (format_ == Format::csv) {
-    out_.put("position,no,class,name,begin,end,minutes,amount\r\n");
+    out_.put(with_file_ ? "file,position,no,class,name,begin,end,minutes,amount\r\n"
+                        : "position,no,class,name,begin,end,minutes,amount\r\n");
     return;
   }
   Line line;
+  if (with_file_) put_file(line, "File");
   line.right("#", kPositionWidth);
   line.gap();
-  line.left("No", 2, sizeof(student::no));
+  line.left("No", sizeof(student::no));
   line.gap();
-  line.left("Class", 5, sizeof(student::klass));
+  line.left("Class", sizeof(student::klass));
   line.gap();
-  line.left("Name", 4, sizeof(student::name));
+  line.left("Name", sizeof(student::name));
   line.gap();
   line.right("Begin", kTimeWidth);
   line.gap();
@@ -160,40 +91,38 @@ void Listing::header() {
   line.finish(out_);
 }
 
-void Listing::row(std::int64_t position, const student& s) {
+void Listing::row(std::string_view file, std::int64_t position, const student& s) {
   const bool table = format_ == Format::table;
-  Cell no, klass, name;
-  fill(no, s.no, gbk_, table);
-  fill(klass, s.klass, gbk_, table);
-  fill(name, s.name, gbk_, table);
+  Cell no(texts_, text(s.no), table), klass(texts_, text(s.klass), table),
+      name(texts_, text(s.name), table);
   Decimal place(position);
   Clock begin(s.begin_hour, s.begin_minute);
   Clock end(s.end_hour, s.end_minute);
   Decimal minutes(minutes_used(s));
   Amount amount(minutes_used(s));
-  const bool billed = is_billed(s);
+  const bool billed = is_billed(s.end_hour, s.end_minute);
   std::string_view end_text = billed ? end.text() : std::string_view();
   std::string_view minutes_text = billed ? minutes.text() : std::string_view();
   std::string_view amount_text = billed ? amount.text() : std::string_view();
 
   if (!table) {
-    for (std::string_view field :
-         {place.text(), no.view, klass.view, name.view, begin.text(), end_text, minutes_text}) {
-      put_csv_field(out_, field);
+    if (with_file_) {
+      put_csv_field(out_, file);
       out_.put(',');
     }
-    put_csv_field(out_, amount_text);
-    out_.put("\r\n");
+    put_csv_row(out_, {place.text(), no.view(), klass.view(), name.view(), begin.text(), end_text,
+                       minutes_text, amount_text});
     return;
   }
   Line line;
+  if (with_file_) put_file(line, file);
   line.right(place.text(), kPositionWidth);
   line.gap();
-  line.left(no.view, no.columns, sizeof(student::no));
+  line.left(no.view(), no.columns(), sizeof(student::no));
   line.gap();
-  line.left(klass.view, klass.columns, sizeof(student::klass));
+  line.left(klass.view(), klass.columns(), sizeof(student::klass));
   line.gap();
-  line.left(name.view, name.columns, sizeof(student::name));
+  line.left(name.view(), name.columns(), sizeof(student::name));
   line.gap();
   line.right(begin.text(), kTimeWidth);
   line.gap();
@@ -202,6 +131,11 @@ void Listing::row(std::int64_t position, const student& s) {
   line.right(minutes_text, kMinutesWidth);
   line.gap();
   line.right(amount_text, kAmountWidth);
+  if (Oddities odd = oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute);
+      odd.any()) {
+    line.gap();
+    line.left("odd: " + odd.text(), 0);
+  }
   line.finish(out_);
 }
 
@@ -209,6 +143,146 @@ void Listing::footer(std::int64_t records) {
   if (format_ == Format::csv) return;
   out_.put(Decimal(records).text());
   out_.put(records == 1 ? " record\n" : " records\n");
+}
+
+// ---- The stays ---------------------------------------------------------------
+
+void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
+                 const std::vector<std::string>& files) {
+  const bool table = format == Format::table;
+  const bool with_file = files.size() > 1;
+  if (!table) {
+    out.put("file,no,class,name,begin,end,minutes,amount,copies,status\r\n");
+  } else {
+    Line line;
+    if (with_file) put_file(line, "File");
+    line.left("No", sizeof(student::no));
+    line.gap();
+    line.left("Class", sizeof(student::klass));
+    line.gap();
+    line.left("Name", sizeof(student::name));
+    line.gap();
+    line.right("Begin", kTimeWidth);
+    line.gap();
+    line.right("End", kTimeWidth);
+    line.gap();
+    line.right("Minutes", kMinutesWidth);
+    line.gap();
+    line.right("Amount", kAmountWidth);
+    line.gap();
+    line.right("Copies", kCountWidth);
+    line.gap();
+    line.left("Status", 8);
+    line.finish(out);
+  }
+  Totals total;
+  for (const Stay& stay : stays) {
+    total.add(stay);
+    Cell no(texts, stay.no, table), klass(texts, stay.klass, table), name(texts, stay.name, table);
+    Clock begin(stay.begin_hour, stay.begin_minute);
+    Clock end(stay.end_hour, stay.end_minute);
+    Decimal minutes(stay.minutes());
+    Amount amount(stay.minutes());
+    Decimal copies(stay.copies);
+    const bool billed = stay.billed();
+    std::string_view end_text = billed ? end.text() : std::string_view();
+    std::string_view minutes_text = billed ? minutes.text() : std::string_view();
+    std::string_view amount_text = billed ? amount.text() : std::string_view();
+    if (!table) {
+      put_csv_row(out,
+                  {files[stay.file], no.view(), klass.view(), name.view(), begin.text(), end_text,
+                   minutes_text, amount_text, copies.text(), status_name(stay.status)});
+      continue;
+    }
+    Line line;
+    if (with_file) put_file(line, files[stay.file]);
+    line.left(no.view(), no.columns(), sizeof(student::no));
+    line.gap();
+    line.left(klass.view(), klass.columns(), sizeof(student::klass));
+    line.gap();
+    line.left(name.view(), name.columns(), sizeof(student::name));
+    line.gap();
+    line.right(begin.text(), kTimeWidth);
+    line.gap();
+    line.right(end_text, kTimeWidth);
+    line.gap();
+    line.right(minutes_text, kMinutesWidth);
+    line.gap();
+    line.right(amount_text, kAmountWidth);
+    line.gap();
+    line.right(copies.text(), kCountWidth);
+    line.gap();
+    line.left(status_name(stay.status), 8);
+    if (Oddities odd = stay.oddities(); odd.any()) {
+      line.gap();
+      line.left("odd: " + odd.text(), 0);
+    }
+    line.finish(out);
+  }
+  if (table) {
+    out.put(Decimal(total.stays).text());
+    out.put(total.stays == 1 ? " stay: " : " stays: ");
+    out.put(Decimal(total.billed).text());
+    out.put(" billed, ");
+    out.put(Decimal(total.unbilled).text());
+    out.put(" unbilled, ");
+    out.put(Decimal(total.minutes).text());
+    out.put(" minutes, ");
+    out.put(Amount(total.minutes).text());
+    out.put("\n");
+  }
+}
+
+// ---- The sums ------------------------------------------------------------------
+
+void print_summary(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
+                   const std::vector<std::string>& files) {
+  const bool table = format == Format::table;
+  constexpr std::size_t kScopeWidth = 7;
+  constexpr std::size_t kNameWidth = sizeof(student::no) + 1 + sizeof(student::name);
+  if (!table) {
+    out.put("scope,name,stays,billed,unbilled,minutes,amount\r\n");
+  } else {
+    Line line;
+    line.left("Scope", kScopeWidth);
+    line.gap();
+    line.left("Name", kNameWidth);
+    line.gap();
+    for (std::string_view head : {"Stays", "Billed", "Unbilled"}) {
+      line.right(head, kMinutesWidth);
+      line.gap();
+    }
+    line.right("Minutes", kMinutesWidth);
+    line.gap();
+    line.right("Amount", kAmountWidth);
+    line.finish(out);
+  }
+  for (const SummaryLine& sum : summarize(stays, files)) {
+    Cell name(texts, sum.name_is_stored ? std::string_view(sum.name) : std::string_view(), table);
+    std::string_view name_text = sum.name_is_stored ? name.view() : std::string_view(sum.name);
+    std::size_t name_columns = sum.name_is_stored ? name.columns() : utf8_columns(sum.name);
+    Decimal stays_n(sum.totals.stays), billed(sum.totals.billed), unbilled(sum.totals.unbilled),
+        minutes(sum.totals.minutes);
+    Amount amount(sum.totals.minutes);
+    if (!table) {
+      put_csv_row(out, {sum.scope, name_text, stays_n.text(), billed.text(), unbilled.text(),
+                        minutes.text(), amount.text()});
+      continue;
+    }
+    Line line;
+    line.left(sum.scope, kScopeWidth);
+    line.gap();
+    line.left(name_text, name_columns, kNameWidth);
+    line.gap();
+    for (const Decimal* count : {&stays_n, &billed, &unbilled}) {
+      line.right(count->text(), kMinutesWidth);
+      line.gap();
+    }
+    line.right(minutes.text(), kMinutesWidth);
+    line.gap();
+    line.right(amount.text(), kAmountWidth);
+    line.finish(out);
+  }
 }
 
 }  // namespace labdesk::records_tool

@@ -1,12 +1,18 @@
-// The two ways labdesk-records lists the stays: an aligned table for people,
-// and CSV for a spreadsheet. Rows come one at a time, in file order.
+// What labdesk-records prints: the records as they stand, the stays they
+// make, and the sums of those, each as an aligned table for people or as CSV
+// for a spreadsheet. The records come one at a time, in file order, so that
+// the listing keeps the same memory however long the files are.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/streams.h"
 #include "records/student.h"
-#include "records_tool/gbk.h"
+#include "records_tool/stays.h"
+#include "records_tool/texts.h"
 
 namespace labdesk::records_tool {
 
@@ -14,17 +20,25 @@ enum class Format { table, csv };
 
 class Listing {
  public:
-  // `gbk` converts the text fields to UTF-8, or is null to print them as stored.
-  Listing(Output& out, Format format, GbkToUtf8* gbk) : out_(out), format_(format), gbk_(gbk) {}
+  // `with_file`: a first column naming the file, when there are several.
+  Listing(Output& out, Format format, Texts& texts, bool with_file)
+      : out_(out), format_(format), texts_(texts), with_file_(with_file) {}
 
   void header();
-  void row(std::int64_t position, const student& s);
+  void row(std::string_view file, std::int64_t position, const student& s);
   void footer(std::int64_t records);
 
  private:
   Output& out_;
   Format format_;
-  GbkToUtf8* gbk_;
+  Texts& texts_;
+  bool with_file_;
 };
+
+void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
+                 const std::vector<std::string>& files);
+
+void print_summary(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
+                   const std::vector<std::string>& files);
 
 }  // namespace labdesk::records_tool

@@ -1,8 +1,12 @@
-// labdesk-records: lists every stay in the desk's data file, or checks that
-// the file holds only whole records. It only ever reads the file.
+// labdesk-records: the owner's account of what the desks left in their data
+// files. Lists every record, the stays they make, their sums or a report
+// page, or checks that a file holds only whole records. It only ever reads
+// the files.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/streams.h"
 #include "platform/platform.h"
@@ -10,6 +14,9 @@
 #include "records/record_stream.h"
 #include "records_tool/gbk.h"
 #include "records_tool/listing.h"
+#include "records_tool/report.h"
+#include "records_tool/stays.h"
+#include "records_tool/texts.h"
 
 namespace labdesk::records_tool {
 
@@ -20,25 +27,45 @@ constexpr int kTorn = 1;
 constexpr int kTrouble = 2;  // a usage error, or a file that cannot be read
 
 constexpr std::string_view kUsage =
-    "usage: labdesk-records [--csv|--check] [--from-gbk] [FILE|-]\n";
+    "usage: labdesk-records [--stays|--summary|--report|--check] [--csv] [--bom]\n"
+    "                       [--encoding=auto|gbk|utf-8|bytes] [FILE|-]...\n";
 constexpr std::string_view kHelp =
-    "Lists every stay in the desk's data file, one row per record in file order:\n"
-    "number, class, name, begin and end time, minutes and amount at 0.1 per minute.\n"
-    "FILE is jifang.txt in the working directory unless given; - reads standard\n"
-    "input. The file is only read, never written.\n"
+    "Reads the desk's data files, jifang.txt in the working directory unless FILEs\n"
+    "are given (- is standard input), and never writes them. Without a mode it\n"
+    "lists every record in file order: number, class, name, begin and end time,\n"
+    "minutes and amount at 0.1 per minute.\n"
     "\n"
-    "  --csv       CSV (RFC 4180) with a header row, for a spreadsheet\n"
-    "  --from-gbk  convert the texts from GBK, as typed at the desk, to UTF-8\n"
-    "  --check     only count the whole records and find a torn tail; the status\n"
-    "              is 0 for a whole file, 1 for a torn tail, 2 for an error\n"
-    "  --help      show this help\n"
-    "  --version   show the version\n";
+    "  --stays      one row per stay. Within one file, records with the same number,\n"
+    "               class, name and begin time are copies of one stay (choice 6\n"
+    "               saves a record before its bill, choice 7 saves every record\n"
+    "               again). Its end is that of its last copy with an end; with none\n"
+    "               it is unbilled, and billed at two ends it is rebilled, at the\n"
+    "               last. Records carry no date, so keep one file per day: one\n"
+    "               student arriving at the same time on two days of a file counts\n"
+    "               once. Stays never join across files.\n"
+    "  --summary    stays, billed, unbilled, minutes and money: in all, per file,\n"
+    "               per class and per student\n"
+    "  --report     all of that as one HTML page, with charts, to save and open\n"
+    "  --check      count the whole records and find a torn tail and odd times;\n"
+    "               the status is 0 for a whole file, 1 for a torn tail, 2 for an\n"
+    "               error\n"
+    "  --csv        CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet\n"
+    "  --bom        begin the CSV with a byte-order mark, for a spreadsheet that\n"
+    "               would otherwise take it for the local code page\n"
+    "  --encoding=  how the texts were typed: auto (the default) keeps what is\n"
+    "               valid UTF-8 and reads the rest as GBK; gbk; utf-8; bytes (as\n"
+    "               stored). --from-gbk is --encoding=gbk.\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n";
+
+enum class Mode { list, stays, summary, report, check };
 
 struct Options {
+  Mode mode = Mode::list;
   Format format = Format::table;
-  bool check = false;
-  bool from_gbk = false;
-  const char* path = kDataFile;
+  Encoding encoding = Encoding::automatic;
+  bool bom = false;
+  std::vector<std::string> files;
 };
 
 // The program's few messages go out in one write each, unbuffered.
@@ -59,9 +86,7 @@ class Messages {
   Output out_;
 };
 
-std::string_view name_of(const Options& options) {
-  return std::string_view(options.path) == "-" ? "standard input" : options.path;
-}
+std::string_view name_of(std::string_view file) { return file == "-" ? "standard input" : file; }
 
 int usage_error(std::string_view problem, std::string_view what) {
   Messages(2) << "labdesk-records: " << problem << what << "\n" << kUsage;
@@ -70,43 +95,60 @@ int usage_error(std::string_view problem, std::string_view what) {
 
 // Parses the arguments; returns -1 to go on, or the exit status.
 int parse(int argc, char** argv, Options& options) {
-  bool path_given = false;
   bool options_ended = false;
+  int modes = 0;
+  auto set_mode = [&](Mode mode) {
+    options.mode = mode;
+    ++modes;
+  };
   for (int k = 1; k < argc; ++k) {
     std::string_view arg = argv[k];
-    if (!options_ended && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        options_ended = true;
-      } else if (arg == "--csv") {
-        options.format = Format::csv;
-      } else if (arg == "--check") {
-        options.check = true;
-      } else if (arg == "--from-gbk") {
-        options.from_gbk = true;
-      } else if (arg == "--help") {
-        Messages(1) << kUsage << kHelp;
-        return kWhole;
-      } else if (arg == "--version") {
-        Messages(1) << "labdesk-records " LABDESK_VERSION "\n";
-        return kWhole;
-      } else {
-        return usage_error("unknown option ", arg);
-      }
-      continue;
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      options.files.emplace_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--csv") {
+      options.format = Format::csv;
+    } else if (arg == "--bom") {
+      options.bom = true;
+    } else if (arg == "--check") {
+      set_mode(Mode::check);
+    } else if (arg == "--stays") {
+      set_mode(Mode::stays);
+    } else if (arg == "--summary") {
+      set_mode(Mode::summary);
+    } else if (arg == "--report") {
+      set_mode(Mode::report);
+    } else if (arg == "--from-gbk" || arg == "--encoding=gbk") {
+      options.encoding = Encoding::gbk;
+    } else if (arg == "--encoding=auto") {
+      options.encoding = Encoding::automatic;
+    } else if (arg == "--encoding=utf-8" || arg == "--encoding=utf8") {
+      options.encoding = Encoding::utf8;
+    } else if (arg == "--encoding=bytes") {
+      options.encoding = Encoding::bytes;
+    } else if (arg == "--help") {
+      Messages(1) << kUsage << kHelp;
+      return kWhole;
+    } else if (arg == "--version") {
+      Messages(1) << "labdesk-records " LABDESK_VERSION "\n";
+      return kWhole;
+    } else {
+      return usage_error("unknown option ", arg);
     }
-    if (path_given) return usage_error("one file at most: ", arg);
-    options.path = argv[k];
-    path_given = true;
   }
-  if (options.check && options.format == Format::csv) {
-    return usage_error("--check lists nothing, so it takes no --csv", "");
+  if (options.files.empty()) options.files.emplace_back(kDataFile);
+  if (modes > 1) return usage_error("one of --stays, --summary, --report and --check at most", "");
+  if (options.format == Format::csv &&
+      (options.mode == Mode::check || options.mode == Mode::report)) {
+    return usage_error("--check and --report make no CSV, so they take no --csv", "");
   }
+  if (options.bom && options.format != Format::csv) return usage_error("--bom goes with --csv", "");
   return -1;
 }
 
-int read_failed(const Options& options, int code) {
-  Messages(2) << "labdesk-records: " << name_of(options) << ": " << platform::error_text(code)
-              << "\n";
+int read_failed(std::string_view file, int code) {
+  Messages(2) << "labdesk-records: " << name_of(file) << ": " << platform::error_text(code) << "\n";
   return kTrouble;
 }
 
@@ -125,76 +167,167 @@ int measure(int fd, std::int64_t& length) {
   return error;
 }
 
-int check(RecordStream& records, const Options& options, Output& out) {
-  student s;
-  std::int64_t count = 0;
-  RecordStream::Next next;
-  while ((next = records.next(s)) == RecordStream::Next::record) ++count;
-  if (next == RecordStream::Next::failed) return read_failed(options, records.error());
-  out.put(name_of(options));
-  out.put(": ");
-  out.put_int(count);
-  out.put(count == 1 ? " whole record" : " whole records");
-  if (next == RecordStream::Next::torn) {
-    out.put(", then a torn piece of ");
-    out.put_int(static_cast<std::int64_t>(records.torn_size()));
-    out.put(" bytes at offset ");
-    out.put_int(records.offset());
-  }
-  out.put('\n');
-  return next == RecordStream::Next::torn ? kTorn : kWhole;
+void say_torn(std::string_view file, const RecordStream& records, std::string_view rest) {
+  Messages(2) << "labdesk-records: " << name_of(file) << ": a torn piece of "
+              << static_cast<std::int64_t>(records.torn_size()) << " bytes at offset "
+              << records.offset() << rest;
 }
 
-int list(RecordStream& records, const Options& options, Output& out, GbkToUtf8* gbk) {
-  Listing listing(out, options.format, gbk);
-  student s;
-  std::int64_t count = 0;
-  RecordStream::Next next = records.next(s);
-  // A file that cannot be read at all (a folder, say) gets no header either.
-  if (next == RecordStream::Next::failed) return read_failed(options, records.error());
-  listing.header();
-  for (; next == RecordStream::Next::record; next = records.next(s)) listing.row(++count, s);
-  if (next == RecordStream::Next::failed) {
-    out.flush();
-    return read_failed(options, records.error());
+// What is done with the records of each file in turn.
+class Run {
+ public:
+  Run(const Options& options, Output& out, Texts& texts)
+      : options_(options),
+        out_(out),
+        texts_(texts),
+        listing_(out, options.format, texts, options.files.size() > 1) {}
+
+  // Reads one file; returns its status.
+  int file(std::size_t k) {
+    const std::string& file = options_.files[k];
+    const bool from_stdin = file == "-";
+    int fd = from_stdin ? 0 : platform::open_for_reading(file.c_str());
+    if (fd < 0) return read_failed(file, platform::last_error());
+    std::int64_t length = RecordStream::kNoLimit;
+    int status = measure(fd, length);
+    if (status != 0) {
+      status = read_failed(file, status);
+    } else {
+      RecordStream records(fd, length);
+      status = options_.mode == Mode::check ? check(file, records) : take(k, records);
+    }
+    if (!from_stdin) platform::close_file(fd);
+    return status;
   }
-  listing.footer(count);
-  if (next == RecordStream::Next::torn) {
-    out.flush();
-    Messages(2) << "labdesk-records: " << name_of(options) << ": a torn piece of "
-                << static_cast<std::int64_t>(records.torn_size()) << " bytes at offset "
-                << records.offset() << " is not listed\n";
-    return kTorn;
+
+  // Prints what comes after the last file.
+  void finish() {
+    switch (options_.mode) {
+      case Mode::list:
+        if (started_) listing_.footer(records_);
+        break;
+      case Mode::stays:
+        print_stays(out_, options_.format, texts_, book_.stays(), options_.files);
+        break;
+      case Mode::summary:
+        print_summary(out_, options_.format, texts_, book_.stays(), options_.files);
+        break;
+      case Mode::report:
+        write_report(out_, texts_, book_.stays(), options_.files);
+        break;
+      case Mode::check:
+        break;
+    }
   }
-  return kWhole;
-}
+
+ private:
+  int check(const std::string& file, RecordStream& records) {
+    student s;
+    std::int64_t count = 0;
+    RecordStream::Next next;
+    while ((next = records.next(s)) == RecordStream::Next::record) {
+      ++count;
+      // Odd times are told, and change nothing: the file is still whole.
+      Oddities odd = oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute);
+      if (odd.any()) {
+        out_.put(name_of(file));
+        out_.put(": warning: record ");
+        out_.put_int(count);
+        out_.put(" at offset ");
+        out_.put_int((count - 1) * static_cast<std::int64_t>(kRecordSize));
+        out_.put(" has an odd ");
+        out_.put(odd.text());
+        out_.put('\n');
+      }
+    }
+    if (next == RecordStream::Next::failed) return read_failed(file, records.error());
+    out_.put(name_of(file));
+    out_.put(": ");
+    out_.put_int(count);
+    out_.put(count == 1 ? " whole record" : " whole records");
+    if (next == RecordStream::Next::torn) {
+      out_.put(", then a torn piece of ");
+      out_.put_int(static_cast<std::int64_t>(records.torn_size()));
+      out_.put(" bytes at offset ");
+      out_.put_int(records.offset());
+    }
+    out_.put('\n');
+    return next == RecordStream::Next::torn ? kTorn : kWhole;
+  }
+
+  // Lists the records or adds them to the stays.
+  int take(std::size_t k, RecordStream& records) {
+    const std::string& file = options_.files[k];
+    student s;
+    RecordStream::Next next = records.next(s);
+    // A file that cannot be read at all (a folder, say) gets no header either.
+    if (next == RecordStream::Next::failed) return read_failed(file, records.error());
+    if (options_.mode == Mode::list && !started_) listing_.header();
+    started_ = true;
+    book_.start_file(k);
+    std::int64_t position = 0;
+    for (; next == RecordStream::Next::record; next = records.next(s)) {
+      ++records_;
+      if (options_.mode == Mode::list) {
+        listing_.row(file, ++position, s);
+      } else {
+        book_.add(s);
+      }
+    }
+    if (next == RecordStream::Next::failed) {
+      out_.flush();
+      return read_failed(file, records.error());
+    }
+    if (next == RecordStream::Next::torn) {
+      out_.flush();
+      say_torn(file, records, options_.mode == Mode::list ? " is not listed\n" : " is left out\n");
+      return kTorn;
+    }
+    return kWhole;
+  }
+
+  const Options& options_;
+  Output& out_;
+  Texts& texts_;
+  Listing listing_;
+  StayBook book_;
+  bool started_ = false;
+  std::int64_t records_ = 0;
+};
 
 int run(int argc, char** argv) {
   Options options;
   if (int status = parse(argc, argv, options); status >= 0) return status;
 
   GbkToUtf8 gbk;
-  if (options.from_gbk && !gbk.ready()) {
+  if ((options.encoding == Encoding::gbk || options.encoding == Encoding::automatic) &&
+      !gbk.ready()) {
     Messages(2) << "labdesk-records: this system cannot convert from GBK\n";
     return kTrouble;
   }
-  const bool from_stdin = std::string_view(options.path) == "-";
-  int fd = from_stdin ? 0 : platform::open_for_reading(options.path);
-  if (fd < 0) return read_failed(options, platform::last_error());
-  std::int64_t length = RecordStream::kNoLimit;
-  if (int error = measure(fd, length); error != 0) {
-    if (!from_stdin) platform::close_file(fd);
-    return read_failed(options, error);
-  }
-
-  // Fixed buffers of 64 KiB each, on the stack: memory stays the same however
-  // long the file.
-  RecordStream records(fd, length);
+  platform::use_binary_output(1);
+  Texts texts(options.encoding, gbk);
+  // One fixed buffer of 64 KiB for what is printed; the listing and the check
+  // read through another, so their memory stays the same however long the file.
   Output out(1);
-  int status = options.check ? check(records, options, out)
-                             : list(records, options, out, options.from_gbk ? &gbk : nullptr);
+  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK.
+  if (options.encoding != Encoding::bytes && platform::console_shows_gbk(1)) {
+    out.recode_with(write_utf8_as_gbk);
+  }
+  if (options.bom) out.put("\xEF\xBB\xBF");
+  Run work(options, out, texts);
+  int status = kWhole;
+  for (std::size_t k = 0; k < options.files.size(); ++k) {
+    int file_status = work.file(k);
+    if (file_status > status) status = file_status;
+  }
+  work.finish();
   out.flush();
-  if (!from_stdin) platform::close_file(fd);
+  if (texts.replaced() > 0) {
+    Messages(2) << "labdesk-records: " << static_cast<std::int64_t>(texts.replaced())
+                << (texts.replaced() == 1 ? " byte" : " bytes")
+                << " of text did not convert and show as U+FFFD\n";
+  }
   if (out.error() != 0) {
     Messages(2) << "labdesk-records: standard output: " << platform::error_text(out.error())
                 << "\n";

@@ -3,26 +3,30 @@ program itself writes or that the tests build from the record layout."""
 
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
+import zlib
 
 from desk import NO, record, run
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
+BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
 
 HEADER = ("    #  No" + " " * 20 + "Class" + " " * 17 + "Name" + " " * 26
           + " Begin     End   Minutes     Amount\n").encode()
 CSV_HEADER = b"position,no,class,name,begin,end,minutes,amount\r\n"
 
 
-def row(position, no, klass, name, begin, end=b"", minutes=b"", amount=b"", name_columns=None):
+def row(position, no, klass, name, begin, end=b"", minutes=b"", amount=b"", name_columns=None, odd=b""):
     """One table row as the columns are laid out: right-aligned numbers, texts
-    padded to their field's width, no blanks at the end of the line."""
+    padded to their field's width, what is odd about the times last, no blanks
+    at the end of the line."""
     columns = len(name) if name_columns is None else name_columns
     line = (b"%5d  " % position + no.ljust(20) + b"  " + klass.ljust(20) + b"  " + name
             + b" " * (28 - columns) + b"  " + begin.rjust(6) + b"  " + end.rjust(6) + b"  "
-            + minutes.rjust(8) + b"  " + amount.rjust(9))
+            + minutes.rjust(8) + b"  " + amount.rjust(9) + (b"  odd: " + odd if odd else b""))
     return line.rstrip(b" ") + b"\n"
 
 
@@ -61,20 +65,21 @@ class Listing(Tool):
         self.assertEqual((r.status, r.err), (0, b""))
 
     def test_times_minutes_and_amounts(self):
-        cases = [  # begin, end, and how they show with the minutes and the amount
-            ((9, 5), (11, 40), b"9:05", b"11:40", b"155", b"15.50"),
-            ((23, 0), (1, 0), b"23:00", b"1:00", b"-1320", b"-132.00"),
-            ((8, 0), (8, 1), b"8:00", b"8:01", b"1", b"0.10"),
-            ((0, 0), (0, 59), b"0:00", b"0:59", b"59", b"5.90"),
-            ((8, 75), (9, -5), b"8:75", b"9:-5", b"-20", b"-2.00"),
+        cases = [  # begin, end, and how they show with the minutes, the amount and what is odd
+            ((9, 5), (11, 40), b"9:05", b"11:40", b"155", b"15.50", b""),
+            ((23, 0), (1, 0), b"23:00", b"1:00", b"-1320", b"-132.00", b"end before begin"),
+            ((8, 0), (8, 1), b"8:00", b"8:01", b"1", b"0.10", b""),
+            ((0, 0), (0, 59), b"0:00", b"0:59", b"59", b"5.90", b""),
+            ((8, 75), (9, -5), b"8:75", b"9:-5", b"-20", b"-2.00", b"minute, end before begin"),
+            ((24, 0), (25, 0), b"24:00", b"25:00", b"60", b"6.00", b"hour"),
             ((-2147483648, -2147483648), (2147483647, 2147483647), b"-2147483648:-2147483648",
-             b"2147483647:2147483647", b"261993004995", b"26199300499.50"),
+             b"2147483647:2147483647", b"261993004995", b"26199300499.50", b"hour, minute"),
         ]
-        for begin, end, *shown in cases:
+        for begin, end, *shown, odd in cases:
             with self.subTest(begin=begin, end=end):
                 r = self.records(data=record(b"A1", b"CS1", b"Zoe", begin, end))
                 self.assertEqual(r.out.splitlines(keepends=True)[1],
-                                 row(1, b"A1", b"CS1", b"Zoe", *shown))
+                                 row(1, b"A1", b"CS1", b"Zoe", *shown, odd=odd))
 
     def test_an_end_time_of_midnight_is_no_bill(self):
         r = self.records(data=record(b"A1", b"CS1", b"Zoe", (22, 0), (0, 0)))
@@ -110,11 +115,13 @@ class Gbk(Tool):
 
     def test_names_typed_in_gbk_are_shown_in_utf8_and_aligned_by_columns(self):
         desk = run(b"6 B7 EE2 " + self.ZHANG_WEI + b" 9:05\n8\n")
-        r = self.records("--from-gbk", data=desk.data)
         name = "张伟".encode()
-        self.assertEqual(r.out.splitlines()[1],
-                         row(1, b"B7", b"EE2", name, b"9:05", name_columns=4).rstrip())
-        self.assertEqual(self.records(data=desk.data).out.splitlines()[1],
+        for args in [(), ("--from-gbk",), ("--encoding=gbk",)]:
+            with self.subTest(args=args):
+                r = self.records(*args, data=desk.data)
+                self.assertEqual(r.out.splitlines()[1],
+                                 row(1, b"B7", b"EE2", name, b"9:05", name_columns=4).rstrip())
+        self.assertEqual(self.records("--encoding=bytes", data=desk.data).out.splitlines()[1],
                          row(1, b"B7", b"EE2", self.ZHANG_WEI, b"9:05").rstrip())
 
     def test_bytes_that_do_not_convert_become_replacement_characters(self):
@@ -165,13 +172,13 @@ class CommandLine(Tool):
         self.assertRegex(r.out, rb"^labdesk-records \d+\.\d+\.\d+\n$")
 
     def test_usage_errors(self):
-        for args in [("--bogus",), ("-x",), ("a", "b"), ("--check", "--csv")]:
+        for args in [("--bogus",), ("-x",), ("--check", "--csv"), ("--report", "--csv"),
+                     ("--stays", "--summary"), ("--bom",), ("--encoding=latin1",)]:
             with self.subTest(args=args):
                 r = self.records(*args, data=ZOE)
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(b"labdesk-records: "), r.err)
-                self.assertTrue(r.err.endswith(b"\nusage: labdesk-records [--csv|--check] "
-                                               b"[--from-gbk] [FILE|-]\n"), r.err)
+                self.assertIn(b"\nusage: labdesk-records [--stays|--summary|--report|--check]", r.err)
 
     def test_a_file_that_cannot_be_read_is_named_with_the_reason(self):
         os.mkdir(os.path.join(self.dir, "folder"))
@@ -217,6 +224,196 @@ class Streaming(Tool):
         for option in ["--check", "--csv"]:
             with self.subTest(option=option):
                 self.assertLess(self.peak_kib(option, "large") - self.peak_kib(option, "small"), 1024)
+
+
+ANN = record(b"B7", b"EE2", b"Ann", (9, 5))  # first in the file: unbilled, left from an earlier hour
+# Zoe sits down (6), is billed at 10:05, saved (7), billed again at 10:35,
+# saved again (7); then Bo sits down (6) and never pays.
+DAY = b"6 A1 CS1 Zoe 8:30\n5 A1 10:05\n7\n5 A1 10:35\n7\n6 C3 EE2 Bo 9:00\n8\n"
+
+
+def desk_file(stdin, data=ANN):
+    """What the real desk leaves in jifang.txt after a session."""
+    r = run(stdin, data=data)
+    assert r.status == 0, r.err
+    return r.data
+
+
+class Stays(Tool):
+    def test_copies_make_one_stay_billed_at_its_last_end(self):
+        r = self.records("--stays", "--csv", data=desk_file(DAY))
+        self.assertEqual(r.out, b"file,no,class,name,begin,end,minutes,amount,copies,status\r\n"
+                         b"jifang.txt,B7,EE2,Ann,9:05,,,,1,unbilled\r\n"
+                         b"jifang.txt,A1,CS1,Zoe,8:30,10:35,125,12.50,3,rebilled\r\n"
+                         b"jifang.txt,C3,EE2,Bo,9:00,,,,1,unbilled\r\n")
+        self.assertEqual((r.status, r.err), (0, b""))
+
+    def test_the_table_of_stays_and_its_sum(self):
+        r = self.records("--stays", data=desk_file(DAY))
+        lines = r.out.splitlines()
+        self.assertEqual(lines[0].split(), [b"No", b"Class", b"Name", b"Begin", b"End", b"Minutes",
+                                            b"Amount", b"Copies", b"Status"])
+        self.assertEqual(lines[2].split(), [b"A1", b"CS1", b"Zoe", b"8:30", b"10:35", b"125", b"12.50",
+                                            b"3", b"rebilled"])
+        self.assertEqual(lines[-1], b"3 stays: 1 billed, 2 unbilled, 125 minutes, 12.50")
+
+    def test_the_summary_in_all_per_file_class_and_student(self):
+        r = self.records("--summary", "--csv", data=desk_file(DAY))
+        self.assertEqual(r.out, b"scope,name,stays,billed,unbilled,minutes,amount\r\n"
+                         b"total,,3,1,2,125,12.50\r\n"
+                         b"file,jifang.txt,3,1,2,125,12.50\r\n"
+                         b"class,CS1,1,1,0,125,12.50\r\n"
+                         b"class,EE2,2,0,2,0,0.00\r\n"
+                         b"student,A1 Zoe,1,1,0,125,12.50\r\n"
+                         b"student,B7 Ann,1,0,1,0,0.00\r\n"
+                         b"student,C3 Bo,1,0,1,0,0.00\r\n")
+
+    def test_several_files_are_days_whose_stays_never_join(self):
+        one_visit = b"6 A1 CS1 Zoe 8:30\n5 A1 9:00\n7\n8\n"
+        for day in ("mon", "tue"):
+            with open(os.path.join(self.dir, day), "wb") as f:
+                f.write(desk_file(one_visit, data=ANN_BILLED))
+        r = self.records("--stays", "--csv", "mon", "tue")
+        self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed\r\n"), 2)
+        self.assertTrue(r.out.splitlines()[3].startswith(b"tue,"))
+        r = self.records("--summary", "--csv", "mon", "tue")
+        self.assertIn(b"total,,4,4,0,370,37.00\r\n", r.out)
+        self.assertIn(b"file,mon,2,2,0,185,18.50\r\nfile,tue,2,2,0,185,18.50\r\n", r.out)
+        # The listing gains a file column, and numbers each file's records from 1.
+        r = self.records("--csv", "mon", "tue")
+        self.assertTrue(r.out.startswith(b"file,position,no,class,name,begin,end,minutes,amount\r\n"
+                                          b"mon,1,B7,"), r.out)
+        self.assertIn(b"\r\ntue,1,B7,", r.out)
+        self.assertIn(b"File", self.records("mon", "tue").out.splitlines()[0])
+
+    def test_a_file_that_cannot_be_read_among_several(self):
+        with open(os.path.join(self.dir, "mon"), "wb") as f:
+            f.write(ZOE)
+        r = self.records("--stays", "--csv", "mon", "missing")
+        self.assertEqual(r.status, 2)
+        self.assertIn(b"mon,A1,CS1,Zoe,8:30,,,,1,unbilled\r\n", r.out)
+        self.assertIn(b"labdesk-records: missing: ", r.err)
+
+
+class Encodings(Tool):
+    GBK = "张伟".encode("gbk")
+    UTF8 = "张伟".encode()
+
+    def test_auto_keeps_utf8_reads_the_rest_as_gbk_and_counts_what_does_not_convert(self):
+        data = (record(b"A1", b"CS1", self.GBK, (8, 0)) + record(b"A2", b"CS1", self.UTF8, (8, 0))
+                + record(b"A3", b"CS1", b"Bo\xff", (8, 0)))
+        r = self.records("--csv", data=data)
+        self.assertEqual(r.out.splitlines()[1:], [b"1,A1,CS1," + self.UTF8 + b",8:00,,,",
+                                                  b"2,A2,CS1," + self.UTF8 + b",8:00,,,",
+                                                  b"3,A3,CS1,Bo\xef\xbf\xbd,8:00,,,"])
+        self.assertEqual(r.err, b"labdesk-records: 1 byte of text did not convert and show as U+FFFD\n")
+        # Both names take four columns in the table, whatever they were typed in.
+        table = self.records(data=data).out.splitlines()
+        self.assertEqual(table[1], row(1, b"A1", b"CS1", self.UTF8, b"8:00", name_columns=4).rstrip())
+        self.assertEqual(table[2], table[1].replace(b"    1  A1", b"    2  A2"))
+
+    def test_each_encoding_by_name(self):
+        data = record(b"A1", b"CS1", self.UTF8, (8, 0))
+        fffd = "\ufffd".encode()
+        cases = [("--encoding=utf-8", self.UTF8), ("--encoding=bytes", self.UTF8),
+                 ("--encoding=auto", self.UTF8)]
+        for option, name in cases:
+            with self.subTest(option=option):
+                self.assertEqual(self.records("--csv", option, data=data).out.splitlines()[1],
+                                 b"1,A1,CS1," + name + b",8:00,,,")
+        # UTF-8 bytes read as GBK are not what was typed, but each shows as something.
+        self.assertNotEqual(self.records("--csv", "--encoding=gbk", data=data).out.splitlines()[1],
+                            b"1,A1,CS1," + self.UTF8 + b",8:00,,,")
+        gbk_as_utf8 = self.records("--csv", "--encoding=utf-8", data=record(b"A1", b"C", self.GBK, (8, 0)))
+        # D5 C5 CE B0: two bytes that start no character here, then CE B0, which is one.
+        self.assertEqual(gbk_as_utf8.out.splitlines()[1], b"1,A1,C," + fffd * 2 + b"\xce\xb0,8:00,,,")
+
+    def test_a_byte_order_mark_for_spreadsheets(self):
+        r = self.records("--csv", "--bom", data=ZOE)
+        self.assertTrue(r.out.startswith(b"\xef\xbb\xbf" + CSV_HEADER), r.out[:20])
+
+
+class OddTimes(Tool):
+    def test_check_warns_of_odd_times_and_keeps_its_status(self):
+        data = ZOE + record(b"A2", b"CS1", b"Bo", (25, 0)) + record(b"A3", b"CS1", b"Cy", (9, 0), (8, 0))
+        r = self.records("--check", data=data)
+        self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 has an odd hour\n"
+                         b"jifang.txt: warning: record 3 at offset 168 has an odd end before begin\n"
+                         b"jifang.txt: 3 whole records\n")
+        self.assertEqual(r.status, 0)
+        stays = self.records("--stays", data=data).out.splitlines()
+        self.assertTrue(stays[2].endswith(b"odd: hour"), stays[2])
+
+
+class Report(Tool):
+    def test_the_page_escapes_every_text_from_the_file(self):
+        data = desk_file(DAY) + record(b"<b>", b"a&b", b"\"'x", (8, 0))
+        r = self.records("--report", data=data)
+        self.assertEqual(r.status, 0)
+        self.assertTrue(r.out.startswith(b"<!DOCTYPE html>"))
+        self.assertIn(b"<td>&lt;b&gt;</td><td>a&amp;b</td><td>&quot;&#39;x</td>", r.out)
+        self.assertNotIn(b"<b>", r.out)
+        self.assertNotIn(b"<script", r.out)
+        self.assertNotIn(b"http", r.out.replace(b"http://www.w3.org/2000/svg", b""))
+        self.assertIn(b"<td class=n id=total-money>12.50</td>", r.out)
+
+    @unittest.skipUnless(BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
+    def test_the_page_in_a_browser(self):
+        with open(os.path.join(self.dir, "report.html"), "wb") as f:
+            f.write(self.records("--report", data=desk_file(DAY)).out)
+        page = "file://" + os.path.join(self.dir, "report.html")
+        flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + self.dir + "/profile"]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        dom = subprocess.run([BROWSER, *flags, "--dump-dom", page], capture_output=True, timeout=120).stdout
+        self.assertIn(b'id="total-money">12.50<', dom)
+        self.assertIn(b'id="total-unbilled">2<', dom)
+        self.assertIn(b"<svg", dom)
+        shot = os.path.join(self.dir, "shot.png")
+        subprocess.run([BROWSER, *flags, "--window-size=900,1200", "--screenshot=" + shot, page],
+                       capture_output=True, timeout=120)
+        self.assertGreater(share_not_white(shot), 0.01)
+
+
+def share_not_white(png_path):
+    """The share of a PNG's pixels that are not white (8-bit RGB or RGBA)."""
+    with open(png_path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat, width, height, channels = 8, b"", 0, 0, 3
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, color = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and color in (2, 6), (depth, color)
+            channels = 4 if color == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up, corner = previous[x], previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(line)
+        previous = line
+    dark = sum(1 for line in rows for x in range(0, stride, channels) if min(line[x:x + 3]) < 200)
+    return dark / (width * height)
 
 
 if __name__ == "__main__":

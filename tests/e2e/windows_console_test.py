@@ -56,5 +56,30 @@ class WindowsConsole(unittest.TestCase):
             self.assertEqual(f.read(), record(b"A1", b"CS1", b"Zoe", (8, 30)))
 
 
+RECORDS = os.environ.get("LABDESK_RECORDS", "")
+
+
+@unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
+class RecordsOnAConsole(unittest.TestCase):
+    def test_texts_reach_a_gbk_console_as_gbk_and_others_as_utf8(self):
+        # Wine shows the console's text on the terminal in UTF-8: a name sent in
+        # the console's own code page arrives whole, and one sent in another
+        # arrives garbled.
+        name = "张伟"
+        for code_page in ("936", "65001"):
+            with self.subTest(code_page=code_page):
+                more_env = {k: os.environ[k] for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
+                            if k in os.environ}
+                t = Terminal(locale="C.UTF-8", more_env=more_env, command=[
+                    WINE, "cmd", "/c", "chcp %s >nul & labdesk-records.exe --stays jifang.txt" % code_page])
+                self.addCleanup(t.close)
+                with open(os.path.join(t.dir, "jifang.txt"), "wb") as f:
+                    f.write(record(b"A1", b"CS1", name.encode("gbk"), (8, 30)))
+                os.symlink(RECORDS, os.path.join(t.dir, "labdesk-records.exe"))
+                t.read_until(b"1 stay:", timeout=60)
+                self.assertIn(b"A1  ", t.seen)
+                self.assertIn(name.encode(), t.seen)
+
+
 if __name__ == "__main__":
     unittest.main()

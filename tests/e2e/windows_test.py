@@ -74,5 +74,34 @@ class SharedFile(unittest.TestCase):
         self.assertEqual(numbers, sorted(b"w%dn%d" % (d, k) for d in range(4) for k in range(30)))
 
 
+LINUX_RECORDS = os.environ.get("LABDESK_LINUX_RECORDS", "")
+WINDOWS_RECORDS = os.environ.get("LABDESK_RECORDS", "")
+
+
+@unittest.skipUnless(WINE and LINUX_RECORDS and WINDOWS_RECORDS,
+                     "needs labdesk-records.exe under Wine and the Linux labdesk-records")
+class RecordsSameAsLinux(unittest.TestCase):
+    def test_the_same_csv_and_stays_for_the_same_files(self):
+        directory = tempfile.mkdtemp(prefix="labdesk-wine-records-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        zhang = "张伟".encode("gbk")
+        data = (record(b"B7", b"EE2", b"Ann", (9, 5), (11, 40)) + record(b"A1", b"CS1", zhang, (8, 30))
+                + record(b"A1", b"CS1", zhang, (8, 30), (10, 5)) + record(b"A2", b"CS1", "李".encode(), (8, 0))
+                + record(b"A3", b"C,1", b"Bo\xff", (25, 0), (8, 0)))
+        for name, content in [("mon", data), ("tue", data[:84 * 3] + data[:40])]:
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(content)
+        for args in [("--csv",), ("--stays", "--csv"), ("--summary", "--csv"), ("--stays",), ("--check",),
+                     ("--csv", "--encoding=bytes"), ("--report",)]:
+            with self.subTest(args=args):
+                windows = subprocess.run([WINE, WINDOWS_RECORDS, *args, "mon", "tue"], capture_output=True,
+                                         cwd=directory, timeout=300)
+                linux = subprocess.run([LINUX_RECORDS, *args, "mon", "tue"], capture_output=True,
+                                       cwd=directory, timeout=60)
+                self.assertEqual(windows.stdout, linux.stdout)
+                self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
+                self.assertEqual(windows.returncode, linux.returncode)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -4,7 +4,7 @@ piped end-to-end tests against it under Wine, compares it with the Linux
 build, and drives its pause on a console that Wine makes in a pty. Exits 77, which ctest reports as skipped, when the cross
 compiler or Wine is not installed.
 
-usage: wine_suite.py SOURCE_DIR BUILD_DIR LINUX_PROGRAM"""
+usage: wine_suite.py SOURCE_DIR BUILD_DIR LINUX_PROGRAM [LINUX_RECORDS_PROGRAM]"""
 
 import os
 import shutil
@@ -16,6 +16,7 @@ SKIPPED = 77
 
 def main():
     source, build, linux_program = sys.argv[1:4]
+    linux_records = sys.argv[4] if len(sys.argv) > 4 else ""
     missing = [tool for tool in ("x86_64-w64-mingw32-g++", "wine", "wineserver") if not shutil.which(tool)]
     if missing:
         print("skipped: %s not installed (Debian: g++-mingw-w64-x86-64, wine)" % ", ".join(missing))
@@ -24,11 +25,12 @@ def main():
     subprocess.run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source, "cmake", "mingw-w64-x86_64.cmake")],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "-j", "--target", "labdesk"], check=True)
+    subprocess.run(["cmake", "--build", build, "-j", "--target", "labdesk", "labdesk-records"], check=True)
 
     env = dict(os.environ,
                LABDESK=os.path.join(build, "labdesk.exe"), LABDESK_WINE=shutil.which("wine"),
-               LABDESK_LINUX=linux_program,
+               LABDESK_RECORDS=os.path.join(build, "labdesk-records.exe"),
+               LABDESK_LINUX=linux_program, LABDESK_LINUX_RECORDS=linux_records,
                # A Wine of its own for the tests, quiet, and without the prompts
                # to install .NET and a browser engine.
                WINEPREFIX=os.path.join(build, "wine-prefix"), WINEDEBUG="-all",

@@ -1,0 +1,287 @@
+#include "records_tool/report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "records/charge.h"
+#include "records/decimal.h"
+#include "records_tool/layout.h"
+
+namespace labdesk::records_tool {
+
+namespace {
+
+constexpr std::string_view kStyle =
+    "body{font:14px/1.4 system-ui,sans-serif;margin:2em;color:#222}"
+    "h1{font-size:1.5em}h2{font-size:1.15em;margin-top:2em;border-bottom:1px solid #ccc}"
+    "table{border-collapse:collapse;margin:.5em 0}"
+    "th,td{padding:.2em .7em;border-bottom:1px solid #e4e4e4;text-align:left}"
+    "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}"
+    ".totals td{font-size:1.2em}.odd{color:#a40}"
+    "svg{display:block;margin:.5em 0}svg text{font:12px system-ui,sans-serif}"
+    "@media print{body{margin:0}h2{break-after:avoid}tr{break-inside:avoid}}";
+
+// Every text taken from a file goes through here.
+void put_escaped(Output& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out.put("&amp;");
+        break;
+      case '<':
+        out.put("&lt;");
+        break;
+      case '>':
+        out.put("&gt;");
+        break;
+      case '"':
+        out.put("&quot;");
+        break;
+      case '\'':
+        out.put("&#39;");
+        break;
+      default:
+        out.put(c);
+    }
+  }
+}
+
+class Html {
+ public:
+  Html(Output& out, Texts& texts) : out_(out), texts_(texts) {}
+
+  void raw(std::string_view markup) { out_.put(markup); }
+  void text(std::string_view utf8) { put_escaped(out_, utf8); }
+  void stored(std::string_view bytes) {
+    std::string room(bytes.size() * Texts::kMaxGrowth, '\0');
+    text(texts_.decode(bytes, room.data()));
+  }
+  void number(std::int64_t value) { out_.put(Decimal(value).text()); }
+  void cell(std::string_view utf8, bool numeric = false) {
+    raw(numeric ? "<td class=n>" : "<td>");
+    text(utf8);
+    raw("</td>");
+  }
+  void stored_cell(std::string_view bytes) {
+    raw("<td>");
+    stored(bytes);
+    raw("</td>");
+  }
+  void heads(std::initializer_list<std::string_view> names, std::size_t numeric_from) {
+    raw("<tr>");
+    std::size_t k = 0;
+    for (std::string_view name : names) {
+      raw(k++ >= numeric_from ? "<th class=n>" : "<th>");
+      text(name);
+      raw("</th>");
+    }
+    raw("</tr>\n");
+  }
+
+ private:
+  Output& out_;
+  Texts& texts_;
+};
+
+// A bar for each label, as wide as its value is of the greatest.
+struct Bar {
+  std::string label;  // UTF-8
+  std::int64_t value;
+  std::string shown;  // the value as written beside the bar
+};
+
+void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars) {
+  constexpr int kLabel = 170, kWidth = 400, kRow = 22;
+  std::int64_t most = 1;
+  for (const Bar& bar : bars) most = std::max(most, bar.value);
+  html.raw("<figure><figcaption>");
+  html.text(title);
+  html.raw("</figcaption><svg role=img width=680 height=");
+  html.number(static_cast<std::int64_t>(bars.size()) * kRow + 4);
+  html.raw(" xmlns=\"http://www.w3.org/2000/svg\">\n");
+  std::int64_t y = 2;
+  for (const Bar& bar : bars) {
+    const std::int64_t width =
+        bar.value > 0 ? std::max<std::int64_t>(1, bar.value * kWidth / most) : 0;
+    html.raw("<text x=0 y=");
+    html.number(y + 15);
+    html.raw(">");
+    html.text(bar.label);
+    html.raw("</text><rect x=");
+    html.number(kLabel);
+    html.raw(" y=");
+    html.number(y + 3);
+    html.raw(" width=");
+    html.number(width);
+    html.raw(" height=16 fill=\"#4a7ab5\"/><text x=");
+    html.number(kLabel + width + 6);
+    html.raw(" y=");
+    html.number(y + 15);
+    html.raw(">");
+    html.text(bar.shown);
+    html.raw("</text>\n");
+    y += kRow;
+  }
+  html.raw("</svg></figure>\n");
+}
+
+// How many billed stays were in the room at some time in each hour of the
+// day. Stays whose times no clock shows are left out.
+std::vector<std::int64_t> students_per_hour(const std::vector<Stay>& stays) {
+  std::vector<std::int64_t> per_hour(24, 0);
+  for (const Stay& stay : stays) {
+    if (!stay.billed() || stay.oddities().any()) continue;
+    const std::int64_t begin = std::int64_t{stay.begin_hour} * 60 + stay.begin_minute;
+    const std::int64_t end = std::int64_t{stay.end_hour} * 60 + stay.end_minute;
+    for (int hour = 0; hour < 24; ++hour) {
+      // In the room during [hour:00, hour+1:00): a stay of no minutes counts
+      // in the hour it began.
+      if (begin < (hour + 1) * 60 && (end > hour * 60 || (end == begin && begin >= hour * 60))) {
+        ++per_hour[static_cast<std::size_t>(hour)];
+      }
+    }
+  }
+  return per_hour;
+}
+
+void hour_chart(Html& html, const std::vector<std::int64_t>& per_hour) {
+  constexpr int kColumn = 26, kHeight = 140;
+  std::int64_t most = 1;
+  for (std::int64_t n : per_hour) most = std::max(most, n);
+  html.raw(
+      "<figure><figcaption>Students in the room, by hour of the day (billed stays)"
+      "</figcaption><svg role=img width=640 height=180 xmlns=\"http://www.w3.org/2000/svg\">\n");
+  for (int hour = 0; hour < 24; ++hour) {
+    const std::int64_t n = per_hour[static_cast<std::size_t>(hour)];
+    const std::int64_t height = n * kHeight / most;
+    html.raw("<rect x=");
+    html.number(hour * kColumn + 2);
+    html.raw(" y=");
+    html.number(kHeight - height + 10);
+    html.raw(" width=22 height=");
+    html.number(height);
+    html.raw(" fill=\"#4a7ab5\"><title>");
+    html.number(hour);
+    html.raw(":00 ");
+    html.number(n);
+    html.raw("</title></rect><text x=");
+    html.number(hour * kColumn + 4);
+    html.raw(" y=172>");
+    html.number(hour);
+    html.raw("</text>");
+    if (n > 0) {
+      html.raw("<text x=");
+      html.number(hour * kColumn + 6);
+      html.raw(" y=");
+      html.number(kHeight - height + 6);
+      html.raw(">");
+      html.number(n);
+      html.raw("</text>");
+    }
+    html.raw("\n");
+  }
+  html.raw("</svg></figure>\n");
+}
+
+void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<std::string>& files,
+                bool unbilled_only) {
+  html.raw("<table>\n");
+  html.heads(
+      {"File", "No", "Class", "Name", "Begin", "End", "Minutes", "Amount", "Copies", "Status"}, 4);
+  for (const Stay& stay : stays) {
+    if (unbilled_only && stay.billed()) continue;
+    const Oddities odd = stay.oddities();
+    html.raw(odd.any() ? "<tr class=odd>" : "<tr>");
+    html.cell(files[stay.file]);
+    html.stored_cell(stay.no);
+    html.stored_cell(stay.klass);
+    html.stored_cell(stay.name);
+    html.cell(Clock(stay.begin_hour, stay.begin_minute).text(), true);
+    const bool billed = stay.billed();
+    html.cell(billed ? Clock(stay.end_hour, stay.end_minute).text() : "", true);
+    html.cell(billed ? Decimal(stay.minutes()).text() : "", true);
+    html.cell(billed ? Amount(stay.minutes()).text() : "", true);
+    html.cell(Decimal(stay.copies).text(), true);
+    std::string status(status_name(stay.status));
+    if (odd.any()) status += " (odd: " + odd.text() + ")";
+    html.cell(status);
+    html.raw("</tr>\n");
+  }
+  html.raw("</table>\n");
+}
+
+}  // namespace
+
+void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
+                  const std::vector<std::string>& files) {
+  Html html(out, texts);
+  const std::vector<SummaryLine> sums = summarize(stays, files);
+  const Totals& total = sums.front().totals;
+
+  html.raw(
+      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
+      "<meta name=viewport content=\"width=device-width\"><title>labdesk: the room's account"
+      "</title><style>");
+  html.raw(kStyle);
+  html.raw("</style></head><body>\n<h1>The room's account</h1>\n<p>From ");
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (k > 0) html.raw(", ");
+    html.raw("<code>");
+    html.text(files[k]);
+    html.raw("</code>");
+  }
+  html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
+
+  html.raw("<h2>Totals</h2>\n<table class=totals id=totals>\n");
+  html.heads({"Stays", "Billed", "Unbilled", "Minutes", "Money"}, 0);
+  html.raw("<tr>");
+  html.raw("<td class=n id=total-stays>");
+  html.number(total.stays);
+  html.raw("</td><td class=n id=total-billed>");
+  html.number(total.billed);
+  html.raw("</td><td class=n id=total-unbilled>");
+  html.number(total.unbilled);
+  html.raw("</td><td class=n id=total-minutes>");
+  html.number(total.minutes);
+  html.raw("</td><td class=n id=total-money>");
+  html.text(Amount(total.minutes).text());
+  html.raw("</td></tr>\n</table>\n");
+
+  std::vector<Bar> money_by_day, minutes_by_day, money_by_class, minutes_by_class;
+  for (const SummaryLine& sum : sums) {
+    std::string label = sum.name;
+    if (sum.name_is_stored) {
+      std::string room(sum.name.size() * Texts::kMaxGrowth, '\0');
+      label = std::string(texts.decode(sum.name, room.data()));
+    }
+    Bar money{label, sum.totals.minutes, std::string(Amount(sum.totals.minutes).text())};
+    Bar minutes{label, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())};
+    if (sum.scope == "file") {
+      money_by_day.push_back(money);
+      minutes_by_day.push_back(minutes);
+    } else if (sum.scope == "class") {
+      money_by_class.push_back(money);
+      minutes_by_class.push_back(minutes);
+    }
+  }
+  html.raw("<h2>Per day</h2>\n");
+  bar_chart(html, "Money per day (one file a day)", money_by_day);
+  bar_chart(html, "Minutes per day", minutes_by_day);
+  html.raw("<h2>Per class</h2>\n");
+  bar_chart(html, "Money per class", money_by_class);
+  bar_chart(html, "Minutes per class", minutes_by_class);
+  html.raw("<h2>Hours of the day</h2>\n");
+  hour_chart(html, students_per_hour(stays));
+
+  html.raw(
+      "<h2>Unbilled stays</h2>\n<p>Students who left without a bill, or are still in the room: ");
+  html.number(total.unbilled);
+  html.raw(".</p>\n");
+  stay_table(html, stays, files, true);
+  html.raw("<h2>Every stay</h2>\n");
+  stay_table(html, stays, files, false);
+  html.raw("</body></html>\n");
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,17 @@
+// The owner's report: one self-contained HTML page (inline CSS and SVG, no
+// script, nothing fetched) that opens with a double click and prints well.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/streams.h"
+#include "records_tool/stays.h"
+#include "records_tool/texts.h"
+
+namespace labdesk::records_tool {
+
+void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
+                  const std::vector<std::string>& files);
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,52 @@
+// The texts of the records as labdesk-records shows them. A desk stores what
+// was typed, byte for byte: GBK on the Windows console it was made for, UTF-8
+// on a Linux terminal. Shown, they become UTF-8 (or stay as stored, with
+// --encoding=bytes), and a table pads them by the columns a terminal gives
+// them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "records_tool/gbk.h"
+
+namespace labdesk::records_tool {
+
+enum class Encoding {
+  automatic,  // valid UTF-8 is kept, anything else is read as GBK
+  gbk,
+  utf8,   // bytes that are not UTF-8 become U+FFFD
+  bytes,  // as stored
+};
+
+bool is_valid_utf8(std::string_view text);
+
+// The columns a terminal shows for UTF-8 text: two for the wide characters of
+// East Asian scripts (Han, kana, Hangul, full-width forms), one for the rest.
+std::size_t utf8_columns(std::string_view text);
+
+class Texts {
+ public:
+  // A decoded text takes at most this many bytes for each stored byte.
+  static constexpr std::size_t kMaxGrowth = GbkToUtf8::kMaxGrowth;
+
+  Texts(Encoding encoding, GbkToUtf8& gbk) : encoding_(encoding), gbk_(gbk) {}
+
+  // The text of a stored field as shown, written into `out` (kMaxGrowth bytes
+  // for each stored byte) unless it is shown as stored.
+  std::string_view decode(std::string_view stored, char* out);
+
+  // The columns `shown` (what decode gave) takes on a terminal.
+  std::size_t columns(std::string_view shown) const;
+
+  // How many stored bytes could not be converted and show as U+FFFD.
+  std::size_t replaced() const { return replaced_; }
+
+ private:
+  Encoding encoding_;
+  GbkToUtf8& gbk_;
+  std::size_t replaced_ = 0;
+};
+
+}  // namespace labdesk::records_tool
