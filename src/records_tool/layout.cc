@@ -33,7 +33,10 @@ void Line::finish(Output& out) {
 }
 
 void put_csv_field(Output& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+  // A plain loop: find_first_of would look each byte up in the set with a call.
+  bool quoted = false;
+  for (char c : field) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+  if (!quoted) {
     out.put(field);
     return;
   }

@@ -23,12 +23,7 @@ constexpr std::size_t kFileWidth = 12;
 class Cell {
  public:
   Cell(Texts& texts, std::string_view stored, bool for_table) {
-    if (stored.size() > sizeof(student::name)) {
-      big_.resize(stored.size() * Texts::kMaxGrowth);
-      view_ = texts.decode(stored, big_.data());
-    } else {
-      view_ = texts.decode(stored, small_);
-    }
+    view_ = texts.decode(stored, room_);
     if (for_table && has_control_bytes(view_)) {
       shown_.assign(view_);
       for (char& c : shown_) {
@@ -48,8 +43,7 @@ class Cell {
     }
     return false;
   }
-  char small_[Texts::kMaxGrowth * sizeof(student::name)];
-  std::string big_;  // a student in the summary: number and name
+  char room_[Texts::kMaxGrowth * sizeof(student::name)];
   std::string shown_;
   std::string_view view_;
   std::size_t columns_ = 0;
@@ -178,8 +172,9 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
   Totals total;
   for (const Stay& stay : stays) {
     total.add(stay);
-    Cell no(texts, stay.no, table), klass(texts, stay.klass, table), name(texts, stay.name, table);
-    Clock begin(stay.begin_hour, stay.begin_minute);
+    Cell no(texts, stay.no(), table), klass(texts, stay.klass(), table),
+        name(texts, stay.name(), table);
+    Clock begin(stay.begin_hour(), stay.begin_minute());
     Clock end(stay.end_hour, stay.end_minute);
     Decimal minutes(stay.minutes());
     Amount amount(stay.minutes());
@@ -257,17 +252,29 @@ void print_summary(Output& out, Format format, Texts& texts, const std::vector<S
     line.right("Amount", kAmountWidth);
     line.finish(out);
   }
-  for (const SummaryLine& sum : summarize(stays, files)) {
-    Cell name(texts, sum.name_is_stored ? std::string_view(sum.name) : std::string_view(), table);
-    std::string_view name_text = sum.name_is_stored ? name.view() : std::string_view(sum.name);
-    std::size_t name_columns = sum.name_is_stored ? name.columns() : utf8_columns(sum.name);
+  summarize(stays, files, [&](const SummaryLine& sum) {
+    // A class or a student is decoded as any stored text; a student is the
+    // number and the name, each decoded, with a space between.
+    std::string name_text(sum.name);
+    std::size_t name_columns = utf8_columns(sum.name);
+    if (sum.stored) {
+      Cell first(texts, sum.name, table);
+      name_text = std::string(first.view());
+      name_columns = first.columns();
+      if (sum.scope == "student") {
+        Cell second(texts, sum.student_name, table);
+        name_text += ' ';
+        name_text += second.view();
+        name_columns += 1 + second.columns();
+      }
+    }
     Decimal stays_n(sum.totals.stays), billed(sum.totals.billed), unbilled(sum.totals.unbilled),
         minutes(sum.totals.minutes);
     Amount amount(sum.totals.minutes);
     if (!table) {
       put_csv_row(out, {sum.scope, name_text, stays_n.text(), billed.text(), unbilled.text(),
                         minutes.text(), amount.text()});
-      continue;
+      return;
     }
     Line line;
     line.left(sum.scope, kScopeWidth);
@@ -282,7 +289,7 @@ void print_summary(Output& out, Format format, Texts& texts, const std::vector<S
     line.gap();
     line.right(amount.text(), kAmountWidth);
     line.finish(out);
-  }
+  });
 }
 
 }  // namespace labdesk::records_tool

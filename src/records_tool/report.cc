@@ -132,7 +132,7 @@ std::vector<std::int64_t> students_per_hour(const std::vector<Stay>& stays) {
   std::vector<std::int64_t> per_hour(24, 0);
   for (const Stay& stay : stays) {
     if (!stay.billed() || stay.oddities().any()) continue;
-    const std::int64_t begin = std::int64_t{stay.begin_hour} * 60 + stay.begin_minute;
+    const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
     const std::int64_t end = std::int64_t{stay.end_hour} * 60 + stay.end_minute;
     for (int hour = 0; hour < 24; ++hour) {
       // In the room during [hour:00, hour+1:00): a stay of no minutes counts
@@ -194,10 +194,10 @@ void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<st
     const Oddities odd = stay.oddities();
     html.raw(odd.any() ? "<tr class=odd>" : "<tr>");
     html.cell(files[stay.file]);
-    html.stored_cell(stay.no);
-    html.stored_cell(stay.klass);
-    html.stored_cell(stay.name);
-    html.cell(Clock(stay.begin_hour, stay.begin_minute).text(), true);
+    html.stored_cell(stay.no());
+    html.stored_cell(stay.klass());
+    html.stored_cell(stay.name());
+    html.cell(Clock(stay.begin_hour(), stay.begin_minute()).text(), true);
     const bool billed = stay.billed();
     html.cell(billed ? Clock(stay.end_hour, stay.end_minute).text() : "", true);
     html.cell(billed ? Decimal(stay.minutes()).text() : "", true);
@@ -216,8 +216,23 @@ void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<st
 void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
                   const std::vector<std::string>& files) {
   Html html(out, texts);
-  const std::vector<SummaryLine> sums = summarize(stays, files);
-  const Totals& total = sums.front().totals;
+  // The charts take the sums of the files and the classes; the students are
+  // in the table of every stay.
+  Totals total;
+  std::vector<Bar> money_by_day, minutes_by_day, money_by_class, minutes_by_class;
+  summarize(stays, files, [&](const SummaryLine& sum) {
+    if (sum.scope == "total") total = sum.totals;
+    if (sum.scope != "file" && sum.scope != "class") return;
+    std::string label(sum.name);
+    if (sum.stored) {
+      std::string room(sum.name.size() * Texts::kMaxGrowth, '\0');
+      label = std::string(texts.decode(sum.name, room.data()));
+    }
+    Bar money{label, sum.totals.minutes, std::string(Amount(sum.totals.minutes).text())};
+    Bar minutes{label, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())};
+    (sum.scope == "file" ? money_by_day : money_by_class).push_back(money);
+    (sum.scope == "file" ? minutes_by_day : minutes_by_class).push_back(minutes);
+  });
 
   html.raw(
       "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
@@ -248,23 +263,6 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   html.text(Amount(total.minutes).text());
   html.raw("</td></tr>\n</table>\n");
 
-  std::vector<Bar> money_by_day, minutes_by_day, money_by_class, minutes_by_class;
-  for (const SummaryLine& sum : sums) {
-    std::string label = sum.name;
-    if (sum.name_is_stored) {
-      std::string room(sum.name.size() * Texts::kMaxGrowth, '\0');
-      label = std::string(texts.decode(sum.name, room.data()));
-    }
-    Bar money{label, sum.totals.minutes, std::string(Amount(sum.totals.minutes).text())};
-    Bar minutes{label, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())};
-    if (sum.scope == "file") {
-      money_by_day.push_back(money);
-      minutes_by_day.push_back(minutes);
-    } else if (sum.scope == "class") {
-      money_by_class.push_back(money);
-      minutes_by_class.push_back(minutes);
-    }
-  }
   html.raw("<h2>Per day</h2>\n");
   bar_chart(html, "Money per day (one file a day)", money_by_day);
   bar_chart(html, "Minutes per day", minutes_by_day);

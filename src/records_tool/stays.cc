@@ -1,7 +1,8 @@
 #include "records_tool/stays.h"
 
 #include <algorithm>
-#include <map>
+#include <cstring>
+#include <utility>
 
 #include "records/charge.h"
 
@@ -52,38 +53,86 @@ std::string_view status_name(Status status) {
 }
 
 std::int64_t Stay::minutes() const {
-  student times{};
-  times.begin_hour = begin_hour;
-  times.begin_minute = begin_minute;
+  student times = first;
   times.end_hour = end_hour;
   times.end_minute = end_minute;
   return minutes_used(times);
 }
 
 Oddities Stay::oddities() const {
-  return oddities_of(begin_hour, begin_minute, billed() ? end_hour : 0, billed() ? end_minute : 0);
+  return oddities_of(first.begin_hour, first.begin_minute, billed() ? end_hour : 0,
+                     billed() ? end_minute : 0);
 }
 
-void StayBook::start_file(std::size_t file) {
+namespace {
+
+bool same_stay(const student& a, const student& b) {
+  return text(a.no) == text(b.no) && text(a.klass) == text(b.klass) &&
+         text(a.name) == text(b.name) && a.begin_hour == b.begin_hour &&
+         a.begin_minute == b.begin_minute;
+}
+
+// A hash of the texts (each up to its NUL) and the begin time: the texts are
+// laid into zeroed words, so that the bytes after a NUL count for nothing,
+// and the words are mixed eight bytes at a time.
+std::uint64_t hash_of(const student& s) {
+  std::uint64_t words[10] = {};
+  char* bytes = reinterpret_cast<char*>(words);
+  std::size_t at = 0;
+  for (std::string_view part : {text(s.no), text(s.klass), text(s.name)}) {
+    std::memcpy(bytes + at, part.data(), part.size());
+    at += part.size() + 1;  // and a NUL, so that "AB","C" is not "A","BC"
+  }
+  words[9] = (std::uint64_t{static_cast<std::uint32_t>(s.begin_hour)} << 32) |
+             static_cast<std::uint32_t>(s.begin_minute);
+  std::uint64_t h = 0x9E3779B97F4A7C15u;
+  for (std::uint64_t w : words) {
+    h = (h ^ w) * 0xBF58476D1CE4E5B9u;
+    h ^= h >> 31;
+  }
+  return h;
+}
+
+}  // namespace
+
+void StayBook::start_file(std::uint32_t file) {
   file_ = file;
-  index_.clear();
+  std::fill(index_.begin(), index_.end(), 0);
+  in_index_ = 0;
+}
+
+std::uint32_t& StayBook::slot_for(const student& record, std::uint64_t hash) {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    std::uint32_t& slot = index_[at];
+    if (slot == 0) return slot;
+    const Stay& stay = stays_[slot - 1];
+    if (stay.hash == hash && same_stay(stay.first, record)) return slot;
+  }
+}
+
+void StayBook::grow() {
+  std::vector<std::uint32_t> old = std::move(index_);
+  index_.assign(old.empty() ? 1024 : old.size() * 2, 0);
+  for (std::uint32_t slot : old) {
+    if (slot != 0) slot_for(stays_[slot - 1].first, stays_[slot - 1].hash) = slot;
+  }
 }
 
 void StayBook::add(const student& record) {
-  // The key: the three texts, each with its NUL, then the begin time's bytes.
-  key_.clear();
-  for (std::string_view part : {text(record.no), text(record.klass), text(record.name)}) {
-    key_ += part;
-    key_ += '\0';
+  if ((in_index_ + 1) * 2 > index_.size()) grow();  // at most half full
+  const std::uint64_t hash = hash_of(record);
+  std::uint32_t& slot = slot_for(record, hash);
+  if (slot == 0) {
+    Stay stay;
+    stay.first = record;
+    stay.file = file_;
+    stay.hash = hash;
+    stays_.push_back(stay);
+    slot = static_cast<std::uint32_t>(stays_.size());
+    ++in_index_;
   }
-  key_.append(reinterpret_cast<const char*>(&record.begin_hour), sizeof record.begin_hour);
-  key_.append(reinterpret_cast<const char*>(&record.begin_minute), sizeof record.begin_minute);
-  auto [at, is_new] = index_.try_emplace(key_, stays_.size());
-  if (is_new) {
-    stays_.push_back(Stay{file_, std::string(text(record.no)), std::string(text(record.klass)),
-                          std::string(text(record.name)), record.begin_hour, record.begin_minute});
-  }
-  Stay& stay = stays_[at->second];
+  Stay& stay = stays_[slot - 1];
   ++stay.copies;
   if (!is_billed(record.end_hour, record.end_minute)) return;
   if (stay.billed() && (stay.end_hour != record.end_hour || stay.end_minute != record.end_minute)) {
@@ -105,25 +154,81 @@ void Totals::add(const Stay& stay) {
   }
 }
 
-std::string student_of(const Stay& stay) { return stay.no + " " + stay.name; }
+namespace {
 
-std::vector<SummaryLine> summarize(const std::vector<Stay>& stays,
-                                   const std::vector<std::string>& files) {
+std::uint64_t hash_of(std::string_view a, std::string_view b) {
+  const std::size_t ha = std::hash<std::string_view>{}(a);
+  return ha ^ (std::hash<std::string_view>{}(b) + 0x9E3779B97F4A7C15u + (ha << 6) + (ha >> 2));
+}
+
+// The stays grouped by what `key` gives (two texts), each group in the order
+// of its first stay: open addressing over the groups, as the stays are found.
+template <typename Key>
+void by_key(const std::vector<Stay>& stays, Key key, std::string_view scope,
+            const std::function<void(const SummaryLine&)>& emit) {
+  struct Group {
+    const Stay* head;
+    std::uint64_t hash;
+    Totals totals;
+  };
+  std::vector<Group> groups;
+  std::vector<std::uint32_t> index(1024, 0);  // groups' indexes plus one; 0 is free
+  for (const Stay& stay : stays) {
+    if ((groups.size() + 1) * 2 > index.size()) {
+      index.assign(index.size() * 2, 0);
+      for (std::uint32_t g = 0; g < groups.size(); ++g) {
+        std::size_t at = groups[g].hash & (index.size() - 1);
+        while (index[at] != 0) at = (at + 1) & (index.size() - 1);
+        index[at] = g + 1;
+      }
+    }
+    const auto [first, second] = key(stay);
+    const std::uint64_t hash = hash_of(first, second);
+    std::size_t at = hash & (index.size() - 1);
+    for (; index[at] != 0; at = (at + 1) & (index.size() - 1)) {
+      const Group& group = groups[index[at] - 1];
+      if (group.hash == hash && key(*group.head) == std::pair{first, second}) break;
+    }
+    if (index[at] == 0) {
+      groups.push_back({&stay, hash, {}});
+      index[at] = static_cast<std::uint32_t>(groups.size());
+    }
+    groups[index[at] - 1].totals.add(stay);
+  }
+  for (const Group& group : groups) {
+    SummaryLine line{scope, group.head->klass(), {}, true, group.totals};
+    if (scope == "student") {
+      line.name = group.head->no();
+      line.student_name = group.head->name();
+    }
+    emit(line);
+  }
+}
+
+}  // namespace
+
+void summarize(const std::vector<Stay>& stays, const std::vector<std::string>& files,
+               const std::function<void(const SummaryLine&)>& emit) {
   Totals total;
   std::vector<Totals> per_file(files.size());
-  std::map<std::string, Totals> per_class, per_student;
   for (const Stay& stay : stays) {
     total.add(stay);
     per_file[stay.file].add(stay);
-    per_class[stay.klass].add(stay);
-    per_student[student_of(stay)].add(stay);
   }
-  std::vector<SummaryLine> lines{{"total", "", false, total}};
-  for (std::size_t k = 0; k < files.size(); ++k)
-    lines.push_back({"file", files[k], false, per_file[k]});
-  for (const auto& [name, totals] : per_class) lines.push_back({"class", name, true, totals});
-  for (const auto& [name, totals] : per_student) lines.push_back({"student", name, true, totals});
-  return lines;
+  emit({"total", "", {}, false, total});
+  for (std::size_t k = 0; k < files.size(); ++k) emit({"file", files[k], {}, false, per_file[k]});
+  by_key(
+      stays,
+      [](const Stay& s) {
+        return std::pair{s.klass(), std::string_view()};
+      },
+      "class", emit);
+  by_key(
+      stays,
+      [](const Stay& s) {
+        return std::pair{s.no(), s.name()};
+      },
+      "student", emit);
 }
 
 }  // namespace labdesk::records_tool

@@ -12,9 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "records/student.h"
@@ -42,32 +42,42 @@ enum class Status { billed, unbilled, rebilled };
 std::string_view status_name(Status status);
 
 struct Stay {
-  std::size_t file;             // which of the files given
-  std::string no, klass, name;  // as stored, each up to its NUL
-  std::int32_t begin_hour, begin_minute;
+  student first;                              // the first copy: the texts and the begin time
   std::int32_t end_hour = 0, end_minute = 0;  // of the last billed copy
-  std::int64_t copies = 0;
+  std::uint32_t file = 0;                     // which of the files given
   Status status = Status::unbilled;
+  std::int64_t copies = 0;
+  std::uint64_t hash = 0;  // of what makes the stay, kept for the index to grow
 
+  std::string_view no() const { return text(first.no); }
+  std::string_view klass() const { return text(first.klass); }
+  std::string_view name() const { return text(first.name); }
+  std::int32_t begin_hour() const { return first.begin_hour; }
+  std::int32_t begin_minute() const { return first.begin_minute; }
   bool billed() const { return status != Status::unbilled; }
   std::int64_t minutes() const;
   Oddities oddities() const;
 };
 
-// The stays of several files, in the order of their first copies.
+// The stays of several files, in the order of their first copies. Memory
+// grows with the stays, not with their copies: a copy only finds its stay.
 class StayBook {
  public:
   // The records from here on come from file number `file`.
-  void start_file(std::size_t file);
+  void start_file(std::uint32_t file);
   void add(const student& record);
   const std::vector<Stay>& stays() const { return stays_; }
 
  private:
+  std::uint32_t& slot_for(const student& record, std::uint64_t hash);
+  void grow();
+
   std::vector<Stay> stays_;
-  // The current file's stays by number, class, name and begin time.
-  std::unordered_map<std::string, std::size_t> index_;
-  std::string key_;
-  std::size_t file_ = 0;
+  // The current file's stays, by a hash of number, class, name and begin
+  // time: open addressing over indexes into stays_, plus one (0 is a free slot).
+  std::vector<std::uint32_t> index_;
+  std::size_t in_index_ = 0;
+  std::uint32_t file_ = 0;
 };
 
 // What a set of stays adds up to.
@@ -76,20 +86,21 @@ struct Totals {
   void add(const Stay& stay);
 };
 
-// One line of the summary: the scope ("total", "file", "class", "student"),
-// what it is about (a file's name; a class or a student as stored), and its
-// totals. The whole, each file in the order given, then the classes and the
-// students in the order of the bytes of their names.
+// One line of the summary: its scope ("total", "file", "class", "student"),
+// what it is about, and its totals. A file is named as given; a class or a
+// student is as stored (the student's number, then the name), to be decoded
+// before it is shown.
 struct SummaryLine {
   std::string_view scope;
-  std::string name;
-  bool name_is_stored;  // a class or student, to be decoded before it is shown
+  std::string_view name;
+  std::string_view student_name;  // after the number, for a student
+  bool stored;
   Totals totals;
 };
-std::vector<SummaryLine> summarize(const std::vector<Stay>& stays,
-                                   const std::vector<std::string>& files);
 
-// A student in the summary: number and name as stored, with a space between.
-std::string student_of(const Stay& stay);
+// Gives each summary line to `emit` in turn: the whole, each file in the order
+// given, then the classes and the students in the order they first appear.
+void summarize(const std::vector<Stay>& stays, const std::vector<std::string>& files,
+               const std::function<void(const SummaryLine&)>& emit);
 
 }  // namespace labdesk::records_tool

@@ -262,10 +262,11 @@ class Stays(Tool):
         self.assertEqual(r.out, b"scope,name,stays,billed,unbilled,minutes,amount\r\n"
                          b"total,,3,1,2,125,12.50\r\n"
                          b"file,jifang.txt,3,1,2,125,12.50\r\n"
-                         b"class,CS1,1,1,0,125,12.50\r\n"
+                         # classes and students in the order they first appear
                          b"class,EE2,2,0,2,0,0.00\r\n"
-                         b"student,A1 Zoe,1,1,0,125,12.50\r\n"
+                         b"class,CS1,1,1,0,125,12.50\r\n"
                          b"student,B7 Ann,1,0,1,0,0.00\r\n"
+                         b"student,A1 Zoe,1,1,0,125,12.50\r\n"
                          b"student,C3 Bo,1,0,1,0,0.00\r\n")
 
     def test_several_files_are_days_whose_stays_never_join(self):
