@@ -68,11 +68,16 @@ class Html {
     stored(bytes);
     raw("</td>");
   }
-  void heads(std::initializer_list<std::string_view> names, std::size_t numeric_from) {
+  // The heads of a table; those from `numeric_from` up to `numeric_to` are
+  // of numbers, aligned right.
+  void heads(std::initializer_list<std::string_view> names, std::size_t numeric_from,
+             std::size_t numeric_to) {
     raw("<tr>");
     std::size_t k = 0;
     for (std::string_view name : names) {
-      raw(k++ >= numeric_from ? "<th class=n>" : "<th>");
+      const bool numeric = k >= numeric_from && k < numeric_to;
+      ++k;
+      raw(numeric ? "<th class=n>" : "<th>");
       text(name);
       raw("</th>");
     }
@@ -146,19 +151,19 @@ std::vector<std::int64_t> students_per_hour(const std::vector<Stay>& stays) {
 }
 
 void hour_chart(Html& html, const std::vector<std::int64_t>& per_hour) {
-  constexpr int kColumn = 26, kHeight = 140;
+  constexpr int kColumn = 26, kHeight = 140, kTop = 20;  // room above for the counts
   std::int64_t most = 1;
   for (std::int64_t n : per_hour) most = std::max(most, n);
   html.raw(
       "<figure><figcaption>Students in the room, by hour of the day (billed stays)"
-      "</figcaption><svg role=img width=640 height=180 xmlns=\"http://www.w3.org/2000/svg\">\n");
+      "</figcaption><svg role=img width=640 height=190 xmlns=\"http://www.w3.org/2000/svg\">\n");
   for (int hour = 0; hour < 24; ++hour) {
     const std::int64_t n = per_hour[static_cast<std::size_t>(hour)];
     const std::int64_t height = n * kHeight / most;
     html.raw("<rect x=");
     html.number(hour * kColumn + 2);
     html.raw(" y=");
-    html.number(kHeight - height + 10);
+    html.number(kTop + kHeight - height);
     html.raw(" width=22 height=");
     html.number(height);
     html.raw(" fill=\"#4a7ab5\"><title>");
@@ -167,14 +172,14 @@ void hour_chart(Html& html, const std::vector<std::int64_t>& per_hour) {
     html.number(n);
     html.raw("</title></rect><text x=");
     html.number(hour * kColumn + 4);
-    html.raw(" y=172>");
+    html.raw(" y=182>");
     html.number(hour);
     html.raw("</text>");
     if (n > 0) {
       html.raw("<text x=");
       html.number(hour * kColumn + 6);
       html.raw(" y=");
-      html.number(kHeight - height + 6);
+      html.number(kTop + kHeight - height - 4);
       html.raw(">");
       html.number(n);
       html.raw("</text>");
@@ -188,7 +193,8 @@ void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<st
                 bool unbilled_only) {
   html.raw("<table>\n");
   html.heads(
-      {"File", "No", "Class", "Name", "Begin", "End", "Minutes", "Amount", "Copies", "Status"}, 4);
+      {"File", "No", "Class", "Name", "Begin", "End", "Minutes", "Amount", "Copies", "Status"}, 4,
+      9);
   for (const Stay& stay : stays) {
     if (unbilled_only && stay.billed()) continue;
     const Oddities odd = stay.oddities();
@@ -249,7 +255,7 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
 
   html.raw("<h2>Totals</h2>\n<table class=totals id=totals>\n");
-  html.heads({"Stays", "Billed", "Unbilled", "Minutes", "Money"}, 0);
+  html.heads({"Stays", "Billed", "Unbilled", "Minutes", "Money"}, 0, 5);
   html.raw("<tr>");
   html.raw("<td class=n id=total-stays>");
   html.number(total.stays);
