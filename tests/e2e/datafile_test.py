@@ -20,7 +20,7 @@ import threading
 import time
 import unittest
 
-from desk import (ADDSTU, ASK_NO, BYE, CANNOT_WRITE, CLEAR, MENU, NO, NOT_FOUND, PAUSE, PROGRAM,
+from desk import (ADDSTU, ASK_END, ASK_NO, ASK_PAY, BYE, CANNOT_WRITE, CLEAR, MENU, NO, NOT_FOUND, PAUSE, PROGRAM,
                   RECORD_SIZE, record, repaired, run, text)
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
@@ -98,8 +98,13 @@ class Calls(unittest.TestCase):
     def strace(self, directory, stdin, *options, trace="openat,newfstatat,flock,write,fsync,ftruncate,close"):
         log = os.path.join(directory, "..calls")
         path = os.path.join(directory, "jifang.txt")
+        # Options after "--" are a command to run the desk under (strace follows its exec).
+        command = [PROGRAM]
+        if "--" in options:
+            at = options.index("--")
+            options, command = options[:at], [*options[at + 1:], PROGRAM]
         p = subprocess.run(["strace", "-qq", "-o", log, "-P", path, "-P", "jifang.txt", "-P", directory,
-                            "-P", ".", "-e", "trace=" + trace, *options, PROGRAM],
+                            "-P", ".", "-e", "trace=" + trace, *options, *command],
                            input=stdin, cwd=directory, capture_output=True, timeout=60,
                            # A sanitizer build's leak check cannot run under a tracer.
                            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
@@ -133,6 +138,23 @@ class Calls(unittest.TestCase):
                     r'flock\(\1, LOCK_UN\) += 0\n'
                     r'close\(\1\) += 0\n$')
         self.assertRegex(calls[m.end():], existing)
+
+    @unittest.skipUnless(shutil.which("prlimit"), "prlimit (util-linux) is not installed")
+    def test_the_cut_back_is_synced_before_the_file_is_closed(self):
+        d = workdir(self)
+        with open(os.path.join(d, "jifang.txt"), "wb") as f:
+            f.write(OTHER)
+        # Room for one more record and a bit: choice 7's write stops inside its record.
+        p, calls = self.strace(d, ENTER_ZOE + b"7\n8\n", "--", "prlimit", "--fsize=200")
+        self.assertIn(CANNOT_WRITE + os.strerror(27).encode(), p.stdout)
+        self.assertRegex(calls, r"write\((\d+), .*, 84\) += 32\n"
+                                r"write\(\1, .*, 52\) += -1 EFBIG .*\n"
+                                r"(--- SIGXFSZ .*\n)?"  # sent, and ignored
+                                r"ftruncate\(\1, 168\) += 0\n"
+                                r"fsync\(\1\) += 0\n"
+                                r"flock\(\1, LOCK_UN\) += 0\n"
+                                r"close\(\1\) += 0\n")
+        self.assertEqual(read(os.path.join(d, "jifang.txt")), OTHER + ZOE)
 
     def test_a_lookup_makes_four_calls_on_the_data_file(self):
         d = workdir(self)
@@ -363,6 +385,27 @@ def where(pid):
             text = " ".join(line for line in text.splitlines() if line.startswith(("State", "Sig", "Shd")))
         said.append("%s: %s" % (name, text.strip()))
     return "; ".join(said)
+
+
+class LoadOrder(unittest.TestCase):
+    def test_a_lookup_or_bill_loads_the_file_after_its_choice_and_before_its_key(self):
+        # The file appears while the desk waits for the key: that operation has
+        # already loaded (nothing), and the next one sees the file's first record.
+        for choice, asked, found in [(b"2", ASK_NO, b"The NO IS:B7"), (b"5", ASK_PAY, ASK_END)]:
+            with self.subTest(choice=choice):
+                d = workdir(self)
+                desk = LiveDesk(d)
+                self.addCleanup(desk.close)
+                desk.read_until(MENU)
+                desk.type(choice + b"\n")
+                desk.read_until(asked)
+                with open(os.path.join(d, "jifang.txt"), "wb") as f:
+                    f.write(OTHER)
+                desk.type(b"B7\n")
+                self.assertNotIn(found, desk.read_until(MENU))
+                # Chosen while the file is there, the same operation finds it.
+                desk.type(choice + b" B7\n" + (b"10:05\n" if choice == b"5" else b""))
+                self.assertIn(found, desk.read_until(MENU))
 
 
 ENTER_30 = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))

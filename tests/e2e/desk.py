@@ -155,6 +155,10 @@ def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=N
             with open(path, "rb") as f:
                 stored = f.read()
         out, err = p.stdout, p.stderr
+        if wine and not out:
+            # The desk always prints its menu first: nothing at all means Wine
+            # did not run it, and what Wine said is the thing to see.
+            raise AssertionError("the Windows desk printed nothing (status %d): %r" % (p.returncode, err))
         if wine:
             # The Windows C runtime ends console lines with CR LF.
             out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")

@@ -361,6 +361,14 @@ class Billing(unittest.TestCase):
 
 
 class Lookups(unittest.TestCase):
+    def test_times_are_printed_as_plain_integers_at_every_width(self):
+        # Numbers below 100 take a short path when they are printed; these sit at its edges.
+        for value in (0, 9, 10, 99, 100, 101, -1, -9, -10, -99, -100, -101):
+            with self.subTest(value=value):
+                r = run(b"1 A1 CS1 Zoe %d:%d\n2 A1\n5 A1 %d:%d\n8\n" % (value, value, 8, value))
+                self.assertIn(shown(b"A1", b"CS1", b"Zoe", (value, value)), r.out)
+                self.assertIn(b"Begin time is:%d:%d\nYour NO IS:A1" % (value, value), r.out)
+
     def test_an_empty_table_without_a_file_walks_only_the_spare_slot(self):
         for choice, prompt in [(b"2", ASK_NO), (b"3", ASK_CLASS),
                                (b"4", ASK_NAME)]:

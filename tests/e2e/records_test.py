@@ -346,6 +346,31 @@ class OddTimes(Tool):
         self.assertTrue(stays[2].endswith(b"odd: hour"), stays[2])
 
 
+class Edges(Tool):
+    def test_minutes_below_ten_get_their_zero(self):
+        for minute, shown in [(0, b"8:00"), (9, b"8:09"), (10, b"8:10"), (59, b"8:59"), (100, b"8:100")]:
+            with self.subTest(minute=minute):
+                r = self.records("--csv", data=record(b"A1", b"C", b"Zoe", (8, minute)))
+                self.assertEqual(r.out.splitlines()[1], b"1,A1,C,Zoe," + shown + b",,,")
+
+    def test_a_field_of_only_a_cr_or_only_an_lf_is_quoted(self):
+        r = self.records("--csv", data=record(b"\r", b"\n", b"x", (8, 0)))
+        self.assertEqual(r.out.split(b"\r\n")[1], b'1,"\r","\n",x,8:00,,,')
+
+    def test_a_full_width_gbk_letter_takes_two_columns(self):
+        wide_a = b"\xa3\xc1"  # GBK for U+FF21, FULLWIDTH LATIN CAPITAL LETTER A
+        r = self.records(data=record(b"A1", b"CS1", wide_a, (8, 0)))
+        self.assertEqual(r.out.splitlines()[1],
+                         row(1, b"A1", b"CS1", "\uff21".encode(), b"8:00", name_columns=2).rstrip())
+
+    def test_counts_at_a_hundred(self):
+        data = ZOE * 100
+        self.assertEqual(self.records("--check", data=data).out, b"jifang.txt: 100 whole records\n")
+        listed = self.records(data=data).out.splitlines()
+        self.assertEqual((listed[100][:5], listed[-1]), (b"  100", b"100 records"))
+        self.assertEqual(self.records("--stays", data=data).out.splitlines()[1].split()[-2:], [b"100", b"unbilled"])
+
+
 class Report(Tool):
     def test_the_page_escapes_every_text_from_the_file(self):
         data = desk_file(DAY) + record(b"<b>", b"a&b", b"\"'x", (8, 0))

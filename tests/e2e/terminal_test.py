@@ -9,6 +9,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -194,6 +195,44 @@ class Pause(TerminalCase):
         self.assertEqual(t.wait(), 0)
 
 
+class KeysInASession(TerminalCase):
+    def test_an_ss3_key_and_a_key_with_a_line_behind_it(self):
+        cases = [  # what is written at the entry's pause, in one write, then more when needed
+            (b"\x1bOP", b"8\n"),   # F1 in SS3 form: all three bytes are the key
+            (b"\x1bOA", b"8\n"),   # an arrow in application mode
+            (b"k8\n", b""),         # a key with the next line behind it: the line is kept
+        ]
+        for at_pause, after in cases:
+            with self.subTest(at_pause=at_pause):
+                t = self.start()
+                t.read_until(MENU_PROMPT)
+                t.type(b"1 A1 CS1 Zoe 8:30\n")
+                t.read_until(PROMPT)
+                t.type(at_pause)
+                t.read_until(MENU_PROMPT)
+                t.type(after)
+                t.read_until(FAREWELL + b"\r\n" + PROMPT)
+                t.type(b" ")
+                self.assertEqual(t.wait(), 0)
+                self.assertEqual(t.seen.count(MENU_PROMPT), 2)
+
+    def test_a_hangup_ignored_at_the_start_stays_ignored_during_a_pause(self):
+        # As under nohup.
+        t = Terminal(command=[sys.executable, "-c", "import os, signal, sys; "
+                              "signal.signal(signal.SIGHUP, signal.SIG_IGN); os.execv(sys.argv[1], sys.argv[1:])",
+                              PROGRAM])
+        self.addCleanup(t.close)
+        t.read_until(MENU_PROMPT)
+        t.type(b"8\n")
+        t.read_until(PROMPT)
+        t.proc.send_signal(signal.SIGHUP)
+        t.settle()
+        self.assertIsNone(t.proc.poll())
+        self.assertFalse(t.local_modes() & termios.ICANON)  # still one key, no line
+        t.type(b"k")
+        self.assertEqual(t.wait(), 0)
+
+
 class EndOfInput(TerminalCase):
     def test_one_ctrl_d_ends_the_input(self):
         cases = [  # typed before Ctrl-D, the prompt it comes at, the status
@@ -248,6 +287,41 @@ class JobControl(TerminalCase):
 
 
 class CurrencySign(TerminalCase):
+    def test_the_sign_follows_standard_output_not_standard_input(self):
+        session = b"1 A1 CS1 Zoe 8:30\n5 A1 10:05\n8\n"
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
+        d = tempfile.mkdtemp(prefix="labdesk-pty-")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        # Input piped, output on a UTF-8 terminal: the terminal's sign.
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        p = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=slave, stderr=slave, cwd=d, env=env)
+        os.close(slave)
+        p.communicate(session, timeout=30)
+        shown = b""
+        while select.select([master], [], [], 0.5)[0]:
+            try:
+                shown += os.read(master, 65536)
+            except OSError:
+                break
+        self.assertIn(b"is:\xef\xbf\xa59.50", shown)
+        # Input on the terminal, output to a file: the GBK bytes, the file's own.
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        out = os.path.join(d, "out")
+        with open(out, "wb") as f:
+            p = subprocess.Popen([PROGRAM], stdin=slave, stdout=f, stderr=subprocess.DEVNULL, cwd=d, env=env)
+        os.close(slave)
+        os.write(master, session)
+        for pauses in (1, 2, 3):  # each pause waits for a key pressed once it has begun
+            deadline = time.monotonic() + 10
+            while open(out, "rb").read().count(PROMPT) < pauses:
+                self.assertLess(time.monotonic(), deadline, open(out, "rb").read()[-200:])
+                time.sleep(0.02)
+            os.write(master, b" ")
+        self.assertEqual(p.wait(timeout=10), 0)
+        self.assertIn(b"is:\xa3\xa49.50", open(out, "rb").read())
+
     def bill(self, locale):
         t = self.start(locale)
         t.read_until(MENU_PROMPT)

@@ -57,6 +57,40 @@ class WindowsConsole(unittest.TestCase):
 
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
+CONSOLE_KEYS = os.environ.get("LABDESK_CONSOLE_KEYS", "")
+
+
+def windows_path(path):
+    """The path as a Windows program sees it through Wine's drive Z:."""
+    return "Z:" + path.replace("/", "\\")
+
+
+@unittest.skipUnless(WINE and CONSOLE_KEYS, "needs the Windows build and console_keys.exe under Wine")
+class ModifierKeys(unittest.TestCase):
+    def test_a_lone_shift_does_not_end_the_pause(self):
+        more_env = {k: os.environ[k] for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
+                    if k in os.environ}
+        t = Terminal(command=[WINE, CONSOLE_KEYS, windows_path(PROGRAM)], more_env=more_env)
+        self.addCleanup(t.close)
+        t.read_until(b"Please type what u want:", timeout=60)
+        deadline = time.monotonic() + 30
+        while t.local_modes() & termios.ICANON:
+            self.assertLess(time.monotonic(), deadline, "Wine never took the terminal")
+            time.sleep(0.05)
+        t.type(b"8\r")
+        t.read_until(b"You are going to exit the system")
+        t.read_until(PAUSE)
+        t.settle(0.5)
+        shift = os.path.join(t.dir, "shift")
+        open(shift, "w").close()  # console_keys.exe now puts a Shift press and release in
+        deadline = time.monotonic() + 30
+        while os.path.exists(shift):
+            self.assertLess(time.monotonic(), deadline, "the Shift was never put in")
+            time.sleep(0.05)
+        t.settle(1.0)
+        self.assertIsNone(t.proc.poll(), "a lone Shift ended the pause")
+        t.type(b"q")
+        self.assertEqual(t.wait(timeout=30), 0)
 
 
 @unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")

@@ -26,23 +26,39 @@ def main():
                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source, "cmake", "mingw-w64-x86_64.cmake")],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "-j", "--target", "labdesk", "labdesk-records"], check=True)
+    here = os.path.dirname(os.path.abspath(__file__))
+    console_keys = os.path.join(build, "console_keys.exe")
+    subprocess.run(["x86_64-w64-mingw32-g++", "-O1", "-static", "-o", console_keys,
+                    os.path.join(here, "console_keys.cc")], check=True)
 
     env = dict(os.environ,
                LABDESK=os.path.join(build, "labdesk.exe"), LABDESK_WINE=shutil.which("wine"),
                LABDESK_RECORDS=os.path.join(build, "labdesk-records.exe"),
                LABDESK_LINUX=linux_program, LABDESK_LINUX_RECORDS=linux_records,
+               LABDESK_CONSOLE_KEYS=console_keys,
                # A Wine of its own for the tests, quiet, and without the prompts
                # to install .NET and a browser engine.
                WINEPREFIX=os.path.join(build, "wine-prefix"), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=", PYTHONDONTWRITEBYTECODE="1")
     env.pop("DISPLAY", None)
-    # One wineserver for every run: starting one per program costs seconds.
+    # The prefix first, made by a first program, and then nothing more until
+    # its wineserver has ended: the first run goes on setting the prefix up in
+    # the background (wineboot, the registry), which a test program must not
+    # meet half done.
     os.makedirs(env["WINEPREFIX"], exist_ok=True)
+    warm_up = ["wine", "cmd", "/c", "exit"]
+    subprocess.run(warm_up, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=300)
+    # Then one wineserver for every run, since starting one per program costs
+    # seconds, and its own processes (services, explorer) started once, by a
+    # program whose output goes nowhere. Whatever program starts them, they
+    # inherit its standard output and error and keep them open: started by a
+    # test's program, they would hold its pipes, and the test would wait for
+    # an end of output that never comes (or, killed, see nothing at all).
     subprocess.run(["wineserver", "-p"], env=env, check=True)
     try:
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=300)  # makes the prefix
-        here = os.path.dirname(os.path.abspath(__file__))
+        subprocess.run(warm_up, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300)
         suites = ["piped_test", "windows_test", "windows_console_test"]
         tests = subprocess.run([sys.executable, "-m", "unittest", "-v", *suites], cwd=here, env=env)
         return tests.returncode
