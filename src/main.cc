@@ -1,7 +1,11 @@
 // labdesk: the front desk of a students' computer room.
 
+#include <string_view>
+
 #include "console/console.h"
 #include "console/menu.h"
+#include "labdesk_version.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -10,6 +14,45 @@ namespace {
 // runtime library and does not load it.
 labdesk::Console console;
 
+constexpr std::string_view kUsage = "Usage: labdesk [--help|--version]\n";
+constexpr std::string_view kHelp =
+    "The front desk of a students' computer room. With no arguments it shows\n"
+    "its menu and takes the attendant's answers from standard input:\n"
+    "\n"
+    "  1 enter a student   2, 3, 4 look students up by number, class, name\n"
+    "  5 bill a student at 0.1 per minute   6 enter a student and save the record\n"
+    "  7 save every record entered in this run   8 close the system\n"
+    "\n"
+    "Records are appended to jifang.txt in the working directory, 84 bytes each.\n"
+    "The status is 0 when the system is closed or the input ends at the menu,\n"
+    "and 1 when the input ends inside an operation or a standard stream fails.\n"
+    "See labdesk(1).\n"
+    "\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n";
+
+void say(int fd, std::string_view text) { labdesk::platform::write_all(fd, text.data(), text.size()); }
+
+// The attendant never passes arguments; these are for whoever installs the desk.
+int answer_arguments(int argc, char** argv) {
+  const std::string_view arg = argv[1];
+  if (argc == 2 && arg == "--help") {
+    say(1, kUsage);
+    say(1, kHelp);
+    return 0;
+  }
+  if (argc == 2 && arg == "--version") {
+    say(1, "labdesk " LABDESK_VERSION "\n" LABDESK_NOTICE);
+    return 0;
+  }
+  say(2, "labdesk: takes no argument but --help or --version\n");
+  say(2, kUsage);
+  return 2;
+}
+
 }  // namespace
 
-int main() { return labdesk::run_menu(console); }
+int main(int argc, char** argv) {
+  if (argc > 1) return answer_arguments(argc, argv);
+  return labdesk::run_menu(console);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/streams.h"
+#include "labdesk_version.h"
 #include "platform/platform.h"
 #include "records/datafile.h"
 #include "records/record_stream.h"
@@ -27,7 +28,7 @@ constexpr int kTorn = 1;
 constexpr int kTrouble = 2;  // a usage error, or a file that cannot be read
 
 constexpr std::string_view kUsage =
-    "usage: labdesk-records [--stays|--summary|--report|--check] [--csv] [--bom]\n"
+    "Usage: labdesk-records [--stays|--summary|--report|--check] [--csv] [--bom]\n"
     "                       [--encoding=auto|gbk|utf-8|bytes] [FILE|-]...\n";
 constexpr std::string_view kHelp =
     "Reads the desk's data files, jifang.txt in the working directory unless FILEs\n"
@@ -131,7 +132,7 @@ int parse(int argc, char** argv, Options& options) {
       Messages(1) << kUsage << kHelp;
       return kWhole;
     } else if (arg == "--version") {
-      Messages(1) << "labdesk-records " LABDESK_VERSION "\n";
+      Messages(1) << "labdesk-records " LABDESK_VERSION "\n" LABDESK_NOTICE;
       return kWhole;
     } else {
       return usage_error("unknown option ", arg);

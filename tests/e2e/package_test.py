@@ -1,6 +1,7 @@
 """What `cmake --install` and the Debian package put where, and that the
 programs they install run a short piped session."""
 
+import gzip
 import os
 import re
 import shutil
@@ -15,6 +16,9 @@ VERSION = os.environ.get("LABDESK_VERSION", "")
 # Empty when labdesk-records was not built (no iconv): then it is not installed either.
 RECORDS_BUILT = bool(os.environ.get("LABDESK_RECORDS", ""))
 PROGRAMS = ["labdesk", "labdesk-records"] if RECORDS_BUILT else ["labdesk"]
+# What is installed beside the programs, under the prefix.
+DOCS = ["share/doc/labdesk/README.md", "share/doc/labdesk/changelog.gz", "share/doc/labdesk/copyright"]
+MAN_PAGES = ["share/man/man1/%s.1.gz" % name for name in PROGRAMS]
 
 SESSION = b"6 A1 CS1 Zoe 8:30\n8\n"
 TRANSCRIPT = MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE
@@ -40,13 +44,25 @@ class Installed(unittest.TestCase):
                            cwd=work, timeout=60)
         self.assertEqual((p.returncode, p.stdout), (0, b"jifang.txt: 1 whole record\n"))
 
-    def test_cmake_install_puts_the_programs_in_bin_and_the_readme_in_doc(self):
+    def test_cmake_install_puts_the_programs_in_bin_and_the_docs_in_share(self):
         prefix = os.path.join(self.dir, "prefix")
         subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
                        stdout=subprocess.DEVNULL)
-        for path in ["bin/" + name for name in PROGRAMS] + ["share/doc/labdesk/README.md"]:
+        for path in ["bin/" + name for name in PROGRAMS] + DOCS + MAN_PAGES:
             self.assertTrue(os.path.isfile(os.path.join(prefix, path)), path)
         self.check_programs_run(os.path.join(prefix, "bin"))
+        # The man pages read as man pages, and say the version.
+        for page in MAN_PAGES:
+            with gzip.open(os.path.join(prefix, page), "rb") as f:
+                roff = f.read()
+            self.assertTrue(roff.startswith(b".TH "), page)
+            self.assertIn(b'"labdesk ' + VERSION.encode() + b'"', roff.splitlines()[0])
+            if shutil.which("man"):
+                shown = subprocess.run(["man", "-l", os.path.join(prefix, page)], capture_output=True,
+                                       env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING=""),
+                                       timeout=60)
+                self.assertEqual(shown.returncode, 0, shown.stderr)
+                self.assertIn(b"EXIT STATUS", shown.stdout)
 
     @unittest.skipUnless(shutil.which("cpack") and shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps"),
                          "cpack, dpkg-deb or dpkg-shlibdeps (dpkg-dev) is not installed")
@@ -61,8 +77,8 @@ class Installed(unittest.TestCase):
         contents = subprocess.run(["dpkg-deb", "--contents", deb], capture_output=True, text=True,
                                   check=True).stdout
         files = sorted(line.split()[-1] for line in contents.splitlines() if not line.startswith("d"))
-        self.assertEqual(files, ["./usr/bin/" + name for name in PROGRAMS]
-                         + ["./usr/share/doc/labdesk/README.md"])
+        self.assertEqual(files, sorted(["./usr/bin/" + name for name in PROGRAMS]
+                                       + ["./usr/" + path for path in DOCS + MAN_PAGES]))
         for line in contents.splitlines():
             if line.endswith(("/labdesk", "/labdesk-records")):
                 self.assertTrue(line.startswith("-rwxr-xr-x root/root"), line)
@@ -76,6 +92,10 @@ class Installed(unittest.TestCase):
         self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@\s]+@[^<>@\s]+>$")
         self.assertRegex(field("Depends"), r"(^|, )libc6 \(>= [\d.]+\)")
         self.assertNotIn("libstdc++", field("Depends"))
+        if shutil.which("lintian"):
+            said = subprocess.run(["lintian", "--pedantic", deb], capture_output=True, text=True, timeout=600)
+            errors_and_warnings = [line for line in said.stdout.splitlines() if line[:2] in ("E:", "W:")]
+            self.assertEqual(errors_and_warnings, [], said.stdout)
 
         root = os.path.join(self.dir, "root")
         subprocess.run(["dpkg-deb", "-x", deb, root], check=True)

@@ -16,6 +16,7 @@ from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_P
 ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
 OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
 ENTER_ZOE = b"6 A1 CS1 Zoe 8:30\n"
+VERSION = os.environ.get("LABDESK_VERSION", "")
 
 # The Windows C runtime calls a folder opened as a file a matter of permission.
 FOLDER_REASON = b"Permission denied" if WINE else os.strerror(21).encode()
@@ -32,6 +33,32 @@ def entered_over(loaded, no, klass, name, begin):
         put_text(entered, field, word)
     put_clock(entered, BEGIN, begin)
     return bytes(entered)
+
+
+class Arguments(unittest.TestCase):
+    """The desk takes none from its attendant; these are for whoever installs it."""
+
+    def desk(self, *args):
+        command = [WINE, PROGRAM, *args] if WINE else [PROGRAM, *args]
+        p = subprocess.run(command, input=b"8\n", capture_output=True, timeout=60)
+        return p.returncode, p.stdout.replace(b"\r\n", b"\n"), p.stderr.replace(b"\r\n", b"\n")
+
+    def test_help_and_version_print_and_end(self):
+        status, out, _ = self.desk("--help")
+        self.assertEqual(status, 0)
+        self.assertTrue(out.startswith(b"Usage: labdesk [--help|--version]\n"), out)
+        self.assertNotIn(MENU, out)
+        status, out, _ = self.desk("--version")
+        self.assertEqual(status, 0)
+        self.assertTrue(out.startswith(b"labdesk " + VERSION.encode() + b"\nCopyright (C) 2026 The labdesk"
+                                       b" developers\nLicense MIT"), out)
+
+    def test_any_other_argument_is_a_usage_error(self):
+        for args in [("-x",), ("jifang.txt",), ("--help", "--version")]:
+            with self.subTest(args=args):
+                status, out, err = self.desk(*args)
+                self.assertEqual((status, out), (2, b""))
+                self.assertTrue(err.endswith(b"Usage: labdesk [--help|--version]\n"), err)
 
 
 class Menu(unittest.TestCase):

@@ -12,6 +12,7 @@ import zlib
 from desk import NO, record, run
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
+VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
 
 HEADER = ("    #  No" + " " * 20 + "Class" + " " * 17 + "Name" + " " * 26
@@ -165,11 +166,13 @@ class Check(Tool):
 class CommandLine(Tool):
     def test_help_and_version(self):
         r = self.records("--help")
-        self.assertTrue(r.out.startswith(b"usage: labdesk-records "), r.out)
+        self.assertTrue(r.out.startswith(b"Usage: labdesk-records "), r.out)
         self.assertIn(b"--from-gbk", r.out)
+        self.assertIn(b"keep one file per day", r.out)  # the rule for stays, and its limit
         self.assertEqual(r.status, 0)
         r = self.records("--version")
-        self.assertRegex(r.out, rb"^labdesk-records \d+\.\d+\.\d+\n$")
+        self.assertEqual(r.out.split(b"\n")[0], b"labdesk-records " + VERSION.encode())
+        self.assertIn(b"\nCopyright (C) 2026 The labdesk developers\nLicense MIT", r.out)
 
     def test_usage_errors(self):
         for args in [("--bogus",), ("-x",), ("--check", "--csv"), ("--report", "--csv"),
@@ -178,7 +181,7 @@ class CommandLine(Tool):
                 r = self.records(*args, data=ZOE)
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(b"labdesk-records: "), r.err)
-                self.assertIn(b"\nusage: labdesk-records [--stays|--summary|--report|--check]", r.err)
+                self.assertIn(b"\nUsage: labdesk-records [--stays|--summary|--report|--check]", r.err)
 
     def test_a_file_that_cannot_be_read_is_named_with_the_reason(self):
         os.mkdir(os.path.join(self.dir, "folder"))

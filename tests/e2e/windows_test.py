@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import threading
 import unittest
+import zipfile
 
 from desk import ADDSTU, CANNOT_WRITE, NO, PAUSE, PROGRAM, RECORD_SIZE, WINE, record, repaired, run, text
 from random_sessions_test import Session
@@ -101,6 +102,31 @@ class RecordsSameAsLinux(unittest.TestCase):
                 self.assertEqual(windows.stdout, linux.stdout)
                 self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
+
+
+ZIP = os.environ.get("LABDESK_WINDOWS_ZIP", "")
+VERSION = os.environ.get("LABDESK_VERSION", "")
+
+
+@unittest.skipUnless(WINE and ZIP, "needs the Windows build's zip and Wine")
+class Zip(unittest.TestCase):
+    def test_one_folder_with_both_programs_and_texts_in_cr_lf(self):
+        folder = "labdesk-%s-win64/" % VERSION
+        with zipfile.ZipFile(ZIP) as z:
+            self.assertEqual(sorted(z.namelist()), sorted(folder + name for name in (
+                "labdesk.exe", "labdesk-records.exe", "README.txt", "LICENSE.txt")))
+            for text in ("README.txt", "LICENSE.txt"):
+                content = z.read(folder + text)
+                self.assertEqual(content.count(b"\n"), content.count(b"\r\n"), text)
+            self.assertIn(b"MIT License", z.read(folder + "LICENSE.txt"))
+            unpacked = tempfile.mkdtemp(prefix="labdesk-zip-")
+            self.addCleanup(shutil.rmtree, unpacked, ignore_errors=True)
+            z.extractall(unpacked)
+        for program in ("labdesk.exe", "labdesk-records.exe"):
+            p = subprocess.run([WINE, os.path.join(unpacked, folder, program), "--version"], capture_output=True,
+                               timeout=300)
+            self.assertEqual(p.returncode, 0)
+            self.assertTrue(p.stdout.startswith(program[:-4].encode() + b" " + VERSION.encode()), p.stdout)
 
 
 if __name__ == "__main__":

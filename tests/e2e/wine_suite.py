@@ -26,6 +26,8 @@ def main():
                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source, "cmake", "mingw-w64-x86_64.cmake")],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build, "-j", "--target", "labdesk", "labdesk-records"], check=True)
+    subprocess.run(["cpack", "-G", "ZIP"], cwd=build, check=True, stdout=subprocess.DEVNULL)
+    version = os.environ.get("LABDESK_VERSION", "")
     here = os.path.dirname(os.path.abspath(__file__))
     console_keys = os.path.join(build, "console_keys.exe")
     subprocess.run(["x86_64-w64-mingw32-g++", "-O1", "-static", "-o", console_keys,
@@ -36,6 +38,7 @@ def main():
                LABDESK_RECORDS=os.path.join(build, "labdesk-records.exe"),
                LABDESK_LINUX=linux_program, LABDESK_LINUX_RECORDS=linux_records,
                LABDESK_CONSOLE_KEYS=console_keys,
+               LABDESK_WINDOWS_ZIP=os.path.join(build, "labdesk-%s-win64.zip" % version),
                # A Wine of its own for the tests, quiet, and without the prompts
                # to install .NET and a browser engine.
                WINEPREFIX=os.path.join(build, "wine-prefix"), WINEDEBUG="-all",
