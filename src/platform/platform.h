@@ -124,4 +124,16 @@ int last_error();
 // The system's wording of an errno code, or of one of the codes above.
 const char* error_text(int code);
 
+// The wording of the platform's own codes, for error_text; null for errno's.
+inline const char* own_error_text(int code) {
+  switch (code) {
+    case kNotARegularFile:
+      return "not a regular file";
+    case kLockTimedOut:
+      return "another program kept it locked";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace labdesk::platform

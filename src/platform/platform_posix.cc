@@ -407,14 +407,8 @@ int close_file(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 int last_error() { return errno; }
 
 const char* error_text(int code) {
-  switch (code) {
-    case kNotARegularFile:
-      return "not a regular file";
-    case kLockTimedOut:
-      return "another program kept it locked";
-    default:
-      return std::strerror(code);
-  }
+  const char* own = own_error_text(code);
+  return own != nullptr ? own : std::strerror(code);
 }
 
 }  // namespace labdesk::platform

@@ -49,6 +49,32 @@ class Cell {
   std::size_t columns_ = 0;
 };
 
+// The columns a record and a stay have alike, from the number to the amount;
+// the texts with the columns a terminal gives them.
+struct RecordColumns {
+  std::string_view no, klass, name;
+  std::size_t no_columns, klass_columns, name_columns;
+  std::string_view begin, end, minutes, amount;
+};
+
+void put_record_columns(Line& line, const RecordColumns& c) {
+  line.left(c.no, c.no_columns, sizeof(student::no));
+  line.gap();
+  line.left(c.klass, c.klass_columns, sizeof(student::klass));
+  line.gap();
+  line.left(c.name, c.name_columns, sizeof(student::name));
+  line.gap();
+  line.right(c.begin, kTimeWidth);
+  line.gap();
+  line.right(c.end, kTimeWidth);
+  line.gap();
+  line.right(c.minutes, kMinutesWidth);
+  line.gap();
+  line.right(c.amount, kAmountWidth);
+}
+
+constexpr RecordColumns kHeads{"No", "Class", "Name", 2, 5, 4, "Begin", "End", "Minutes", "Amount"};
+
 // A file's name, as the shell gave it; shown like a stored text.
 void put_file(Line& line, std::string_view file) {
   line.left(file, utf8_columns(file), kFileWidth);
@@ -69,19 +95,7 @@ void Listing::header() {
   if (with_file_) put_file(line, "File");
   line.right("#", kPositionWidth);
   line.gap();
-  line.left("No", sizeof(student::no));
-  line.gap();
-  line.left("Class", sizeof(student::klass));
-  line.gap();
-  line.left("Name", sizeof(student::name));
-  line.gap();
-  line.right("Begin", kTimeWidth);
-  line.gap();
-  line.right("End", kTimeWidth);
-  line.gap();
-  line.right("Minutes", kMinutesWidth);
-  line.gap();
-  line.right("Amount", kAmountWidth);
+  put_record_columns(line, kHeads);
   line.finish(out_);
 }
 
@@ -112,19 +126,8 @@ void Listing::row(std::string_view file, std::int64_t position, const student& s
   if (with_file_) put_file(line, file);
   line.right(place.text(), kPositionWidth);
   line.gap();
-  line.left(no.view(), no.columns(), sizeof(student::no));
-  line.gap();
-  line.left(klass.view(), klass.columns(), sizeof(student::klass));
-  line.gap();
-  line.left(name.view(), name.columns(), sizeof(student::name));
-  line.gap();
-  line.right(begin.text(), kTimeWidth);
-  line.gap();
-  line.right(end_text, kTimeWidth);
-  line.gap();
-  line.right(minutes_text, kMinutesWidth);
-  line.gap();
-  line.right(amount_text, kAmountWidth);
+  put_record_columns(line, {no.view(), klass.view(), name.view(), no.columns(), klass.columns(),
+                            name.columns(), begin.text(), end_text, minutes_text, amount_text});
   if (Oddities odd = oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute);
       odd.any()) {
     line.gap();
@@ -150,19 +153,7 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
   } else {
     Line line;
     if (with_file) put_file(line, "File");
-    line.left("No", sizeof(student::no));
-    line.gap();
-    line.left("Class", sizeof(student::klass));
-    line.gap();
-    line.left("Name", sizeof(student::name));
-    line.gap();
-    line.right("Begin", kTimeWidth);
-    line.gap();
-    line.right("End", kTimeWidth);
-    line.gap();
-    line.right("Minutes", kMinutesWidth);
-    line.gap();
-    line.right("Amount", kAmountWidth);
+    put_record_columns(line, kHeads);
     line.gap();
     line.right("Copies", kCountWidth);
     line.gap();
@@ -191,19 +182,8 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
     }
     Line line;
     if (with_file) put_file(line, files[stay.file]);
-    line.left(no.view(), no.columns(), sizeof(student::no));
-    line.gap();
-    line.left(klass.view(), klass.columns(), sizeof(student::klass));
-    line.gap();
-    line.left(name.view(), name.columns(), sizeof(student::name));
-    line.gap();
-    line.right(begin.text(), kTimeWidth);
-    line.gap();
-    line.right(end_text, kTimeWidth);
-    line.gap();
-    line.right(minutes_text, kMinutesWidth);
-    line.gap();
-    line.right(amount_text, kAmountWidth);
+    put_record_columns(line, {no.view(), klass.view(), name.view(), no.columns(), klass.columns(),
+                              name.columns(), begin.text(), end_text, minutes_text, amount_text});
     line.gap();
     line.right(copies.text(), kCountWidth);
     line.gap();

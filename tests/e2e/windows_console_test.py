@@ -15,20 +15,30 @@ from terminal_test import Terminal
 PAUSE = b"Press any key to continue . . ."
 
 
+def wine_terminal(test, command, locale="C"):
+    """A Windows program under Wine on a console in a new pseudo-terminal."""
+    more_env = {k: os.environ[k] for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
+                if k in os.environ}
+    t = Terminal(locale=locale, command=[WINE, *command], more_env=more_env)
+    test.addCleanup(t.close)
+    return t
+
+
+def wait_for_the_menu(test, t):
+    t.read_until(b"Please type what u want:", timeout=60)
+    # Wine's console takes the terminal's keys one by one once it has set
+    # the terminal to raw mode; what is typed before then is cooked.
+    deadline = time.monotonic() + 30
+    while t.local_modes() & termios.ICANON:
+        test.assertLess(time.monotonic(), deadline, "Wine never took the terminal")
+        time.sleep(0.05)
+
+
 @unittest.skipUnless(WINE, "needs the Windows build under Wine")
 class WindowsConsole(unittest.TestCase):
     def start(self):
-        more_env = {k: os.environ[k] for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
-                    if k in os.environ}
-        t = Terminal(command=[WINE, PROGRAM], more_env=more_env)
-        self.addCleanup(t.close)
-        t.read_until(b"Please type what u want:", timeout=60)
-        # Wine's console takes the terminal's keys one by one once it has set
-        # the terminal to raw mode; what is typed before then is cooked.
-        deadline = time.monotonic() + 30
-        while t.local_modes() & termios.ICANON:
-            self.assertLess(time.monotonic(), deadline, "Wine never took the terminal")
-            time.sleep(0.05)
+        t = wine_terminal(self, [PROGRAM])
+        wait_for_the_menu(self, t)
         return t
 
     def test_the_pause_takes_one_fresh_key_and_keeps_what_was_typed_ahead(self):
@@ -68,15 +78,8 @@ def windows_path(path):
 @unittest.skipUnless(WINE and CONSOLE_KEYS, "needs the Windows build and console_keys.exe under Wine")
 class ModifierKeys(unittest.TestCase):
     def test_a_lone_shift_does_not_end_the_pause(self):
-        more_env = {k: os.environ[k] for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
-                    if k in os.environ}
-        t = Terminal(command=[WINE, CONSOLE_KEYS, windows_path(PROGRAM)], more_env=more_env)
-        self.addCleanup(t.close)
-        t.read_until(b"Please type what u want:", timeout=60)
-        deadline = time.monotonic() + 30
-        while t.local_modes() & termios.ICANON:
-            self.assertLess(time.monotonic(), deadline, "Wine never took the terminal")
-            time.sleep(0.05)
+        t = wine_terminal(self, [CONSOLE_KEYS, windows_path(PROGRAM)])
+        wait_for_the_menu(self, t)
         t.type(b"8\r")
         t.read_until(b"You are going to exit the system")
         t.read_until(PAUSE)
@@ -102,11 +105,8 @@ class RecordsOnAConsole(unittest.TestCase):
         name = "张伟"
         for code_page in ("936", "65001"):
             with self.subTest(code_page=code_page):
-                more_env = {k: os.environ[k] for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
-                            if k in os.environ}
-                t = Terminal(locale="C.UTF-8", more_env=more_env, command=[
-                    WINE, "cmd", "/c", "chcp %s >nul & labdesk-records.exe --stays jifang.txt" % code_page])
-                self.addCleanup(t.close)
+                t = wine_terminal(self, ["cmd", "/c", "chcp %s >nul & labdesk-records.exe --stays jifang.txt"
+                                         % code_page], locale="C.UTF-8")
                 with open(os.path.join(t.dir, "jifang.txt"), "wb") as f:
                     f.write(record(b"A1", b"CS1", name.encode("gbk"), (8, 30)))
                 os.symlink(RECORDS, os.path.join(t.dir, "labdesk-records.exe"))
