@@ -21,7 +21,7 @@ import time
 import unittest
 
 from desk import (ADDSTU, ASK_END, ASK_NO, ASK_PAY, BYE, CANNOT_WRITE, CLEAR, MENU, NO, NOT_FOUND, PAUSE, PROGRAM,
-                  RECORD_SIZE, record, repaired, run, text)
+                  RECORD_SIZE, default_signals, record, repaired, run, text)
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
 # How many sessions of 30 appends each good desk runs in the concurrency tests.
@@ -204,7 +204,8 @@ class Calls(unittest.TestCase):
                 with open(path, "wb") as f:
                     f.write(OTHER)
                 log = os.path.join(d, "..calls")
-                tracer = subprocess.Popen(
+                tracer = subprocess.Popen(  # strace passes its signal dispositions on to the desk
+                    preexec_fn=default_signals, args=
                     ["strace", "-qq", "-o", log, "-P", path, "-e", "trace=write,fsync,ftruncate",
                      "-e", "inject=fsync:error=EIO:delay_enter=400000:when=1", PROGRAM],
                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=d,
@@ -344,7 +345,7 @@ class LiveDesk:
 
     def __init__(self, directory):
         self.proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, cwd=directory)
+                                     stderr=subprocess.DEVNULL, cwd=directory, preexec_fn=default_signals)
         self.seen = b""
 
     def type(self, line):

@@ -4,6 +4,7 @@ and a way to run the built program in a fresh directory."""
 import os
 import pwd
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -119,6 +120,15 @@ def bill_lines(no, klass, name, begin, amount_text, sign=YUAN):
 def bill(no, klass, name, begin, amount_text, sign=YUAN):
     """One bill: the end time asked for, then the bill."""
     return ASK_END + bill_lines(no, klass, name, begin, amount_text, sign)
+
+
+def default_signals():
+    """For a test's child process: the signals the desk deals with at their
+    defaults. A shell without job control starts its background jobs with
+    SIGINT and SIGQUIT ignored, the desk keeps an ignored signal ignored, and
+    a test that ends a desk with one must not depend on how it was started."""
+    for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGHUP, signal.SIGTERM, signal.SIGTSTP):
+        signal.signal(sig, signal.SIG_DFL)
 
 
 class Result:

@@ -15,7 +15,7 @@ import termios
 import time
 import unittest
 
-from desk import PROGRAM
+from desk import PROGRAM, default_signals
 
 PROMPT = b"Press any key to continue . . ."
 CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
@@ -37,6 +37,7 @@ class Terminal:
             # a terminal window gives: a shell in it then has job control.
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            default_signals()
 
         self.proc = subprocess.Popen(command or [PROGRAM], stdin=self.slave, stdout=self.slave,
                                      stderr=self.slave, cwd=self.dir, env=env, preexec_fn=own_session)
