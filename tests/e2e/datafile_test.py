@@ -453,13 +453,21 @@ class Kills(unittest.TestCase):
             self.assertEqual(data, BLOCK * blocks + BLOCK[:piece])
             if sig != signal.SIGKILL:
                 self.assertEqual(piece, 0)  # held back until the append was whole
-            torn += piece > 0
-            # The next desk's append cuts the piece off and lands whole after it.
+            # A kill inside a record tears it; one between two records of the
+            # write leaves the first records whole, as a copy of them that
+            # nothing said was saved, and no desk can tell from an append.
+            torn_bytes = piece % RECORD_SIZE
+            torn += torn_bytes > 0
+            # The next desk's append cuts the torn piece off and lands whole after it.
             r = subprocess.run([PROGRAM], input=ENTER_30 + b"7\n8\n", cwd=d, capture_output=True,
                                timeout=60)
             self.assertEqual(r.returncode, 0)
-            self.assertEqual(read(path), BLOCK * (blocks + 1))
-            self.assertEqual(repaired(piece) in r.stdout, piece > 0)
+            self.assertEqual(read(path), BLOCK * blocks + BLOCK[:piece - torn_bytes] + BLOCK)
+            self.assertEqual(repaired(torn_bytes) in r.stdout, torn_bytes > 0)
+            if piece != torn_bytes:
+                # Back to whole blocks, so that the next rounds can count them.
+                with open(path, "wb") as f:
+                    f.write(BLOCK * (blocks + 1))
         self.assertGreaterEqual(len(read(path)) // len(BLOCK), reported)
         return torn
 

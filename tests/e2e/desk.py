@@ -167,8 +167,13 @@ def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=N
         out, err = p.stdout, p.stderr
         if wine and not out:
             # The desk always prints its menu first: nothing at all means Wine
-            # did not run it, and what Wine said is the thing to see.
-            raise AssertionError("the Windows desk printed nothing (status %d): %r" % (p.returncode, err))
+            # did not run it, or gave it no working standard handles. The test
+            # fails; to say why, the same run again with Wine's errors shown.
+            again = subprocess.run(command, input=stdin, capture_output=True, cwd=workdir, timeout=60,
+                                   env=dict(os.environ, WINEDEBUG="err+all,+process"))
+            raise AssertionError("the Windows desk printed nothing (status %d, stderr %r); run again, it"
+                                 " printed %d bytes, status %d, and Wine said: %r"
+                                 % (p.returncode, err, len(again.stdout), again.returncode, again.stderr[-3000:]))
         if wine:
             # The Windows C runtime ends console lines with CR LF.
             out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
