@@ -49,6 +49,8 @@ def main():
     # the background (wineboot, the registry), which a test program must not
     # meet half done.
     os.makedirs(env["WINEPREFIX"], exist_ok=True)
+    # A wineserver left by a run that was cut short would never end by itself.
+    subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
     warm_up = ["wine", "cmd", "/c", "exit"]
     subprocess.run(warm_up, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
     subprocess.run(["wineserver", "-w"], env=env, timeout=300)
