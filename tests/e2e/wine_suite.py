@@ -14,6 +14,12 @@ import sys
 SKIPPED = 77
 
 
+def stop_wineserver(env):
+    """Ends the prefix's wineserver, if one runs, and waits until it has."""
+    subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL, timeout=120)
+
+
 def main():
     source, build, linux_program = sys.argv[1:4]
     linux_records = sys.argv[4] if len(sys.argv) > 4 else ""
@@ -44,31 +50,27 @@ def main():
                WINEPREFIX=os.path.join(build, "wine-prefix"), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=", PYTHONDONTWRITEBYTECODE="1")
     env.pop("DISPLAY", None)
-    # The prefix first, made by a first program, and then nothing more until
-    # its wineserver has ended: the first run goes on setting the prefix up in
-    # the background (wineboot, the registry), which a test program must not
-    # meet half done.
     os.makedirs(env["WINEPREFIX"], exist_ok=True)
-    # A wineserver left by a run that was cut short would never end by itself.
-    subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
-    warm_up = ["wine", "cmd", "/c", "exit"]
-    subprocess.run(warm_up, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=300)
-    # Then one wineserver for every run, since starting one per program costs
-    # seconds, and its own processes (services, explorer) started once, by a
-    # program whose output goes nowhere. Whatever program starts them, they
-    # inherit its standard output and error and keep them open: started by a
-    # test's program, they would hold its pipes, and the test would wait for
-    # an end of output that never comes (or, killed, see nothing at all).
+    # A wineserver left by a run that was cut short is ended first, and
+    # waited for: one still ending would take the new server's processes
+    # with it.
+    stop_wineserver(env)
+    # One wineserver for every run, since starting one per program costs
+    # seconds; the first program made under it (the prefix, when it is new)
+    # starts Wine's own processes (services, explorer), and does it with its
+    # output going nowhere. Whatever program starts them, they inherit its
+    # standard output and error and keep them open: started by a test's
+    # program, they would hold its pipes, and the test would wait for an end
+    # of output that never comes.
     subprocess.run(["wineserver", "-p"], env=env, check=True)
     try:
-        subprocess.run(warm_up, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=300)
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         suites = ["piped_test", "windows_test", "windows_console_test"]
         tests = subprocess.run([sys.executable, "-m", "unittest", "-v", *suites], cwd=here, env=env)
         return tests.returncode
     finally:
-        subprocess.run(["wineserver", "-k"], env=env)
+        stop_wineserver(env)
 
 
 if __name__ == "__main__":
