@@ -20,7 +20,27 @@ def stop_wineserver(env):
     subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL, timeout=120)
 
 
+def without_address_randomization():
+    """Runs this script again, once, with address space randomization off for
+    it and every process it starts. Debian's Wine has no preloader to reserve
+    the addresses Windows programs expect, so its loader's heap lands at a
+    random place in the first gigabyte above the loader, and about one start
+    in several thousand it covers the page Wine must map the shared user data
+    at (0x7ffe0000): that program fails before it runs, with status 1, nothing
+    printed and, under WINEDEBUG=-all, nothing said. With the layout fixed,
+    every start finds the page free. Where the personality cannot be set (a
+    sandbox that forbids it), the suite runs as it is."""
+    if os.environ.get("LABDESK_WINE_FIXED_LAYOUT") or not shutil.which("setarch"):
+        return
+    if subprocess.run(["setarch", "-R", "true"], stderr=subprocess.DEVNULL).returncode != 0:
+        return
+    os.environ["LABDESK_WINE_FIXED_LAYOUT"] = "1"
+    sys.stdout.flush()
+    os.execvp("setarch", ["setarch", "-R", sys.executable, *sys.argv])
+
+
 def main():
+    without_address_randomization()
     source, build, linux_program = sys.argv[1:4]
     linux_records = sys.argv[4] if len(sys.argv) > 4 else ""
     missing = [tool for tool in ("x86_64-w64-mingw32-g++", "wine", "wineserver") if not shutil.which(tool)]
