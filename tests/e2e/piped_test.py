@@ -1,6 +1,7 @@
 """The built desk program with its input piped in: exact transcripts, exit
 statuses and data file bytes for every menu choice."""
 
+import contextlib
 import os
 import resource
 import shutil
@@ -302,14 +303,14 @@ class Streams(unittest.TestCase):
     """Standard input that cannot be read and standard output that cannot be
     written: said in one line, status 1."""
 
-    def desk(self, stdout, stdin=None, typed=None):
+    def desk(self, stdout, stdin=None, typed=None, preexec=None):
         """Runs the desk in a new directory; returns its status, its standard
         error and the data file's bytes."""
         d = tempfile.mkdtemp(prefix="labdesk-e2e-")
         self.addCleanup(shutil.rmtree, d, ignore_errors=True)
         command = [WINE, PROGRAM] if WINE else [PROGRAM]
         p = subprocess.run(command, stdin=stdin, input=typed, stdout=stdout, stderr=subprocess.PIPE,
-                           cwd=d, timeout=60)
+                           cwd=d, timeout=60, preexec_fn=preexec)
         path = os.path.join(d, "jifang.txt")
         stored = None
         if os.path.isfile(path):
@@ -325,11 +326,28 @@ class Streams(unittest.TestCase):
                          (1, b"labdesk: standard input: " + os.strerror(21).encode() + b"\n", None))
 
     @linux_only
-    def test_a_full_device_as_standard_output(self):
-        # The desk goes on, and the record is kept, though nothing can be shown.
-        with open("/dev/full", "wb") as full:
-            result = self.desk(full, typed=ENTER_ZOE + b"8\n")
-        self.assertEqual(result, (1, b"labdesk: standard output: " + os.strerror(28).encode() + b"\n", ZOE))
+    def test_output_that_cannot_be_written(self):
+        # The desk goes on, and the record is kept whole, though nothing can be
+        # shown. With standard output closed, the data file must not take its
+        # place: a transcript written into it would show as a bad record.
+        def closed(stack):
+            return subprocess.DEVNULL, (lambda: os.close(1))
+
+        def full(stack):
+            return stack.enter_context(open("/dev/full", "wb")), None
+
+        def reader_gone(stack):
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            stack.callback(os.close, write_end)
+            return write_end, (lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+
+        for make, errno in [(closed, 9), (full, 28), (reader_gone, 32)]:
+            with self.subTest(stdout=make.__name__), contextlib.ExitStack() as stack:
+                stdout, preexec = make(stack)
+                result = self.desk(stdout, typed=ENTER_ZOE + b"2 A1\n8\n", preexec=preexec)
+                self.assertEqual(result, (1, b"labdesk: standard output: " + os.strerror(errno).encode() + b"\n",
+                                          ZOE))
 
 
 class Billing(unittest.TestCase):
