@@ -496,11 +496,14 @@ class CheckDuringAppends(unittest.TestCase):
         desk = threading.Thread(target=keep_appending)
         desk.start()
         checks = torn = 0
+        path = os.path.join(d, "jifang.txt")
         try:
-            deadline = time.monotonic() + 3
-            while time.monotonic() < deadline:
-                if not os.path.exists(os.path.join(d, "jifang.txt")):
-                    continue
+            # A count of checks, not a time: a loaded machine makes each one slower.
+            waited = time.monotonic() + 60
+            while not os.path.exists(path):
+                self.assertLess(time.monotonic(), waited, "the desk never made jifang.txt")
+                time.sleep(0.001)
+            while checks < 200:
                 p = subprocess.run([RECORDS, "--check"], cwd=d, capture_output=True, timeout=60)
                 self.assertIn(p.returncode, (0, 1), p.stderr)
                 checks += 1
@@ -509,7 +512,6 @@ class CheckDuringAppends(unittest.TestCase):
             stop.set()
             desk.join()
         print("\n--check run %d times while desks appended: %d torn" % (checks, torn))
-        self.assertGreater(checks, 10)
         self.assertEqual(torn, 0)
 
 
