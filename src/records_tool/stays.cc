@@ -97,42 +97,23 @@ std::uint64_t hash_of(const student& s) {
 
 void StayBook::start_file(std::uint32_t file) {
   file_ = file;
-  std::fill(index_.begin(), index_.end(), 0);
-  in_index_ = 0;
-}
-
-std::uint32_t& StayBook::slot_for(const student& record, std::uint64_t hash) {
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    std::uint32_t& slot = index_[at];
-    if (slot == 0) return slot;
-    const Stay& stay = stays_[slot - 1];
-    if (stay.hash == hash && same_stay(stay.first, record)) return slot;
-  }
-}
-
-void StayBook::grow() {
-  std::vector<std::uint32_t> old = std::move(index_);
-  index_.assign(old.empty() ? 1024 : old.size() * 2, 0);
-  for (std::uint32_t slot : old) {
-    if (slot != 0) slot_for(stays_[slot - 1].first, stays_[slot - 1].hash) = slot;
-  }
+  index_.clear();
 }
 
 void StayBook::add(const student& record) {
-  if ((in_index_ + 1) * 2 > index_.size()) grow();  // at most half full
   const std::uint64_t hash = hash_of(record);
-  std::uint32_t& slot = slot_for(record, hash);
-  if (slot == 0) {
-    Stay stay;
-    stay.first = record;
-    stay.file = file_;
-    stay.hash = hash;
-    stays_.push_back(stay);
-    slot = static_cast<std::uint32_t>(stays_.size());
-    ++in_index_;
-  }
-  Stay& stay = stays_[slot - 1];
+  const std::uint32_t at = index_.find_or_add(
+      hash, [&](std::uint32_t k) { return same_stay(stays_[k].first, record); },
+      [&] {
+        Stay stay;
+        stay.first = record;
+        stay.file = file_;
+        stay.hash = hash;
+        stays_.push_back(stay);
+        return static_cast<std::uint32_t>(stays_.size() - 1);
+      },
+      [&](std::uint32_t k) { return stays_[k].hash; });
+  Stay& stay = stays_[at];
   ++stay.copies;
   if (!is_billed(record.end_hour, record.end_minute)) return;
   if (stay.billed() && (stay.end_hour != record.end_hour || stay.end_minute != record.end_minute)) {
@@ -162,7 +143,7 @@ std::uint64_t hash_of(std::string_view a, std::string_view b) {
 }
 
 // The stays grouped by what `key` gives (two texts), each group in the order
-// of its first stay: open addressing over the groups, as the stays are found.
+// of its first stay.
 template <typename Key>
 void by_key(const std::vector<Stay>& stays, Key key, std::string_view scope,
             const std::function<void(const SummaryLine&)>& emit) {
@@ -172,28 +153,18 @@ void by_key(const std::vector<Stay>& stays, Key key, std::string_view scope,
     Totals totals;
   };
   std::vector<Group> groups;
-  std::vector<std::uint32_t> index(1024, 0);  // groups' indexes plus one; 0 is free
+  HashIndex index;
   for (const Stay& stay : stays) {
-    if ((groups.size() + 1) * 2 > index.size()) {
-      index.assign(index.size() * 2, 0);
-      for (std::uint32_t g = 0; g < groups.size(); ++g) {
-        std::size_t at = groups[g].hash & (index.size() - 1);
-        while (index[at] != 0) at = (at + 1) & (index.size() - 1);
-        index[at] = g + 1;
-      }
-    }
-    const auto [first, second] = key(stay);
-    const std::uint64_t hash = hash_of(first, second);
-    std::size_t at = hash & (index.size() - 1);
-    for (; index[at] != 0; at = (at + 1) & (index.size() - 1)) {
-      const Group& group = groups[index[at] - 1];
-      if (group.hash == hash && key(*group.head) == std::pair{first, second}) break;
-    }
-    if (index[at] == 0) {
-      groups.push_back({&stay, hash, {}});
-      index[at] = static_cast<std::uint32_t>(groups.size());
-    }
-    groups[index[at] - 1].totals.add(stay);
+    const auto texts = key(stay);
+    const std::uint64_t hash = hash_of(texts.first, texts.second);
+    const std::uint32_t at = index.find_or_add(
+        hash, [&](std::uint32_t g) { return key(*groups[g].head) == texts; },
+        [&] {
+          groups.push_back({&stay, hash, {}});
+          return static_cast<std::uint32_t>(groups.size() - 1);
+        },
+        [&](std::uint32_t g) { return groups[g].hash; });
+    groups[at].totals.add(stay);
   }
   for (const Group& group : groups) {
     SummaryLine line{scope, group.head->klass(), {}, true, group.totals};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "records/student.h"
+#include "records_tool/hash_index.h"
 
 namespace labdesk::records_tool {
 
@@ -69,14 +70,9 @@ class StayBook {
   const std::vector<Stay>& stays() const { return stays_; }
 
  private:
-  std::uint32_t& slot_for(const student& record, std::uint64_t hash);
-  void grow();
-
   std::vector<Stay> stays_;
-  // The current file's stays, by a hash of number, class, name and begin
-  // time: open addressing over indexes into stays_, plus one (0 is a free slot).
-  std::vector<std::uint32_t> index_;
-  std::size_t in_index_ = 0;
+  // The current file's stays, by a hash of number, class, name and begin time.
+  HashIndex index_;
   std::uint32_t file_ = 0;
 };
 
