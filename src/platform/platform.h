@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace labdesk::platform {
 
@@ -122,17 +123,14 @@ int close_file(int fd);
 int last_error();
 
 // The system's wording of an errno code, or of one of the codes above.
-const char* error_text(int code);
-
-// The wording of the platform's own codes, for error_text; null for errno's.
-inline const char* own_error_text(int code) {
+inline const char* error_text(int code) {
   switch (code) {
     case kNotARegularFile:
       return "not a regular file";
     case kLockTimedOut:
       return "another program kept it locked";
     default:
-      return nullptr;
+      return std::strerror(code);
   }
 }
 

@@ -406,9 +406,4 @@ int close_file(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 int last_error() { return errno; }
 
-const char* error_text(int code) {
-  const char* own = own_error_text(code);
-  return own != nullptr ? own : std::strerror(code);
-}
-
 }  // namespace labdesk::platform

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -309,10 +308,5 @@ int sync_folder(const char* path) {
 int close_file(int fd) { return _close(fd) == 0 ? 0 : errno; }
 
 int last_error() { return errno; }
-
-const char* error_text(int code) {
-  const char* own = own_error_text(code);
-  return own != nullptr ? own : std::strerror(code);
-}
 
 }  // namespace labdesk::platform
