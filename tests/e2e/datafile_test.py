@@ -226,36 +226,30 @@ class Calls(unittest.TestCase):
 
 
 class Locking(unittest.TestCase):
-    def hold_lock(self, path, seconds):
-        """Takes the data file's lock, as another desk appending would, and lets
-        it go after `seconds`."""
-        f = open(path, "ab")
-        fcntl.flock(f, fcntl.LOCK_EX)
-        timer = threading.Timer(seconds, f.close)
-        timer.start()
-        self.addCleanup(timer.cancel)
-        self.addCleanup(f.close)
-
-    def test_an_append_waits_for_another_desk_to_finish(self):
+    def locked_for(self, seconds):
+        """A data file holding OTHER whose lock is taken, as another desk
+        appending would, and let go after `seconds` (a `prepare` for run)."""
         def prepare(path):
             with open(path, "wb") as f:
                 f.write(OTHER)
-            self.hold_lock(path, 1.0)
+            f = open(path, "ab")
+            fcntl.flock(f, fcntl.LOCK_EX)
+            timer = threading.Timer(seconds, f.close)
+            timer.start()
+            self.addCleanup(timer.cancel)
+            self.addCleanup(f.close)
+        return prepare
 
+    def test_an_append_waits_for_another_desk_to_finish(self):
         start = time.monotonic()
-        r = run(ENTER_ZOE + b"8\n", prepare=prepare)
+        r = run(ENTER_ZOE + b"8\n", prepare=self.locked_for(1.0))
         self.assertGreaterEqual(time.monotonic() - start, 0.9)
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE)
         self.assertEqual(r.data, OTHER + ZOE)
 
     def test_an_append_gives_up_after_ten_seconds(self):
-        def prepare(path):
-            with open(path, "wb") as f:
-                f.write(OTHER)
-            self.hold_lock(path, 30)
-
         start = time.monotonic()
-        r = run(ENTER_ZOE + b"8\n", prepare=prepare)
+        r = run(ENTER_ZOE + b"8\n", prepare=self.locked_for(30))
         self.assertLess(time.monotonic() - start, 20)
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + CANNOT_WRITE + b"another program kept it locked\n\n"
                          + PAUSE + CLEAR + MENU + BYE)
