@@ -272,6 +272,21 @@ class Stays(Tool):
                          b"student,A1 Zoe,1,1,0,125,12.50\r\n"
                          b"student,C3 Bo,1,0,1,0,0.00\r\n")
 
+    def test_thousands_of_stays_each_found_again_by_its_later_copy(self):
+        # Far more stays and students than the first room of the index holds:
+        # each later copy must still find its stay after the index has grown.
+        count = 3000
+        first = b"".join(record(b"S%d" % k, b"C%d" % (k % 7), b"N%d" % k, (8, k % 60)) for k in range(count))
+        later = b"".join(record(b"S%d" % k, b"C%d" % (k % 7), b"N%d" % k, (8, k % 60), (9, k % 60))
+                         for k in range(count))
+        r = self.records("--summary", "--csv", data=first + later)
+        lines = r.out.splitlines()
+        self.assertEqual(lines[1:3], [b"total,,3000,3000,0,180000,18000.00",
+                                      b"file,jifang.txt,3000,3000,0,180000,18000.00"])
+        self.assertEqual(sum(line.startswith(b"class,") for line in lines), 7)
+        self.assertEqual(sum(line.startswith(b"student,") for line in lines), count)
+        self.assertEqual(lines[-1], b"student,S2999 N2999,1,1,0,60,6.00")
+
     def test_several_files_are_days_whose_stays_never_join(self):
         one_visit = b"6 A1 CS1 Zoe 8:30\n5 A1 9:00\n7\n8\n"
         for day in ("mon", "tue"):
