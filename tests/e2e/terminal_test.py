@@ -252,6 +252,35 @@ class EndOfInput(TerminalCase):
                 t.type(b"\x04")
                 self.assertEqual(t.wait(timeout=5), status)
 
+    def test_a_terminal_that_goes_away_during_a_read_is_a_read_error(self):
+        # A read waiting on a terminal whose other side closes fails with EIO
+        # (reads begun after that see the end). The pty is not the desk's
+        # controlling terminal, so no SIGHUP comes with it.
+        master, slave = pty.openpty()
+        directory = tempfile.mkdtemp(prefix="labdesk-pty-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        proc = subprocess.Popen([PROGRAM], stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=directory, start_new_session=True, preexec_fn=default_signals)
+        os.close(slave)
+        seen = b""
+        while MENU_PROMPT not in seen:
+            chunk = os.read(proc.stdout.fileno(), 65536)
+            self.assertTrue(chunk, "the desk ended before its menu")
+            seen += chunk
+        # After its prompt the desk's only wait is the read of the answer.
+        def state():
+            with open(f"/proc/{proc.pid}/stat") as f:
+                return f.read().rsplit(")", 1)[1].split()[0]
+
+        deadline = time.monotonic() + 10
+        while state() != "S":
+            self.assertLess(time.monotonic(), deadline, "the desk never waited for its answer")
+            time.sleep(0.01)
+        os.close(master)
+        _, err = proc.communicate(timeout=10)
+        self.assertEqual((proc.returncode, err),
+                         (1, b"labdesk: standard input: " + os.strerror(5).encode() + b"\n"))
+
 
 class JobControl(TerminalCase):
     """Ctrl-Z during a pause, under a shell with job control, then fg."""
