@@ -1,7 +1,10 @@
-// An index over entries that the caller keeps in order in a vector, each with
-// its hash: open addressing with linear probing, never more than half full.
-// A slot holds an entry's position plus one (0 is free), four bytes whatever
-// the entries are, so a million stays cost a few MiB of index.
+// An index over entries that the caller keeps in order in a vector: open
+// addressing with linear probing. A slot holds the upper half of an entry's
+// hash beside its position plus one (0 is free), so a probe passes over other
+// entries, and the index grows, without reading the entries themselves: with
+// a million stays each such read would be a miss in the cache. Since a probe
+// reads only slots that lie side by side, the index may fill to three
+// quarters, which keeps it small enough to stay in the cache longer.
 #pragma once
 
 #include <algorithm>
@@ -22,39 +25,49 @@ class HashIndex {
 
   // The position of the entry with `hash` for which `is(position)` is true.
   // When there is none, `add()` appends it and returns its position.
-  // `hash_at(position)` gives the hash kept with an entry.
-  template <typename Is, typename Add, typename HashAt>
-  std::uint32_t find_or_add(std::uint64_t hash, Is is, Add add, HashAt hash_at) {
-    if ((count_ + 1) * 2 > slots_.size()) grow(hash_at);
-    std::uint32_t& slot = slot_for(hash, is, hash_at);
-    if (slot == 0) {
-      slot = add() + 1;
-      ++count_;
+  template <typename Is, typename Add>
+  std::uint32_t find_or_add(std::uint64_t hash, Is is, Add add) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    const std::uint64_t tag = hash & kTagBits;
+    std::uint64_t* slot = first_slot(tag);
+    for (; *slot != 0; slot = next_slot(slot)) {
+      if ((*slot & kTagBits) == tag && is(position(*slot))) return position(*slot);
     }
-    return slot - 1;
+    const std::uint32_t added = add();
+    *slot = tag | (std::uint64_t{added} + 1);
+    ++count_;
+    return added;
   }
 
  private:
-  template <typename Is, typename HashAt>
-  std::uint32_t& slot_for(std::uint64_t hash, Is is, HashAt hash_at) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      std::uint32_t& slot = slots_[at];
-      if (slot == 0 || (hash_at(slot - 1) == hash && is(slot - 1))) return slot;
-    }
+  static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000u;
+
+  static std::uint32_t position(std::uint64_t slot) {
+    return static_cast<std::uint32_t>(slot) - 1;
   }
 
-  template <typename HashAt>
-  void grow(HashAt hash_at) {
-    std::vector<std::uint32_t> old = std::move(slots_);
+  // Where the probe for a tag starts: the tag alone places an entry, so that
+  // growing needs nothing but the slots.
+  std::uint64_t* first_slot(std::uint64_t tag) {
+    return &slots_[(tag >> 32) & (slots_.size() - 1)];
+  }
+
+  std::uint64_t* next_slot(std::uint64_t* slot) {
+    return slot + 1 == slots_.data() + slots_.size() ? slots_.data() : slot + 1;
+  }
+
+  void grow() {
+    std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
-    auto none = [](std::uint32_t) { return false; };  // every entry is new to the larger room
-    for (std::uint32_t slot : old) {
-      if (slot != 0) slot_for(hash_at(slot - 1), none, hash_at) = slot;
+    for (std::uint64_t entry : old) {
+      if (entry == 0) continue;
+      std::uint64_t* slot = first_slot(entry & kTagBits);
+      while (*slot != 0) slot = next_slot(slot);
+      *slot = entry;
     }
   }
 
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
   std::size_t count_ = 0;
 };
 

@@ -108,11 +108,9 @@ void StayBook::add(const student& record) {
         Stay stay;
         stay.first = record;
         stay.file = file_;
-        stay.hash = hash;
         stays_.push_back(stay);
         return static_cast<std::uint32_t>(stays_.size() - 1);
-      },
-      [&](std::uint32_t k) { return stays_[k].hash; });
+      });
   Stay& stay = stays_[at];
   ++stay.copies;
   if (!is_billed(record.end_hour, record.end_minute)) return;
@@ -149,7 +147,6 @@ void by_key(const std::vector<Stay>& stays, Key key, std::string_view scope,
             const std::function<void(const SummaryLine&)>& emit) {
   struct Group {
     const Stay* head;
-    std::uint64_t hash;
     Totals totals;
   };
   std::vector<Group> groups;
@@ -160,10 +157,9 @@ void by_key(const std::vector<Stay>& stays, Key key, std::string_view scope,
     const std::uint32_t at = index.find_or_add(
         hash, [&](std::uint32_t g) { return key(*groups[g].head) == texts; },
         [&] {
-          groups.push_back({&stay, hash, {}});
+          groups.push_back({&stay, {}});
           return static_cast<std::uint32_t>(groups.size() - 1);
-        },
-        [&](std::uint32_t g) { return groups[g].hash; });
+        });
     groups[at].totals.add(stay);
   }
   for (const Group& group : groups) {

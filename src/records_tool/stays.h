@@ -48,7 +48,6 @@ struct Stay {
   std::uint32_t file = 0;                     // which of the files given
   Status status = Status::unbilled;
   std::int64_t copies = 0;
-  std::uint64_t hash = 0;  // of what makes the stay, kept for the index to grow
 
   std::string_view no() const { return text(first.no); }
   std::string_view klass() const { return text(first.klass); }
