@@ -31,7 +31,9 @@ constexpr std::string_view kHelp =
     "  --help     show this help\n"
     "  --version  show the version\n";
 
-void say(int fd, std::string_view text) { labdesk::platform::write_all(fd, text.data(), text.size()); }
+void say(int fd, std::string_view text) {
+  labdesk::platform::write_all(fd, text.data(), text.size());
+}
 
 // The attendant never passes arguments; these are for whoever installs the desk.
 int answer_arguments(int argc, char** argv) {

@@ -42,9 +42,7 @@ class HashIndex {
  private:
   static constexpr std::uint64_t kTagBits = 0xFFFFFFFF00000000u;
 
-  static std::uint32_t position(std::uint64_t slot) {
-    return static_cast<std::uint32_t>(slot) - 1;
-  }
+  static std::uint32_t position(std::uint64_t slot) { return static_cast<std::uint32_t>(slot) - 1; }
 
   // Where the probe for a tag starts: the tag alone places an entry, so that
   // growing needs nothing but the slots.

@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
                       &process)) {
     return 3;
   }
-  HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE input =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   while (WaitForSingleObject(process.hProcess, 50) != WAIT_OBJECT_0) {
     if (GetFileAttributesA("shift") == INVALID_FILE_ATTRIBUTES) continue;
     INPUT_RECORD events[2] = {};
