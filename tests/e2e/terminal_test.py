@@ -267,11 +267,11 @@ class EndOfInput(TerminalCase):
             chunk = os.read(proc.stdout.fileno(), 65536)
             self.assertTrue(chunk, "the desk ended before its menu")
             seen += chunk
-        # After its prompt the desk's only wait is the read of the answer.
         def state():
             with open(f"/proc/{proc.pid}/stat") as f:
                 return f.read().rsplit(")", 1)[1].split()[0]
 
+        # After its prompt the desk's only wait is the read of the answer.
         deadline = time.monotonic() + 10
         while state() != "S":
             self.assertLess(time.monotonic(), deadline, "the desk never waited for its answer")
