@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "console/reads.h"
 #include "desk/lookups.h"
-#include "records/table.h"
+#include "records/session.h"
 
 namespace labdesk {
 namespace {
@@ -70,7 +70,7 @@ void BM_LookupByClassOverAFullTable(benchmark::State& state) {
     state.SkipWithError("no private folder");
     return;
   }
-  reset_table();
+  reset_session();
   for (i = 0; i < kMaxEntered; ++i) {
     std::snprintf(stu[i].no, sizeof stu[i].no, "N%d", i);
     std::snprintf(stu[i].klass, sizeof stu[i].klass, "CS1");

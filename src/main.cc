@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/menu.h"
+#include "desk/desk.h"
 #include "labdesk_version.h"
 #include "platform/platform.h"
 
@@ -56,5 +56,5 @@ int answer_arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return answer_arguments(argc, argv);
-  return labdesk::run_menu(console);
+  return labdesk::run_desk(console);
 }

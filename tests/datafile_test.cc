@@ -12,7 +12,7 @@
 #include <string>
 
 #include "faults.h"
-#include "records/table.h"
+#include "records/session.h"
 #include "scratch_dir.h"
 
 namespace labdesk {
@@ -48,7 +48,7 @@ class DataFile : public InScratchDir {
  protected:
   void SetUp() override {
     InScratchDir::SetUp();
-    reset_table();
+    reset_session();
   }
   void TearDown() override {
     faults::clear();

@@ -1,7 +1,7 @@
 // The real menu loop driven in process, as a fuzzer drives it: a scripted
 // session in, the transcript out, the exit status back.
 
-#include "console/menu.h"
+#include "desk/desk.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ class MenuLoop : public InScratchDir {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     Console con(script, fileno(out), fileno(err));
-    int status = run_menu(con);
+    int status = run_desk(con);
     return {status, read_all(out), read_all(err)};
   }
 };

@@ -8,13 +8,6 @@
 
 namespace labdesk {
 
-// What an operation tells the menu loop when it returns.
-enum class Flow {
-  next,         // show the menu again
-  quit,         // the attendant closed the system
-  input_ended,  // the input ended in the middle of the operation
-};
-
 class Console {
  public:
   // Standard input, output and error unless other descriptors are given.

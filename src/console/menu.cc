@@ -1,6 +1,5 @@
 #include "console/menu.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,75 +7,45 @@
 
 #include "console/reads.h"
 #include "console/screen.h"
-#include "desk/billing.h"
-#include "desk/entry.h"
-#include "desk/lookups.h"
-#include "desk/saving.h"
 #include "platform/platform.h"
-#include "records/table.h"
 
 namespace labdesk {
 
 namespace {
-
-Flow close_system(Console& con) {
-  con.out.put("You are going to exit the system\n");
-  waitkey(con);
-  clearscreen(con);
-  return Flow::quit;
-}
-
-struct Choice {
-  std::string_view menu_line;
-  Flow (*run)(Console&);
-};
-
-// Choice n is kChoices[n - 1]; the menu is printed from the same table.
-constexpr Choice kChoices[] = {
-    {"|   1 Type stu info   |", insert},    {"|   2 serch by stu NO |", findNO},
-    {"|   3 serch by CLASS  |", findCLASS}, {"|   4 serch by NAME   |", findNAME},
-    {"|   5 Pay Money       |", money},     {"|   6 add student     |", addstu},
-    {"|   7 add to file     |", addfile},   {"|   8 Close system    |", close_system},
-};
-constexpr std::int32_t kChoiceCount = static_cast<std::int32_t>(std::size(kChoices));
 
 constexpr std::string_view kIndent = "\t\t\t";
 constexpr std::string_view kBorder = "|*********************|";
 constexpr std::string_view kTitle = "|        MENU         |";
 constexpr std::string_view kQuestion = "\n\n\n\t\t\tPlease type what u want:\n\n\t\t\t";
 
-// Lays out the menu: each box line indented and on a line of its own, then the
-// question. With `to` null it only counts the bytes.
-constexpr std::size_t lay_out_menu(char* to) {
-  std::size_t size = 0;
-  auto put = [&](std::string_view text) {
-    for (char c : text) {
-      if (to != nullptr) to[size] = c;
-      ++size;
-    }
-  };
-  auto line = [&](std::string_view text) {
+// The whole menu as one text, laid out once a session from its choices: it is
+// printed before every choice, so it costs one copy. Room for a dozen lines of
+// sixty bytes; a line past the room is left out rather than overrun it.
+class MenuText {
+ public:
+  explicit MenuText(std::span<const Choice> choices) {
+    line(kBorder);
+    line(kTitle);
+    for (const Choice& choice : choices) line(choice.menu_line);
+    line(kBorder);
+    put(kQuestion);
+  }
+  std::string_view text() const { return {text_, size_}; }
+
+ private:
+  void put(std::string_view part) {
+    if (part.size() > sizeof text_ - size_) return;
+    for (char c : part) text_[size_++] = c;
+  }
+  void line(std::string_view box_line) {
     put(kIndent);
-    put(text);
+    put(box_line);
     put("\n");
-  };
-  line(kBorder);
-  line(kTitle);
-  for (const Choice& choice : kChoices) line(choice.menu_line);
-  line(kBorder);
-  put(kQuestion);
-  return size;
-}
+  }
 
-// The whole menu as one text, laid out when the program is compiled: it is
-// printed before every choice, so it costs one copy.
-constexpr auto kMenu = [] {
-  std::array<char, lay_out_menu(nullptr)> text{};
-  lay_out_menu(text.data());
-  return text;
-}();
-
-void print_menu(Output& out) { out.put(std::string_view(kMenu.data(), kMenu.size())); }
+  char text_[12 * 64 + kQuestion.size()];
+  std::size_t size_ = 0;
+};
 
 // The attendant's choice, or nothing when the input ended. An answer that is
 // no number counts as 0, which shows the menu again.
@@ -111,14 +80,16 @@ void complain(Console& con, std::string_view what, std::string_view why) {
 // How the session ended, before any trouble with the streams is counted.
 enum class Ending { closed, input_ended_at_menu, input_ended_in_operation };
 
-Ending run_choices(Console& con) {
+Ending run_choices(Console& con, std::span<const Choice> choices) {
+  const MenuText menu(choices);
+  const auto count = static_cast<std::int64_t>(choices.size());
   for (;;) {
-    print_menu(con.out);
+    con.out.put(menu.text());
     std::optional<std::int32_t> choice = read_choice(con.in);
     if (!choice) return Ending::input_ended_at_menu;
-    if (*choice < 1 || *choice > kChoiceCount) continue;
+    if (*choice < 1 || *choice > count) continue;
     clearscreen(con);
-    switch (kChoices[*choice - 1].run(con)) {
+    switch (choices[static_cast<std::size_t>(*choice - 1)].run(con)) {
       case Flow::next:
         break;
       case Flow::quit:
@@ -131,9 +102,8 @@ Ending run_choices(Console& con) {
 
 }  // namespace
 
-int run_menu(Console& con) {
-  reset_table();
-  const Ending ending = run_choices(con);
+int run_menu(Console& con, std::span<const Choice> choices) {
+  const Ending ending = run_choices(con, choices);
   con.out.flush();
   int status = 0;
   // Input that could not be read is not the attendant's end of input: it is

@@ -1,7 +1,7 @@
 // Billing a student who leaves, at 0.1 per minute.
 #pragma once
 
-#include "console/console.h"
+#include "console/menu.h"
 
 namespace labdesk {
 

@@ -2,7 +2,7 @@
 // the next free slot of the table.
 #pragma once
 
-#include "console/console.h"
+#include "console/menu.h"
 
 namespace labdesk {
 

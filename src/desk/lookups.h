@@ -3,7 +3,7 @@
 // it is not the one.
 #pragma once
 
-#include "console/console.h"
+#include "console/menu.h"
 
 namespace labdesk {
 

@@ -3,7 +3,7 @@
 // the file and the system's reason when they are not.
 #pragma once
 
-#include "console/console.h"
+#include "console/menu.h"
 
 namespace labdesk {
 

@@ -1,7 +1,7 @@
 #include "records/datafile.h"
 
 #include "platform/platform.h"
-#include "records/table.h"
+#include "records/session.h"
 
 namespace labdesk {
 
@@ -26,19 +26,6 @@ void loadspare() {
 }
 
 namespace {
-
-// The end of a failed append that its cut-back could not remove. A torn piece
-// shows itself to every desk by the file's length; whole records do not, so
-// this desk keeps where they lie, and its next append removes them if the
-// file still ends with them.
-struct LeftBehind {
-  bool any = false;
-  std::uint64_t device = 0;
-  std::uint64_t index = 0;
-  std::int64_t from = 0;  // the length the file had before the failed append
-  std::int64_t to = 0;    // the length it was left with
-};
-LeftBehind left_behind;
 
 bool is_same_file(const platform::FileState& state, const LeftBehind& left) {
   return left.any && state.device == left.device && state.index == left.index;
@@ -82,7 +69,7 @@ AppendResult append_locked(int fd, const platform::FileState& state, const unsig
 
 AppendResult append_records(const student* first, int count) {
   unsigned char bytes[kSlots * kRecordSize];
-  if (count > kSlots) count = kSlots;
+  if (count > kSlots) count = kSlots;  // as the header says: no more than the table holds
   for (int k = 0; k < count; ++k) encode(first[k], bytes + k * kRecordSize);
   const std::size_t size = static_cast<std::size_t>(count) * kRecordSize;
 

@@ -34,7 +34,8 @@ struct AppendResult {
   bool saved() const { return error == 0; }
 };
 
-// Appends `count` records in order, all or nothing, under an exclusive lock
+// Appends `count` records in order (at most kSlots, a whole table: any more
+// are not written), all or nothing, under an exclusive lock
 // on the file that several desks may share: on any failure the file is cut
 // back to the length it had. A successful append is on the disk, and so is
 // the file's name in its folder, before this returns.

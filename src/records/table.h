@@ -16,13 +16,11 @@ namespace labdesk {
 inline constexpr int kMaxEntered = 30;
 inline constexpr int kSlots = kMaxEntered + 1;
 
+// Both are defined, with the rest of a session's state, in session.cc.
 extern student stu[kSlots];
 // The number of records entered in this run. Its short name is the desk's own,
 // and it lives in namespace labdesk: a local `int i` anywhere in that namespace
 // shadows it, which -Wshadow turns into an error. Name loop counters otherwise.
 extern std::int32_t i;
-
-// Every slot zero-filled and the count at 0, as at the start of a run.
-void reset_table();
 
 }  // namespace labdesk

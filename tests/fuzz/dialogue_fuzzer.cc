@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/menu.h"
+#include "desk/desk.h"
 #include "records/datafile.h"
 #include "records/student.h"
 
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string_view typed(reinterpret_cast<const char*>(data) + used, size - used);
   labdesk::Console console(typed, discard_fd, discard_fd);
-  int status = labdesk::run_menu(console);
+  int status = labdesk::run_desk(console);
   if (status != 0 && status != 1) std::abort();
 
   // Untouched, or appended to: then a torn seed was cut back to its whole

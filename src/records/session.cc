@@ -1,4 +1,4 @@
-#include "records/table.h"
+#include "records/session.h"
 
 #include <cstring>
 
@@ -6,10 +6,12 @@ namespace labdesk {
 
 student stu[kSlots];
 std::int32_t i = 0;
+LeftBehind left_behind;
 
-void reset_table() {
+void reset_session() {
   std::memset(stu, 0, sizeof stu);
   i = 0;
+  left_behind = LeftBehind{};
 }
 
 }  // namespace labdesk

@@ -1,0 +1,38 @@
+#include "desk/desk.h"
+
+#include "console/menu.h"
+#include "console/screen.h"
+#include "desk/billing.h"
+#include "desk/entry.h"
+#include "desk/lookups.h"
+#include "desk/saving.h"
+#include "records/session.h"
+
+namespace labdesk {
+
+namespace {
+
+// Menu choice 8.
+Flow close_system(Console& con) {
+  con.out.put("You are going to exit the system\n");
+  waitkey(con);
+  clearscreen(con);
+  return Flow::quit;
+}
+
+// Choice n is kChoices[n - 1]; the menu is printed from the same table.
+constexpr Choice kChoices[] = {
+    {"|   1 Type stu info   |", insert},    {"|   2 serch by stu NO |", findNO},
+    {"|   3 serch by CLASS  |", findCLASS}, {"|   4 serch by NAME   |", findNAME},
+    {"|   5 Pay Money       |", money},     {"|   6 add student     |", addstu},
+    {"|   7 add to file     |", addfile},   {"|   8 Close system    |", close_system},
+};
+
+}  // namespace
+
+int run_desk(Console& con) {
+  reset_session();
+  return run_menu(con, kChoices);
+}
+
+}  // namespace labdesk
