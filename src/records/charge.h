@@ -1,5 +1,7 @@
-// What a stay costs: 0.1 per minute, worked out from the record's begin and
-// end times and printed exactly, with no floating point anywhere.
+// The rules of a record's times, for the desk and the owner's account alike:
+// what a stay costs (0.1 per minute, worked out from the begin and end times
+// and printed exactly, with no floating point anywhere), whether a record
+// holds a bill, and which times no clock would show.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +12,32 @@
 
 namespace labdesk {
 
-// Minutes from the begin time to the end time, as typed and without wrapping
-// past midnight; 64-bit, so that no pair of typed times overflows.
-std::int64_t minutes_used(const student& s);
+// Minutes from one time to another, as typed and without wrapping past
+// midnight; 64-bit, so that no pair of typed times overflows.
+std::int64_t minutes_between(std::int32_t begin_hour, std::int32_t begin_minute,
+                             std::int32_t end_hour, std::int32_t end_minute);
+
+// Minutes from the record's begin time to its end time.
+inline std::int64_t minutes_used(const student& s) {
+  return minutes_between(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute);
+}
+
+// An end of 0:00 is the one a record is appended with before its bill.
+inline bool is_billed(std::int32_t end_hour, std::int32_t end_minute) {
+  return end_hour != 0 || end_minute != 0;
+}
+
+// What a record's times say that no clock would: an hour outside 0 to 23, a
+// minute outside 0 to 59, an end before the begin. The end counts only when
+// the record is billed; an end at the begin is no oddity.
+struct Oddities {
+  bool hour = false;
+  bool minute = false;
+  bool ends_before_begin = false;
+  bool any() const { return hour || minute || ends_before_begin; }
+};
+Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
+                     std::int32_t end_minute);
 
 // What `minutes` cost at 0.1 per minute, exact to the last digit and with two
 // decimals: "15.50", "-0.10", "0.00".

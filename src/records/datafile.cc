@@ -25,6 +25,18 @@ void loadspare() {
   platform::close_file(fd);
 }
 
+int measure_for_reading(int fd, std::int64_t& length) {
+  platform::FileState state;
+  if (platform::file_state(fd, state) != 0 || !state.regular) return 0;
+  if (int error = platform::lock_file(fd, platform::LockKind::shared, kLockWaitMs); error != 0) {
+    return error;
+  }
+  int error = platform::file_state(fd, state);
+  platform::unlock_file(fd);
+  if (error == 0) length = state.length;
+  return error;
+}
+
 namespace {
 
 bool is_same_file(const platform::FileState& state, const LeftBehind& left) {

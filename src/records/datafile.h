@@ -34,6 +34,13 @@ struct AppendResult {
   bool saved() const { return error == 0; }
 };
 
+// The reader's half of the lock the appends take: the length of the open
+// data file `fd`, measured under a shared lock, so that no desk is in the
+// middle of an append; the file is then read up to that length only.
+// Anything but a regular file (a pipe, standard input) leaves `length` as it
+// was, to be read to its end. Returns 0 or an error code.
+int measure_for_reading(int fd, std::int64_t& length);
+
 // Appends `count` records in order (at most kSlots, a whole table: any more
 // are not written), all or nothing, under an exclusive lock
 // on the file that several desks may share: on any failure the file is cut

@@ -1,5 +1,8 @@
 #include "records_tool/layout.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "records/decimal.h"
 
 namespace labdesk::records_tool {
@@ -15,21 +18,53 @@ void Clock::append(std::string_view part) {
   for (char c : part) text_[size_++] = c;
 }
 
-void Line::left(std::string_view text, std::size_t columns, std::size_t width) {
-  text_ += text;
-  if (columns < width) text_.append(width - columns, ' ');
+std::string odd_text(const Oddities& odd) {
+  std::string said;
+  for (auto [is, what] : {std::pair{odd.hour, "hour"}, std::pair{odd.minute, "minute"},
+                          std::pair{odd.ends_before_begin, "end before begin"}}) {
+    if (!is) continue;
+    if (!said.empty()) said += ", ";
+    said += what;
+  }
+  return said;
 }
 
-void Line::right(std::string_view text, std::size_t width) {
-  if (text.size() < width) text_.append(width - text.size(), ' ');
-  text_ += text;
+namespace {
+
+void pad(std::string& line, std::size_t columns, std::size_t width) {
+  if (columns < width) line.append(width - columns, ' ');
 }
 
-void Line::finish(Output& out) {
-  while (!text_.empty() && text_.back() == ' ') text_.pop_back();
-  out.put(text_);
+void finish(Output& out, std::string& line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  out.put(line);
   out.put('\n');
-  text_.clear();
+}
+
+}  // namespace
+
+void put_table_row(Output& out, Columns columns, std::span<const Cell> cells,
+                   std::string_view after) {
+  std::string line;
+  for (std::size_t k = 0; k < columns.size() && k < cells.size(); ++k) {
+    if (k > 0) line += "  ";
+    const Cell& cell = cells[k];
+    if (columns[k]->align == Align::right) pad(line, cell.columns, columns[k]->width);
+    line += cell.text;
+    if (columns[k]->align == Align::left) pad(line, cell.columns, columns[k]->width);
+  }
+  if (!after.empty()) {
+    line += "  ";
+    line += after;
+  }
+  finish(out, line);
+}
+
+void put_table_head(Output& out, Columns columns) {
+  Cell heads[16];
+  const std::size_t count = std::min(columns.size(), std::size(heads));
+  for (std::size_t k = 0; k < count; ++k) heads[k] = Cell(columns[k]->head);
+  put_table_row(out, columns, std::span<const Cell>(heads, count));
 }
 
 void put_csv_field(Output& out, std::string_view field) {
@@ -48,12 +83,18 @@ void put_csv_field(Output& out, std::string_view field) {
   out.put('"');
 }
 
-void put_csv_row(Output& out, std::initializer_list<std::string_view> fields) {
-  bool first = true;
-  for (std::string_view field : fields) {
-    if (!first) out.put(',');
-    put_csv_field(out, field);
-    first = false;
+void put_csv_head(Output& out, Columns columns) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (k > 0) out.put(',');
+    out.put(columns[k]->csv);
+  }
+  out.put("\r\n");
+}
+
+void put_csv_row(Output& out, std::span<const Cell> cells) {
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (k > 0) out.put(',');
+    put_csv_field(out, cells[k].text);
   }
   out.put("\r\n");
 }

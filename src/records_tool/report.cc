@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "records/charge.h"
 #include "records/decimal.h"
 #include "records_tool/layout.h"
+#include "records_tool/rows.h"
 
 namespace labdesk::records_tool {
 
@@ -53,36 +56,28 @@ class Html {
 
   void raw(std::string_view markup) { out_.put(markup); }
   void text(std::string_view utf8) { put_escaped(out_, utf8); }
-  void stored(std::string_view bytes) {
-    std::string room(bytes.size() * Texts::kMaxGrowth, '\0');
-    text(texts_.decode(bytes, room.data()));
-  }
   void number(std::int64_t value) { out_.put(Decimal(value).text()); }
   void cell(std::string_view utf8, bool numeric = false) {
     raw(numeric ? "<td class=n>" : "<td>");
     text(utf8);
     raw("</td>");
   }
-  void stored_cell(std::string_view bytes) {
-    raw("<td>");
-    stored(bytes);
-    raw("</td>");
-  }
-  // The heads of a table; those from `numeric_from` up to `numeric_to` are
-  // of numbers, aligned right.
-  void heads(std::initializer_list<std::string_view> names, std::size_t numeric_from,
-             std::size_t numeric_to) {
+  // The heads of a table; a column aligned right is one of numbers.
+  void heads(Columns columns) {
     raw("<tr>");
-    std::size_t k = 0;
-    for (std::string_view name : names) {
-      const bool numeric = k >= numeric_from && k < numeric_to;
-      ++k;
-      raw(numeric ? "<th class=n>" : "<th>");
-      text(name);
+    for (const Column* column : columns) {
+      raw(column->align == Align::right ? "<th class=n>" : "<th>");
+      text(column->head);
       raw("</th>");
     }
     raw("</tr>\n");
   }
+  void row(Columns columns, std::span<const Cell> cells) {
+    for (std::size_t k = 0; k < columns.size() && k < cells.size(); ++k) {
+      cell(cells[k].text, columns[k]->align == Align::right);
+    }
+  }
+  Texts& texts() { return texts_; }
 
  private:
   Output& out_;
@@ -192,26 +187,17 @@ void hour_chart(Html& html, const std::vector<std::int64_t>& per_hour) {
 void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<std::string>& files,
                 bool unbilled_only) {
   html.raw("<table>\n");
-  html.heads(
-      {"File", "No", "Class", "Name", "Begin", "End", "Minutes", "Amount", "Copies", "Status"}, 4,
-      9);
+  html.heads(kStayColumns);
   for (const Stay& stay : stays) {
     if (unbilled_only && stay.billed()) continue;
-    const Oddities odd = stay.oddities();
+    const StayRow row(html.texts(), Shown::as_stored, files[stay.file], stay);
+    auto cells = row.cells();
+    const Oddities& odd = row.oddities();
+    std::string status(cells.back().text);
+    if (odd.any()) status += " (odd: " + odd_text(odd) + ")";
+    cells.back() = Cell(status, 0);
     html.raw(odd.any() ? "<tr class=odd>" : "<tr>");
-    html.cell(files[stay.file]);
-    html.stored_cell(stay.no());
-    html.stored_cell(stay.klass());
-    html.stored_cell(stay.name());
-    html.cell(Clock(stay.begin_hour(), stay.begin_minute()).text(), true);
-    const bool billed = stay.billed();
-    html.cell(billed ? Clock(stay.end_hour, stay.end_minute).text() : "", true);
-    html.cell(billed ? Decimal(stay.minutes()).text() : "", true);
-    html.cell(billed ? Amount(stay.minutes()).text() : "", true);
-    html.cell(Decimal(stay.copies).text(), true);
-    std::string status(status_name(stay.status));
-    if (odd.any()) status += " (odd: " + odd.text() + ")";
-    html.cell(status);
+    html.row(kStayColumns, cells);
     html.raw("</tr>\n");
   }
   html.raw("</table>\n");
@@ -227,17 +213,13 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   Totals total;
   std::vector<Bar> money_by_day, minutes_by_day, money_by_class, minutes_by_class;
   summarize(stays, files, [&](const SummaryLine& sum) {
-    if (sum.scope == "total") total = sum.totals;
-    if (sum.scope != "file" && sum.scope != "class") return;
-    std::string label(sum.name);
-    if (sum.stored) {
-      std::string room(sum.name.size() * Texts::kMaxGrowth, '\0');
-      label = std::string(texts.decode(sum.name, room.data()));
-    }
+    if (sum.scope == Scope::total) total = sum.totals;
+    if (sum.scope != Scope::file && sum.scope != Scope::klass) return;
+    std::string label(SummaryRow(texts, Shown::as_stored, sum).subject().text);
     Bar money{label, sum.totals.minutes, std::string(Amount(sum.totals.minutes).text())};
     Bar minutes{label, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())};
-    (sum.scope == "file" ? money_by_day : money_by_class).push_back(money);
-    (sum.scope == "file" ? minutes_by_day : minutes_by_class).push_back(minutes);
+    (sum.scope == Scope::file ? money_by_day : money_by_class).push_back(money);
+    (sum.scope == Scope::file ? minutes_by_day : minutes_by_class).push_back(minutes);
   });
 
   html.raw(
@@ -255,7 +237,10 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
 
   html.raw("<h2>Totals</h2>\n<table class=totals id=totals>\n");
-  html.heads({"Stays", "Billed", "Unbilled", "Minutes", "Money"}, 0, 5);
+  static constexpr Column kMoney{"Money", "money", Align::right, 0};
+  static constexpr const Column* kTotalColumns[] = {&column::stays, &column::billed,
+                                                    &column::unbilled, &column::minutes, &kMoney};
+  html.heads(kTotalColumns);
   html.raw("<tr>");
   html.raw("<td class=n id=total-stays>");
   html.number(total.stays);

@@ -4,40 +4,21 @@
 #include <cstring>
 #include <utility>
 
-#include "records/charge.h"
 
 namespace labdesk::records_tool {
 
-std::string Oddities::text() const {
-  std::string said;
-  for (auto [odd, what] : {std::pair{hour, "hour"}, std::pair{minute, "minute"},
-                           std::pair{ends_before_begin, "end before begin"}}) {
-    if (!odd) continue;
-    if (!said.empty()) said += ", ";
-    said += what;
+std::string_view scope_name(Scope scope) {
+  switch (scope) {
+    case Scope::total:
+      return "total";
+    case Scope::file:
+      return "file";
+    case Scope::klass:
+      return "class";
+    case Scope::student:
+      return "student";
   }
-  return said;
-}
-
-bool is_billed(std::int32_t end_hour, std::int32_t end_minute) {
-  return end_hour != 0 || end_minute != 0;
-}
-
-Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
-                     std::int32_t end_minute) {
-  const bool billed = is_billed(end_hour, end_minute);
-  auto bad_hour = [](std::int32_t h) { return h < 0 || h > 23; };
-  auto bad_minute = [](std::int32_t m) { return m < 0 || m > 59; };
-  Oddities odd;
-  odd.hour = bad_hour(begin_hour) || (billed && bad_hour(end_hour));
-  odd.minute = bad_minute(begin_minute) || (billed && bad_minute(end_minute));
-  student times{};
-  times.begin_hour = begin_hour;
-  times.begin_minute = begin_minute;
-  times.end_hour = end_hour;
-  times.end_minute = end_minute;
-  odd.ends_before_begin = billed && minutes_used(times) < 0;
-  return odd;
+  return "";
 }
 
 std::string_view status_name(Status status) {
@@ -53,10 +34,7 @@ std::string_view status_name(Status status) {
 }
 
 std::int64_t Stay::minutes() const {
-  student times = first;
-  times.end_hour = end_hour;
-  times.end_minute = end_minute;
-  return minutes_used(times);
+  return minutes_between(first.begin_hour, first.begin_minute, end_hour, end_minute);
 }
 
 Oddities Stay::oddities() const {
@@ -143,7 +121,7 @@ std::uint64_t hash_of(std::string_view a, std::string_view b) {
 // The stays grouped by what `key` gives (two texts), each group in the order
 // of its first stay.
 template <typename Key>
-void by_key(const std::vector<Stay>& stays, Key key, std::string_view scope,
+void by_key(const std::vector<Stay>& stays, Key key, Scope scope,
             const std::function<void(const SummaryLine&)>& emit) {
   struct Group {
     const Stay* head;
@@ -164,7 +142,7 @@ void by_key(const std::vector<Stay>& stays, Key key, std::string_view scope,
   }
   for (const Group& group : groups) {
     SummaryLine line{scope, group.head->klass(), {}, true, group.totals};
-    if (scope == "student") {
+    if (scope == Scope::student) {
       line.name = group.head->no();
       line.student_name = group.head->name();
     }
@@ -182,20 +160,22 @@ void summarize(const std::vector<Stay>& stays, const std::vector<std::string>& f
     total.add(stay);
     per_file[stay.file].add(stay);
   }
-  emit({"total", "", {}, false, total});
-  for (std::size_t k = 0; k < files.size(); ++k) emit({"file", files[k], {}, false, per_file[k]});
+  emit({Scope::total, "", {}, false, total});
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    emit({Scope::file, files[k], {}, false, per_file[k]});
+  }
   by_key(
       stays,
       [](const Stay& s) {
         return std::pair{s.klass(), std::string_view()};
       },
-      "class", emit);
+      Scope::klass, emit);
   by_key(
       stays,
       [](const Stay& s) {
         return std::pair{s.no(), s.name()};
       },
-      "student", emit);
+      Scope::student, emit);
 }
 
 }  // namespace labdesk::records_tool

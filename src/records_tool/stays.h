@@ -17,27 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "records/charge.h"
 #include "records/student.h"
 #include "records_tool/hash_index.h"
 
 namespace labdesk::records_tool {
-
-// What a record's times say that no clock would: an hour outside 0 to 23, a
-// minute outside 0 to 59, an end before the begin.
-struct Oddities {
-  bool hour = false;
-  bool minute = false;
-  bool ends_before_begin = false;
-  bool any() const { return hour || minute || ends_before_begin; }
-  // "hour, minute, end before begin", as many as there are.
-  std::string text() const;
-};
-
-// An end of 0:00 is the one a record is appended with before its bill.
-bool is_billed(std::int32_t end_hour, std::int32_t end_minute);
-
-Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
-                     std::int32_t end_minute);
 
 enum class Status { billed, unbilled, rebilled };
 std::string_view status_name(Status status);
@@ -81,12 +65,16 @@ struct Totals {
   void add(const Stay& stay);
 };
 
-// One line of the summary: its scope ("total", "file", "class", "student"),
-// what it is about, and its totals. A file is named as given; a class or a
-// student is as stored (the student's number, then the name), to be decoded
-// before it is shown.
+// What a summary line sums: every stay, one file's, one class's or one
+// student's (number and name together).
+enum class Scope { total, file, klass, student };
+std::string_view scope_name(Scope scope);
+
+// One line of the summary: its scope, what it is about, and its totals. A
+// file is named as given; a class or a student is as stored (the student's
+// number, then the name), to be decoded before it is shown.
 struct SummaryLine {
-  std::string_view scope;
+  Scope scope;
   std::string_view name;
   std::string_view student_name;  // after the number, for a student
   bool stored;

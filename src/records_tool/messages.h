@@ -1,0 +1,36 @@
+// labdesk-records' few messages: each goes out in one write, unbuffered, when
+// the statement that makes it ends.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/streams.h"
+
+namespace labdesk::records_tool {
+
+class Messages {
+ public:
+  explicit Messages(int fd) : out_(fd) {}
+  Messages(const Messages&) = delete;
+  Messages& operator=(const Messages&) = delete;
+  Messages& operator<<(std::string_view text) {
+    out_.put(text);
+    return *this;
+  }
+  Messages& operator<<(std::int64_t value) {
+    out_.put_int(value);
+    return *this;
+  }
+  ~Messages() { out_.flush(); }
+
+ private:
+  Output out_;
+};
+
+// A file as the messages name it: "-" is standard input.
+inline std::string_view name_of(std::string_view file) {
+  return file == "-" ? "standard input" : file;
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,261 @@
+#include "records_tool/options.h"
+
+#include <cstddef>
+
+#include "labdesk_version.h"
+#include "records/datafile.h"
+#include "records_tool/messages.h"
+
+namespace labdesk::records_tool {
+
+namespace {
+
+// What an option does to the options; false when its value is not one it takes.
+using Apply = bool (*)(Options&, std::string_view value);
+
+struct Option {
+  std::string_view name;        // "--stays"
+  std::string_view short_name;  // "-h", or empty
+  std::string_view values;      // "auto|gbk|utf-8|bytes" for an option that takes one
+  bool mode;                    // one of the modes, of which one at most is given
+  bool in_usage;                // shown in the usage line
+  std::string_view help;        // its lines in --help
+  Apply apply;
+};
+
+bool take_encoding(Options& options, std::string_view value) {
+  struct Name {
+    std::string_view name;
+    Encoding encoding;
+  };
+  static constexpr Name kNames[] = {{"auto", Encoding::automatic},
+                                    {"gbk", Encoding::gbk},
+                                    {"utf-8", Encoding::utf8},
+                                    {"utf8", Encoding::utf8},
+                                    {"bytes", Encoding::bytes}};
+  for (const Name& n : kNames) {
+    if (value == n.name) {
+      options.encoding = n.encoding;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Help and version are answered as soon as they are met: their apply is never run.
+bool answered(Options&, std::string_view) { return true; }
+
+constexpr Option kOptions[] = {
+    {"--stays", "", "", true, true,
+     "one row per stay. Within one file, records with the same number,\n"
+     "class, name and begin time are copies of one stay (choice 6\n"
+     "saves a record before its bill, choice 7 saves every record\n"
+     "again). Its end is that of its last copy with an end; with none\n"
+     "it is unbilled, and billed at two ends it is rebilled, at the\n"
+     "last. Records carry no date, so keep one file per day: one\n"
+     "student arriving at the same time on two days of a file counts\n"
+     "once. Stays never join across files.",
+     [](Options& o, std::string_view) {
+       o.mode = Mode::stays;
+       return true;
+     }},
+    {"--summary", "", "", true, true,
+     "stays, billed, unbilled, minutes and money: in all, per file,\n"
+     "per class and per student",
+     [](Options& o, std::string_view) {
+       o.mode = Mode::summary;
+       return true;
+     }},
+    {"--report", "", "", true, true, "all of that as one HTML page, with charts, to save and open",
+     [](Options& o, std::string_view) {
+       o.mode = Mode::report;
+       return true;
+     }},
+    {"--check", "", "", true, true,
+     "count the whole records and find a torn tail and odd times;\n"
+     "the status is 0 for a whole file, 1 for a torn tail, 2 for an\n"
+     "error",
+     [](Options& o, std::string_view) {
+       o.mode = Mode::check;
+       return true;
+     }},
+    {"--csv", "", "", false, true, "CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet",
+     [](Options& o, std::string_view) {
+       o.format = Format::csv;
+       return true;
+     }},
+    {"--bom", "", "", false, true,
+     "begin the CSV with a byte-order mark, for a spreadsheet that\n"
+     "would otherwise take it for the local code page",
+     [](Options& o, std::string_view) {
+       o.bom = true;
+       return true;
+     }},
+    {"--encoding", "", "auto|gbk|utf-8|bytes", false, true,
+     "how the texts were typed: auto (the default) keeps what is\n"
+     "valid UTF-8 and reads the rest as GBK; gbk; utf-8; bytes (as\n"
+     "stored)",
+     take_encoding},
+    {"--from-gbk", "", "", false, false, "the same as --encoding=gbk",
+     [](Options& o, std::string_view) { return take_encoding(o, "gbk"); }},
+    {"--help", "-h", "", false, false, "show this help", answered},
+    {"--version", "", "", false, false, "show the version", answered},
+};
+
+constexpr std::size_t kHelpIndent = 15;
+
+const Option* find_option(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (name == option.name || (!option.short_name.empty() && name == option.short_name)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+int usage_error(std::string_view problem, std::string_view what) {
+  Messages(2) << "labdesk-records: " << problem << what << "\n" << usage_text();
+  return kTrouble;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  constexpr std::string_view kStart = "Usage: labdesk-records ";
+  std::string modes;
+  std::string words;  // each option's piece, in the table's order
+  for (const Option& option : kOptions) {
+    if (!option.in_usage) continue;
+    if (option.mode) {
+      modes += modes.empty() ? "[" : "|";
+      modes += option.name;
+      continue;
+    }
+    words += std::string(" [") += option.name;
+    if (!option.values.empty()) (words += '=') += option.values;
+    words += ']';
+  }
+  modes += ']';
+  // Broken before the piece that would pass 80 columns, the rest lined up.
+  std::string text(kStart);
+  text += modes;
+  std::size_t column = text.size();
+  auto add = [&](std::string_view piece) {
+    if (column + piece.size() > 80) {
+      text += '\n';
+      text.append(kStart.size() - 1, ' ');
+      column = kStart.size() - 1;
+    }
+    text += piece;
+    column += piece.size();
+  };
+  for (std::size_t at = 0; at < words.size();) {
+    std::size_t next = words.find(" [", at + 1);
+    if (next == std::string::npos) next = words.size();
+    add(std::string_view(words).substr(at, next - at));
+    at = next;
+  }
+  add(" [FILE|-]...");
+  return text + '\n';
+}
+
+std::string help_text() {
+  std::string text = usage_text();
+  text +=
+      "Reads the desk's data files, jifang.txt in the working directory unless FILEs\n"
+      "are given (- is standard input), and never writes them. Without a mode it\n"
+      "lists every record in file order: number, class, name, begin and end time,\n"
+      "minutes and amount at 0.1 per minute.\n"
+      "\n";
+  for (const Option& option : kOptions) {
+    std::string head = "  ";
+    head += option.name;
+    if (!option.values.empty()) head += '=';
+    if (!option.short_name.empty()) (head += ", ") += option.short_name;
+    head.append(head.size() < kHelpIndent - 1 ? kHelpIndent - head.size() : 1, ' ');
+    text += head;
+    for (std::size_t at = 0; at <= option.help.size();) {
+      std::size_t end = option.help.find('\n', at);
+      if (end == std::string_view::npos) end = option.help.size();
+      if (at > 0) text.append(kHelpIndent, ' ');
+      (text += option.help.substr(at, end - at)) += '\n';
+      at = end + 1;
+    }
+  }
+  text += "\nSee labdesk-records(1) and the README for more.\n";
+  return text;
+}
+
+Parsed parse_arguments(int argc, const char* const* argv) {
+  Parsed parsed;
+  Options& options = parsed.options;
+  bool options_ended = false;
+  int modes = 0;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      options.files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const Option* option = find_option(arg.substr(0, equals));
+    if (option == nullptr) {
+      parsed.status = usage_error("unknown option ", arg);
+      return parsed;
+    }
+    std::string_view value;
+    if (!option->values.empty()) {
+      if (equals != std::string_view::npos) {
+        value = arg.substr(equals + 1);
+      } else if (k + 1 < argc) {
+        value = argv[++k];
+      } else {
+        parsed.status = usage_error(option->name, " takes a value: " + std::string(option->values));
+        return parsed;
+      }
+    } else if (equals != std::string_view::npos) {
+      parsed.status = usage_error(option->name, " takes no value");
+      return parsed;
+    }
+    if (option->name == "--help") {
+      Messages(1) << help_text();
+      parsed.status = kWhole;
+      return parsed;
+    }
+    if (option->name == "--version") {
+      Messages(1) << "labdesk-records " LABDESK_VERSION "\n" LABDESK_NOTICE;
+      parsed.status = kWhole;
+      return parsed;
+    }
+    if (!option->apply(options, value)) {
+      parsed.status = usage_error(std::string(option->name) + " takes " +
+                                      std::string(option->values) + ", not ",
+                                  value);
+      return parsed;
+    }
+    if (option->mode) ++modes;
+  }
+  if (options.files.empty()) options.files.emplace_back(kDataFile);
+  if (modes > 1) {
+    std::string names;  // "--stays, --summary, --report and --check"
+    std::string_view last;
+    for (const Option& option : kOptions) {
+      if (!option.mode) continue;
+      if (!last.empty()) (names += names.empty() ? "" : ", ") += last;
+      last = option.name;
+    }
+    parsed.status = usage_error("one of " + names + " and " + std::string(last), " at most");
+  } else if (options.format == Format::csv &&
+             (options.mode == Mode::check || options.mode == Mode::report)) {
+    parsed.status = usage_error("--check and --report make no CSV, so they take no --csv", "");
+  } else if (options.bom && options.format != Format::csv) {
+    parsed.status = usage_error("--bom goes with --csv", "");
+  }
+  return parsed;
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,43 @@
+// labdesk-records' command line: one table of its options drives both the
+// parsing and the usage and help texts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records_tool/listing.h"
+#include "records_tool/texts.h"
+
+namespace labdesk::records_tool {
+
+// The exit statuses.
+inline constexpr int kWhole = 0;
+inline constexpr int kTorn = 1;
+inline constexpr int kTrouble = 2;  // a usage error, or a file that cannot be read
+
+enum class Mode { list, stays, summary, report, check };
+
+struct Options {
+  Mode mode = Mode::list;
+  Format format = Format::table;
+  Encoding encoding = Encoding::automatic;
+  bool bom = false;
+  std::vector<std::string> files;
+};
+
+// What the arguments ask for: options to run with, or an exit status when
+// they were answered already (help, version) or are wrong, which is said on
+// standard error with the usage.
+struct Parsed {
+  Options options;
+  std::optional<int> status;
+};
+Parsed parse_arguments(int argc, const char* const* argv);
+
+// The usage lines and the whole help, as --help prints them.
+std::string usage_text();
+std::string help_text();
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,89 @@
+#include "records_tool/rows.h"
+
+namespace labdesk::records_tool {
+
+namespace {
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
+  view_ = texts.decode(stored, room_);
+  if (shown == Shown::in_table) {
+    bool any = false;
+    for (char c : view_) any = any || is_control(c);
+    if (any) {
+      masked_.assign(view_);
+      for (char& c : masked_) {
+        if (is_control(c)) c = '?';
+      }
+      view_ = masked_;
+    }
+  }
+  columns_ = texts.columns(view_);
+}
+
+Cell file_cell(std::string_view file) { return {file, utf8_columns(file)}; }
+
+RecordRow::RecordRow(Texts& texts, Shown shown, std::string_view file, std::int64_t position,
+                     const student& s)
+    : file_(file),
+      position_(position),
+      no_(texts, text(s.no), shown),
+      klass_(texts, text(s.klass), shown),
+      name_(texts, text(s.name), shown),
+      begin_(s.begin_hour, s.begin_minute),
+      bill_(is_billed(s.end_hour, s.end_minute), s.end_hour, s.end_minute, minutes_used(s)),
+      odd_(oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute)) {}
+
+std::array<Cell, std::size(kRecordColumns)> RecordRow::cells() const {
+  return {file_cell(file_), position_.text(), no_.cell(),     klass_.cell(),   name_.cell(),
+          begin_.text(),    bill_.end(),      bill_.minutes(), bill_.amount()};
+}
+
+StayRow::StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& stay)
+    : file_(file),
+      no_(texts, stay.no(), shown),
+      klass_(texts, stay.klass(), shown),
+      name_(texts, stay.name(), shown),
+      begin_(stay.begin_hour(), stay.begin_minute()),
+      bill_(stay.billed(), stay.end_hour, stay.end_minute, stay.minutes()),
+      copies_(stay.copies),
+      status_(status_name(stay.status)),
+      odd_(stay.oddities()) {}
+
+std::array<Cell, std::size(kStayColumns)> StayRow::cells() const {
+  return {file_cell(file_), no_.cell(),     klass_.cell(),   name_.cell(),    begin_.text(),
+          bill_.end(),      bill_.minutes(), bill_.amount(), copies_.text(), status_};
+}
+
+SummaryRow::SummaryRow(Texts& texts, Shown shown, const SummaryLine& sum)
+    : scope_(scope_name(sum.scope)),
+      stays_(sum.totals.stays),
+      billed_(sum.totals.billed),
+      unbilled_(sum.totals.unbilled),
+      minutes_(sum.totals.minutes),
+      amount_(sum.totals.minutes) {
+  if (!sum.stored) {
+    subject_.assign(sum.name);
+    subject_columns_ = utf8_columns(sum.name);
+    return;
+  }
+  const ShownText first(texts, sum.name, shown);
+  subject_.assign(first.cell().text);
+  subject_columns_ = first.cell().columns;
+  if (sum.scope == Scope::student) {
+    const ShownText second(texts, sum.student_name, shown);
+    subject_ += ' ';
+    subject_ += second.cell().text;
+    subject_columns_ += 1 + second.cell().columns;
+  }
+}
+
+std::array<Cell, std::size(kSummaryColumns)> SummaryRow::cells() const {
+  return {scope_,           subject(),         stays_.text(), billed_.text(),
+          unbilled_.text(), minutes_.text(), amount_.text()};
+}
+
+}  // namespace labdesk::records_tool

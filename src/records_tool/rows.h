@@ -1,0 +1,114 @@
+// What each row of the records, the stays and the summary shows, worked out
+// once as cells in the order of its columns (layout.h), then rendered as a
+// table line, a CSV row or a row of the page.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records/charge.h"
+#include "records/decimal.h"
+#include "records/student.h"
+#include "records_tool/layout.h"
+#include "records_tool/stays.h"
+#include "records_tool/texts.h"
+
+namespace labdesk::records_tool {
+
+// Where each row is shown: a table shows control bytes as '?', so that no
+// stored byte can move the cursor, break a row or reach the terminal as a
+// command; CSV and the page (which escapes) keep them.
+enum class Shown { in_table, as_stored };
+
+// A stored text as it is shown: decoded as the run's encoding says.
+class ShownText {
+ public:
+  ShownText(Texts& texts, std::string_view stored, Shown shown);
+  ShownText(const ShownText&) = delete;
+  ShownText& operator=(const ShownText&) = delete;
+  Cell cell() const { return {view_, columns_}; }
+
+ private:
+  char room_[Texts::kMaxGrowth * sizeof(student::name)];
+  std::string masked_;
+  std::string_view view_;
+  std::size_t columns_ = 0;
+};
+
+// The figures of a bill: its end, minutes and amount, or three empty cells
+// when there is no bill.
+class BillFigures {
+ public:
+  BillFigures(bool billed, std::int32_t end_hour, std::int32_t end_minute, std::int64_t minutes)
+      : billed_(billed), end_(end_hour, end_minute), minutes_(minutes), amount_(minutes) {}
+  Cell end() const { return billed_ ? Cell(end_.text()) : Cell(); }
+  Cell minutes() const { return billed_ ? Cell(minutes_.text()) : Cell(); }
+  Cell amount() const { return billed_ ? Cell(amount_.text()) : Cell(); }
+
+ private:
+  bool billed_;
+  Clock end_;
+  Decimal minutes_;
+  Amount amount_;
+};
+
+// A file's name as the shell gave it; shown like a stored text.
+Cell file_cell(std::string_view file);
+
+// One record, in the columns of kRecordColumns.
+class RecordRow {
+ public:
+  RecordRow(Texts& texts, Shown shown, std::string_view file, std::int64_t position,
+            const student& s);
+  std::array<Cell, std::size(kRecordColumns)> cells() const;
+  const Oddities& oddities() const { return odd_; }
+
+ private:
+  std::string_view file_;
+  Decimal position_;
+  ShownText no_, klass_, name_;
+  Clock begin_;
+  BillFigures bill_;
+  Oddities odd_;
+};
+
+// One stay, in the columns of kStayColumns.
+class StayRow {
+ public:
+  StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& stay);
+  std::array<Cell, std::size(kStayColumns)> cells() const;
+  const Oddities& oddities() const { return odd_; }
+
+ private:
+  std::string_view file_;
+  ShownText no_, klass_, name_;
+  Clock begin_;
+  BillFigures bill_;
+  Decimal copies_;
+  std::string_view status_;
+  Oddities odd_;
+};
+
+// One summary line, in the columns of kSummaryColumns. A class is decoded as
+// any stored text; a student is the number and the name, each decoded, with a
+// space between.
+class SummaryRow {
+ public:
+  SummaryRow(Texts& texts, Shown shown, const SummaryLine& sum);
+  std::array<Cell, std::size(kSummaryColumns)> cells() const;
+  // The subject alone: the file, the class or the student.
+  Cell subject() const { return {subject_, subject_columns_}; }
+
+ private:
+  std::string_view scope_;
+  std::string subject_;
+  std::size_t subject_columns_ = 0;
+  Decimal stays_, billed_, unbilled_, minutes_;
+  Amount amount_;
+};
+
+}  // namespace labdesk::records_tool
