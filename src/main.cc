@@ -5,7 +5,7 @@
 #include "console/console.h"
 #include "desk/desk.h"
 #include "labdesk_version.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "console/reads.h"
 #include "console/screen.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace labdesk {
 

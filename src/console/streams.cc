@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/files.h"
 #include "records/decimal.h"
 
 namespace labdesk {
@@ -71,11 +72,11 @@ void Input::commit(const platform::TypedAhead& filled) { end_ += filled.used; }
 bool Input::refill() {
   if (fd_ < 0 || ended_) return false;
   output_->flush();
-  long n = platform::read_some(fd_, buffer_, kSize);
-  if (n <= 0) {
+  std::size_t n = 0;
+  if (int error = platform::read_some(fd_, buffer_, kSize, n); error != 0 || n == 0) {
     // A read error ends the input too, for there is nothing more to act on,
     // but it is kept to be told.
-    if (n < 0) error_ = platform::last_error();
+    error_ = error;
     ended_ = true;
     return false;
   }

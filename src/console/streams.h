@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace labdesk {
 

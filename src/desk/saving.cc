@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "records/datafile.h"
 #include "records/table.h"
 

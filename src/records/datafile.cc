@@ -1,6 +1,6 @@
 #include "records/datafile.h"
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "records/session.h"
 
 namespace labdesk {
@@ -9,16 +9,16 @@ void loadspare() {
   // Opened for update although it is only read: a data file this desk may not
   // write is one it must not load either. The one call beyond open, read and
   // close turns away a FIFO or device, whose read could block for ever.
-  int fd = platform::open_for_update(kDataFile);
-  if (fd < 0) return;
+  int fd = -1;
+  if (platform::open_for_update(kDataFile, fd) != 0) return;
   platform::FileState state;
   if (platform::file_state(fd, state) == 0 && state.regular) {
     unsigned char bytes[kRecordSize];
     std::size_t got = 0;
     while (got < kRecordSize) {
-      long n = platform::read_some(fd, bytes + got, kRecordSize - got);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
+      std::size_t n = 0;
+      if (platform::read_some(fd, bytes + got, kRecordSize - got, n) != 0 || n == 0) break;
+      got += n;
     }
     if (got == kRecordSize) stu[i] = decode(bytes);
   }
@@ -86,8 +86,8 @@ AppendResult append_records(const student* first, int count) {
   const std::size_t size = static_cast<std::size_t>(count) * kRecordSize;
 
   bool created = false;
-  int fd = platform::open_for_append(kDataFile, created);
-  if (fd < 0) return {platform::last_error()};
+  int fd = -1;
+  if (int error = platform::open_for_append(kDataFile, fd, created); error != 0) return {error};
   AppendResult result;
   platform::FileState state;
   if (int error = platform::file_state(fd, state); error != 0) {

@@ -22,7 +22,7 @@ inline constexpr int kLockWaitMs = 10000;
 
 // What an append did. Either every record is on the disk (error 0), or none
 // of them counts as saved and `error` holds the errno code, or one of the
-// platform's own (platform.h).
+// platform's own (platform/files.h).
 struct AppendResult {
   int error = 0;
   // Bytes of an earlier append, cut short and never reported saved, that were

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 namespace labdesk {
 
@@ -16,14 +16,12 @@ RecordStream::Next RecordStream::next(student& s) {
     if (limit_ != kNoLimit && static_cast<std::int64_t>(room) > limit_ - read_) {
       room = static_cast<std::size_t>(limit_ - read_);
     }
-    long n = room == 0 ? 0 : platform::read_some(fd_, buffer_ + end_, room);
-    if (n < 0) {
-      error_ = platform::last_error();
-      return Next::failed;
-    }
+    std::size_t n = 0;
+    if (room > 0) error_ = platform::read_some(fd_, buffer_ + end_, room, n);
+    if (error_ != 0) return Next::failed;
     if (n == 0) return end_ == 0 ? Next::end : Next::torn;
-    end_ += static_cast<std::size_t>(n);
-    read_ += n;
+    end_ += n;
+    read_ += static_cast<std::int64_t>(n);
   }
   s = decode(buffer_ + next_);
   next_ += kRecordSize;

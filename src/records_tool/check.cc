@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "records/charge.h"
 #include "records_tool/layout.h"
 #include "records_tool/messages.h"

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "records_tool/gbk.h"
 
 namespace labdesk::records_tool {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "records_tool/gbk.h"
 
 namespace labdesk::records_tool {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "console/streams.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
 #include "records/datafile.h"
 #include "records/record_stream.h"
 #include "records_tool/check.h"
@@ -46,8 +47,12 @@ class Run {
   int file(std::size_t k) {
     const std::string& file = options_.files[k];
     const bool from_stdin = file == "-";
-    int fd = from_stdin ? 0 : platform::open_for_reading(file.c_str());
-    if (fd < 0) return read_failed(file, platform::last_error());
+    int fd = 0;
+    if (!from_stdin) {
+      if (int error = platform::open_for_reading(file.c_str(), fd); error != 0) {
+        return read_failed(file, error);
+      }
+    }
     std::int64_t length = RecordStream::kNoLimit;
     int status = measure_for_reading(fd, length);
     if (status != 0) {

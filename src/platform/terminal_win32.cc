@@ -1,21 +1,11 @@
-// Windows side of the platform seam: the console API for the console, the C
-// runtime's descriptors for everything else.
-//
-// Standard input and output stay in the C runtime's text mode, as for any
-// console program: a line end goes out as CR LF, CR LF comes in as LF, and a
-// Ctrl+Z read from standard input ends it. The data file is opened in binary
-// mode, so its bytes are the same as on every other platform.
+// Windows side of the terminal: the console API.
 
-#include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <atomic>
-#include <cerrno>
-#include <climits>
 
-#include "platform/platform.h"
+#include "platform/terminal.h"
 
 namespace labdesk::platform {
 
@@ -31,27 +21,7 @@ HANDLE console_of(int fd) {
   return GetConsoleMode(handle, &mode) ? handle : nullptr;
 }
 
-unsigned chunk(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<unsigned>(size); }
-
 }  // namespace
-
-long read_some(int fd, void* data, std::size_t size) { return _read(fd, data, chunk(size)); }
-
-int write_all(int fd, const void* data, std::size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    int n = _write(fd, p, chunk(size));
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-void use_binary_output(int fd) { _setmode(fd, _O_BINARY); }
-
-// ---- Console ---------------------------------------------------------------
 
 // _isatty is no test: it is true for every character device, NUL included.
 bool is_terminal(int fd) { return console_of(fd) != nullptr; }
@@ -187,126 +157,5 @@ void end_key_wait() {
   SetConsoleCtrlHandler(on_console_event, FALSE);
   console_to_restore.store(nullptr);
 }
-
-// ---- Files -------------------------------------------------------------------
-
-int open_for_update(const char* path) { return _open(path, _O_RDWR | _O_BINARY | _O_NOINHERIT); }
-
-int open_for_reading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
-
-int open_for_append(const char* path, bool& created) {
-  // Without _O_CREAT first, to know whether this open is the one that makes
-  // the file.
-  constexpr int kFlags = _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT;
-  for (;;) {
-    created = false;
-    int fd = _open(path, kFlags);
-    if (fd < 0 && errno == ENOENT) {
-      fd = _open(path, kFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
-      if (fd < 0 && errno == EEXIST) continue;  // another desk made it in between
-      created = fd >= 0;
-    }
-    return fd;
-  }
-}
-
-namespace {
-
-HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
-
-}  // namespace
-
-int file_state(int fd, FileState& state) {
-  HANDLE file = handle_of(fd);
-  if (file == INVALID_HANDLE_VALUE) return EBADF;
-  state = FileState{false, 0, 0, 0};
-  if (GetFileType(file) != FILE_TYPE_DISK) return 0;  // a pipe or a device: no length to tell
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file, &info)) return EIO;
-  state.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  state.length =
-      static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
-  state.device = info.dwVolumeSerialNumber;
-  state.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-  return 0;
-}
-
-namespace {
-
-// Windows locks are mandatory: a lock on the records themselves would make
-// another desk's read of the first record fail. So the desks lock one byte
-// far past any data the file can hold, which nobody reads or writes.
-constexpr DWORD kLockByteHigh = 0x7FFFFFFF;
-
-OVERLAPPED lock_byte() {
-  OVERLAPPED at{};
-  at.OffsetHigh = kLockByteHigh;
-  return at;
-}
-
-}  // namespace
-
-int lock_file(int fd, LockKind kind, int timeout_ms) {
-  HANDLE file = handle_of(fd);
-  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
-  if (kind == LockKind::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
-  const ULONGLONG start = GetTickCount64();
-  DWORD pause_ms = 1;
-  for (;;) {
-    OVERLAPPED at = lock_byte();
-    if (LockFileEx(file, flags, 0, 1, 0, &at)) return 0;
-    if (GetLastError() != ERROR_LOCK_VIOLATION) return EIO;
-    if (GetTickCount64() - start >= static_cast<ULONGLONG>(timeout_ms)) return kLockTimedOut;
-    Sleep(pause_ms);
-    if (pause_ms < 50) pause_ms *= 2;
-  }
-}
-
-void unlock_file(int fd) {
-  OVERLAPPED at = lock_byte();
-  UnlockFileEx(handle_of(fd), 0, 1, 0, &at);
-}
-
-namespace {
-
-// Held by the main thread while it writes the data file. Ctrl+C, Ctrl+Break
-// and closing the console call their handler on a thread of its own; this one
-// waits there until the write is done, then lets the default handling end the
-// program.
-SRWLOCK append_lock = SRWLOCK_INIT;
-bool append_handler_installed = false;
-
-BOOL WINAPI wait_for_append(DWORD) {
-  AcquireSRWLockShared(&append_lock);
-  ReleaseSRWLockShared(&append_lock);
-  return FALSE;
-}
-
-}  // namespace
-
-void hold_signals() {
-  if (!append_handler_installed) {
-    append_handler_installed = SetConsoleCtrlHandler(wait_for_append, TRUE) != 0;
-  }
-  AcquireSRWLockExclusive(&append_lock);
-}
-
-void release_signals() { ReleaseSRWLockExclusive(&append_lock); }
-
-int truncate_file(int fd, std::int64_t length) { return _chsize_s(fd, length); }
-
-// _commit asks Windows to write the file's buffers to the disk (FlushFileBuffers).
-int sync_file(int fd) { return _commit(fd) == 0 ? 0 : errno; }
-
-// NTFS keeps its folder entries in its journal, and flushing a folder's
-// handle needs rights a desk does not have: nothing to do here.
-int sync_folder(const char* path) {
-  (void)path;
-  return 0;
-}
-
-int close_file(int fd) { return _close(fd) == 0 ? 0 : errno; }
-
-int last_error() { return errno; }
 
 }  // namespace labdesk::platform

@@ -1,0 +1,38 @@
+// The file logic both sides of the seam share.
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/files_side.h"
+
+namespace labdesk::platform {
+
+int lock_file(int fd, LockKind kind, int timeout_ms) {
+  const std::int64_t start = side::monotonic_ms();
+  int pause_ms = 1;
+  for (;;) {
+    bool taken = false;
+    if (int error = side::try_lock(fd, kind, taken); error != 0) return error;
+    if (taken) return 0;
+    if (side::monotonic_ms() - start >= timeout_ms) return kLockTimedOut;
+    // Polled, not waited for with a blocking call, so that the wait has an end.
+    side::sleep_ms(pause_ms);
+    if (pause_ms < 50) pause_ms *= 2;
+  }
+}
+
+int open_for_append(const char* path, int& fd, bool& created) {
+  // Without creating first, to know whether this open is the one that makes
+  // the file: its folder then needs syncing too.
+  for (;;) {
+    created = false;
+    int error = side::open_existing_for_append(path, fd);
+    if (error != ENOENT) return error;
+    error = side::create_for_append(path, fd);
+    if (error == EEXIST) continue;  // another desk made it in between
+    created = error == 0;
+    return error;
+  }
+}
+
+}  // namespace labdesk::platform

@@ -1,0 +1,159 @@
+// POSIX side of the files: plain descriptors, flock for the lock, and the
+// signal mask for holding signals.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/files.h"
+#include "platform/files_side.h"
+#include "platform/signals_posix.h"
+
+namespace labdesk::platform {
+
+int read_some(int fd, void* data, std::size_t size, std::size_t& got) {
+  got = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, data, size);
+    if (n >= 0) {
+      got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
+int write_all(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+void use_binary_output(int fd) { (void)fd; }
+
+namespace {
+
+int open_retrying(const char* path, int flags, int& fd, mode_t mode = 0) {
+  for (;;) {
+    fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+// What a non-blocking open for appending says of a FIFO without a reader,
+// and of a socket.
+int named_for_append(int error) { return error == ENXIO ? kNotARegularFile : error; }
+
+constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_NONBLOCK;
+
+}  // namespace
+
+// O_NONBLOCK changes nothing for a plain file; it keeps a FIFO from blocking
+// the open and the read that follows it.
+int open_for_update(const char* path, int& fd) {
+  return open_retrying(path, O_RDWR | O_NONBLOCK, fd);
+}
+
+int open_for_reading(const char* path, int& fd) { return open_retrying(path, O_RDONLY, fd); }
+
+namespace side {
+
+int open_existing_for_append(const char* path, int& fd) {
+  return named_for_append(open_retrying(path, kAppendFlags, fd));
+}
+
+int create_for_append(const char* path, int& fd) {
+  return named_for_append(open_retrying(path, kAppendFlags | O_CREAT | O_EXCL, fd, 0666));
+}
+
+int try_lock(int fd, LockKind kind, bool& taken) {
+  taken = ::flock(fd, (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+  if (taken || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  return errno;
+}
+
+std::int64_t monotonic_ms() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+void sleep_ms(int ms) {
+  timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
+}  // namespace side
+
+int file_state(int fd, FileState& state) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  state.regular = S_ISREG(st.st_mode);
+  state.length = static_cast<std::int64_t>(st.st_size);
+  state.device = static_cast<std::uint64_t>(st.st_dev);
+  state.index = static_cast<std::uint64_t>(st.st_ino);
+  return 0;
+}
+
+void unlock_file(int fd) { ::flock(fd, LOCK_UN); }
+
+namespace {
+
+sigset_t mask_before_hold;
+struct sigaction file_size_action_before_hold;
+
+}  // namespace
+
+void hold_signals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kTerminatingSignals) sigaddset(&held, sig);
+  ::sigprocmask(SIG_BLOCK, &held, &mask_before_hold);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &file_size_action_before_hold);
+}
+
+void release_signals() {
+  ::sigaction(SIGXFSZ, &file_size_action_before_hold, nullptr);
+  // A signal that came meanwhile is delivered here, with its usual effect.
+  ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+}
+
+int truncate_file(int fd, std::int64_t length) {
+  for (;;) {
+    if (::ftruncate(fd, static_cast<off_t>(length)) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+int sync_file(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+
+int sync_folder(const char* path) {
+  int fd = -1;
+  if (int error = open_retrying(path, O_RDONLY | O_DIRECTORY, fd); error != 0) return error;
+  int error = sync_file(fd);
+  ::close(fd);
+  return error;
+}
+
+int close_file(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+}  // namespace labdesk::platform

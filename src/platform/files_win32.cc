@@ -1,0 +1,178 @@
+// Windows side of the files: the C runtime's descriptors, LockFileEx for the
+// lock, and the console control handler for holding Ctrl+C.
+//
+// Standard input and output stay in the C runtime's text mode, as for any
+// console program: a line end goes out as CR LF, CR LF comes in as LF, and a
+// Ctrl+Z read from standard input ends it. The data file is opened in binary
+// mode, so its bytes are the same as on every other platform.
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+
+#include "platform/files.h"
+#include "platform/files_side.h"
+
+namespace labdesk::platform {
+
+
+namespace {
+
+unsigned chunk(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<unsigned>(size); }
+
+}  // namespace
+
+int read_some(int fd, void* data, std::size_t size, std::size_t& got) {
+  got = 0;
+  const int n = _read(fd, data, chunk(size));
+  if (n < 0) return errno;
+  got = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int write_all(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    int n = _write(fd, p, chunk(size));
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+void use_binary_output(int fd) { _setmode(fd, _O_BINARY); }
+
+int open_for_update(const char* path, int& fd) {
+  fd = _open(path, _O_RDWR | _O_BINARY | _O_NOINHERIT);
+  return fd >= 0 ? 0 : errno;
+}
+
+int open_for_reading(const char* path, int& fd) {
+  fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  return fd >= 0 ? 0 : errno;
+}
+
+namespace side {
+
+namespace {
+constexpr int kAppendFlags = _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT;
+}  // namespace
+
+int open_existing_for_append(const char* path, int& fd) {
+  fd = _open(path, kAppendFlags);
+  return fd >= 0 ? 0 : errno;
+}
+
+int create_for_append(const char* path, int& fd) {
+  fd = _open(path, kAppendFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+  return fd >= 0 ? 0 : errno;
+}
+
+}  // namespace side
+
+namespace {
+
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+}  // namespace
+
+int file_state(int fd, FileState& state) {
+  HANDLE file = handle_of(fd);
+  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  state = FileState{false, 0, 0, 0};
+  if (GetFileType(file) != FILE_TYPE_DISK) return 0;  // a pipe or a device: no length to tell
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return EIO;
+  state.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  state.length =
+      static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  state.device = info.dwVolumeSerialNumber;
+  state.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return 0;
+}
+
+namespace {
+
+// Windows locks are mandatory: a lock on the records themselves would make
+// another desk's read of the first record fail. So the desks lock one byte
+// far past any data the file can hold, which nobody reads or writes.
+constexpr DWORD kLockByteHigh = 0x7FFFFFFF;
+
+OVERLAPPED lock_byte() {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockByteHigh;
+  return at;
+}
+
+}  // namespace
+
+namespace side {
+
+int try_lock(int fd, LockKind kind, bool& taken) {
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY;
+  if (kind == LockKind::exclusive) flags |= LOCKFILE_EXCLUSIVE_LOCK;
+  OVERLAPPED at = lock_byte();
+  taken = LockFileEx(handle_of(fd), flags, 0, 1, 0, &at) != 0;
+  if (taken || GetLastError() == ERROR_LOCK_VIOLATION) return 0;
+  return EIO;
+}
+
+std::int64_t monotonic_ms() { return static_cast<std::int64_t>(GetTickCount64()); }
+
+void sleep_ms(int ms) { Sleep(static_cast<DWORD>(ms)); }
+
+}  // namespace side
+
+void unlock_file(int fd) {
+  OVERLAPPED at = lock_byte();
+  UnlockFileEx(handle_of(fd), 0, 1, 0, &at);
+}
+
+namespace {
+
+// Held by the main thread while it writes the data file. Ctrl+C, Ctrl+Break
+// and closing the console call their handler on a thread of its own; this one
+// waits there until the write is done, then lets the default handling end the
+// program.
+SRWLOCK append_lock = SRWLOCK_INIT;
+bool append_handler_installed = false;
+
+BOOL WINAPI wait_for_append(DWORD) {
+  AcquireSRWLockShared(&append_lock);
+  ReleaseSRWLockShared(&append_lock);
+  return FALSE;
+}
+
+}  // namespace
+
+void hold_signals() {
+  if (!append_handler_installed) {
+    append_handler_installed = SetConsoleCtrlHandler(wait_for_append, TRUE) != 0;
+  }
+  AcquireSRWLockExclusive(&append_lock);
+}
+
+void release_signals() { ReleaseSRWLockExclusive(&append_lock); }
+
+int truncate_file(int fd, std::int64_t length) { return _chsize_s(fd, length); }
+
+// _commit asks Windows to write the file's buffers to the disk (FlushFileBuffers).
+int sync_file(int fd) { return _commit(fd) == 0 ? 0 : errno; }
+
+// NTFS keeps its folder entries in its journal, and flushing a folder's
+// handle needs rights a desk does not have: nothing to do here.
+int sync_folder(const char* path) {
+  (void)path;
+  return 0;
+}
+
+int close_file(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+}  // namespace labdesk::platform

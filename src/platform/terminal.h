@@ -1,0 +1,41 @@
+// The terminal (or Windows console) at the platform seam: whether a stream is
+// one, what it shows, clearing it, and waiting for one key.
+#pragma once
+
+#include <cstddef>
+
+namespace labdesk::platform {
+
+bool is_terminal(int fd);
+
+// Whether the terminal's character set is UTF-8 (judged from the locale's
+// character type category only).
+bool terminal_uses_utf8();
+
+// Whether `fd` is a console that shows GBK (a Windows console on code page
+// 936); a terminal elsewhere is taken to show UTF-8.
+bool console_shows_gbk(int fd);
+
+// Blanks the terminal on `fd` with the cursor at its top left.
+void clear_terminal(int fd);
+
+// Room in the program's input buffer for what the attendant typed before a pause.
+struct TypedAhead {
+  char* data;
+  std::size_t room;
+  std::size_t used;
+};
+
+// Waiting for one key press on the terminal `fd`, in three steps:
+// begin_key_wait switches the terminal to single keys without echo and moves
+// whatever was typed but not yet read into `typed_ahead`, so that none of it is
+// taken as the key (returns false when `fd` is no terminal); await_key blocks
+// for one fresh key and swallows all of its bytes, a character of the
+// terminal's encoding (`utf8`, or GBK) whole; end_key_wait puts the terminal
+// back as it was. The terminal is also put back when SIGINT, SIGTERM, SIGHUP
+// or SIGQUIT ends the program in between, and while Ctrl-Z has it stopped.
+bool begin_key_wait(int fd, TypedAhead& typed_ahead);
+void await_key(int fd, TypedAhead& typed_ahead, bool utf8);
+void end_key_wait();
+
+}  // namespace labdesk::platform
