@@ -52,5 +52,45 @@ TEST(Charge, AmountAtTheEdgesOfSixtyFourBits) {
   EXPECT_EQ(Amount(std::numeric_limits<std::int64_t>::min()).text(), "-922337203685477580.80");
 }
 
+TEST(Charge, OddTimesAtTheirEdges) {
+  struct Case {
+    std::int32_t begin_hour, begin_minute, end_hour, end_minute;
+    bool hour, minute, ends_before_begin;
+  };
+  const Case cases[] = {
+      {0, 0, 23, 59, false, false, false},    // the whole day
+      {23, 59, 23, 59, false, false, false},  // an end at the begin is no oddity
+      {24, 0, 0, 0, true, false, false},      // hour 24 begins nothing
+      {-1, 0, 0, 0, true, false, false},
+      {8, 60, 0, 0, false, true, false},
+      {8, -1, 0, 0, false, true, false},
+      {8, 0, 24, 0, true, false, false},
+      {8, 0, 9, 60, false, true, false},
+      {8, 0, 7, 59, false, false, true},
+      {8, 1, 8, 0, false, false, true},
+      {25, 99, 0, 0, true, true, false},
+      // An end of 0:00 is no bill, so it is not an end before the begin.
+      {8, 0, 0, 0, false, false, false},
+      // Billed at a time no clock shows, and before the begin as well.
+      {8, 0, -1, 30, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.begin_hour << ":" << c.begin_minute << " to " << c.end_hour
+                                    << ":" << c.end_minute);
+    const Oddities odd = oddities_of(c.begin_hour, c.begin_minute, c.end_hour, c.end_minute);
+    EXPECT_EQ(odd.hour, c.hour);
+    EXPECT_EQ(odd.minute, c.minute);
+    EXPECT_EQ(odd.ends_before_begin, c.ends_before_begin);
+    EXPECT_EQ(odd.any(), c.hour || c.minute || c.ends_before_begin);
+  }
+}
+
+TEST(Charge, OnlyAnEndOfMidnightIsNoBill) {
+  EXPECT_FALSE(is_billed(0, 0));
+  EXPECT_TRUE(is_billed(0, 1));
+  EXPECT_TRUE(is_billed(1, 0));
+  EXPECT_TRUE(is_billed(-1, 0));
+}
+
 }  // namespace
 }  // namespace labdesk
