@@ -1,14 +1,13 @@
 // The real menu loop driven in process, as a fuzzer drives it: a scripted
 // session in, the transcript out, the exit status back.
 
-#include "desk/desk.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
 #include "console/console.h"
+#include "desk/desk.h"
 #include "records/table.h"
 #include "scratch_dir.h"
 

@@ -1,8 +1,9 @@
 // The file logic both sides of the seam share.
 
+#include "platform/files.h"
+
 #include <cerrno>
 
-#include "platform/files.h"
 #include "platform/files_side.h"
 
 namespace labdesk::platform {

@@ -20,7 +20,6 @@
 
 namespace labdesk::platform {
 
-
 namespace {
 
 unsigned chunk(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<unsigned>(size); }

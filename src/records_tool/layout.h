@@ -69,8 +69,8 @@ inline constexpr const Column* kRecordColumns[] = {
     &column::file,  &column::position, &column::no,      &column::klass, &column::name,
     &column::begin, &column::end,      &column::minutes, &column::amount};
 inline constexpr const Column* kStayColumns[] = {
-    &column::file,  &column::no,      &column::klass,  &column::name,   &column::begin,
-    &column::end,   &column::minutes, &column::amount, &column::copies, &column::status};
+    &column::file, &column::no,      &column::klass,  &column::name,   &column::begin,
+    &column::end,  &column::minutes, &column::amount, &column::copies, &column::status};
 inline constexpr const Column* kSummaryColumns[] = {
     &column::scope,    &column::subject, &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};

@@ -11,7 +11,9 @@ namespace labdesk::records_tool {
 
 namespace {
 
-Shown shown_in(Format format) { return format == Format::table ? Shown::in_table : Shown::as_stored; }
+Shown shown_in(Format format) {
+  return format == Format::table ? Shown::in_table : Shown::as_stored;
+}
 
 // A row's cells, without the file's when there is no file column.
 template <std::size_t N>

@@ -232,9 +232,8 @@ Parsed parse_arguments(int argc, const char* const* argv) {
       return parsed;
     }
     if (!option->apply(options, value)) {
-      parsed.status = usage_error(std::string(option->name) + " takes " +
-                                      std::string(option->values) + ", not ",
-                                  value);
+      parsed.status = usage_error(
+          std::string(option->name) + " takes " + std::string(option->values) + ", not ", value);
       return parsed;
     }
     if (option->mode) ++modes;

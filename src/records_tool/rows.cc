@@ -38,7 +38,7 @@ RecordRow::RecordRow(Texts& texts, Shown shown, std::string_view file, std::int6
       odd_(oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute)) {}
 
 std::array<Cell, std::size(kRecordColumns)> RecordRow::cells() const {
-  return {file_cell(file_), position_.text(), no_.cell(),     klass_.cell(),   name_.cell(),
+  return {file_cell(file_), position_.text(), no_.cell(),      klass_.cell(), name_.cell(),
           begin_.text(),    bill_.end(),      bill_.minutes(), bill_.amount()};
 }
 
@@ -54,7 +54,7 @@ StayRow::StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& s
       odd_(stay.oddities()) {}
 
 std::array<Cell, std::size(kStayColumns)> StayRow::cells() const {
-  return {file_cell(file_), no_.cell(),     klass_.cell(),   name_.cell(),    begin_.text(),
+  return {file_cell(file_), no_.cell(),      klass_.cell(),  name_.cell(),   begin_.text(),
           bill_.end(),      bill_.minutes(), bill_.amount(), copies_.text(), status_};
 }
 
@@ -82,7 +82,7 @@ SummaryRow::SummaryRow(Texts& texts, Shown shown, const SummaryLine& sum)
 }
 
 std::array<Cell, std::size(kSummaryColumns)> SummaryRow::cells() const {
-  return {scope_,           subject(),         stays_.text(), billed_.text(),
+  return {scope_,           subject(),       stays_.text(), billed_.text(),
           unbilled_.text(), minutes_.text(), amount_.text()};
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-
 namespace labdesk::records_tool {
 
 std::string_view scope_name(Scope scope) {
