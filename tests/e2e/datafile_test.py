@@ -20,7 +20,7 @@ import threading
 import time
 import unittest
 
-from desk import (ADDSTU, ASK_END, ASK_NO, ASK_PAY, BYE, CANNOT_WRITE, CLEAR, MENU, NO, NOT_FOUND, PAUSE, PROGRAM,
+from desk import (ctest_entry, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BYE, CANNOT_WRITE, CLEAR, MENU, NO, NOT_FOUND, PAUSE, PROGRAM,
                   RECORD_SIZE, default_signals, record, repaired, run, text)
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
@@ -90,6 +90,7 @@ class FileSizeLimit(unittest.TestCase):
         self.assertEqual((r.status, r.data), (0, OTHER + ZOE))
 
 
+@ctest_entry("strace")
 @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
 class Calls(unittest.TestCase):
     """What the desk asks of the system, seen with strace, and what it makes of
@@ -320,6 +321,7 @@ class SharedFile(unittest.TestCase):
         self.assertTrue(failed, "the limited desk never failed")
         self.check_file(read(os.path.join(d, "jifang.txt")), saved, failed, "9 desks, one limited")
 
+    @ctest_entry("full_disk")
     def test_desks_filling_a_small_filesystem(self):
         if os.geteuid() != 0:
             self.skipTest("mounting a filesystem needs root")
@@ -475,6 +477,7 @@ class Kills(unittest.TestCase):
                 self.kill_during_appends(sig, max(KILLS // 3, 1))
 
 
+@ctest_entry("records_during_appends")
 @unittest.skipUnless(RECORDS, "labdesk-records was not built")
 class CheckDuringAppends(unittest.TestCase):
     def test_check_never_takes_an_append_in_progress_for_a_torn_tail(self):

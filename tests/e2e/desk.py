@@ -10,6 +10,16 @@ import subprocess
 import tempfile
 
 PROGRAM = os.environ.get("LABDESK", "")
+
+
+def ctest_entry(name):
+    """Puts a test class or method in a ctest entry of its own, named after its
+    module's and NAME (see run_tests.py): for tests that need a tool the rest
+    do not, so that ctest reports them skipped on their own, or that take long."""
+    def mark(test):
+        test.ctest_entry = name
+        return test
+    return mark
 # Set to the wine command when PROGRAM is the Windows build.
 WINE = os.environ.get("LABDESK_WINE", "")
 

@@ -9,12 +9,17 @@ import subprocess
 import tempfile
 import unittest
 
-from desk import ADDSTU, BYE, CLEAR, MENU, PAUSE, record
+from desk import ADDSTU, BYE, CLEAR, MENU, PAUSE, ctest_entry, record
+
+CTEST_LABEL = "package"
 
 BUILD = os.environ.get("LABDESK_BUILD_DIR", "")
 VERSION = os.environ.get("LABDESK_VERSION", "")
 # Empty when labdesk-records was not built (no iconv): then it is not installed either.
 RECORDS_BUILT = bool(os.environ.get("LABDESK_RECORDS", ""))
+# A sanitizer or fuzzer build links its instrumentation's runtimes, the C++
+# one among them with clang: no package is ever made from one.
+INSTRUMENTED = os.environ.get("LABDESK_INSTRUMENTED", "") not in ("", "OFF", "0")
 PROGRAMS = ["labdesk", "labdesk-records"] if RECORDS_BUILT else ["labdesk"]
 # What is installed beside the programs, under the prefix.
 DOCS = ["share/doc/labdesk/README.md", "share/doc/labdesk/changelog.gz", "share/doc/labdesk/copyright"]
@@ -66,6 +71,9 @@ class Installed(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("cpack") and shutil.which("dpkg-deb") and shutil.which("dpkg-shlibdeps"),
                          "cpack, dpkg-deb or dpkg-shlibdeps (dpkg-dev) is not installed")
+    @ctest_entry("debian")
+    @unittest.skipIf(INSTRUMENTED, "packages are made from plain builds, and this one is instrumented "
+                                   "(LABDESK_SANITIZE or LABDESK_FUZZ)")
     def test_the_debian_package(self):
         out = os.path.join(self.dir, "out")
         subprocess.run(["cpack", "-G", "DEB", "-B", out], cwd=BUILD, check=True, stdout=subprocess.DEVNULL)

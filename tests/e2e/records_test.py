@@ -9,7 +9,7 @@ import tempfile
 import unittest
 import zlib
 
-from desk import NO, record, run
+from desk import NO, ctest_entry, record, run
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
 VERSION = os.environ.get("LABDESK_VERSION", "")
@@ -36,6 +36,7 @@ class Result:
         self.status, self.out, self.err = status, out, err
 
 
+@unittest.skipUnless(RECORDS, "labdesk-records was not built")
 class Tool(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="labdesk-records-")
@@ -401,6 +402,7 @@ class Report(Tool):
         self.assertNotIn(b"http", r.out.replace(b"http://www.w3.org/2000/svg", b""))
         self.assertIn(b"<td class=n id=total-money>12.50</td>", r.out)
 
+    @ctest_entry("browser")
     @unittest.skipUnless(BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
     def test_the_page_in_a_browser(self):
         with open(os.path.join(self.dir, "report.html"), "wb") as f:

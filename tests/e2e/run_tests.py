@@ -3,15 +3,68 @@
 status 77, which ctest reports as skipped, when every test that ran was
 skipped (a tool it needs is missing); 1 when one failed; 0 otherwise.
 
-usage: run_tests.py NAME...   (modules, classes or tests, as unittest takes them)"""
+usage: run_tests.py NAME...   (modules, classes or tests, as unittest takes them)
+       run_tests.py --ctest-entries
 
+With --ctest-entries it prints the ctest entries that the tests here make, one
+a line: the entry's name, its label, then the unittest names it runs. CMake
+reads them at configure time, so a new test module, class or method runs
+with no CMake edit. Each *_test.py module is an entry of its own, labelled
+by its CTEST_LABEL (a module whose CTEST_LABEL is None is run by another
+harness); a class or method marked with desk.ctest_entry goes in an entry
+of its own beside it, for a test that skips or takes long on its own."""
+
+import glob
+import inspect
+import os
 import sys
 import unittest
 
 SKIPPED = 77
 
 
+def ctest_entries():
+    here = os.path.dirname(os.path.abspath(__file__))
+    sys.path.insert(0, here)
+    entries = {}  # name -> (label, [unittest names])
+    for path in sorted(glob.glob(os.path.join(here, "*_test.py"))):
+        module_name = os.path.basename(path)[:-3]
+        module = __import__(module_name)
+        label = getattr(module, "CTEST_LABEL", "e2e")
+        if label is None:
+            continue
+        stem = "e2e_" + module_name[:-len("_test")]
+
+        def add(entry, name):
+            entries.setdefault(entry, (label, []))[1].append(name)
+
+        for class_name, cls in inspect.getmembers(module, inspect.isclass):
+            if not issubclass(cls, unittest.TestCase) or cls.__module__ != module_name:
+                continue
+            tests = unittest.defaultTestLoader.getTestCaseNames(cls)
+            if not tests:
+                continue
+            own = cls.__dict__.get("ctest_entry")
+            marked = {t: getattr(cls, t).ctest_entry for t in tests
+                      if getattr(getattr(cls, t), "ctest_entry", None)}
+            if own and not marked:
+                add(stem + "_" + own, f"{module_name}.{class_name}")
+                continue
+            if not marked:
+                add(stem, f"{module_name}.{class_name}")
+                continue
+            for t in tests:
+                entry = marked.get(t) or own
+                add(stem + "_" + entry if entry else stem, f"{module_name}.{class_name}.{t}")
+    for name, (label, tests) in entries.items():
+        print(name, label, *tests)
+
+
 def main():
+    if sys.argv[1:] == ["--ctest-entries"]:
+        ctest_entries()
+        return 0
+
     suite = unittest.defaultTestLoader.loadTestsFromNames(sys.argv[1:])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     if not result.wasSuccessful():

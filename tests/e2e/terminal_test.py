@@ -17,6 +17,8 @@ import unittest
 
 from desk import PROGRAM, default_signals
 
+CTEST_LABEL = "tty"
+
 PROMPT = b"Press any key to continue . . ."
 CLEAR = b"\x1b[H\x1b[2J\x1b[3J"
 MENU_PROMPT = b"Please type what u want:"

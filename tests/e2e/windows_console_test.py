@@ -4,6 +4,9 @@ that no read then takes, and leave what was typed ahead to be read.
 wine_suite.py runs this; Wine draws the screen its own way, so only the
 texts and the data file are compared, never the escape sequences."""
 
+# Run under Wine by wine_suite.py, not as a ctest entry of its own.
+CTEST_LABEL = None
+
 import os
 import termios
 import time

@@ -2,6 +2,9 @@
 sessions, the same data file bytes, and the same transcript once CR LF is
 read as LF. wine_suite.py runs this with both programs named."""
 
+# Run under Wine by wine_suite.py, not as a ctest entry of its own.
+CTEST_LABEL = None
+
 import os
 import random
 import shutil

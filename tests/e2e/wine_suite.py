@@ -48,10 +48,10 @@ def main():
         print("skipped: %s not installed (Debian: g++-mingw-w64-x86-64, wine)" % ", ".join(missing))
         return SKIPPED
 
-    subprocess.run(["cmake", "-S", source, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(source, "cmake", "mingw-w64-x86_64.cmake")],
+    # The windows preset, in a folder of this build's and optimized as released.
+    subprocess.run(["cmake", "-S", source, "--preset", "windows", "-B", build, "-DCMAKE_BUILD_TYPE=Release"],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, "-j", "--target", "labdesk", "labdesk-records"], check=True)
+    subprocess.run(["cmake", "--build", build, "-j", "8", "--target", "labdesk", "labdesk-records"], check=True)
     subprocess.run(["cpack", "-G", "ZIP"], cwd=build, check=True, stdout=subprocess.DEVNULL)
     version = os.environ.get("LABDESK_VERSION", "")
     here = os.path.dirname(os.path.abspath(__file__))
