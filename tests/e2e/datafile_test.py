@@ -10,8 +10,6 @@ import fcntl
 import os
 import random
 import re
-import resource
-import select
 import shutil
 import signal
 import subprocess
@@ -20,18 +18,15 @@ import threading
 import time
 import unittest
 
-from desk import (ctest_entry, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BYE, CANNOT_WRITE, CLEAR, MENU, NO, NOT_FOUND, PAUSE, PROGRAM,
-                  RECORD_SIZE, default_signals, record, repaired, run, text)
+from desk import (ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
+                  FILE_SIZE_LIMIT, MENU, NO, NOT_FOUND, OTHER, PAUSE, PROGRAM, RECORD_SIZE, RECORDS, ZOE, LiveDesk,
+                  ctest_entry, default_signals, limit_file_size, record, records, repaired, run, text)
 
-RECORDS = os.environ.get("LABDESK_RECORDS", "")
 # How many sessions of 30 appends each good desk runs in the concurrency tests.
 ROUNDS = int(os.environ.get("LABDESK_STRESS_ROUNDS", "3"))
 # How many times the kill tests end a desk in the middle of its appends.
 KILLS = int(os.environ.get("LABDESK_KILLS", "20"))
 
-OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))
-ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
-ENTER_ZOE = b"6 A1 CS1 Zoe 8:30\n"
 
 
 def workdir(test):
@@ -73,7 +68,7 @@ class NotAFile(unittest.TestCase):
     def test_a_fifo_loads_nothing_and_takes_no_append(self):
         # Nobody opens the FIFO's other end: any blocking open or read would hang.
         r = run(b"2 B7\n" + ENTER_ZOE + b"8\n", prepare=os.mkfifo)
-        self.assertEqual(r.out, MENU + CLEAR + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU
+        self.assertEqual(r.out, MENU + CLEAR + ASK_NO + NOT_FOUND + BACK
                          + CLEAR + ADDSTU + CANNOT_WRITE + b"not a regular file\n\n" + PAUSE + CLEAR
                          + MENU + BYE)
         self.assertEqual(r.status, 0)
@@ -82,10 +77,9 @@ class NotAFile(unittest.TestCase):
 class FileSizeLimit(unittest.TestCase):
     def test_a_file_size_limit_fails_the_append_without_ending_the_desk(self):
         # SIGXFSZ left at its default, which would end the program.
-        r = run(ENTER_ZOE + b"7\n8\n", data=OTHER,
-                preexec=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200)))
+        r = run(ENTER_ZOE + b"7\n8\n", data=OTHER, preexec=limit_file_size(sigxfsz=signal.SIG_DFL))
         too_large = CANNOT_WRITE + os.strerror(27).encode() + b"\n\n"
-        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK
                          + CLEAR + too_large + MENU + BYE)
         self.assertEqual((r.status, r.data), (0, OTHER + ZOE))
 
@@ -146,7 +140,7 @@ class Calls(unittest.TestCase):
         with open(os.path.join(d, "jifang.txt"), "wb") as f:
             f.write(OTHER)
         # Room for one more record and a bit: choice 7's write stops inside its record.
-        p, calls = self.strace(d, ENTER_ZOE + b"7\n8\n", "--", "prlimit", "--fsize=200")
+        p, calls = self.strace(d, ENTER_ZOE + b"7\n8\n", "--", "prlimit", "--fsize=%d" % FILE_SIZE_LIMIT)
         self.assertIn(CANNOT_WRITE + os.strerror(27).encode(), p.stdout)
         self.assertRegex(calls, r"write\((\d+), .*, 84\) += 32\n"
                                 r"write\(\1, .*, 52\) += -1 EFBIG .*\n"
@@ -189,7 +183,7 @@ class Calls(unittest.TestCase):
                     f.write(OTHER)
                 options = [option for fault in faults for option in ("-e", "inject=" + fault)]
                 p, _ = self.strace(d, ENTER_ZOE + b"7\n8\n", *options)
-                self.assertEqual(p.stdout, MENU + CLEAR + ADDSTU + first + PAUSE + CLEAR + MENU
+                self.assertEqual(p.stdout, MENU + CLEAR + ADDSTU + first + BACK
                                  + CLEAR + second + MENU + BYE)
                 self.assertEqual(read(os.path.join(d, "jifang.txt")), stored)
 
@@ -245,7 +239,7 @@ class Locking(unittest.TestCase):
         start = time.monotonic()
         r = run(ENTER_ZOE + b"8\n", prepare=self.locked_for(1.0))
         self.assertGreaterEqual(time.monotonic() - start, 0.9)
-        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE)
         self.assertEqual(r.data, OTHER + ZOE)
 
     def test_an_append_gives_up_after_ten_seconds(self):
@@ -253,7 +247,7 @@ class Locking(unittest.TestCase):
         r = run(ENTER_ZOE + b"8\n", prepare=self.locked_for(30))
         self.assertLess(time.monotonic() - start, 20)
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + CANNOT_WRITE + b"another program kept it locked\n\n"
-                         + PAUSE + CLEAR + MENU + BYE)
+                         + BACK + BYE)
         self.assertEqual(r.data, OTHER)
 
 
@@ -280,11 +274,10 @@ class SharedFile(unittest.TestCase):
         def desk(d):
             for round_ in range(ROUNDS):
                 numbers, stdin = session(d, round_)
-                p = subprocess.run([PROGRAM], input=stdin, capture_output=True, cwd=directory,
-                                   timeout=300, preexec_fn=preexec_of(d))
-                said = reports(p.stdout)
+                p = run(stdin, cwd=directory, preexec=preexec_of(d))
+                said = reports(p.out)
                 with lock:
-                    self.assertEqual((p.returncode, len(said)), (0, 30), p.stderr)
+                    self.assertEqual((p.status, len(said)), (0, 30), p.err)
                     for no, report in zip(numbers, said):
                         (saved if CANNOT_WRITE not in report else failed).append(no)
 
@@ -313,9 +306,7 @@ class SharedFile(unittest.TestCase):
         limit = 30 * RECORD_SIZE * 4 + 40  # reached while the others still append
 
         def preexec_of(desk):
-            if desk == 0:
-                return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-            return None
+            return limit_file_size(limit, sigxfsz=signal.SIG_DFL) if desk == 0 else None
 
         saved, failed = self.run_desks(d, 9, preexec_of)
         self.assertTrue(failed, "the limited desk never failed")
@@ -333,40 +324,6 @@ class SharedFile(unittest.TestCase):
         saved, failed = self.run_desks(mountpoint, 8, lambda desk: None)
         self.assertTrue(failed, "the filesystem never filled")
         self.check_file(read(os.path.join(mountpoint, "jifang.txt")), saved, failed, "8 desks, a full disk")
-
-
-class LiveDesk:
-    """A desk on pipes, answered a line at a time: what it printed up to its
-    next read is read back before anything more is typed."""
-
-    def __init__(self, directory):
-        self.proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, cwd=directory, preexec_fn=default_signals)
-        self.seen = b""
-
-    def type(self, line):
-        self.proc.stdin.write(line)
-        self.proc.stdin.flush()
-
-    def read_until(self, marker, timeout=30):
-        deadline = time.monotonic() + timeout
-        while marker not in self.seen:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([self.proc.stdout], [], [], left)[0]:
-                raise AssertionError("no %r in %r" % (marker, self.seen[-300:]))
-            chunk = os.read(self.proc.stdout.fileno(), 65536)
-            if not chunk:
-                raise AssertionError("the desk ended; it printed %r" % self.seen[-300:])
-            self.seen += chunk
-        said, self.seen = self.seen.split(marker, 1)
-        return said
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        self.proc.wait()
-        self.proc.stdin.close()
-        self.proc.stdout.close()
 
 
 def where(pid):
@@ -455,11 +412,10 @@ class Kills(unittest.TestCase):
             torn_bytes = piece % RECORD_SIZE
             torn += torn_bytes > 0
             # The next desk's append cuts the torn piece off and lands whole after it.
-            r = subprocess.run([PROGRAM], input=ENTER_30 + b"7\n8\n", cwd=d, capture_output=True,
-                               timeout=60)
-            self.assertEqual(r.returncode, 0)
+            r = run(ENTER_30 + b"7\n8\n", cwd=d)
+            self.assertEqual(r.status, 0)
             self.assertEqual(read(path), BLOCK * blocks + BLOCK[:piece - torn_bytes] + BLOCK)
-            self.assertEqual(repaired(torn_bytes) in r.stdout, torn_bytes > 0)
+            self.assertEqual(repaired(torn_bytes) in r.out, torn_bytes > 0)
             if piece != torn_bytes:
                 # Back to whole blocks, so that the next rounds can count them.
                 with open(path, "wb") as f:
@@ -487,8 +443,7 @@ class CheckDuringAppends(unittest.TestCase):
         def keep_appending():
             # Sessions of 100 appends of 30 records each, one after another.
             while not stop.is_set():
-                subprocess.run([PROGRAM], input=ENTER_30 + b"7\n" * 100 + b"8\n", cwd=d,
-                               stdout=subprocess.DEVNULL, timeout=60)
+                run(ENTER_30 + b"7\n" * 100 + b"8\n", cwd=d, stdout=subprocess.DEVNULL)
 
         desk = threading.Thread(target=keep_appending)
         desk.start()
@@ -501,10 +456,10 @@ class CheckDuringAppends(unittest.TestCase):
                 self.assertLess(time.monotonic(), waited, "the desk never made jifang.txt")
                 time.sleep(0.001)
             while checks < 200:
-                p = subprocess.run([RECORDS, "--check"], cwd=d, capture_output=True, timeout=60)
-                self.assertIn(p.returncode, (0, 1), p.stderr)
+                p = records("--check", cwd=d)
+                self.assertIn(p.status, (0, 1), p.err)
                 checks += 1
-                torn += p.returncode == 1
+                torn += p.status == 1
         finally:
             stop.set()
             desk.join()

@@ -3,13 +3,17 @@ and a way to run the built program in a fresh directory."""
 
 import os
 import pwd
+import resource
+import select
 import shutil
 import signal
 import struct
 import subprocess
 import tempfile
+import time
 
 PROGRAM = os.environ.get("LABDESK", "")
+RECORDS = os.environ.get("LABDESK_RECORDS", "")
 
 
 def ctest_entry(name):
@@ -59,6 +63,15 @@ def put_clock(rec, field, hour_minute):
     rec[field] = struct.pack("<ii", *hour_minute)
 
 
+# ---- Records the tests share ----------------------------------------------------------
+ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
+ENTER_ZOE = b"6 A1 CS1 Zoe 8:30\n"  # choice 6, making ZOE
+OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
+# A file-size limit that a desk reaches inside its third record: an append
+# that must be cut back.
+FILE_SIZE_LIMIT = 200
+
+
 # ---- What the desk prints ---------------------------------------------------------
 _BOX = [
     b"|*********************|",
@@ -77,6 +90,8 @@ MENU = b"".join(b"\t\t\t" + line + b"\n" for line in _BOX) + b"\n\n\n\t\t\tPleas
 CLEAR = b"\f"
 PAUSE = b"Press any key to continue . . .\n"
 BYE = CLEAR + b"You are going to exit the system\n" + PAUSE + CLEAR
+# An operation's pause, the clear after it, and the menu again.
+BACK = PAUSE + CLEAR + MENU
 NOT_FOUND = b"Can not find this person\n"
 ENTRY_PROMPTS = (b"please type stu NO:\n", b"please type stu CLASS:\n", b"please type stu NAME:\n",
                  b"please type begin time:\n")
@@ -146,11 +161,23 @@ class Result:
         self.status, self.out, self.err, self.data = status, out, err, data
 
 
-def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=None):
-    """Runs the desk with `stdin` piped in, in a new directory holding `data` as
-    jifang.txt (when given). Returns the status, both outputs and the data
-    file's bytes afterwards (None when there is none, or it is no file)."""
-    workdir = tempfile.mkdtemp(prefix="labdesk-e2e-")
+def limit_file_size(limit=FILE_SIZE_LIMIT, sigxfsz=signal.SIG_IGN):
+    """A preexec for a desk whose files may grow to `limit` bytes and no more:
+    a write past it fails with EFBIG, or raises SIGXFSZ where the desk left it
+    at `sigxfsz` (ignored, as a shell may have it, unless told)."""
+    def limited():
+        signal.signal(signal.SIGXFSZ, sigxfsz)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return limited
+
+
+def run(stdin=b"", data=None, prepare=None, as_nobody=False, program=None, preexec=None, args=(),
+        stdin_fd=None, stdout=None, cwd=None):
+    """Runs the desk with `stdin` piped in (or reading `stdin_fd`), in `cwd` or a
+    new directory holding `data` as jifang.txt (when given), with `args`.
+    Returns the status, both outputs (out None when `stdout` was given) and
+    the data file's bytes afterwards (None when there is none, or it is no file)."""
+    workdir = cwd or tempfile.mkdtemp(prefix="labdesk-e2e-")
     try:
         path = os.path.join(workdir, "jifang.txt")
         if data is not None:
@@ -167,15 +194,16 @@ def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=N
             program = shutil.copy(program, os.path.join(workdir, "labdesk"))
             os.chmod(program, 0o755)
             kwargs = dict(user=pwd.getpwnam("nobody").pw_uid, group="nogroup", extra_groups=[])
-        command = [wine, program] if wine else [program]
-        p = subprocess.run(command, input=stdin, capture_output=True, cwd=workdir,
-                           timeout=60, preexec_fn=preexec, **kwargs)
+        command = [wine, program, *args] if wine else [program, *args]
+        streams = dict(stdout=subprocess.PIPE if stdout is None else stdout, stderr=subprocess.PIPE)
+        streams.update(dict(input=stdin) if stdin_fd is None else dict(stdin=stdin_fd))
+        p = subprocess.run(command, cwd=workdir, timeout=300, preexec_fn=preexec, **streams, **kwargs)
         stored = None
         if os.path.isfile(path):
             with open(path, "rb") as f:
                 stored = f.read()
         out, err = p.stdout, p.stderr
-        if wine and not out:
+        if wine and stdout is None and not out:
             # The desk always prints its menu first: nothing at all means Wine
             # did not run it, or gave it no working standard handles. The test
             # fails; to say why, the same run again with Wine's errors shown.
@@ -186,7 +214,53 @@ def run(stdin, data=None, prepare=None, as_nobody=False, program=None, preexec=N
                                  % (p.returncode, err, len(again.stdout), again.returncode, again.stderr[-3000:]))
         if wine:
             # The Windows C runtime ends console lines with CR LF.
-            out, err = out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
+            out = out.replace(b"\r\n", b"\n") if out is not None else None
+            err = err.replace(b"\r\n", b"\n")
         return Result(p.returncode, out, err, stored)
     finally:
-        shutil.rmtree(workdir, ignore_errors=True)
+        if cwd is None:
+            shutil.rmtree(workdir, ignore_errors=True)
+
+
+def records(*args, cwd, data=None, stdin=b""):
+    """Runs labdesk-records with `args` in `cwd`, where `data` (when given)
+    becomes jifang.txt. Returns its status and both outputs."""
+    if data is not None:
+        with open(os.path.join(cwd, "jifang.txt"), "wb") as f:
+            f.write(data)
+    p = subprocess.run([RECORDS, *args], input=stdin, capture_output=True, cwd=cwd, timeout=60)
+    return Result(p.returncode, p.stdout, p.stderr, None)
+
+
+class LiveDesk:
+    """A desk on pipes, answered a line at a time: what it printed up to its
+    next read is read back before anything more is typed."""
+
+    def __init__(self, directory):
+        self.proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, cwd=directory, preexec_fn=default_signals)
+        self.seen = b""
+
+    def type(self, line):
+        self.proc.stdin.write(line)
+        self.proc.stdin.flush()
+
+    def read_until(self, marker, timeout=30):
+        deadline = time.monotonic() + timeout
+        while marker not in self.seen:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self.proc.stdout], [], [], left)[0]:
+                raise AssertionError("no %r in %r" % (marker, self.seen[-300:]))
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                raise AssertionError("the desk ended; it printed %r" % self.seen[-300:])
+            self.seen += chunk
+        said, self.seen = self.seen.split(marker, 1)
+        return said
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+        self.proc.stdin.close()
+        self.proc.stdout.close()

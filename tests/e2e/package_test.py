@@ -3,13 +3,12 @@ programs they install run a short piped session."""
 
 import gzip
 import os
-import re
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from desk import ADDSTU, BYE, CLEAR, MENU, PAUSE, ctest_entry, record
+from desk import ADDSTU, BACK, BYE, CLEAR, MENU, ZOE, ctest_entry
 
 CTEST_LABEL = "package"
 
@@ -26,8 +25,7 @@ DOCS = ["share/doc/labdesk/README.md", "share/doc/labdesk/changelog.gz", "share/
 MAN_PAGES = ["share/man/man1/%s.1.gz" % name for name in PROGRAMS]
 
 SESSION = b"6 A1 CS1 Zoe 8:30\n8\n"
-TRANSCRIPT = MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE
-STORED = record(b"A1", b"CS1", b"Zoe", (8, 30))
+TRANSCRIPT = MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE
 
 
 class Installed(unittest.TestCase):
@@ -42,7 +40,7 @@ class Installed(unittest.TestCase):
                            cwd=work, timeout=60)
         self.assertEqual((p.returncode, p.stdout, p.stderr), (0, TRANSCRIPT, b""))
         with open(os.path.join(work, "jifang.txt"), "rb") as f:
-            self.assertEqual(f.read(), STORED)
+            self.assertEqual(f.read(), ZOE)
         if not RECORDS_BUILT:
             return
         p = subprocess.run([os.path.join(bin_dir, "labdesk-records"), "--check"], capture_output=True,

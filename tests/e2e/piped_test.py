@@ -3,20 +3,14 @@ statuses and data file bytes for every menu choice."""
 
 import contextlib
 import os
-import resource
-import shutil
 import signal
 import subprocess
-import tempfile
 import unittest
 
-from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BEGIN, BYE, CANNOT_WRITE,
-                  CLASS, CLEAR, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, PAUSE, TABLE_FULL, TIME_HINT,
-                  PROGRAM, WINE, bill, put_clock, put_text, record, run, shown, too_long)
-
-ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
-OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, first in the file
-ENTER_ZOE = b"6 A1 CS1 Zoe 8:30\n"
+from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
+                  CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
+                  PAUSE, TABLE_FULL, TIME_HINT, WINE, ZOE, bill, limit_file_size, put_clock, put_text, record,
+                  run, shown, too_long)
 VERSION = os.environ.get("LABDESK_VERSION", "")
 
 # The Windows C runtime calls a folder opened as a file a matter of permission.
@@ -40,9 +34,8 @@ class Arguments(unittest.TestCase):
     """The desk takes none from its attendant; these are for whoever installs it."""
 
     def desk(self, *args):
-        command = [WINE, PROGRAM, *args] if WINE else [PROGRAM, *args]
-        p = subprocess.run(command, input=b"8\n", capture_output=True, timeout=60)
-        return p.returncode, p.stdout.replace(b"\r\n", b"\n"), p.stderr.replace(b"\r\n", b"\n")
+        r = run(b"8\n", args=args)
+        return r.status, r.out, r.err
 
     def test_help_and_version_print_and_end(self):
         status, out, _ = self.desk("--help")
@@ -87,29 +80,29 @@ class Menu(unittest.TestCase):
 
     def test_a_lone_cr_ends_a_refused_line(self):
         r = run(b"abc\r2 k\r8\r")
-        self.assertEqual(r.out, MENU + MENU + CLEAR + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.out, MENU + MENU + CLEAR + ASK_NO + NOT_FOUND + BACK + BYE)
         self.assertEqual(run(b"abc\r\n8\r\n").out, MENU + MENU + BYE)
 
     def test_a_choice_can_be_followed_by_its_answer(self):
         # 3x runs the lookup by class with x as the key.
         r = run(b"3x\n8\n")
-        self.assertEqual(r.out, MENU + CLEAR + ASK_CLASS + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.out, MENU + CLEAR + ASK_CLASS + NOT_FOUND + BACK + BYE)
 
 
 class Entry(unittest.TestCase):
     def test_insert_fills_slots_in_order_and_writes_nothing(self):
         stdin = b"1\nA1\nCS1\nZoe\n8:30\n1 A2 CS1 Bo 08:05\n1 A3 CS2 Cy 25:99\n3 CS1\n8\n"
         r = run(stdin)
-        entered = CLEAR + ENTRY + PAUSE + CLEAR + MENU
+        entered = CLEAR + ENTRY + BACK
         self.assertEqual(r.out, MENU + entered * 3 + CLEAR + ASK_CLASS
                          + shown(b"A1", b"CS1", b"Zoe", (8, 30), b"Begin time is")
                          + shown(b"A2", b"CS1", b"Bo", (8, 5), b"Begin time is")
-                         + NOT_FOUND + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+                         + NOT_FOUND + NOT_FOUND + BACK + BYE)
         self.assertIsNone(r.data)
 
     def test_addstu_appends_the_record_just_entered(self):
         r = run(b"6\nA1 CS1 Zoe 8:30\n8\n")
-        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE)
         self.assertEqual(r.data, ZOE)
 
     def test_gbk_text_is_stored_and_shown_byte_for_byte(self):
@@ -121,7 +114,7 @@ class Entry(unittest.TestCase):
     def test_a_name_with_a_space_leaves_the_rest_for_the_begin_time(self):
         r = run(b"6 A1 CS1 Zoe Lee\n8:30\n8\n")
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + TIME_HINT + ENTRY_PROMPTS[3] + b"\n"
-                         + PAUSE + CLEAR + MENU + BYE)
+                         + BACK + BYE)
         self.assertEqual(r.data, ZOE)
 
     def test_a_refused_time_drops_its_line_and_is_asked_again(self):
@@ -138,7 +131,7 @@ class Entry(unittest.TestCase):
         no, klass, name, begin = ENTRY_PROMPTS
         self.assertEqual(r.out, MENU + CLEAR + ADD_INTRO + no + too_long(19) + no
                          + klass + too_long(19) + klass + name + too_long(27) + name + begin
-                         + b"\n" + PAUSE + CLEAR + MENU + BYE)
+                         + b"\n" + BACK + BYE)
         self.assertEqual(r.data, record(b"n" * 19, b"k" * 19, b"m" * 27, (8, 30)))
 
     def test_a_refused_word_leaves_the_field_as_it_was(self):
@@ -150,13 +143,13 @@ class Entry(unittest.TestCase):
         stdin = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
         stdin += b"1\n6\n7\n3 C\n8\n"
         r = run(stdin)
-        full = CLEAR + TABLE_FULL + PAUSE + CLEAR + MENU
+        full = CLEAR + TABLE_FULL + BACK
         everyone = b"".join(shown(b"N%d" % k, b"C", b"S%d" % k, (8, k), b"Begin time is") for k in range(30))
-        self.assertEqual(r.out, MENU + (CLEAR + ENTRY + PAUSE + CLEAR + MENU) * 30 + full * 2
+        self.assertEqual(r.out, MENU + (CLEAR + ENTRY + BACK) * 30 + full * 2
                          + CLEAR + b"\n" + MENU
                          # the spare slot, past the 30th, holds the file's first record
                          + CLEAR + ASK_CLASS + everyone + shown(b"N0", b"C", b"S0", (8, 0), b"Begin time is")
-                         + PAUSE + CLEAR + MENU + BYE)
+                         + BACK + BYE)
         self.assertEqual(r.data, b"".join(record(b"N%d" % k, b"C", b"S%d" % k, (8, k)) for k in range(30)))
 
     def test_a_refused_31st_entry_drops_the_answers_typed_after_it(self):
@@ -165,17 +158,17 @@ class Entry(unittest.TestCase):
             for ahead in (b"7 CS1 Zoe 8:30", b"5 CS1 Zoe 8:30"):
                 with self.subTest(typed=choice + b" " + ahead):
                     r = run(thirty + choice + b" " + ahead + b"\n8\n")
-                    self.assertTrue(r.out.endswith(MENU + CLEAR + TABLE_FULL + PAUSE + CLEAR + MENU + BYE),
+                    self.assertTrue(r.out.endswith(MENU + CLEAR + TABLE_FULL + BACK + BYE),
                                     r.out[-300:])
                     self.assertIsNone(r.data)  # choice 7 never ran
 
     def test_a_word_holding_a_nul_byte_is_refused(self):
         refused = b"Refused: the answer holds a NUL byte\n"
         cases = [  # typed, then what is printed, and the file
-            (b"2 \0\nA1\n8\n", CLEAR + ASK_NO + refused + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU, None),
-            (b"2 A\0B C\nA1\n8\n", CLEAR + ASK_NO + refused + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU, None),
+            (b"2 \0\nA1\n8\n", CLEAR + ASK_NO + refused + ASK_NO + NOT_FOUND + BACK, None),
+            (b"2 A\0B C\nA1\n8\n", CLEAR + ASK_NO + refused + ASK_NO + NOT_FOUND + BACK, None),
             (b"6 \0 lost\nA1 CS1 Zoe 8:30\n8\n",
-             CLEAR + ADD_INTRO + ENTRY_PROMPTS[0] + refused + ENTRY + b"\n" + PAUSE + CLEAR + MENU,
+             CLEAR + ADD_INTRO + ENTRY_PROMPTS[0] + refused + ENTRY + b"\n" + BACK,
              record(b"A1", b"CS1", b"Zoe", (8, 30))),
         ]
         for stdin, printed, stored in cases:
@@ -198,7 +191,7 @@ class DataFile(unittest.TestCase):
     def test_add_to_file_with_nothing_entered_creates_an_empty_file(self):
         r = run(b"7\n2 A1\n8\n")
         self.assertEqual(r.out, MENU + CLEAR + b"\n" + MENU + CLEAR + ASK_NO + NOT_FOUND
-                         + PAUSE + CLEAR + MENU + BYE)
+                         + BACK + BYE)
         self.assertEqual(r.data, b"")
 
     def test_add_to_file_appends_every_entered_record_each_time(self):
@@ -215,7 +208,7 @@ class DataFile(unittest.TestCase):
     def test_only_the_first_record_is_ever_read(self):
         second = record(b"C3", b"EE2", b"Cy", (10, 0))
         r = run(b"2 C3\n2 B7\n8\n", data=OTHER + second + second)
-        self.assertEqual(r.out, MENU + CLEAR + ASK_NO + NOT_FOUND + PAUSE + CLEAR + MENU
+        self.assertEqual(r.out, MENU + CLEAR + ASK_NO + NOT_FOUND + BACK
                          + CLEAR + ASK_NO + shown(b"B7", b"EE2", b"Ann", (9, 5)) + PAUSE
                          + CLEAR + MENU + BYE)
 
@@ -251,10 +244,10 @@ class DataFile(unittest.TestCase):
     def test_a_failed_append_is_reported_and_the_record_kept_in_memory(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n7\n2 A1\n8\n", prepare=os.mkdir)
         failed = CANNOT_WRITE + FOLDER_REASON + b"\n\n"
-        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + PAUSE + CLEAR + MENU
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + BACK
                          + CLEAR + failed + MENU
                          + CLEAR + ASK_NO + shown(b"A1", b"CS1", b"Zoe", (8, 30)) + PAUSE
-                         + CLEAR + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+                         + CLEAR + NOT_FOUND + BACK + BYE)
         self.assertEqual(r.status, 0)
 
 
@@ -264,9 +257,9 @@ class FailingAppends(unittest.TestCase):
 
     def check(self, r, reason, stored):
         failed = CANNOT_WRITE + reason + b"\n\n"
-        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + PAUSE + CLEAR + MENU
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + failed + BACK
                          + CLEAR + ASK_NAME + shown(b"A1", b"CS1", b"Zoe", (8, 30))
-                         + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+                         + NOT_FOUND + BACK + BYE)
         self.assertEqual((r.status, r.data), (0, stored))
 
     def test_a_device_in_place_of_the_file(self):
@@ -284,12 +277,8 @@ class FailingAppends(unittest.TestCase):
     def test_a_write_cut_short_is_taken_back_whole(self):
         # Room for two records and a bit: the third append stops in the middle of
         # its record, and the file must be cut back to the two whole ones.
-        def limit_file_size():
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-            resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
-
-        r = run(b"6 A1 CS1 Zoe 8:30\n7\n7\n8\n", data=OTHER, preexec=limit_file_size)
-        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + PAUSE + CLEAR + MENU
+        r = run(b"6 A1 CS1 Zoe 8:30\n7\n7\n8\n", data=OTHER, preexec=limit_file_size())
+        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK
                          + CLEAR + CANNOT_WRITE + os.strerror(27).encode() + b"\n\n" + MENU
                          + CLEAR + CANNOT_WRITE + os.strerror(27).encode() + b"\n\n" + MENU
                          + BYE)
@@ -303,20 +292,11 @@ class Streams(unittest.TestCase):
     """Standard input that cannot be read and standard output that cannot be
     written: said in one line, status 1."""
 
-    def desk(self, stdout, stdin=None, typed=None, preexec=None):
+    def desk(self, stdout, stdin=None, typed=b"", preexec=None):
         """Runs the desk in a new directory; returns its status, its standard
         error and the data file's bytes."""
-        d = tempfile.mkdtemp(prefix="labdesk-e2e-")
-        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
-        command = [WINE, PROGRAM] if WINE else [PROGRAM]
-        p = subprocess.run(command, stdin=stdin, input=typed, stdout=stdout, stderr=subprocess.PIPE,
-                           cwd=d, timeout=60, preexec_fn=preexec)
-        path = os.path.join(d, "jifang.txt")
-        stored = None
-        if os.path.isfile(path):
-            with open(path, "rb") as f:
-                stored = f.read()
-        return p.returncode, p.stderr.replace(b"\r\n", b"\n"), stored
+        r = run(typed, stdin_fd=stdin, stdout=stdout, preexec=preexec)
+        return r.status, r.err, r.data
 
     @linux_only
     def test_a_folder_as_standard_input(self):
@@ -368,14 +348,14 @@ class Billing(unittest.TestCase):
         for begin, end, shown_begin, amount in cases:
             with self.subTest(begin=begin, end=end):
                 r = run(b"1 A1 CS1 Zoe " + begin + b"\n5 A1\n" + end + b"\n8\n")
-                self.assertEqual(r.out, MENU + CLEAR + ENTRY + PAUSE + CLEAR + MENU + CLEAR
+                self.assertEqual(r.out, MENU + CLEAR + ENTRY + BACK + CLEAR
                                  + ASK_PAY + bill(b"A1", b"CS1", b"Zoe", shown_begin, amount)
-                                 + PAUSE + CLEAR + MENU + BYE)
+                                 + BACK + BYE)
 
     def test_a_number_that_matches_nothing_prints_nothing(self):
         r = run(b"1 A1 CS1 Zoe 8:30\n5 Z9\n8\n")
-        self.assertEqual(r.out, MENU + CLEAR + ENTRY + PAUSE + CLEAR + MENU + CLEAR + ASK_PAY
-                         + PAUSE + CLEAR + MENU + BYE)
+        self.assertEqual(r.out, MENU + CLEAR + ENTRY + BACK + CLEAR + ASK_PAY
+                         + BACK + BYE)
 
     def test_every_matching_slot_is_billed_in_slot_order(self):
         r = run(b"1 A1 CS1 Zoe 8:30\n1 A1 CS2 Bo 9:00\n5 A1\n10:05\n10:00\n8\n")
@@ -419,16 +399,16 @@ class Lookups(unittest.TestCase):
                                (b"4", ASK_NAME)]:
             with self.subTest(choice=choice):
                 r = run(choice + b" A1\n8\n")
-                self.assertEqual(r.out, MENU + CLEAR + prompt + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+                self.assertEqual(r.out, MENU + CLEAR + prompt + NOT_FOUND + BACK + BYE)
 
     def test_number_pauses_after_every_slot_class_and_name_once(self):
         setup = b"1 A1 CS1 Zoe 8:30\n1 A2 CS1 Bo 9:05\n"
         bo = shown(b"A2", b"CS1", b"Bo", (9, 5))
         r = run(setup + b"2 A2\n8\n")
         self.assertIn(CLEAR + ASK_NO + NOT_FOUND + PAUSE + CLEAR + bo + PAUSE + CLEAR
-                      + NOT_FOUND + PAUSE + CLEAR + MENU, r.out)
+                      + NOT_FOUND + BACK, r.out)
         r = run(setup + b"4 Bo\n8\n")
-        self.assertIn(CLEAR + ASK_NAME + NOT_FOUND + bo + NOT_FOUND + PAUSE + CLEAR + MENU, r.out)
+        self.assertIn(CLEAR + ASK_NAME + NOT_FOUND + bo + NOT_FOUND + BACK, r.out)
         r = run(setup + b"3 CS1\n8\n")
         self.assertIn(CLEAR + ASK_CLASS + shown(b"A1", b"CS1", b"Zoe", (8, 30), b"Begin time is")
                       + shown(b"A2", b"CS1", b"Bo", (9, 5), b"Begin time is") + NOT_FOUND + PAUSE, r.out)
@@ -451,7 +431,7 @@ class Lookups(unittest.TestCase):
     def test_a_key_too_long_is_refused_and_asked_again(self):
         r = run(b"2 " + b"k" * 100 + b" more\n" + b"k" * 99 + b"\n8\n")
         self.assertEqual(r.out, MENU + CLEAR + ASK_NO + too_long(99) + ASK_NO
-                         + NOT_FOUND + PAUSE + CLEAR + MENU + BYE)
+                         + NOT_FOUND + BACK + BYE)
 
     def test_end_of_input_at_the_key(self):
         r = run(b"3")

@@ -9,7 +9,7 @@ import os
 import random
 import unittest
 
-from desk import (ADD_INTRO, ASK_END, ASK_PAY, BEGIN, BYE, CLASS, CLEAR, END, ENTRY_PROMPTS, INPUT_ENDED,
+from desk import (ADD_INTRO, ASK_END, ASK_PAY, BACK, BEGIN, BYE, CLASS, CLEAR, END, ENTRY_PROMPTS, INPUT_ENDED,
                   LOOKUPS, MENU, NAME, NO, NOT_FOUND, PAUSE, RECORD_SIZE, TABLE_FULL, TIME_HINT, amount,
                   bill_lines, clock, put_clock, put_text, record, repaired, run, shown, text, too_long)
 
@@ -84,7 +84,7 @@ class Session:
         desk = self.desk
         head = CLEAR + (ADD_INTRO if choice == 6 else b"")
         if desk.count == 30:
-            self.answer(b"%d" % choice, CLEAR + TABLE_FULL + PAUSE + CLEAR + MENU, at_menu=True,
+            self.answer(b"%d" % choice, CLEAR + TABLE_FULL + BACK, at_menu=True,
                         refused=True)
             return
         self.answer(b"%d" % choice, head + ENTRY_PROMPTS[0])
@@ -100,7 +100,7 @@ class Session:
         put_clock(slot, BEGIN, begin)
         desk.count += 1
         saved = desk.append([slot]) if choice == 6 else b""
-        self.answer(typed, saved + PAUSE + CLEAR + MENU, at_menu=True)
+        self.answer(typed, saved + BACK, at_menu=True)
 
     def lookup(self, choice, pools):
         desk = self.desk
@@ -135,7 +135,7 @@ class Session:
             begin = clock(rec, BEGIN)
             minutes = (end[0] - begin[0]) * 60 + (end[1] - begin[1])
             out = bill_lines(text(rec, NO), text(rec, CLASS), text(rec, NAME), begin, amount(minutes))
-        self.answer(typed, out + PAUSE + CLEAR + MENU, at_menu=True)
+        self.answer(typed, out + BACK, at_menu=True)
 
     def add_to_file(self):
         saved = self.desk.append(self.desk.slots[:self.desk.count])

@@ -9,9 +9,8 @@ import tempfile
 import unittest
 import zlib
 
-from desk import NO, ctest_entry, record, run
+from desk import NO, RECORDS, ZOE, ctest_entry, record, records, run
 
-RECORDS = os.environ.get("LABDESK_RECORDS", "")
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
 
@@ -31,11 +30,6 @@ def row(position, no, klass, name, begin, end=b"", minutes=b"", amount=b"", name
     return line.rstrip(b" ") + b"\n"
 
 
-class Result:
-    def __init__(self, status, out, err):
-        self.status, self.out, self.err = status, out, err
-
-
 @unittest.skipUnless(RECORDS, "labdesk-records was not built")
 class Tool(unittest.TestCase):
     def setUp(self):
@@ -43,15 +37,9 @@ class Tool(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
 
     def records(self, *args, data=None, stdin=b""):
-        if data is not None:
-            with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
-                f.write(data)
-        p = subprocess.run([RECORDS, *args], input=stdin, capture_output=True, cwd=self.dir,
-                           timeout=60)
-        return Result(p.returncode, p.stdout, p.stderr)
+        return records(*args, cwd=self.dir, data=data, stdin=stdin)
 
 
-ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
 ANN_BILLED = record(b"B7", b"EE2", b"Ann", (9, 5), (11, 40))
 
 
