@@ -203,8 +203,8 @@ def run(stdin=b"", data=None, prepare=None, as_nobody=False, program=None, preex
             with open(path, "rb") as f:
                 stored = f.read()
         out, err = p.stdout, p.stderr
-        if wine and stdout is None and not out:
-            # The desk always prints its menu first: nothing at all means Wine
+        if wine and stdout is None and not args and not out:
+            # Without arguments the desk prints its menu first: nothing at all means Wine
             # did not run it, or gave it no working standard handles. The test
             # fails; to say why, the same run again with Wine's errors shown.
             again = subprocess.run(command, input=stdin, capture_output=True, cwd=workdir, timeout=60,
