@@ -4,6 +4,7 @@
 #include "records/datafile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -110,6 +111,22 @@ TEST_F(DataFile, AnAppendThatFailsMidwayLeavesTheFileAsItWas) {
     EXPECT_TRUE(append_records(records, 1).saved());
     EXPECT_EQ(read_data_file(), old + stored(records[0]));
   }
+}
+
+TEST_F(DataFile, AFreshSessionForgetsWhatAnEarlierOneLeftBehind) {
+  // An earlier session's append failed, and its cut-back too, leaving one
+  // record at the end of the file; a new session in the same process must
+  // not take the file's last record for it and cut it off.
+  const std::string two = stored(make("B7", 9, 2)) + stored(make("A1", 8, 0));
+  write_data_file(two);
+  struct stat st;
+  ASSERT_EQ(::stat(kDataFile, &st), 0);
+  left_behind = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::int64_t>(kRecordSize), static_cast<std::int64_t>(two.size())};
+  reset_session();
+  const student next = make("A2", 10, 0);
+  EXPECT_TRUE(append_records(&next, 1).saved());
+  EXPECT_EQ(read_data_file(), two + stored(next));
 }
 
 }  // namespace

@@ -172,6 +172,39 @@ class CommandLine(Tool):
                 self.assertTrue(r.err.startswith(b"labdesk-records: "), r.err)
                 self.assertIn(b"\nUsage: labdesk-records [--stays|--summary|--report|--check]", r.err)
 
+    def test_a_value_after_a_space_and_the_short_help(self):
+        data = record(b"A1", b"CS1", "张伟".encode("gbk"), (8, 0))
+        self.assertEqual(self.records("--encoding", "gbk", data=data).out,
+                         self.records("--encoding=gbk", data=data).out)
+        self.assertIn("张伟".encode(), self.records("--encoding", "gbk", data=data).out)
+        self.assertEqual(self.records("-h").out, self.records("--help").out)
+        r = self.records("--encoding", data=data)
+        self.assertEqual((r.status, r.out), (2, b""))
+
+    def test_the_status_over_several_files_is_the_worst_of_them(self):
+        with open(os.path.join(self.dir, "whole"), "wb") as f:
+            f.write(ZOE)
+        with open(os.path.join(self.dir, "torn"), "wb") as f:
+            f.write(ZOE + ZOE[:10])
+        for mode in [(), ("--stays",), ("--check",)]:
+            for files, status in [(("whole", "whole"), 0), (("torn", "whole"), 1), (("whole", "torn"), 1),
+                                  (("missing", "whole"), 2), (("torn", "missing", "whole"), 2)]:
+                with self.subTest(mode=mode, files=files):
+                    self.assertEqual(self.records(*mode, *files).status, status)
+
+    def test_the_rows_of_a_file_come_before_what_is_said_of_its_torn_end(self):
+        with open(os.path.join(self.dir, "torn"), "wb") as f:
+            f.write(ZOE + ZOE[:10])
+        with open(os.path.join(self.dir, "whole"), "wb") as f:
+            f.write(ANN_BILLED)
+        # Both streams into one pipe, as a terminal or a log would show them.
+        p = subprocess.run([RECORDS, "--csv", "torn", "whole"], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, cwd=self.dir, timeout=60)
+        lines = p.stdout.splitlines()
+        self.assertEqual(lines[1:], [b"torn,1,A1,CS1,Zoe,8:30,,,",
+                                     b"labdesk-records: torn: a torn piece of 10 bytes at offset 84 is not listed",
+                                     b"whole,1,B7,EE2,Ann,9:05,11:40,155,15.50"])
+
     def test_a_file_that_cannot_be_read_is_named_with_the_reason(self):
         os.mkdir(os.path.join(self.dir, "folder"))
         for args, said in [((), b"jifang.txt: " + os.strerror(2).encode()),
@@ -293,6 +326,19 @@ class Stays(Tool):
                                           b"mon,1,B7,"), r.out)
         self.assertIn(b"\r\ntue,1,B7,", r.out)
         self.assertIn(b"File", self.records("mon", "tue").out.splitlines()[0])
+
+    def test_the_table_of_several_files_lines_up_behind_a_file_column(self):
+        for day in ("mon", "tue"):
+            with open(os.path.join(self.dir, day), "wb") as f:
+                f.write(ZOE if day == "mon" else ANN_BILLED)
+        lines = self.records("--stays", "mon", "tue").out.splitlines()
+        # The file is 12 wide, the number 20, the class 20, the name 28, two blanks between.
+        self.assertEqual(lines[0], b"File" + b" " * 10 + b"No" + b" " * 20 + b"Class" + b" " * 17 + b"Name"
+                         + b" " * 26 + b" Begin     End   Minutes     Amount  Copies  Status")
+        self.assertEqual(lines[1], b"mon" + b" " * 11 + b"A1" + b" " * 20 + b"CS1" + b" " * 19 + b"Zoe"
+                         + b" " * 27 + b"  8:30" + b" " * 36 + b"1  unbilled")
+        self.assertEqual(lines[2], b"tue" + b" " * 11 + b"B7" + b" " * 20 + b"EE2" + b" " * 19 + b"Ann"
+                         + b" " * 27 + b"  9:05   11:40       155      15.50       1  billed")
 
     def test_a_file_that_cannot_be_read_among_several(self):
         with open(os.path.join(self.dir, "mon"), "wb") as f:
