@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace labdesk {
@@ -33,5 +34,26 @@ Console::Console(std::string_view script, int out_fd, int err)
       output_is_terminal(platform::is_terminal(out_fd)),
       terminal_is_utf8(output_is_terminal && platform::terminal_uses_utf8()),
       currency_sign(currency_for(output_is_terminal, terminal_is_utf8)) {}
+
+void Console::end_line_on_terminal() {
+  if (!output_is_terminal) return;
+  if (!out.at_line_start()) out.put('\n');
+  out.flush();
+}
+
+void Console::tell(std::initializer_list<std::string_view> parts) {
+  end_line_on_terminal();
+  char line[256];
+  std::size_t size = 0;
+  auto add = [&](std::string_view part) {
+    for (char c : part) {
+      if (size < sizeof line - 1) line[size++] = c;  // cut short, still a line
+    }
+  };
+  add("labdesk: ");
+  for (std::string_view part : parts) add(part);
+  line[size++] = '\n';
+  platform::write_all(err_fd, line, size);
+}
 
 }  // namespace labdesk

@@ -2,6 +2,7 @@
 // it prints, and what kind of device each one is.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "console/streams.h"
@@ -16,6 +17,15 @@ class Console {
   Console(std::string_view script, int out_fd, int err_fd);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
+
+  // Writes `parts` as one line on standard error, in one write ("labdesk: "
+  // first). On a terminal the line begins on a fresh line: what the screen
+  // shows is flushed first, and ended when the cursor stands after a prompt.
+  void tell(std::initializer_list<std::string_view> parts);
+  // On a terminal, ends the line the cursor stands in, if it is not at the
+  // start of one, so that whatever comes next (a shell's prompt) begins on
+  // a line of its own.
+  void end_line_on_terminal();
 
   Output out;  // declared before `in`, which flushes it
   Input in;

@@ -64,19 +64,6 @@ std::optional<std::int32_t> read_choice(Input& in) {
   return std::nullopt;
 }
 
-// One line on standard error, in one write.
-void complain(Console& con, std::string_view what, std::string_view why) {
-  char line[256];
-  std::size_t size = 0;
-  for (std::string_view part : {std::string_view("labdesk: "), what, why, std::string_view("\n")}) {
-    for (char c : part) {
-      if (size < sizeof line - 1) line[size++] = c;
-    }
-  }
-  line[size - 1] = '\n';  // even when the line was cut short
-  platform::write_all(con.err_fd, line, size);
-}
-
 // How the session ended, before any trouble with the streams is counted.
 enum class Ending { closed, input_ended_at_menu, input_ended_in_operation };
 
@@ -104,21 +91,22 @@ Ending run_choices(Console& con, std::span<const Choice> choices) {
 
 int run_menu(Console& con, std::span<const Choice> choices) {
   const Ending ending = run_choices(con, choices);
+  con.end_line_on_terminal();
   con.out.flush();
   int status = 0;
   // Input that could not be read is not the attendant's end of input: it is
   // told, whether it came at the menu or inside an operation.
   if (con.in.error() != 0) {
-    complain(con, "standard input: ", platform::error_text(con.in.error()));
+    con.tell({"standard input: ", platform::error_text(con.in.error())});
     status = 1;
   } else if (ending == Ending::input_ended_in_operation) {
-    complain(con, "the input ended in the middle of an operation; it was dropped", "");
+    con.tell({"the input ended in the middle of an operation; it was dropped"});
     status = 1;
   }
   // The desk goes on when the screen cannot be written (records are still
   // appended), but the session did not go as it should have.
   if (con.out.error() != 0) {
-    complain(con, "standard output: ", platform::error_text(con.out.error()));
+    con.tell({"standard output: ", platform::error_text(con.out.error())});
     status = 1;
   }
   return status;

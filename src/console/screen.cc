@@ -15,6 +15,7 @@ void clearscreen(Console& con) {
   }
   con.out.flush();
   platform::clear_terminal(con.out.fd());
+  con.out.note_line_start();
 }
 
 void waitkey(Console& con) {
@@ -27,7 +28,9 @@ void waitkey(Console& con) {
   platform::TypedAhead typed_ahead = con.in.room();
   // The terminal is switched before the prompt shows, so any key pressed
   // once the prompt can be seen is the fresh key.
-  bool single_keys = platform::begin_key_wait(con.in.fd(), typed_ahead);
+  bool single_keys =
+      platform::begin_key_wait(con.in.fd(), typed_ahead,
+                               con.output_is_terminal ? con.out.fd() : -1, kPausePrompt);
   con.out.put(kPausePrompt);
   con.out.flush();
   if (single_keys) {

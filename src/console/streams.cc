@@ -28,6 +28,7 @@ void Output::put_int(std::int64_t value) {
 }
 
 void Output::flush() {
+  if (used_ > 0) at_line_start_ = buffer_[used_ - 1] == '\n';
   // A console that cannot be written to leaves nothing to tell; the desk goes on.
   if (used_ > 0 && fd_ >= 0 && recoder_ != nullptr) {
     int code = 0;
@@ -82,6 +83,9 @@ bool Input::refill() {
   }
   next_ = buffer_;
   end_ = buffer_ + n;
+  // A terminal reading a line echoes its Enter: the cursor is at the start
+  // of the next line. (Cut short by Ctrl-D, a line leaves it where it was.)
+  if (buffer_[n - 1] == '\n') output_->note_line_start();
   return true;
 }
 

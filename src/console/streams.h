@@ -53,6 +53,12 @@ class Output {
   // The errno code of the first write that failed, or 0.
   int error() const { return error_; }
 
+  // Whether what was written last ended a line, so that on a terminal the
+  // cursor stands at the start of one. Something else that moves the cursor
+  // there (a clear, or the terminal's echo of an Enter) says so.
+  bool at_line_start() const { return used_ == 0 ? at_line_start_ : buffer_[used_ - 1] == '\n'; }
+  void note_line_start() { at_line_start_ = true; }
+
  private:
   void put_in_pieces(std::string_view text);
 
@@ -60,6 +66,7 @@ class Output {
   int fd_;
   int error_ = 0;
   Recoder recoder_ = nullptr;
+  bool at_line_start_ = true;
   std::size_t used_ = 0;
   char buffer_[kSize];
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace labdesk::platform {
 
@@ -29,12 +30,15 @@ struct TypedAhead {
 // Waiting for one key press on the terminal `fd`, in three steps:
 // begin_key_wait switches the terminal to single keys without echo and moves
 // whatever was typed but not yet read into `typed_ahead`, so that none of it is
-// taken as the key (returns false when `fd` is no terminal); await_key blocks
+// taken as the key (returns false when `fd` is no terminal), and keeps
+// `prompt` to write to `prompt_fd` again (unless it is -1) should Ctrl-Z stop
+// the desk and fg continue it, as the shell has had the screen meanwhile
+// (`prompt` must outlive the pause); await_key blocks
 // for one fresh key and swallows all of its bytes, a character of the
 // terminal's encoding (`utf8`, or GBK) whole; end_key_wait puts the terminal
 // back as it was. The terminal is also put back when SIGINT, SIGTERM, SIGHUP
 // or SIGQUIT ends the program in between, and while Ctrl-Z has it stopped.
-bool begin_key_wait(int fd, TypedAhead& typed_ahead);
+bool begin_key_wait(int fd, TypedAhead& typed_ahead, int prompt_fd, std::string_view prompt);
 void await_key(int fd, TypedAhead& typed_ahead, bool utf8);
 void end_key_wait();
 

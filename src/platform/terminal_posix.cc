@@ -81,6 +81,9 @@ int saved_fd = -1;
 termios saved_termios;
 termios single_keys_termios;
 volatile sig_atomic_t terminal_changed = 0;
+// Where the pause's prompt goes, printed again when the desk is continued.
+int prompt_fd = -1;
+std::string_view prompt_text;
 
 void restore_terminal() {
   if (terminal_changed) {
@@ -145,7 +148,14 @@ void on_stop_signal(int sig) {
   ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   ::raise(sig);  // stops here until SIGCONT
   set_action(sig, on_stop_signal);
-  if (terminal_changed) ::tcsetattr(saved_fd, TCSANOW, &single_keys_termios);
+  if (terminal_changed) {
+    ::tcsetattr(saved_fd, TCSANOW, &single_keys_termios);
+    // The shell has had the screen meanwhile: say again that a key is awaited.
+    if (prompt_fd >= 0) {
+      const ssize_t written = ::write(prompt_fd, prompt_text.data(), prompt_text.size());
+      (void)written;  // nothing to be done about a terminal that takes no prompt
+    }
+  }
   errno = saved_errno;
 }
 
@@ -181,9 +191,11 @@ void drain_terminal(int fd, TypedAhead& to) {
 
 }  // namespace
 
-bool begin_key_wait(int fd, TypedAhead& typed_ahead) {
+bool begin_key_wait(int fd, TypedAhead& typed_ahead, int prompt_on, std::string_view prompt) {
   termios raw;
   if (::tcgetattr(fd, &raw) != 0) return false;
+  prompt_fd = prompt_on;
+  prompt_text = prompt;
   saved_fd = fd;
   saved_termios = raw;
   install_handlers();

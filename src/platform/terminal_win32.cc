@@ -117,8 +117,10 @@ bool is_fresh_key(const INPUT_RECORD& event) {
 
 }  // namespace
 
-bool begin_key_wait(int fd, TypedAhead& typed_ahead) {
+bool begin_key_wait(int fd, TypedAhead& typed_ahead, int prompt_fd, std::string_view prompt) {
   (void)typed_ahead;  // typed-ahead input stays in the console's own buffer
+  (void)prompt_fd;    // a console program is never stopped and continued
+  (void)prompt;
   HANDLE console = console_of(fd);
   if (console == nullptr || !GetConsoleMode(console, &saved_mode)) return false;
   // The handler goes in before the mode changes, so that no moment passes with

@@ -237,14 +237,18 @@ class KeysInASession(TerminalCase):
 
 
 class EndOfInput(TerminalCase):
-    def test_one_ctrl_d_ends_the_input(self):
-        cases = [  # typed before Ctrl-D, the prompt it comes at, the status
-            (b"", MENU_PROMPT, 0),
-            (b"1\n", b"please type stu NO:", 1),
-            (b"1\nA1 CS1\n", b"please type stu NAME:", 1),
-            (b"5\n", b"please inpu NO:", 1),
+    def test_one_ctrl_d_ends_the_input_on_a_fresh_line(self):
+        # The desk leaves the cursor at the start of a line, for the shell's
+        # prompt, and what it says of the input begins on a line of its own,
+        # also after a prompt that ends no line.
+        dropped = b"labdesk: the input ended in the middle of an operation; it was dropped\r\n"
+        cases = [  # typed before Ctrl-D, the prompt it comes at, the status, the screen after it
+            (b"", MENU_PROMPT, 0, b"\r\n\r\n\t\t\t\r\n"),
+            (b"1\n", b"please type stu NO:", 1, b"\r\n" + dropped),
+            (b"1\nA1 CS1\n", b"please type stu NAME:", 1, b"\r\n" + dropped),
+            (b"5\n", b"please inpu NO:", 1, b"\r\n" + dropped),
         ]
-        for typed, prompt, status in cases:
+        for typed, prompt, status, after in cases:
             with self.subTest(typed=typed):
                 t = self.start()
                 t.read_until(MENU_PROMPT)
@@ -253,6 +257,8 @@ class EndOfInput(TerminalCase):
                     t.read_until(prompt)
                 t.type(b"\x04")
                 self.assertEqual(t.wait(timeout=5), status)
+                t.settle(0.2)
+                self.assertEqual(t.seen[t.pos:], after)
 
     def test_a_terminal_that_goes_away_during_a_read_is_a_read_error(self):
         # A read waiting on a terminal whose other side closes fails with EIO
@@ -313,9 +319,10 @@ class JobControl(TerminalCase):
                 t.read_until(CLEAR)
                 t.type(b"echo status=$?\n")
                 t.read_until(b"status=0")
-                # After fg the shell names the job; the pause then ends its line, with no "k".
+                # After fg the shell names the job; the pause says again that it
+                # waits for a key, then ends its line, with no "k".
                 resumed = t.seen[t.seen.rindex(b"fg\r\n") + 4:t.seen.rindex(CLEAR)]
-                self.assertEqual(resumed, PROGRAM.encode() + b"\r\n\r\n")
+                self.assertEqual(resumed, PROGRAM.encode() + b"\r\n" + PROMPT + b"\r\n")
 
 
 class CurrencySign(TerminalCase):
