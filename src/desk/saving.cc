@@ -41,12 +41,23 @@ void report(Console& con, const AppendResult& result) {
   con.out.put('\n');
 }
 
+// Up to ten seconds with nothing on the screen would look like a desk that hangs.
+void say_waiting(void* console) {
+  static_cast<Console*>(console)->tell(
+      {"another desk is saving to ", kDataFile, "; this one waits for it to finish"});
+}
+
+AppendResult append_telling_waits(Console& con, const student* first, int count) {
+  const platform::LockWaitNotice waiting{kLockNoticeMs, say_waiting, &con};
+  return append_records(first, count, &waiting);
+}
+
 }  // namespace
 
-void addrecord(Console& con, int slot) { report(con, append_records(&stu[slot], 1)); }
+void addrecord(Console& con, int slot) { report(con, append_telling_waits(con, &stu[slot], 1)); }
 
 Flow addfile(Console& con) {
-  report(con, append_records(stu, i));
+  report(con, append_telling_waits(con, stu, i));
   return Flow::next;
 }
 

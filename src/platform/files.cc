@@ -8,14 +8,19 @@
 
 namespace labdesk::platform {
 
-int lock_file(int fd, LockKind kind, int timeout_ms) {
+int lock_file(int fd, LockKind kind, int timeout_ms, const LockWaitNotice* notice) {
   const std::int64_t start = side::monotonic_ms();
   int pause_ms = 1;
   for (;;) {
     bool taken = false;
     if (int error = side::try_lock(fd, kind, taken); error != 0) return error;
     if (taken) return 0;
-    if (side::monotonic_ms() - start >= timeout_ms) return kLockTimedOut;
+    const std::int64_t waited = side::monotonic_ms() - start;
+    if (waited >= timeout_ms) return kLockTimedOut;
+    if (notice != nullptr && waited >= notice->after_ms) {
+      notice->say(notice->context);
+      notice = nullptr;  // once
+    }
     // Polled, not waited for with a blocking call, so that the wait has an end.
     side::sleep_ms(pause_ms);
     if (pause_ms < 50) pause_ms *= 2;

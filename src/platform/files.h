@@ -77,7 +77,14 @@ int file_state(int fd, FileState& state);
 // a shared one. Waits at most `timeout_ms` (else kLockTimedOut). Closing the
 // file releases the lock.
 enum class LockKind { shared, exclusive };
-int lock_file(int fd, LockKind kind, int timeout_ms);
+// Said once when the lock has not come within `after_ms`, for a program
+// that would tell its user why nothing happens.
+struct LockWaitNotice {
+  int after_ms;
+  void (*say)(void* context);
+  void* context;
+};
+int lock_file(int fd, LockKind kind, int timeout_ms, const LockWaitNotice* notice = nullptr);
 void unlock_file(int fd);
 
 // From hold_signals() to release_signals(), the signals that end the program

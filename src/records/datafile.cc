@@ -79,7 +79,8 @@ AppendResult append_locked(int fd, const platform::FileState& state, const unsig
 
 }  // namespace
 
-AppendResult append_records(const student* first, int count) {
+AppendResult append_records(const student* first, int count,
+                            const platform::LockWaitNotice* waiting) {
   unsigned char bytes[kSlots * kRecordSize];
   if (count > kSlots) count = kSlots;  // as the header says: no more than the table holds
   for (int k = 0; k < count; ++k) encode(first[k], bytes + k * kRecordSize);
@@ -94,7 +95,8 @@ AppendResult append_records(const student* first, int count) {
     result.error = error;
   } else if (!state.regular) {
     result.error = platform::kNotARegularFile;
-  } else if (int locked = platform::lock_file(fd, platform::LockKind::exclusive, kLockWaitMs);
+  } else if (int locked =
+                 platform::lock_file(fd, platform::LockKind::exclusive, kLockWaitMs, waiting);
              locked != 0) {
     result.error = locked;
   } else {

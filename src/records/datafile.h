@@ -6,6 +6,7 @@
 // entered record, is the desk's: addfile in desk/saving.h.)
 #pragma once
 
+#include "platform/files.h"
 #include "records/student.h"
 
 namespace labdesk {
@@ -17,8 +18,10 @@ inline constexpr char kDataFile[] = "jifang.txt";
 // record loads nothing, and the spare slot keeps what it held.
 void loadspare();
 
-// How long an append waits for another desk's append to finish.
+// How long an append waits for another desk's append to finish, and after
+// how long of it the waiting desk says so.
 inline constexpr int kLockWaitMs = 10000;
+inline constexpr int kLockNoticeMs = 1000;
 
 // What an append did. Either every record is on the disk (error 0), or none
 // of them counts as saved and `error` holds the errno code, or one of the
@@ -46,6 +49,9 @@ int measure_for_reading(int fd, std::int64_t& length);
 // on the file that several desks may share: on any failure the file is cut
 // back to the length it had. A successful append is on the disk, and so is
 // the file's name in its folder, before this returns.
-AppendResult append_records(const student* first, int count);
+// `waiting`, when given, is said once if another desk's append keeps this
+// one waiting for kLockNoticeMs.
+AppendResult append_records(const student* first, int count,
+                            const platform::LockWaitNotice* waiting = nullptr);
 
 }  // namespace labdesk

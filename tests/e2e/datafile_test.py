@@ -235,12 +235,18 @@ class Locking(unittest.TestCase):
             self.addCleanup(f.close)
         return prepare
 
+    WAITS = b"labdesk: another desk is saving to jifang.txt; this one waits for it to finish\n"
+
     def test_an_append_waits_for_another_desk_to_finish(self):
-        start = time.monotonic()
-        r = run(ENTER_ZOE + b"8\n", prepare=self.locked_for(1.0))
-        self.assertGreaterEqual(time.monotonic() - start, 0.9)
-        self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE)
-        self.assertEqual(r.data, OTHER + ZOE)
+        # A short wait goes unsaid; one past a second is said once, on
+        # standard error, and the transcript is as it would be without it.
+        for held, said in [(0.4, b""), (2.0, self.WAITS)]:
+            with self.subTest(held=held):
+                start = time.monotonic()
+                r = run(ENTER_ZOE + b"8\n", prepare=self.locked_for(held))
+                self.assertGreaterEqual(time.monotonic() - start, held - 0.1)
+                self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE)
+                self.assertEqual((r.err, r.data), (said, OTHER + ZOE))
 
     def test_an_append_gives_up_after_ten_seconds(self):
         start = time.monotonic()
@@ -248,7 +254,7 @@ class Locking(unittest.TestCase):
         self.assertLess(time.monotonic() - start, 20)
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + CANNOT_WRITE + b"another program kept it locked\n\n"
                          + BACK + BYE)
-        self.assertEqual(r.data, OTHER)
+        self.assertEqual((r.err, r.data), (self.WAITS, OTHER))
 
     @unittest.skipUnless(RECORDS, "labdesk-records was not built")
     def test_the_records_tool_waits_for_an_append_in_progress(self):
