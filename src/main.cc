@@ -6,6 +6,7 @@
 #include "desk/desk.h"
 #include "labdesk_version.h"
 #include "platform/files.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -56,5 +57,6 @@ int answer_arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return answer_arguments(argc, argv);
+  labdesk::platform::end_interrupted_with_its_status();
   return labdesk::run_desk(console);
 }

@@ -42,4 +42,10 @@ bool begin_key_wait(int fd, TypedAhead& typed_ahead, int prompt_fd, std::string_
 void await_key(int fd, TypedAhead& typed_ahead, bool utf8);
 void end_key_wait();
 
+// Makes Ctrl+C (and Ctrl+Break) end the program with the status that says it
+// was interrupted: on Windows STATUS_CONTROL_C_EXIT, which a console program
+// gets there by default but not under every console host; elsewhere the
+// signal's own status already says so, and nothing changes.
+void end_interrupted_with_its_status();
+
 }  // namespace labdesk::platform

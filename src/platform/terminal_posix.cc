@@ -234,6 +234,8 @@ void await_key(int fd, TypedAhead& typed_ahead, bool utf8) {
   typed_ahead.used += rest;
 }
 
+void end_interrupted_with_its_status() {}
+
 void end_key_wait() {
   restore_terminal();
   uninstall_handlers();

@@ -154,6 +154,19 @@ void await_key(int fd, TypedAhead& typed_ahead, bool utf8) {
   }
 }
 
+namespace {
+
+// Last in the chain: the pause's handler and the append's, put in later, run
+// first (the one puts the console back, the other waits for the append).
+BOOL WINAPI end_interrupted(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+  return FALSE;
+}
+
+}  // namespace
+
+void end_interrupted_with_its_status() { SetConsoleCtrlHandler(end_interrupted, TRUE); }
+
 void end_key_wait() {
   restore_console();
   SetConsoleCtrlHandler(on_console_event, FALSE);

@@ -69,6 +69,19 @@ class WindowsConsole(unittest.TestCase):
             self.assertEqual(f.read(), record(b"A1", b"CS1", b"Zoe", (8, 30)))
 
 
+    def test_ctrl_c_ends_the_desk_with_the_status_that_says_so(self):
+        # STATUS_CONTROL_C_EXIT, 0xC000013A; Wine hands its low byte to Linux.
+        for where in ("the menu", "a pause"):
+            with self.subTest(at=where):
+                t = self.start()
+                if where == "a pause":
+                    t.type(b"2\rA1\r")
+                    t.read_until(PAUSE)
+                    t.settle(0.3)
+                t.type(b"\x03")
+                self.assertEqual(t.wait(timeout=30), 0xC000013A & 0xFF)
+
+
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
 CONSOLE_KEYS = os.environ.get("LABDESK_CONSOLE_KEYS", "")
 
