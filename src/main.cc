@@ -27,10 +27,11 @@ constexpr std::string_view kHelp =
     "Records are appended to jifang.txt in the working directory, 84 bytes each.\n"
     "The status is 0 when the system is closed or the input ends at the menu,\n"
     "and 1 when the input ends inside an operation or a standard stream fails.\n"
-    "See labdesk(1).\n"
     "\n"
     "  --help     show this help\n"
-    "  --version  show the version\n";
+    "  --version  show the version\n"
+    "\n"
+    "See labdesk(1) and the README for more.\n";
 
 void say(int fd, std::string_view text) {
   labdesk::platform::write_all(fd, text.data(), text.size());

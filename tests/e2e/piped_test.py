@@ -41,6 +41,7 @@ class Arguments(unittest.TestCase):
         status, out, _ = self.desk("--help")
         self.assertEqual(status, 0)
         self.assertTrue(out.startswith(b"Usage: labdesk [--help|--version]\n"), out)
+        self.assertTrue(out.endswith(b"\n\nSee labdesk(1) and the README for more.\n"), out)
         self.assertNotIn(MENU, out)
         status, out, _ = self.desk("--version")
         self.assertEqual(status, 0)

@@ -158,6 +158,7 @@ class CommandLine(Tool):
         self.assertTrue(r.out.startswith(b"Usage: labdesk-records "), r.out)
         self.assertIn(b"--from-gbk", r.out)
         self.assertIn(b"keep one file per day", r.out)  # the rule for stays, and its limit
+        self.assertTrue(r.out.endswith(b"\n\nSee labdesk-records(1) and the README for more.\n"), r.out)
         self.assertEqual(r.status, 0)
         r = self.records("--version")
         self.assertEqual(r.out.split(b"\n")[0], b"labdesk-records " + VERSION.encode())
