@@ -122,6 +122,12 @@ class Zip(unittest.TestCase):
                 content = z.read(folder + text)
                 self.assertEqual(content.count(b"\n"), content.count(b"\r\n"), text)
             self.assertIn(b"MIT License", z.read(folder + "LICENSE.txt"))
+            # Written for whoever unpacks it: how to start the desk, the code
+            # pages, where the records go, the owner's tool.
+            readme = z.read(folder + "README.txt")
+            self.assertTrue(readme.startswith(b"labdesk " + VERSION.encode() + b" for Windows\r\n"), readme[:80])
+            for said in (b"Start in", b"chcp 65001", b"jifang.txt", b"--report > report.html"):
+                self.assertIn(said, readme)
             unpacked = tempfile.mkdtemp(prefix="labdesk-zip-")
             self.addCleanup(shutil.rmtree, unpacked, ignore_errors=True)
             z.extractall(unpacked)
