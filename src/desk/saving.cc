@@ -31,12 +31,13 @@ void report(Console& con, const AppendResult& result) {
     con.out.put("Can not write ");
     con.out.put(kDataFile);
     con.out.put(": ");
-    con.out.put(platform::error_text(result.error));
+    con.out.put(append_error_text(result.error));
     con.out.put('\n');
   }
   if (result.left_behind > 0) {
     put_about_bytes(con, " now ends in ", result.left_behind,
-                    " bytes of this append; the next append removes them\n");
+                    " bytes of this append; this desk's next append removes them, unless"
+                    " another desk appends first\n");
   }
   con.out.put('\n');
 }
@@ -48,7 +49,7 @@ void say_waiting(void* console) {
 }
 
 AppendResult append_telling_waits(Console& con, const student* first, int count) {
-  const platform::LockWaitNotice waiting{kLockNoticeMs, say_waiting, &con};
+  platform::LockWaitNotice waiting{kLockNoticeMs, say_waiting, &con};
   return append_records(first, count, &waiting);
 }
 

@@ -54,9 +54,11 @@ int open_for_update(const char* path, int& fd);
 // Opens an existing file for reading only (C's "rb").
 int open_for_reading(const char* path, int& fd);
 
-// Opens a file for appending (C's "ab"), creating it; `created` says whether
-// this call made it. Never blocks, and a FIFO that nobody reads or a socket
-// fails with kNotARegularFile.
+// Opens a file for appending (C's "ab", and for reading too where it may
+// be read), creating it; `created` says whether this call made it. Never
+// blocks, and a FIFO that nobody reads or a socket fails with
+// kNotARegularFile. Links are followed, as a share is reached through one;
+// a link to nothing, or a loop of links, fails at once.
 int open_for_append(const char* path, int& fd, bool& created);
 
 // ---- What an open file is --------------------------------------------------------
@@ -69,22 +71,41 @@ struct FileState {
   std::uint64_t index;
 };
 int file_state(int fd, FileState& state);
+// The same of the file that `path` names now (links followed).
+int path_state(const char* path, FileState& state);
+
+// Reads `size` bytes at `offset` of a file open for reading, wherever its
+// position stands; a file that ends first is EIO.
+int read_at(int fd, std::int64_t offset, void* data, std::size_t size);
+
+// Makes the next write on `fd`, opened by open_for_append, land at `offset`,
+// the file's length as measured under the lock.
+int position_for_append(int fd, std::int64_t offset);
 
 // ---- The lock ------------------------------------------------------------------
 
-// Advisory locks on a whole file, between the programs that take them: the
-// desks append under an exclusive one, labdesk-records measures the file under
-// a shared one. Waits at most `timeout_ms` (else kLockTimedOut). Closing the
-// file releases the lock.
+// Locks between the programs that take them: the desks append under an
+// exclusive one, labdesk-records measures the file under a shared one. Every
+// desk, on Linux or Windows, locks the one byte at kLockOffset, far past any
+// data, so that each honours the others' lock wherever they meet (a local
+// disk, NFS, or SMB with POSIX locking): Windows locks are mandatory and a
+// lock on the data would bar the lookups' reads. Waits at most `timeout_ms`
+// (else kLockTimedOut). Closing the file releases the lock.
+inline constexpr std::int64_t kLockOffset = std::int64_t{0x7FFFFFFF} << 32;
 enum class LockKind { shared, exclusive };
-// Said once when the lock has not come within `after_ms`, for a program
-// that would tell its user why nothing happens.
+// Said once, however many locks are waited for with it, when one has not
+// come within `after_ms`: for a program that would tell its user why
+// nothing happens.
 struct LockWaitNotice {
   int after_ms;
   void (*say)(void* context);
   void* context;
+  bool said = false;
 };
-int lock_file(int fd, LockKind kind, int timeout_ms, const LockWaitNotice* notice = nullptr);
+int lock_file(int fd, LockKind kind, int timeout_ms, LockWaitNotice* notice = nullptr);
+
+// A clock that only goes forward, in milliseconds.
+std::int64_t monotonic_ms();
 void unlock_file(int fd);
 
 // From hold_signals() to release_signals(), the signals that end the program

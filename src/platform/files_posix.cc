@@ -1,9 +1,9 @@
-// POSIX side of the files: plain descriptors, flock for the lock, and the
-// signal mask for holding signals.
+// POSIX side of the files: plain descriptors, an open file description's
+// byte-range lock (F_OFD_SETLK) for the lock, and the signal mask for
+// holding signals.
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -60,7 +60,10 @@ int open_retrying(const char* path, int flags, int& fd, mode_t mode = 0) {
 // and of a socket.
 int named_for_append(int error) { return error == ENXIO ? kNotARegularFile : error; }
 
-constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_NONBLOCK;
+// Read and write, so that a torn tail can be checked before it is cut off;
+// a file that may be written but not read is still appended to.
+constexpr int kAppendFlags = O_RDWR | O_APPEND | O_NONBLOCK;
+constexpr int kWriteOnlyAppendFlags = O_WRONLY | O_APPEND | O_NONBLOCK;
 
 }  // namespace
 
@@ -75,7 +78,9 @@ int open_for_reading(const char* path, int& fd) { return open_retrying(path, O_R
 namespace side {
 
 int open_existing_for_append(const char* path, int& fd) {
-  return named_for_append(open_retrying(path, kAppendFlags, fd));
+  int error = open_retrying(path, kAppendFlags, fd);
+  if (error == EACCES) error = open_retrying(path, kWriteOnlyAppendFlags, fd);
+  return named_for_append(error);
 }
 
 int create_for_append(const char* path, int& fd) {
@@ -83,15 +88,14 @@ int create_for_append(const char* path, int& fd) {
 }
 
 int try_lock(int fd, LockKind kind, bool& taken) {
-  taken = ::flock(fd, (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
-  if (taken || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  struct flock byte {};
+  byte.l_type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = static_cast<off_t>(kLockOffset);
+  byte.l_len = 1;
+  taken = ::fcntl(fd, F_OFD_SETLK, &byte) == 0;
+  if (taken || errno == EAGAIN || errno == EACCES || errno == EINTR) return 0;
   return errno;
-}
-
-std::int64_t monotonic_ms() {
-  timespec now;
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
 void sleep_ms(int ms) {
@@ -101,17 +105,67 @@ void sleep_ms(int ms) {
 
 }  // namespace side
 
+namespace {
+
+FileState state_of(const struct stat& st) {
+  return {S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
+          static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
 int file_state(int fd, FileState& state) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return errno;
-  state.regular = S_ISREG(st.st_mode);
-  state.length = static_cast<std::int64_t>(st.st_size);
-  state.device = static_cast<std::uint64_t>(st.st_dev);
-  state.index = static_cast<std::uint64_t>(st.st_ino);
+  state = state_of(st);
   return 0;
 }
 
-void unlock_file(int fd) { ::flock(fd, LOCK_UN); }
+int path_state(const char* path, FileState& state) {
+  struct stat st;
+  if (::stat(path, &st) != 0) return errno;
+  state = state_of(st);
+  return 0;
+}
+
+void unlock_file(int fd) {
+  struct flock byte {};
+  byte.l_type = F_UNLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = static_cast<off_t>(kLockOffset);
+  byte.l_len = 1;
+  ::fcntl(fd, F_OFD_SETLK, &byte);
+}
+
+std::int64_t monotonic_ms() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+int read_at(int fd, std::int64_t offset, void* data, std::size_t size) {
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    p += n;
+    offset += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// O_APPEND puts every write at the end, which under the lock is the length
+// measured there.
+int position_for_append(int fd, std::int64_t offset) {
+  (void)fd;
+  (void)offset;
+  return 0;
+}
 
 namespace {
 

@@ -12,8 +12,7 @@ namespace labdesk::platform::side {
 // One try at the lock, without waiting: `taken` says whether it was had.
 int try_lock(int fd, LockKind kind, bool& taken);
 
-// A clock that only goes forward, in milliseconds, and a nap on it.
-std::int64_t monotonic_ms();
+// A nap on the monotonic clock.
 void sleep_ms(int ms);
 
 // Opens an existing file for appending; ENOENT when there is none.

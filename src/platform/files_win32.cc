@@ -61,11 +61,16 @@ int open_for_reading(const char* path, int& fd) {
 namespace side {
 
 namespace {
-constexpr int kAppendFlags = _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT;
+// No _O_APPEND: its writes seek to the end first, which is no single step;
+// each append is positioned at the length measured under the lock instead.
+// Read and write, so that a torn tail can be checked before it is cut off.
+constexpr int kAppendFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
+constexpr int kWriteOnlyAppendFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
 }  // namespace
 
 int open_existing_for_append(const char* path, int& fd) {
   fd = _open(path, kAppendFlags);
+  if (fd < 0 && errno == EACCES) fd = _open(path, kWriteOnlyAppendFlags);
   return fd >= 0 ? 0 : errno;
 }
 
@@ -82,9 +87,9 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 
 }  // namespace
 
-int file_state(int fd, FileState& state) {
-  HANDLE file = handle_of(fd);
-  if (file == INVALID_HANDLE_VALUE) return EBADF;
+namespace {
+
+int state_of(HANDLE file, FileState& state) {
   state = FileState{false, 0, 0, 0};
   if (GetFileType(file) != FILE_TYPE_DISK) return 0;  // a pipe or a device: no length to tell
   BY_HANDLE_FILE_INFORMATION info;
@@ -97,16 +102,50 @@ int file_state(int fd, FileState& state) {
   return 0;
 }
 
-namespace {
+}  // namespace
 
-// Windows locks are mandatory: a lock on the records themselves would make
-// another desk's read of the first record fail. So the desks lock one byte
-// far past any data the file can hold, which nobody reads or writes.
-constexpr DWORD kLockByteHigh = 0x7FFFFFFF;
+int file_state(int fd, FileState& state) {
+  HANDLE file = handle_of(fd);
+  if (file == INVALID_HANDLE_VALUE) return EBADF;
+  return state_of(file, state);
+}
+
+int path_state(const char* path, FileState& state) {
+  // Opened for no access at all, sharing everything: only to ask what it is.
+  HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+  }
+  const int error = state_of(file, state);
+  CloseHandle(file);
+  return error;
+}
+
+int read_at(int fd, std::int64_t offset, void* data, std::size_t size) {
+  if (_lseeki64(fd, offset, SEEK_SET) < 0) return errno;
+  char* p = static_cast<char*>(data);
+  while (size > 0) {
+    const int n = _read(fd, p, chunk(size));
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int position_for_append(int fd, std::int64_t offset) {
+  return _lseeki64(fd, offset, SEEK_SET) < 0 ? errno : 0;
+}
+
+namespace {
 
 OVERLAPPED lock_byte() {
   OVERLAPPED at{};
-  at.OffsetHigh = kLockByteHigh;
+  at.Offset = static_cast<DWORD>(kLockOffset);
+  at.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
   return at;
 }
 
@@ -123,11 +162,11 @@ int try_lock(int fd, LockKind kind, bool& taken) {
   return EIO;
 }
 
-std::int64_t monotonic_ms() { return static_cast<std::int64_t>(GetTickCount64()); }
-
 void sleep_ms(int ms) { Sleep(static_cast<DWORD>(ms)); }
 
 }  // namespace side
+
+std::int64_t monotonic_ms() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 void unlock_file(int fd) {
   OVERLAPPED at = lock_byte();

@@ -23,16 +23,25 @@ void loadspare();
 inline constexpr int kLockWaitMs = 10000;
 inline constexpr int kLockNoticeMs = 1000;
 
+// An append's own code beside the platform's: the file's length says an
+// append was cut short, but what it holds is no desk's records, so it is
+// left as it is (platform/files.h has the others).
+inline constexpr int kNotADataFile = -100;
+
+// The wording of an append's error code.
+const char* append_error_text(int code);
+
 // What an append did. Either every record is on the disk (error 0), or none
-// of them counts as saved and `error` holds the errno code, or one of the
-// platform's own (platform/files.h).
+// of them counts as saved and `error` holds the errno code, kNotADataFile,
+// or one of the platform's own (platform/files.h).
 struct AppendResult {
   int error = 0;
   // Bytes of an earlier append, cut short and never reported saved, that were
   // cut off the end of the file before this one.
   std::int64_t repaired = 0;
   // When the append failed and cutting the file back failed too: bytes of it
-  // still at the end of the file, which the next append removes.
+  // still at the end of the file, which this desk's next append removes if
+  // no other desk's comes first.
   std::int64_t left_behind = 0;
   bool saved() const { return error == 0; }
 };
@@ -45,13 +54,16 @@ struct AppendResult {
 int measure_for_reading(int fd, std::int64_t& length);
 
 // Appends `count` records in order (at most kSlots, a whole table: any more
-// are not written), all or nothing, under an exclusive lock
-// on the file that several desks may share: on any failure the file is cut
-// back to the length it had. A successful append is on the disk, and so is
-// the file's name in its folder, before this returns.
-// `waiting`, when given, is said once if another desk's append keeps this
-// one waiting for kLockNoticeMs.
+// are not written), all or nothing, under an exclusive lock on the file that
+// several desks may share: on any failure the file is cut back to the length
+// it had. The lock is on the file that jifang.txt names once it is had: a
+// file renamed or removed while this desk waited is let go, and the name
+// opened again, all within kLockWaitMs. A torn tail is cut off only when the
+// whole records before it are ones a desk could write. A successful append
+// is on the disk, and so is the file's name in its folder, before this
+// returns. `waiting`, when given, is said once if another desk's append
+// keeps this one waiting for kLockNoticeMs.
 AppendResult append_records(const student* first, int count,
-                            const platform::LockWaitNotice* waiting = nullptr);
+                            platform::LockWaitNotice* waiting = nullptr);
 
 }  // namespace labdesk

@@ -17,7 +17,23 @@ std::int32_t get_le32(const unsigned char* at) {
   return static_cast<std::int32_t>(u);
 }
 
+// A word of a field of `width` bytes at `at`, as the desk stores one.
+bool holds_a_word(const unsigned char* at, std::size_t width) {
+  std::size_t length = 0;
+  for (; length < width && at[length] != 0; ++length) {
+    const unsigned char c = at[length];
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return false;  // a word never holds white space
+  }
+  return length > 0 && length < width;
+}
+
 }  // namespace
+
+bool could_be_written_by_a_desk(const unsigned char* stored) {
+  return holds_a_word(stored + stored_at::no, sizeof(student::no)) &&
+         holds_a_word(stored + stored_at::klass, sizeof(student::klass)) &&
+         holds_a_word(stored + stored_at::name, sizeof(student::name));
+}
 
 void encode(const student& s, unsigned char bytes[kRecordSize]) {
   std::memcpy(bytes + stored_at::no, s.no, sizeof s.no);

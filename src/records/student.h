@@ -74,4 +74,13 @@ std::string_view text(const char (&field)[N]) {
   return {field, length};
 }
 
+// Whether the kRecordSize bytes at `stored` are a record a desk could have
+// written: each text field holds a word as the desk reads one (a byte at
+// least, and no white space or NUL), ended by a NUL within its width; what
+// follows the NUL may be anything, as a record entered over a loaded one
+// keeps those bytes. Every 32-bit hour and minute is one a typed answer can
+// give (25:99 and -1:30 among them), so the times never tell. The desk's
+// repair, labdesk-records and its --check all judge a file by this.
+bool could_be_written_by_a_desk(const unsigned char* stored);
+
 }  // namespace labdesk

@@ -18,9 +18,9 @@ import threading
 import time
 import unittest
 
-from desk import (ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
+from desk import (DESK_LOCK_OFFSET, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
                   FILE_SIZE_LIMIT, MENU, NO, NOT_FOUND, OTHER, PAUSE, PROGRAM, RECORD_SIZE, RECORDS, ZOE, LiveDesk,
-                  ctest_entry, default_signals, limit_file_size, record, records, repaired, run, text)
+                  ctest_entry, default_signals, hold_desk_lock, limit_file_size, record, records, repaired, run, text)
 
 # How many sessions of 30 appends each good desk runs in the concurrency tests.
 ROUNDS = int(os.environ.get("LABDESK_STRESS_ROUNDS", "3"))
@@ -45,7 +45,8 @@ def records_of(data):
 
 
 def now_ends_in(size):
-    return b"jifang.txt now ends in %d bytes of this append; the next append removes them\n" % size
+    return (b"jifang.txt now ends in %d bytes of this append; this desk's next append removes them,"
+            b" unless another desk appends first\n" % size)
 
 
 class TornTail(unittest.TestCase):
@@ -84,13 +85,21 @@ class FileSizeLimit(unittest.TestCase):
         self.assertEqual((r.status, r.data), (0, OTHER + ZOE))
 
 
+# The desks' lock, on the one byte far past the data that Windows desks lock
+# too, as strace shows it; and the look at the name once it is had.
+LOCK_BYTE = r"l_whence=SEEK_SET, l_start=%d, l_len=1" % DESK_LOCK_OFFSET
+LOCK = r"fcntl\(\1, F_OFD_SETLK, \{l_type=F_WRLCK, " + LOCK_BYTE + r"\}\) += 0\n"
+UNLOCK = r"fcntl\(\1, F_OFD_SETLK, \{l_type=F_UNLCK, " + LOCK_BYTE + r"\}\) += 0\n"
+NAME_STILL_MEANS_IT = r'newfstatat\(AT_FDCWD, "jifang.txt", .*\) += 0\n'
+
+
 @ctest_entry("strace")
 @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
 class Calls(unittest.TestCase):
     """What the desk asks of the system, seen with strace, and what it makes of
     each call failing."""
 
-    def strace(self, directory, stdin, *options, trace="openat,newfstatat,flock,write,fsync,ftruncate,close"):
+    def strace(self, directory, stdin, *options, trace="openat,newfstatat,fcntl,write,fsync,ftruncate,close"):
         log = os.path.join(directory, "..calls")
         path = os.path.join(directory, "jifang.txt")
         # Options after "--" are a command to run the desk under (strace follows its exec).
@@ -112,11 +121,10 @@ class Calls(unittest.TestCase):
         _, calls = self.strace(d, ENTER_ZOE + b"7\n8\n")
         created = (r'openat\(AT_FDCWD, "jifang.txt", [^)]*O_CREAT\|O_EXCL[^)]*\) += (\d+)\n'
                    r'newfstatat\(\1, .*\n'
-                   r'flock\(\1, LOCK_EX\|LOCK_NB\) += 0\n'
-                   r'newfstatat\(\1, .*\n'
-                   r'write\(\1, .*, 84\) += 84\n'
+                   + LOCK + r'newfstatat\(\1, .*\n'
+                   + NAME_STILL_MEANS_IT + r'write\(\1, .*, 84\) += 84\n'
                    r'fsync\(\1\) += 0\n'
-                   r'flock\(\1, LOCK_UN\) += 0\n'
+                   + UNLOCK +
                    r'openat\(AT_FDCWD, "\.", [^)]*O_DIRECTORY[^)]*\) += (\d+)\n'
                    r'fsync\(\2\) += 0\n'
                    r'close\(\2\) += 0\n'
@@ -124,14 +132,12 @@ class Calls(unittest.TestCase):
         m = re.search(created, calls)
         self.assertIsNotNone(m, calls)
         # The second append finds the file: no folder to sync.
-        existing = (r'openat\(AT_FDCWD, "jifang.txt", O_WRONLY[^)]*O_APPEND[^)]*\) += (\d+)\n'
+        existing = (r'openat\(AT_FDCWD, "jifang.txt", O_RDWR[^)]*O_APPEND[^)]*\) += (\d+)\n'
                     r'newfstatat\(\1, .*\n'
-                    r'flock\(\1, LOCK_EX\|LOCK_NB\) += 0\n'
-                    r'newfstatat\(\1, .*\n'
-                    r'write\(\1, .*, 84\) += 84\n'
+                    + LOCK + r'newfstatat\(\1, .*\n'
+                    + NAME_STILL_MEANS_IT + r'write\(\1, .*, 84\) += 84\n'
                     r'fsync\(\1\) += 0\n'
-                    r'flock\(\1, LOCK_UN\) += 0\n'
-                    r'close\(\1\) += 0\n$')
+                    + UNLOCK + r'close\(\1\) += 0\n$')
         self.assertRegex(calls[m.end():], existing)
 
     @unittest.skipUnless(shutil.which("prlimit"), "prlimit (util-linux) is not installed")
@@ -147,8 +153,7 @@ class Calls(unittest.TestCase):
                                 r"(--- SIGXFSZ .*\n)?"  # sent, and ignored
                                 r"ftruncate\(\1, 168\) += 0\n"
                                 r"fsync\(\1\) += 0\n"
-                                r"flock\(\1, LOCK_UN\) += 0\n"
-                                r"close\(\1\) += 0\n")
+                                + UNLOCK + r"close\(\1\) += 0\n")
         self.assertEqual(read(os.path.join(d, "jifang.txt")), OTHER + ZOE)
 
     def test_a_lookup_makes_four_calls_on_the_data_file(self):
@@ -163,9 +168,11 @@ class Calls(unittest.TestCase):
         eio, enospc = os.strerror(5).encode(), os.strerror(28).encode()
         saved, failed = b"\n", lambda reason: CANNOT_WRITE + reason + b"\n\n"
         cases = [  # faults, what choice 6 then choice 7 say, the file afterwards
-            (["openat:error=EACCES:when=1"], failed(os.strerror(13).encode()), saved, OTHER + ZOE),
+            # Both opens for appending: for reading and writing, then (a file
+            # that may be written but not read) for writing only.
+            (["openat:error=EACCES:when=1..2"], failed(os.strerror(13).encode()), saved, OTHER + ZOE),
             (["newfstatat:error=EIO:when=1"], failed(eio), saved, OTHER + ZOE),
-            (["flock:error=ENOLCK:when=1"], failed(os.strerror(37).encode()), saved, OTHER + ZOE),
+            (["fcntl:error=ENOLCK:when=1"], failed(os.strerror(37).encode()), saved, OTHER + ZOE),
             (["write:error=ENOSPC:when=1"], failed(enospc), saved, OTHER + ZOE),
             (["fsync:error=EIO:when=1"], failed(eio), saved, OTHER + ZOE),
             # The cut-back fails too: the record stays, is said to, and the next
@@ -228,7 +235,7 @@ class Locking(unittest.TestCase):
             with open(path, "wb") as f:
                 f.write(OTHER)
             f = open(path, "ab")
-            fcntl.flock(f, fcntl.LOCK_EX)
+            hold_desk_lock(f)
             timer = threading.Timer(seconds, f.close)
             timer.start()
             self.addCleanup(timer.cancel)
@@ -266,7 +273,7 @@ class Locking(unittest.TestCase):
             f.write(OTHER + ZOE[:40])
         appending = open(path, "ab")
         self.addCleanup(appending.close)
-        fcntl.flock(appending, fcntl.LOCK_EX)
+        hold_desk_lock(appending)
         tool = subprocess.Popen([RECORDS, "--check"], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         time.sleep(0.5)
         still_waiting = tool.poll() is None

@@ -1,6 +1,7 @@
 """What the desk prints and stores, written out from its documented texts,
 and a way to run the built program in a fresh directory."""
 
+import fcntl
 import os
 import pwd
 import resource
@@ -61,6 +62,18 @@ def put_text(rec, field, word):
 
 def put_clock(rec, field, hour_minute):
     rec[field] = struct.pack("<ii", *hour_minute)
+
+
+# ---- The lock the desks share ---------------------------------------------------------
+# One byte far past any data, which desks on Linux and Windows alike lock.
+DESK_LOCK_OFFSET = 0x7FFFFFFF << 32
+
+
+def hold_desk_lock(file, exclusive=True):
+    """Takes the desks' lock on an open file, as another desk appending (or a
+    labdesk-records reading) would; closing the file lets it go."""
+    kind = fcntl.F_WRLCK if exclusive else fcntl.F_RDLCK
+    fcntl.fcntl(file, fcntl.F_OFD_SETLKW, struct.pack("hhqqi4x", kind, os.SEEK_SET, DESK_LOCK_OFFSET, 1, 0))
 
 
 # ---- Records the tests share ----------------------------------------------------------

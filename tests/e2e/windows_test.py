@@ -78,6 +78,63 @@ class SharedFile(unittest.TestCase):
         self.assertEqual(numbers, sorted(b"w%dn%d" % (d, k) for d in range(4) for k in range(30)))
 
 
+    @unittest.skipUnless(LINUX_PROGRAM, "needs the Linux build too")
+    def test_linux_and_windows_desks_on_one_file_honour_one_lock(self):
+        # Two Windows desks under Wine and two Linux desks append at once, and
+        # the Linux ones are killed now and then in the middle of it. Every
+        # record a desk said it saved must be in the file once, and nothing in
+        # the file may be torn: the two systems' locks meet on one byte.
+        directory = tempfile.mkdtemp(prefix="labdesk-mixed-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        saved_said = "please type begin time:\n\n"
+        said = {}
+        kills = []
+        lock = threading.Lock()
+
+        def desk(name, command, rounds, rng):
+            for r in range(rounds):
+                numbers = [b"%sr%dn%d" % (name, r, k) for k in range(30)]
+                stdin = b"".join(b"6 %s C S 8:%d\n" % (no, k) for k, no in enumerate(numbers)) + b"8\n"
+                p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, cwd=directory)
+                # Every other Linux session is killed at some moment of its appends.
+                killed = None
+                if command[0] == LINUX_PROGRAM and r % 2:
+                    killed = threading.Timer(rng.uniform(0.0005, 0.01), p.kill)
+                    killed.start()
+                out, _ = p.communicate(stdin, timeout=300)
+                if killed:
+                    killed.cancel()
+                # What the desk said before it ended, however it ended.
+                reports = out.replace(b"\r\n", b"\n").decode("latin-1").count(saved_said)
+                with lock:
+                    said[(name, r)] = numbers[:reports]
+                    if p.returncode < 0:
+                        kills.append(name)
+
+        desks = [threading.Thread(target=desk, args=(b"W%d" % d, [WINE, PROGRAM], 2, random.Random(d)))
+                 for d in range(2)]
+        desks += [threading.Thread(target=desk, args=(b"L%d" % d, [LINUX_PROGRAM], 20, random.Random(9 + d)))
+                  for d in range(2)]
+        for t in desks:
+            t.start()
+        for t in desks:
+            t.join()
+        # One more append by a Linux desk cuts off what a kill tore.
+        subprocess.run([LINUX_PROGRAM], input=b"6 last C S 9:00\n8\n", cwd=directory, capture_output=True,
+                       timeout=60, check=True)
+        with open(os.path.join(directory, "jifang.txt"), "rb") as f:
+            data = f.read()
+        self.assertEqual(len(data) % RECORD_SIZE, 0)
+        found = [text(data[k:k + RECORD_SIZE], NO) for k in range(0, len(data), RECORD_SIZE)]
+        saved = [no for numbers in said.values() for no in numbers]
+        lost = [no for no in saved if found.count(no) != 1]
+        print("\n2 Windows and 2 Linux desks, %d kills: %d records said saved, %d in the file, %d lost"
+              % (len(kills), len(saved), len(found), len(lost)))
+        self.assertEqual(lost, [])
+        self.assertTrue(all(no.startswith((b"W", b"L", b"last")) for no in found), found)
+
+
 LINUX_RECORDS = os.environ.get("LABDESK_LINUX_RECORDS", "")
 WINDOWS_RECORDS = os.environ.get("LABDESK_RECORDS", "")
 
