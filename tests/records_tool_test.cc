@@ -12,9 +12,11 @@
 #include "console/streams.h"
 #include "records_tool/gbk.h"
 #include "records_tool/hash_index.h"
+#include "records_tool/keyed_hash.h"
 #include "records_tool/layout.h"
 #include "records_tool/listing.h"
 #include "records_tool/report.h"
+#include "records_tool/rows.h"
 #include "records_tool/stays.h"
 #include "records_tool/texts.h"
 
@@ -213,6 +215,21 @@ TEST(HashIndex, EntriesWhoseHashesCollideAreStillTold) {
   }
 }
 
+TEST(KeyedHash, EachRunHasAKeyOfItsOwn) {
+  // A file cannot choose collisions for a key drawn anew each run: two runs
+  // hash the same texts apart, while one run hashes them alike every time.
+  const KeyedHash one, other;
+  int differ = 0;
+  for (const char* text : {"A1", "", "Zoe", "\xd5\xc5\xce\xb0", "a somewhat longer text of 27"}) {
+    EXPECT_EQ(one(text), one(text));
+    differ += one(text) != other(text);
+  }
+  EXPECT_EQ(differ, 5);
+  // And the key is what it is keyed by: SipHash-1-3 is no fixed mixer.
+  EXPECT_NE(KeyedHash(1, 2)("Zoe"), KeyedHash(1, 3)("Zoe"));
+  EXPECT_EQ(KeyedHash(1, 2)("Zoe"), KeyedHash(1, 2)("Zoe"));
+}
+
 // ---- Texts, CSV and table lines --------------------------------------------------------
 
 TEST(Texts, WhatIsValidUtf8) {
@@ -256,6 +273,45 @@ TEST(Texts, AutoKeepsUtf8AndReadsTheRestAsGbk) {
   EXPECT_EQ(texts.replaced(), 0u);
   EXPECT_EQ(texts.columns("\xe5\xbc\xa0\xe4\xbc\x9f"), 4u);
   EXPECT_EQ(texts.columns("Zoe"), 3u);
+}
+
+TEST(Texts, ATableShowsNoControlCharacter) {
+  // C0 and DEL, C1 as UTF-8, and C1 bytes outside UTF-8 (as --encoding=bytes
+  // shows them: 0x9B begins a command on an 8-bit terminal) become '?'.
+  GbkToUtf8 gbk;
+  struct Case {
+    Encoding encoding;
+    std::string stored, shown;
+  };
+  const Case cases[] = {
+      {Encoding::automatic, "A\x1b[2J", "A?[2J"},
+      {Encoding::automatic, "Zoe\x7f", "Zoe?"},
+      {Encoding::automatic,
+       "\xc2\x9b"
+       "2J",
+       "?2J"},
+      {Encoding::automatic, "\xe5\xbc\xa0\xe4\xbc\x9f",
+       "\xe5\xbc\xa0\xe4\xbc\x9f"},  // 张伟 keeps its 0x9F
+      {Encoding::bytes,
+       "\x9b"
+       "2J",
+       "?2J"},
+      {Encoding::bytes,
+       "A\x85"
+       "B",
+       "A?B"},
+      {Encoding::bytes, "\xe5\xbc\xa0\xe4\xbc\x9f", "\xe5\xbc\xa0\xe4\xbc\x9f"},
+      {Encoding::bytes, "\xd5\xc5\xce\xb0", "\xd5\xc5\xce\xb0"},  // GBK with no byte below 0xA0
+      {Encoding::bytes, "\xc2\xa5", "\xc2\xa5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.stored));
+    Texts texts(c.encoding, gbk);
+    EXPECT_EQ(ShownText(texts, c.stored, Shown::in_table).cell().text, c.shown);
+    EXPECT_EQ(
+        ShownText(texts, c.stored, Shown::as_stored).cell().text,
+        c.encoding == Encoding::bytes ? c.stored : std::string(texts.decode(c.stored, nullptr)));
+  }
 }
 
 TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe) {
@@ -381,6 +437,23 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   EXPECT_NE(page.find("width=100 height=16 fill=\"#4a7ab5\"/><text x=276 y=39>2.50</text>"),
             std::string::npos);
   EXPECT_NE(page.find("<td class=n id=total-money>12.50</td>"), std::string::npos);
+}
+
+TEST(Report, BarsOfTheWidestSpansDrawInProportion) {
+  // Minutes at the edges of what two typed times make: no product of them may
+  // overflow, and the bars still stand in proportion.
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);
+  book.add(record_of({"A1", "CS1", "Zoe", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+  book.start_file(1);
+  book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, 1}));
+  const std::string page = printed([&](Output& out) {
+    write_report(out, texts, book.stays(), {"mon", "tue"});
+  });
+  EXPECT_NE(page.find("width=400 height=16"), std::string::npos);
+  EXPECT_NE(page.find("width=1 height=16"), std::string::npos);
 }
 
 TEST(Report, AStayCountsInTheHoursItWasInTheRoom) {

@@ -55,5 +55,45 @@ TEST(Student, TextEndsAtTheNulOrAtTheFieldWidth) {
   EXPECT_EQ(text(empty), "");
 }
 
+TEST(Student, WhatADeskCouldHaveWritten) {
+  struct Case {
+    const char* what;
+    void (*change)(std::string& stored);
+    bool desk_could;
+  };
+  const Case cases[] = {
+      {"a typed record", [](std::string&) {}, true},
+      {"bytes after a NUL, as an entry over a loaded record keeps them",
+       [](std::string& r) { r.replace(4, 10, "junk junk\n"); }, true},
+      {"a name of 27 bytes, the most a field of 28 takes",
+       [](std::string& r) { r.replace(40, 27, std::string(27, 'x')); }, true},
+      {"GBK bytes", [](std::string& r) { r.replace(40, 4, "\xd5\xc5\xce\xb0"); }, true},
+      {"odd times, as typed",
+       [](std::string& r) { r.replace(68, 8, std::string("\x19\0\0\0\x63\0\0\0", 8)); }, true},
+      {"every byte zero", [](std::string& r) { r.assign(84, '\0'); }, false},
+      {"an empty class", [](std::string& r) { r[20] = '\0'; }, false},
+      {"a number with no NUL", [](std::string& r) { r.replace(0, 20, std::string(20, 'N')); },
+       false},
+      {"a name with no NUL", [](std::string& r) { r.replace(40, 28, std::string(28, 'x')); },
+       false},
+      {"a space in a word", [](std::string& r) { r.replace(40, 3, "Z e"); }, false},
+      {"a tab, LF or CR in a word", [](std::string& r) { r[41] = '\n'; }, false},
+      {"text from a notes file", [](std::string& r) { r.replace(0, 84, std::string(84, 'a')); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string stored(84, '\0');
+    stored.replace(0, 2, "A1");
+    stored.replace(20, 3, "CS1");
+    stored.replace(40, 3, "Zoe");
+    stored[68] = 8;
+    c.change(stored);
+    ASSERT_EQ(stored.size(), kRecordSize);
+    EXPECT_EQ(could_be_written_by_a_desk(reinterpret_cast<const unsigned char*>(stored.data())),
+              c.desk_could);
+  }
+}
+
 }  // namespace
 }  // namespace labdesk

@@ -51,7 +51,8 @@ void use_binary_output(int fd);
 // turn it away.
 int open_for_update(const char* path, int& fd);
 
-// Opens an existing file for reading only (C's "rb").
+// Opens an existing file for reading only (C's "rb"). Never blocks: a FIFO
+// opens at once, for file_state() to turn it away.
 int open_for_reading(const char* path, int& fd);
 
 // Opens a file for appending (C's "ab", and for reading too where it may
@@ -69,6 +70,7 @@ struct FileState {
   std::int64_t length;
   std::uint64_t device;  // device and index together tell one file from another
   std::uint64_t index;
+  bool folder = false;
 };
 int file_state(int fd, FileState& state);
 // The same of the file that `path` names now (links followed).

@@ -73,7 +73,9 @@ int open_for_update(const char* path, int& fd) {
   return open_retrying(path, O_RDWR | O_NONBLOCK, fd);
 }
 
-int open_for_reading(const char* path, int& fd) { return open_retrying(path, O_RDONLY, fd); }
+int open_for_reading(const char* path, int& fd) {
+  return open_retrying(path, O_RDONLY | O_NONBLOCK, fd);
+}
 
 namespace side {
 
@@ -109,7 +111,8 @@ namespace {
 
 FileState state_of(const struct stat& st) {
   return {S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
-          static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+          static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          S_ISDIR(st.st_mode)};
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ int state_of(HANDLE file, FileState& state) {
   if (GetFileType(file) != FILE_TYPE_DISK) return 0;  // a pipe or a device: no length to tell
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(file, &info)) return EIO;
-  state.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  state.folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  state.regular = !state.folder;
   state.length =
       static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
   state.device = info.dwVolumeSerialNumber;

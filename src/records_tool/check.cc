@@ -16,15 +16,24 @@ int check_file(Output& out, std::string_view file, RecordStream& records) {
   RecordStream::Next next;
   while ((next = records.next(s)) == RecordStream::Next::record) {
     ++count;
-    // Odd times are told, and change nothing: the file is still whole.
-    const Oddities odd = oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute);
-    if (odd.any()) {
+    // Odd times and records no desk writes are told, and change nothing:
+    // the file is still whole.
+    auto warn = [&](std::string_view what) {
       out.put(name_of(file));
       out.put(": warning: record ");
       out.put_int(count);
       out.put(" at offset ");
       out.put_int((count - 1) * static_cast<std::int64_t>(kRecordSize));
-      out.put(" has an odd ");
+      out.put(what);
+    };
+    unsigned char stored[kRecordSize];
+    encode(s, stored);
+    if (!could_be_written_by_a_desk(stored)) {
+      warn(" is not one a desk could write (each text is one word, ended by a NUL)\n");
+    }
+    const Oddities odd = oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute);
+    if (odd.any()) {
+      warn(" has an odd ");
       out.put(odd_text(odd));
       out.put('\n');
     }

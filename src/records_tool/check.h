@@ -1,5 +1,6 @@
-// --check: counts a file's whole records, warns of odd times and names a
-// torn tail, as one line each on standard output.
+// --check: counts a file's whole records, warns of odd times and of records
+// no desk could write, and names a torn tail, as one line each on standard
+// output.
 #pragma once
 
 #include <string_view>

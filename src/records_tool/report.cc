@@ -102,8 +102,12 @@ void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars)
   html.raw(" xmlns=\"http://www.w3.org/2000/svg\">\n");
   std::int64_t y = 2;
   for (const Bar& bar : bars) {
+    // In proportion to the greatest, without a product that could overflow.
     const std::int64_t width =
-        bar.value > 0 ? std::max<std::int64_t>(1, bar.value * kWidth / most) : 0;
+        bar.value <= 0 ? 0
+        : most <= INT64_MAX / kWidth
+            ? std::max<std::int64_t>(1, bar.value * kWidth / most)
+            : std::clamp<std::int64_t>(bar.value / (most / kWidth), 1, kWidth);
     html.raw("<text x=0 y=");
     html.number(y + 15);
     html.raw(">");

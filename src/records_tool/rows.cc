@@ -4,7 +4,21 @@ namespace labdesk::records_tool {
 
 namespace {
 
-bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+// The character at `text[at]`: how many bytes it takes, and whether it is a
+// control character: C0 and DEL; C1 (U+0080 to U+009F) in UTF-8; and a byte
+// 0x80 to 0x9F outside UTF-8, as texts shown as stored may hold, which an
+// 8-bit terminal takes for C1 (0x9B begins a command, as ESC [ does).
+struct Character {
+  std::size_t length;
+  bool control;
+};
+Character character_at(std::string_view text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c < 0x80) return {1, c < 0x20 || c == 0x7F};
+  const std::size_t length = utf8_length(text, at);
+  if (length == 0) return {1, c <= 0x9F};
+  return {length, c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F};
+}
 
 }  // namespace
 
@@ -12,11 +26,16 @@ ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
   view_ = texts.decode(stored, room_);
   if (shown == Shown::in_table) {
     bool any = false;
-    for (char c : view_) any = any || is_control(c);
+    for (std::size_t at = 0; at < view_.size() && !any;) {
+      const Character c = character_at(view_, at);
+      any = c.control;
+      at += c.length;
+    }
     if (any) {
-      masked_.assign(view_);
-      for (char& c : masked_) {
-        if (is_control(c)) c = '?';
+      for (std::size_t at = 0; at < view_.size();) {
+        const Character c = character_at(view_, at);
+        masked_ += c.control ? std::string_view("?") : view_.substr(at, c.length);
+        at += c.length;
       }
       view_ = masked_;
     }

@@ -49,25 +49,19 @@ bool same_stay(const student& a, const student& b) {
          a.begin_minute == b.begin_minute;
 }
 
-// A hash of the texts (each up to its NUL) and the begin time: the texts are
-// laid into zeroed words, so that the bytes after a NUL count for nothing,
-// and the words are mixed eight bytes at a time.
-std::uint64_t hash_of(const student& s) {
-  std::uint64_t words[10] = {};
-  char* bytes = reinterpret_cast<char*>(words);
+// The keyed hash of what makes a stay: the texts (each up to its NUL, so
+// that the bytes after it count for nothing) and the begin time.
+std::uint64_t hash_of(const KeyedHash& hash, const student& s) {
+  char bytes[sizeof s.no + sizeof s.klass + sizeof s.name + 3 + 8];
   std::size_t at = 0;
   for (std::string_view part : {text(s.no), text(s.klass), text(s.name)}) {
     std::memcpy(bytes + at, part.data(), part.size());
-    at += part.size() + 1;  // and a NUL, so that "AB","C" is not "A","BC"
+    at += part.size();
+    bytes[at++] = '\0';  // so that "AB","C" is not "A","BC"
   }
-  words[9] = (std::uint64_t{static_cast<std::uint32_t>(s.begin_hour)} << 32) |
-             static_cast<std::uint32_t>(s.begin_minute);
-  std::uint64_t h = 0x9E3779B97F4A7C15u;
-  for (std::uint64_t w : words) {
-    h = (h ^ w) * 0xBF58476D1CE4E5B9u;
-    h ^= h >> 31;
-  }
-  return h;
+  std::memcpy(bytes + at, &s.begin_hour, 4);
+  std::memcpy(bytes + at + 4, &s.begin_minute, 4);
+  return hash(std::string_view(bytes, at + 8));
 }
 
 }  // namespace
@@ -78,7 +72,7 @@ void StayBook::start_file(std::uint32_t file) {
 }
 
 void StayBook::add(const student& record) {
-  const std::uint64_t hash = hash_of(record);
+  const std::uint64_t hash = hash_of(hash_, record);
   const std::uint32_t at = index_.find_or_add(
       hash, [&](std::uint32_t k) { return same_stay(stays_[k].first, record); },
       [&] {
@@ -112,9 +106,15 @@ void Totals::add(const Stay& stay) {
 
 namespace {
 
-std::uint64_t hash_of(std::string_view a, std::string_view b) {
-  const std::size_t ha = std::hash<std::string_view>{}(a);
-  return ha ^ (std::hash<std::string_view>{}(b) + 0x9E3779B97F4A7C15u + (ha << 6) + (ha >> 2));
+// A group's two texts, a NUL between them: no longer than two fields.
+std::uint64_t hash_of(const KeyedHash& hash, std::string_view a, std::string_view b) {
+  char bytes[2 * sizeof(student::name) + 1];
+  const std::size_t size = std::min(a.size(), sizeof(student::name));
+  std::memcpy(bytes, a.data(), size);
+  bytes[size] = '\0';
+  const std::size_t more = std::min(b.size(), sizeof(student::name));
+  std::memcpy(bytes + size + 1, b.data(), more);
+  return hash(std::string_view(bytes, size + 1 + more));
 }
 
 // The stays grouped by what `key` gives (two texts), each group in the order
@@ -128,11 +128,12 @@ void by_key(const std::vector<Stay>& stays, Key key, Scope scope,
   };
   std::vector<Group> groups;
   HashIndex index;
+  const KeyedHash hash;
   for (const Stay& stay : stays) {
     const auto texts = key(stay);
-    const std::uint64_t hash = hash_of(texts.first, texts.second);
     const std::uint32_t at = index.find_or_add(
-        hash, [&](std::uint32_t g) { return key(*groups[g].head) == texts; },
+        hash_of(hash, texts.first, texts.second),
+        [&](std::uint32_t g) { return key(*groups[g].head) == texts; },
         [&] {
           groups.push_back({&stay, {}});
           return static_cast<std::uint32_t>(groups.size() - 1);

@@ -20,6 +20,7 @@
 #include "records/charge.h"
 #include "records/student.h"
 #include "records_tool/hash_index.h"
+#include "records_tool/keyed_hash.h"
 
 namespace labdesk::records_tool {
 
@@ -56,6 +57,7 @@ class StayBook {
   std::vector<Stay> stays_;
   // The current file's stays, by a hash of number, class, name and begin time.
   HashIndex index_;
+  KeyedHash hash_;
   std::uint32_t file_ = 0;
 };
 

@@ -8,7 +8,8 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length of the well-formed UTF-8 character at `text[at]`, or 0.
+}  // namespace
+
 std::size_t utf8_length(std::string_view text, std::size_t at) {
   const unsigned char lead = static_cast<unsigned char>(text[at]);
   std::size_t length;
@@ -34,8 +35,6 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
   }
   return length;
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t k = 0; k < text.size();) {

@@ -22,6 +22,9 @@ enum class Encoding {
 
 bool is_valid_utf8(std::string_view text);
 
+// The length of the well-formed UTF-8 character at `text[at]`, or 0.
+std::size_t utf8_length(std::string_view text, std::size_t at);
+
 // The columns a terminal shows for UTF-8 text: two for the wide characters of
 // East Asian scripts (Han, kana, Hangul, full-width forms), one for the rest.
 std::size_t utf8_columns(std::string_view text);

@@ -1,5 +1,6 @@
 #include "records_tool/tool.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +35,18 @@ void say_torn(std::string_view file, const RecordStream& records, std::string_vi
               << records.offset() << rest;
 }
 
+// Opens a named file to read, which must be a plain file: a device (such
+// as /dev/zero) would never end, and a FIFO could keep the tool waiting for
+// a writer. Standard input is read whatever it is, as a pipe is meant to be.
+int open_data_file(const std::string& file, int& fd) {
+  if (int error = platform::open_for_reading(file.c_str(), fd); error != 0) return error;
+  platform::FileState state;
+  int error = platform::file_state(fd, state);
+  if (error == 0 && !state.regular) error = state.folder ? EISDIR : platform::kNotARegularFile;
+  if (error != 0) platform::close_file(fd);
+  return error;
+}
+
 // What is done with the records of each file in turn.
 class Run {
  public:
@@ -49,9 +62,7 @@ class Run {
     const bool from_stdin = file == "-";
     int fd = 0;
     if (!from_stdin) {
-      if (int error = platform::open_for_reading(file.c_str(), fd); error != 0) {
-        return read_failed(file, error);
-      }
+      if (int error = open_data_file(file, fd); error != 0) return read_failed(file, error);
     }
     std::int64_t length = RecordStream::kNoLimit;
     int status = measure_for_reading(fd, length);

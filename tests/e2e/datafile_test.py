@@ -195,6 +195,30 @@ class Calls(unittest.TestCase):
                 self.assertEqual(read(os.path.join(d, "jifang.txt")), stored)
 
 
+    def test_what_a_failed_cut_back_left_stays_when_another_desk_appends_first(self):
+        # The sync fails and so does the cut-back: the record stays at the end
+        # of the file. Another desk appends behind it; this desk's next append
+        # then finds the file no longer ends with it, and leaves it: a copy,
+        # as the line said it might be.
+        d = workdir(self)
+        path = os.path.join(d, "jifang.txt")
+        with open(path, "wb") as f:
+            f.write(OTHER)
+        desk = LiveDesk(d, under=["strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,ftruncate",
+                                  "-e", "inject=fsync:error=EIO:when=1", "-e", "inject=ftruncate:error=EIO:when=1"])
+        self.addCleanup(desk.close)
+        desk.read_until(MENU)
+        desk.type(ENTER_ZOE)
+        said = desk.read_until(MENU)
+        self.assertIn(CANNOT_WRITE + os.strerror(5).encode() + b"\n" + now_ends_in(84) + b"\n", said)
+        bo = record(b"A2", b"CS1", b"Bo", (9, 0))
+        self.assertEqual(run(b"6 A2 CS1 Bo 9:00\n8\n", cwd=d).status, 0)
+        desk.type(b"7\n")
+        self.assertEqual(desk.read_until(MENU), CLEAR + b"\n")  # nothing removed, nothing said of it
+        desk.type(b"8\n")
+        self.assertEqual(desk.proc.wait(timeout=30), 0)
+        self.assertEqual(read(path), OTHER + ZOE + bo + ZOE)
+
     def test_a_signal_during_a_failing_sync_waits_for_the_cut_back(self):
         # The sync is held up for a while, and fails; the signal comes while it
         # waits. Were it not held back, the desk would end before cutting the
@@ -262,6 +286,38 @@ class Locking(unittest.TestCase):
         self.assertEqual(r.out, MENU + CLEAR + ADDSTU + CANNOT_WRITE + b"another program kept it locked\n\n"
                          + BACK + BYE)
         self.assertEqual((r.err, r.data), (self.WAITS, OTHER))
+
+    def test_a_file_renamed_or_removed_during_the_wait_is_let_go_for_the_name(self):
+        # At closing the day's file is renamed (or copied and removed) while a
+        # desk waits for another's append: the record goes to jifang.txt.
+        def renamed(path, other):
+            os.rename(path, other)
+
+        def copied_and_removed(path, other):
+            shutil.copy(path, other)
+            os.unlink(path)
+
+        for move in (renamed, copied_and_removed):
+            with self.subTest(move=move.__name__):
+                d = workdir(self)
+                path, other = os.path.join(d, "jifang.txt"), os.path.join(d, "mon.txt")
+                with open(path, "wb") as f:
+                    f.write(OTHER)
+                holder = open(path, "ab")
+                hold_desk_lock(holder)
+                desk = LiveDesk(d)
+                self.addCleanup(desk.close)
+                desk.read_until(MENU)
+                desk.type(ENTER_ZOE)
+                # The desk waits for the lock; what it printed since the menu
+                # shows only when it next reads.
+                time.sleep(0.5)
+                move(path, other)
+                holder.close()
+                self.assertTrue(desk.read_until(PAUSE).endswith(b"please type begin time:\n\n"))
+                desk.type(b"8\n")
+                self.assertEqual(desk.proc.wait(timeout=30), 0)
+                self.assertEqual((read(path), read(other)), (ZOE, OTHER))
 
     @unittest.skipUnless(RECORDS, "labdesk-records was not built")
     def test_the_records_tool_waits_for_an_append_in_progress(self):

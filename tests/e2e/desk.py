@@ -249,8 +249,9 @@ class LiveDesk:
     """A desk on pipes, answered a line at a time: what it printed up to its
     next read is read back before anything more is typed."""
 
-    def __init__(self, directory):
-        self.proc = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, directory, under=()):
+        """`under`: a command to run the desk under, such as strace and its options."""
+        self.proc = subprocess.Popen([*under, PROGRAM], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, cwd=directory, preexec_fn=default_signals)
         self.seen = b""
 

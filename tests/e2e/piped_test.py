@@ -269,6 +269,25 @@ class FailingAppends(unittest.TestCase):
         self.check(r, b"not a regular file", None)
 
     @linux_only
+    def test_a_link_that_leads_nowhere_fails_at_once(self):
+        # A share not mounted, a target renamed at closing, a loop of links:
+        # the append is told failed, and the desk goes on at once.
+        cases = [(lambda path: os.symlink("missing/jifang.txt", path), os.strerror(2)),
+                 (lambda path: os.symlink("gone.txt", path), os.strerror(2)),
+                 (lambda path: os.symlink(os.path.basename(path), path), os.strerror(40))]
+        for prepare, reason in cases:
+            with self.subTest(reason=reason):
+                r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", prepare=prepare)
+                self.check(r, reason.encode(), None)
+
+    def test_a_file_of_something_else_keeps_every_byte(self):
+        # A notes file named jifang.txt: its length is no whole number of
+        # records, but it is no torn append either, and nothing is cut off it.
+        notes = b"Monday: the printer in row 3 is out of toner; call the office.\n" + b"x" * 30
+        r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", data=notes)
+        self.check(r, b"it is not a data file of the desk", notes)
+
+    @linux_only
     def test_a_file_that_may_not_be_written(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", data=OTHER,
                 prepare=lambda path: os.chmod(path, 0o444), as_nobody=os.geteuid() == 0)

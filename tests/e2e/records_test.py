@@ -145,6 +145,17 @@ class Check(Tool):
                 r = self.records("--check", data=data)
                 self.assertEqual((r.status, r.out, r.err), (status, said, b""))
 
+    def test_records_no_desk_could_write_are_named(self):
+        bad = [bytes(84), record(b"A" * 20, b"CS1", b"Zoe", (8, 0)), record(b"A 1", b"CS1", b"Zoe", (8, 0))]
+        r = self.records("--check", data=ZOE + b"".join(bad) + record(b"A1", b"CS1", b"Zoe", (25, 99)))
+        said = b"is not one a desk could write (each text is one word, ended by a NUL)\n"
+        self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 " + said
+                         + b"jifang.txt: warning: record 3 at offset 168 " + said
+                         + b"jifang.txt: warning: record 4 at offset 252 " + said
+                         + b"jifang.txt: warning: record 5 at offset 336 has an odd hour, minute\n"
+                         + b"jifang.txt: 5 whole records\n")
+        self.assertEqual(r.status, 0)
+
     def test_a_file_written_past_its_buffer_is_read_whole(self):
         # More records than one read takes, with the torn piece far from the start.
         r = self.records("--check", data=ZOE * 2000 + b"x")
@@ -214,6 +225,20 @@ class CommandLine(Tool):
             with self.subTest(args=args):
                 r = self.records(*args)
                 self.assertEqual((r.status, r.out, r.err), (2, b"", b"labdesk-records: " + said + b"\n"))
+
+    def test_only_plain_files_and_standard_input_are_read(self):
+        # /dev/zero would never end, a FIFO would wait for a writer: refused at once.
+        os.symlink("/dev/zero", os.path.join(self.dir, "zero"))
+        os.mkfifo(os.path.join(self.dir, "fifo"))
+        for mode in [(), ("--check",), ("--stays",)]:
+            for name in ("zero", "fifo"):
+                with self.subTest(mode=mode, file=name):
+                    r = self.records(*mode, name)
+                    self.assertEqual((r.status, r.err),
+                                     (2, b"labdesk-records: " + name.encode() + b": not a regular file\n"))
+                    self.assertNotIn(b"1 ", r.out)  # nothing was read from it
+        r = self.records("-", stdin=ZOE)
+        self.assertEqual(r.status, 0)
 
     def test_a_failed_write_of_the_listing_is_an_error(self):
         with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
