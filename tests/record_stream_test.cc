@@ -76,6 +76,29 @@ TEST(RecordStream, EndsCleanlyAfterTheLastWholeRecordOrOnAnEmptyFile) {
   EXPECT_EQ(records.next(s), RecordStream::Next::end);
 }
 
+TEST(RecordStream, ReadsNoFurtherThanTheLengthMeasured) {
+  // Bytes an append added after the file was measured are not read: neither
+  // whole records nor the start of one, which would pass for a torn tail.
+  struct Case {
+    std::int64_t limit;
+    int records;
+    RecordStream::Next then;
+  };
+  const Case cases[] = {{168, 2, RecordStream::Next::end},
+                        {100, 1, RecordStream::Next::torn},
+                        {0, 0, RecordStream::Next::end}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    Pipe pipe;
+    pipe.write_bytes(stored("A1", 8) + stored("B7", 9) + stored("C3", 10) + "more");
+    pipe.close_writer();
+    RecordStream records(pipe.reader(), c.limit);
+    student s;
+    for (int k = 0; k < c.records; ++k) ASSERT_EQ(records.next(s), RecordStream::Next::record);
+    EXPECT_EQ(records.next(s), c.then);
+  }
+}
+
 TEST(RecordStream, ReportsAReadThatFails) {
   RecordStream records(-1);
   student s;
