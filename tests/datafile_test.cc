@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "console/streams.h"
 #include "faults.h"
 #include "records/session.h"
 #include "scratch_dir.h"
@@ -75,6 +77,21 @@ TEST_F(DataFile, WithNoFileTheSpareSlotKeepsWhatItHeld) {
   EXPECT_EQ(stored(stu[i]), stored(make("spare", 7, 3)));
 }
 
+TEST(Output, KeepsTheFirstWriteErrorWhateverLaterWritesDo) {
+  // Standard output that failed once is told at the end, even when the
+  // device takes later writes again.
+  std::FILE* file = std::tmpfile();
+  Output out(fileno(file));
+  faults::fill_disk_after(0, ENOSPC);
+  out.put("lost");
+  out.flush();
+  faults::clear();
+  out.put("written");
+  out.flush();
+  EXPECT_EQ(out.error(), ENOSPC);
+  std::fclose(file);
+}
+
 TEST_F(DataFile, AnAppendLandsWholeBehindWhatTheFileHeld) {
   const std::string old = stored(make("B7", 9, 2));
   write_data_file(old);
@@ -111,6 +128,21 @@ TEST_F(DataFile, AnAppendThatFailsMidwayLeavesTheFileAsItWas) {
     EXPECT_TRUE(append_records(records, 1).saved());
     EXPECT_EQ(read_data_file(), old + stored(records[0]));
   }
+}
+
+TEST_F(DataFile, AFailedAppendAfterARepairCutsBackToTheRepairedLength) {
+  // The torn piece of an earlier append is cut off first; this append then
+  // fails inside its second record, and is cut back to where it began,
+  // which is the repaired length, not the length the file was found with.
+  const std::string whole = stored(make("B7", 9, 2));
+  write_data_file(whole + whole.substr(0, 30));
+  faults::fill_disk_after(100, ENOSPC);
+  const student records[] = {make("A1", 8, 0), make("A2", 9, 0)};
+  const AppendResult result = append_records(records, 2);
+  faults::clear();
+  EXPECT_EQ(result.error, ENOSPC);
+  EXPECT_EQ(result.repaired, 30);
+  EXPECT_EQ(read_data_file(), whole);
 }
 
 TEST_F(DataFile, AFreshSessionForgetsWhatAnEarlierOneLeftBehind) {

@@ -1,10 +1,37 @@
 // A helper for the Windows console test, built with mingw-w64 and run under
-// Wine: starts the command line it is given on this console and, each time a
-// file named "shift" appears in the working directory, puts a lone Shift key
-// press and release into the console's input, then removes the file. Ends
-// with the program's exit status.
+// Wine: starts the command line it is given on this console and watches the
+// working directory for files that ask it to act, each removed once done:
+//   shift    puts a lone Shift key press and release into the console's input
+//   release  puts the release of a key ('A') that was never pressed
+//   cursor   writes where the console's cursor stands to cursor.txt ("x y")
+// Ends with the program's exit status.
 
 #include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+INPUT_RECORD key_event(WORD key, bool down, DWORD state) {
+  INPUT_RECORD event{};
+  event.EventType = KEY_EVENT;
+  KEY_EVENT_RECORD& k = event.Event.KeyEvent;
+  k.bKeyDown = down;
+  k.wRepeatCount = 1;
+  k.wVirtualKeyCode = key;
+  k.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyA(key, 0));
+  k.dwControlKeyState = state;
+  if (key == 'A') k.uChar.AsciiChar = 'a';
+  return event;
+}
+
+bool asked(const char* file) {
+  if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return false;
+  DeleteFileA(file);
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -18,21 +45,32 @@ int main(int argc, char** argv) {
   HANDLE input =
       CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE output =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   while (WaitForSingleObject(process.hProcess, 50) != WAIT_OBJECT_0) {
-    if (GetFileAttributesA("shift") == INVALID_FILE_ATTRIBUTES) continue;
-    INPUT_RECORD events[2] = {};
-    for (int k = 0; k < 2; ++k) {
-      events[k].EventType = KEY_EVENT;
-      KEY_EVENT_RECORD& key = events[k].Event.KeyEvent;
-      key.bKeyDown = k == 0;
-      key.wRepeatCount = 1;
-      key.wVirtualKeyCode = VK_SHIFT;
-      key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyA(VK_SHIFT, 0));
-      key.dwControlKeyState = k == 0 ? SHIFT_PRESSED : 0;
-    }
     DWORD written = 0;
-    WriteConsoleInputA(input, events, 2, &written);
-    DeleteFileA("shift");
+    if (GetFileAttributesA("shift") != INVALID_FILE_ATTRIBUTES) {
+      INPUT_RECORD events[2] = {key_event(VK_SHIFT, true, SHIFT_PRESSED),
+                                key_event(VK_SHIFT, false, 0)};
+      WriteConsoleInputA(input, events, 2, &written);
+      asked("shift");
+    }
+    if (GetFileAttributesA("release") != INVALID_FILE_ATTRIBUTES) {
+      INPUT_RECORD event = key_event('A', false, 0);
+      WriteConsoleInputA(input, &event, 1, &written);
+      asked("release");
+    }
+    if (GetFileAttributesA("cursor") != INVALID_FILE_ATTRIBUTES) {
+      CONSOLE_SCREEN_BUFFER_INFO info{};
+      GetConsoleScreenBufferInfo(output, &info);
+      if (std::FILE* f = std::fopen("cursor.tmp", "w")) {
+        std::fprintf(f, "%d %d\n", info.dwCursorPosition.X, info.dwCursorPosition.Y);
+        std::fclose(f);
+        MoveFileA("cursor.tmp", "cursor.txt");  // whole when it appears
+      }
+      asked("cursor");
+    }
   }
   DWORD status = 1;
   GetExitCodeProcess(process.hProcess, &status);

@@ -198,6 +198,37 @@ class Pause(TerminalCase):
         self.assertEqual(t.wait(), 0)
 
 
+class PauseDevice(unittest.TestCase):
+    def test_the_input_being_a_terminal_decides_that_the_desk_waits(self):
+        # Keys come from the input: with it on a terminal and the output in a
+        # file, the pause waits for a key; it does not without one.
+        d = tempfile.mkdtemp(prefix="labdesk-pty-")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        out = os.path.join(d, "out")
+        with open(out, "wb") as f:
+            p = subprocess.Popen([PROGRAM], stdin=slave, stdout=f, stderr=subprocess.DEVNULL, cwd=d,
+                                 preexec_fn=default_signals)
+        self.addCleanup(p.kill)
+        os.close(slave)
+        os.write(master, b"1 A1 CS1 Zoe 8:30\n8\n")
+        deadline = time.monotonic() + 10
+        while PROMPT not in open(out, "rb").read():
+            self.assertLess(time.monotonic(), deadline, open(out, "rb").read()[-200:])
+            time.sleep(0.02)
+        time.sleep(0.5)
+        self.assertTrue(open(out, "rb").read().endswith(PROMPT), "the pause did not wait for a key")
+        self.assertIsNone(p.poll())
+        os.write(master, b" ")
+        deadline = time.monotonic() + 10
+        while open(out, "rb").read().count(PROMPT) < 2:
+            self.assertLess(time.monotonic(), deadline, open(out, "rb").read()[-200:])
+            time.sleep(0.02)
+        os.write(master, b" ")
+        self.assertEqual(p.wait(timeout=10), 0)
+
+
 class KeysInASession(TerminalCase):
     def test_an_ss3_key_and_a_key_with_a_line_behind_it(self):
         cases = [  # what is written at the entry's pause, in one write, then more when needed
@@ -311,6 +342,14 @@ class JobControl(TerminalCase):
                 t.read_until(b"Stopped")
                 t.read_until(b"$ ")
                 # The shell has the terminal as it was before the pause.
+                self.assertEqual(termios.tcgetattr(t.slave)[3], cooked[3])
+                t.type(b"fg\n")
+                t.settle()
+                self.assertFalse(t.local_modes() & (termios.ICANON | termios.ECHO))
+                # Stopped again in the same pause, and continued again.
+                t.type(b"\x1a")
+                t.read_until(b"Stopped")
+                t.read_until(b"$ ")
                 self.assertEqual(termios.tcgetattr(t.slave)[3], cooked[3])
                 t.type(b"fg\n")
                 t.settle()

@@ -8,11 +8,15 @@ texts and the data file are compared, never the escape sequences."""
 CTEST_LABEL = None
 
 import os
+import shutil
+import subprocess
+import tempfile
 import termios
+import threading
 import time
 import unittest
 
-from desk import PROGRAM, WINE, record
+from desk import PROGRAM, WINE, hold_desk_lock, record, run
 from terminal_test import Terminal
 
 PAUSE = b"Press any key to continue . . ."
@@ -91,25 +95,75 @@ def windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
+def ask(test, t, what):
+    """Has console_keys.exe do `what` (see console_keys.cc), and waits till it has."""
+    path = os.path.join(t.dir, what)
+    open(path, "w").close()
+    deadline = time.monotonic() + 30
+    while os.path.exists(path):
+        test.assertLess(time.monotonic(), deadline, "console_keys.exe never did " + what)
+        time.sleep(0.05)
+
+
 @unittest.skipUnless(WINE and CONSOLE_KEYS, "needs the Windows build and console_keys.exe under Wine")
 class ModifierKeys(unittest.TestCase):
-    def test_a_lone_shift_does_not_end_the_pause(self):
+    def test_neither_a_lone_shift_nor_a_key_release_ends_the_pause(self):
+        for what in ("shift", "release"):
+            with self.subTest(event=what):
+                t = wine_terminal(self, [CONSOLE_KEYS, windows_path(PROGRAM)])
+                wait_for_the_menu(self, t)
+                t.type(b"8\r")
+                t.read_until(b"You are going to exit the system")
+                t.read_until(PAUSE)
+                t.settle(0.5)
+                ask(self, t, what)
+                t.settle(1.0)
+                self.assertIsNone(t.proc.poll(), "the %s ended the pause" % what)
+                t.type(b"q")
+                self.assertEqual(t.wait(timeout=30), 0)
+
+    def test_a_clear_puts_the_cursor_at_the_top_left(self):
+        # The console's own word, through the console API: the lookup's prompt,
+        # printed right after the clear, stands on the first line.
         t = wine_terminal(self, [CONSOLE_KEYS, windows_path(PROGRAM)])
         wait_for_the_menu(self, t)
-        t.type(b"8\r")
-        t.read_until(b"You are going to exit the system")
-        t.read_until(PAUSE)
+        t.type(b"\r\r\r\r2\r")  # the menu again, lower down each time, then a lookup
+        t.read_until(b"please inpu No:")
         t.settle(0.5)
-        shift = os.path.join(t.dir, "shift")
-        open(shift, "w").close()  # console_keys.exe now puts a Shift press and release in
-        deadline = time.monotonic() + 30
-        while os.path.exists(shift):
-            self.assertLess(time.monotonic(), deadline, "the Shift was never put in")
-            time.sleep(0.05)
-        t.settle(1.0)
-        self.assertIsNone(t.proc.poll(), "a lone Shift ended the pause")
-        t.type(b"q")
-        self.assertEqual(t.wait(timeout=30), 0)
+        ask(self, t, "cursor")
+        with open(os.path.join(t.dir, "cursor.txt")) as f:
+            self.assertEqual(f.read().split(), [str(len("please inpu No:")), "0"])
+        t.type(b"A1\r")
+        t.read_until(PAUSE)
+        t.type(b" ")
+
+
+@unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
+class LockKinds(unittest.TestCase):
+    """The Windows desk appends under an exclusive lock, labdesk-records.exe
+    reads under a shared one: a reader holding the lock keeps the desk
+    waiting, and lets another reader through."""
+
+    def test_a_reader_keeps_the_desk_waiting_and_lets_the_tool_read(self):
+        d = tempfile.mkdtemp(prefix="labdesk-wine-locks-")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        path = os.path.join(d, "jifang.txt")
+        with open(path, "wb") as f:
+            f.write(record(b"B7", b"EE2", b"Ann", (9, 5)))
+        reader = open(path, "rb")
+        self.addCleanup(reader.close)
+        hold_desk_lock(reader, exclusive=False)
+        # A shared lock held for good: a tool that took an exclusive one would
+        # wait its ten seconds and fail.
+        tool = subprocess.run([WINE, RECORDS, "--check"], cwd=d, capture_output=True, timeout=120)
+        self.assertEqual((tool.returncode, tool.stdout), (0, b"jifang.txt: 1 whole record\n"))
+        # The desk's append waits until the reader is done.
+        threading.Timer(1.5, reader.close).start()
+        start = time.monotonic()
+        r = run(b"6 A1 CS1 Zoe 8:30\n8\n", cwd=d)
+        self.assertGreaterEqual(time.monotonic() - start, 1.4)
+        self.assertNotIn(b"Can not write", r.out)
+        self.assertEqual(len(r.data), 2 * 84)
 
 
 @unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
