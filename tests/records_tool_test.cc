@@ -270,7 +270,7 @@ TEST(Texts, AutoKeepsUtf8AndReadsTheRestAsGbk) {
   char room[64];
   EXPECT_EQ(texts.decode("\xe5\xbc\xa0\xe4\xbc\x9f", room), "\xe5\xbc\xa0\xe4\xbc\x9f");
   EXPECT_EQ(texts.decode("\xd5\xc5\xce\xb0", room), "\xe5\xbc\xa0\xe4\xbc\x9f");
-  EXPECT_EQ(texts.replaced(), 0u);
+  EXPECT_EQ(texts.replaced(0), 0u);
   EXPECT_EQ(texts.columns("\xe5\xbc\xa0\xe4\xbc\x9f"), 4u);
   EXPECT_EQ(texts.columns("Zoe"), 3u);
 }
@@ -347,9 +347,9 @@ TEST(Csv, EveryFieldOfAStayGoesThroughTheQuoting) {
     print_stays(out, Format::csv, texts, book.stays(), {"mon,1.txt", "tue \"2\".txt"});
   });
   EXPECT_EQ(csv,
-            "file,no,class,name,begin,end,minutes,amount,copies,status\r\n"
-            "\"mon,1.txt\",\"A,1\",\"C\"\"S\",\"Zoe\n\",8:30,10:05,95,9.50,1,billed\r\n"
-            "\"tue \"\"2\"\".txt\",B2,EE2,Bo,9:00,,,,1,unbilled\r\n");
+            "file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n"
+            "\"mon,1.txt\",\"A,1\",\"C\"\"S\",\"Zoe\n\",8:30,10:05,95,9.50,1,billed,10:05\r\n"
+            "\"tue \"\"2\"\".txt\",B2,EE2,Bo,9:00,,,,1,unbilled,\r\n");
 }
 
 TEST(Table, ColumnsPadByWhatATerminalShows) {
@@ -425,7 +425,7 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 10, 0, 10, 25}));  // 25 minutes
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), {"<b>mon&.txt", "tue'\".txt"});
+    write_report(out, texts, book.stays(), {"<b>mon&.txt", "tue'\".txt"}, {});
   });
   EXPECT_NE(page.find("<p>From <code>&lt;b&gt;mon&amp;.txt</code>, <code>tue&#39;&quot;.txt"
                       "</code>."),
@@ -439,9 +439,9 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   EXPECT_NE(page.find("<td class=n id=total-money>12.50</td>"), std::string::npos);
 }
 
-TEST(Report, BarsOfTheWidestSpansDrawInProportion) {
-  // Minutes at the edges of what two typed times make: no product of them may
-  // overflow, and the bars still stand in proportion.
+TEST(Report, AnOddStayCountsInNoBar) {
+  // The widest span two typed times make is an odd stay: it counts in no
+  // sum, so its day draws no bar, and the other day's minute is the widest.
   GbkToUtf8 gbk;
   Texts texts(Encoding::automatic, gbk);
   StayBook book;
@@ -450,10 +450,12 @@ TEST(Report, BarsOfTheWidestSpansDrawInProportion) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, 1}));
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), {"mon", "tue"});
+    write_report(out, texts, book.stays(), {"mon", "tue"}, {});
   });
-  EXPECT_NE(page.find("width=400 height=16"), std::string::npos);
-  EXPECT_NE(page.find("width=1 height=16"), std::string::npos);
+  EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=176 y=17>0.00</text>"),
+            std::string::npos);
+  EXPECT_NE(page.find("width=400 height=16 fill=\"#4a7ab5\"/><text x=576 y=39>0.10</text>"),
+            std::string::npos);
 }
 
 TEST(Report, AStayCountsInTheHoursItWasInTheRoom) {
@@ -464,7 +466,7 @@ TEST(Report, AStayCountsInTheHoursItWasInTheRoom) {
   book.add(record_of({"A1", "CS1", "Zoe", 8, 30, 10, 0}));  // 8 and 9, not 10
   book.add(record_of({"B2", "CS1", "Bo", 9, 0, 9, 0}));     // no minutes: counts at 9
   const std::string page =
-      printed([&](Output& out) { write_report(out, texts, book.stays(), {"mon.txt"}); });
+      printed([&](Output& out) { write_report(out, texts, book.stays(), {"mon.txt"}, {}); });
   auto count_at = [&](int hour) {
     const std::string title = "<title>" + std::to_string(hour) + ":00 ";
     const std::size_t at = page.find(title);

@@ -80,6 +80,9 @@ int path_state(const char* path, FileState& state);
 // position stands; a file that ends first is EIO.
 int read_at(int fd, std::int64_t offset, void* data, std::size_t size);
 
+// Puts the file's position back at its start, for a second reading.
+int rewind_file(int fd);
+
 // Makes the next write on `fd`, opened by open_for_append, land at `offset`,
 // the file's length as measured under the lock.
 int position_for_append(int fd, std::int64_t offset);

@@ -162,6 +162,8 @@ int read_at(int fd, std::int64_t offset, void* data, std::size_t size) {
   return 0;
 }
 
+int rewind_file(int fd) { return ::lseek(fd, 0, SEEK_SET) < 0 ? errno : 0; }
+
 // O_APPEND puts every write at the end, which under the lock is the length
 // measured there.
 int position_for_append(int fd, std::int64_t offset) {

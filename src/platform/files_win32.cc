@@ -137,6 +137,8 @@ int read_at(int fd, std::int64_t offset, void* data, std::size_t size) {
   return 0;
 }
 
+int rewind_file(int fd) { return _lseeki64(fd, 0, SEEK_SET) < 0 ? errno : 0; }
+
 int position_for_append(int fd, std::int64_t offset) {
   return _lseeki64(fd, offset, SEEK_SET) < 0 ? errno : 0;
 }

@@ -126,8 +126,8 @@ int open_locked(int& fd, bool& created, platform::FileState& state,
     // this one waited, and only this length is this desk's to cut back to.
     platform::FileState named;
     error = platform::file_state(fd, state);
-    if (error == 0 && platform::path_state(kDataFile, named) == 0 &&
-        named.device == state.device && named.index == state.index) {
+    if (error == 0 && platform::path_state(kDataFile, named) == 0 && named.device == state.device &&
+        named.index == state.index) {
       return 0;
     }
     platform::unlock_file(fd);

@@ -17,7 +17,12 @@ RecordStream::Next RecordStream::next(student& s) {
       room = static_cast<std::size_t>(limit_ - read_);
     }
     std::size_t n = 0;
-    if (room > 0) error_ = platform::read_some(fd_, buffer_ + end_, room, n);
+    if (memory_ != nullptr) {
+      n = room;
+      std::memcpy(buffer_ + end_, memory_ + read_, n);
+    } else if (room > 0) {
+      error_ = platform::read_some(fd_, buffer_ + end_, room, n);
+    }
     if (error_ != 0) return Next::failed;
     if (n == 0) return end_ == 0 ? Next::end : Next::torn;
     end_ += n;

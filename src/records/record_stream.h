@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "records/student.h"
 
@@ -23,6 +24,9 @@ class RecordStream {
   // since then is not taken for a torn tail.
   static constexpr std::int64_t kNoLimit = -1;
   explicit RecordStream(int fd, std::int64_t limit = kNoLimit) : fd_(fd), limit_(limit) {}
+  // Reads `bytes`, a whole file already in memory (`bytes` must outlive it).
+  explicit RecordStream(std::string_view bytes)
+      : fd_(-1), limit_(static_cast<std::int64_t>(bytes.size())), memory_(bytes.data()) {}
   RecordStream(const RecordStream&) = delete;
   RecordStream& operator=(const RecordStream&) = delete;
 
@@ -37,6 +41,7 @@ class RecordStream {
   static constexpr std::size_t kSize = 780 * kRecordSize;  // just under 64 KiB
   int fd_;
   std::int64_t limit_;
+  const char* memory_ = nullptr;
   int error_ = 0;
   std::int64_t offset_ = 0;  // of buffer_[next_] in the file
   std::int64_t read_ = 0;    // bytes read from the file so far

@@ -10,12 +10,13 @@
 
 namespace labdesk::records_tool {
 
-int check_file(Output& out, std::string_view file, RecordStream& records) {
+int check_file(Output& out, std::string_view file, RecordStream& records, StayBook& book) {
   student s;
   std::int64_t count = 0;
   RecordStream::Next next;
   while ((next = records.next(s)) == RecordStream::Next::record) {
     ++count;
+    book.add(s);
     // Odd times and records no desk writes are told, and change nothing:
     // the file is still whole.
     auto warn = [&](std::string_view what) {

@@ -52,7 +52,9 @@ inline constexpr Column end{"End", "end", Align::right, 6};
 inline constexpr Column minutes{"Minutes", "minutes", Align::right, 8};
 inline constexpr Column amount{"Amount", "amount", Align::right, 9};
 inline constexpr Column copies{"Copies", "copies", Align::right, 6};
-inline constexpr Column status{"Status", "status", Align::left, 8};
+inline constexpr Column status{"Status", "status", Align::left, 9};
+// Every end the stay's copies carry, in file order.
+inline constexpr Column ends{"Ends", "ends", Align::left, 0};
 inline constexpr Column scope{"Scope", "scope", Align::left, 7};
 // A summary line's subject: a file, a class, or a student's number and name.
 inline constexpr Column subject{"Name", "name", Align::left,
@@ -71,6 +73,11 @@ inline constexpr const Column* kRecordColumns[] = {
 inline constexpr const Column* kStayColumns[] = {
     &column::file, &column::no,      &column::klass,  &column::name,   &column::begin,
     &column::end,  &column::minutes, &column::amount, &column::copies, &column::status};
+// The CSV of the stays keeps every end too.
+inline constexpr const Column* kStayCsvColumns[] = {
+    &column::file,   &column::no,     &column::klass,   &column::name,
+    &column::begin,  &column::end,    &column::minutes, &column::amount,
+    &column::copies, &column::status, &column::ends};
 inline constexpr const Column* kSummaryColumns[] = {
     &column::scope,    &column::subject, &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};

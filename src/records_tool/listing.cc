@@ -60,7 +60,8 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
   const bool table = format == Format::table;
   // The CSV always names the file, so that several runs' rows can be put together.
   const bool with_file = !table || files.size() > 1;
-  const Columns columns = with_file_or_not(kStayColumns, with_file);
+  const Columns columns =
+      with_file_or_not(table ? Columns(kStayColumns) : Columns(kStayCsvColumns), with_file);
   if (table) {
     put_table_head(out, columns);
   } else {
@@ -72,7 +73,8 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
     const StayRow row(texts, shown_in(format), files[stay.file], stay);
     const auto cells = row.cells();
     if (table) {
-      put_table_row(out, columns, cells_of(cells, with_file), odd_note(row.oddities()));
+      put_table_row(out, columns, cells_of(cells, with_file).first(columns.size()),
+                    odd_note(row.oddities()));
     } else {
       put_csv_row(out, cells_of(cells, with_file));
     }

@@ -28,11 +28,10 @@ bool take_encoding(Options& options, std::string_view value) {
     std::string_view name;
     Encoding encoding;
   };
-  static constexpr Name kNames[] = {{"auto", Encoding::automatic},
-                                    {"gbk", Encoding::gbk},
-                                    {"utf-8", Encoding::utf8},
-                                    {"utf8", Encoding::utf8},
-                                    {"bytes", Encoding::bytes}};
+  static constexpr Name kNames[] = {{"auto", Encoding::automatic}, {"gbk", Encoding::gbk},
+                                    {"gb2312", Encoding::gbk},     {"cp936", Encoding::gbk},
+                                    {"gb18030", Encoding::gbk},    {"utf-8", Encoding::utf8},
+                                    {"utf8", Encoding::utf8},      {"bytes", Encoding::bytes}};
   for (const Name& n : kNames) {
     if (value == n.name) {
       options.encoding = n.encoding;
@@ -50,9 +49,16 @@ constexpr Option kOptions[] = {
      "one row per stay. Within one file, records with the same number,\n"
      "class, name and begin time are copies of one stay (choice 6\n"
      "saves a record before its bill, choice 7 saves every record\n"
-     "again). Its end is that of its last copy with an end; with none\n"
-     "it is unbilled, and billed at two ends it is rebilled, at the\n"
-     "last. Records carry no date, so keep one file per day: one\n"
+     "again). Its bills are the ends its copies carry, but for the\n"
+     "end a first copy took over with the desk's spare slot (that of\n"
+     "the file's first record, or with its bytes after a NUL), and an\n"
+     "end a later stay of the same student also ends at, after it\n"
+     "began (billing asks for every slot with the number). With no\n"
+     "bill a stay is unbilled (inherited when its end came with the\n"
+     "slot), with one billed, with two rebilled at the last; odd with\n"
+     "times no clock shows, counted in no sum. Unbilled means that no\n"
+     "bill was saved: a bill made after the last choice 7 leaves no\n"
+     "trace. Records carry no date, so keep one file per day: one\n"
      "student arriving at the same time on two days of a file counts\n"
      "once. Stays never join across files.",
      [](Options& o, std::string_view) {
@@ -72,9 +78,10 @@ constexpr Option kOptions[] = {
        return true;
      }},
     {"--check", "", "", true, true,
-     "count the whole records and find a torn tail and odd times;\n"
-     "the status is 0 for a whole file, 1 for a torn tail, 2 for an\n"
-     "error",
+     "count the whole records, find a torn tail and odd times, and\n"
+     "list what needs the owner's attention: odd and inherited ends,\n"
+     "stays billed twice, likely one visit; the status is 0 for a\n"
+     "whole file, 1 for a torn tail, 2 for an error",
      [](Options& o, std::string_view) {
        o.mode = Mode::check;
        return true;
@@ -92,12 +99,20 @@ constexpr Option kOptions[] = {
        return true;
      }},
     {"--encoding", "", "auto|gbk|utf-8|bytes", false, true,
-     "how the texts were typed: auto (the default) keeps what is\n"
-     "valid UTF-8 and reads the rest as GBK; gbk; utf-8; bytes (as\n"
-     "stored)",
+     "how the texts were typed: auto (the default) reads a file as\n"
+     "UTF-8 when all its texts are UTF-8 and some are not ASCII, and\n"
+     "as GBK otherwise; gbk (or gb2312, cp936, gb18030); utf-8; bytes\n"
+     "(as stored)",
      take_encoding},
     {"--from-gbk", "", "", false, false, "the same as --encoding=gbk",
      [](Options& o, std::string_view) { return take_encoding(o, "gbk"); }},
+    {"--force", "", "", false, false,
+     "account for a file that holds records no desk could write too\n"
+     "(a picture or an export named by mistake is refused otherwise)",
+     [](Options& o, std::string_view) {
+       o.force = true;
+       return true;
+     }},
     {"--help", "-h", "", false, false, "show this help", answered},
     {"--version", "", "", false, false, "show the version", answered},
 };

@@ -24,6 +24,7 @@ struct Options {
   Format format = Format::table;
   Encoding encoding = Encoding::automatic;
   bool bom = false;
+  bool force = false;  // account for files that are no desk's data files too
   std::vector<std::string> files;
 };
 

@@ -193,15 +193,16 @@ void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<st
   html.raw("<table>\n");
   html.heads(kStayColumns);
   for (const Stay& stay : stays) {
-    if (unbilled_only && stay.billed()) continue;
+    if (unbilled_only && (stay.billed() || !stay.counted())) continue;
     const StayRow row(html.texts(), Shown::as_stored, files[stay.file], stay);
     auto cells = row.cells();
     const Oddities& odd = row.oddities();
-    std::string status(cells.back().text);
+    Cell& status_cell = cells[std::size(kStayColumns) - 1];  // the status, the table's last
+    std::string status(status_cell.text);
     if (odd.any()) status += " (odd: " + odd_text(odd) + ")";
-    cells.back() = Cell(status, 0);
+    status_cell = Cell(status, 0);
     html.raw(odd.any() ? "<tr class=odd>" : "<tr>");
-    html.row(kStayColumns, cells);
+    html.row(kStayColumns, std::span<const Cell>(cells).first(std::size(kStayColumns)));
     html.raw("</tr>\n");
   }
   html.raw("</table>\n");
@@ -210,7 +211,8 @@ void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<st
 }  // namespace
 
 void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
-                  const std::vector<std::string>& files) {
+                  const std::vector<std::string>& files,
+                  const std::vector<std::string>& attention) {
   Html html(out, texts);
   // The charts take the sums of the files and the classes; the students are
   // in the table of every stay.
@@ -240,6 +242,19 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   }
   html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
 
+  html.raw("<h2>What needs your attention</h2>\n");
+  if (attention.empty()) {
+    html.raw("<p id=attention>Nothing: every file was read whole, and every stay is plain.</p>\n");
+  } else {
+    html.raw("<ul id=attention>\n");
+    for (const std::string& line : attention) {
+      html.raw("<li>");
+      html.text(line);
+      html.raw("</li>\n");
+    }
+    html.raw("</ul>\n");
+  }
+
   html.raw("<h2>Totals</h2>\n<table class=totals id=totals>\n");
   static constexpr Column kMoney{"Money", "money", Align::right, 0};
   static constexpr const Column* kTotalColumns[] = {&column::stays, &column::billed,
@@ -268,9 +283,11 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   hour_chart(html, students_per_hour(stays));
 
   html.raw(
-      "<h2>Unbilled stays</h2>\n<p>Students who left without a bill, or are still in the room: ");
+      "<h2>Stays with no saved bill</h2>\n<p>No bill was saved for these: the student left "
+      "without one, is still in the room, or was billed after the records were last saved "
+      "(choice 7), which leaves no trace in the file. ");
   html.number(total.unbilled);
-  html.raw(".</p>\n");
+  html.raw(" in all.</p>\n");
   stay_table(html, stays, files, true);
   html.raw("<h2>Every stay</h2>\n");
   stay_table(html, stays, files, false);

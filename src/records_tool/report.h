@@ -11,7 +11,9 @@
 
 namespace labdesk::records_tool {
 
+// `attention`: what needs the owner's attention, one line each (attention.h),
+// shown first.
 void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
-                  const std::vector<std::string>& files);
+                  const std::vector<std::string>& files, const std::vector<std::string>& attention);
 
 }  // namespace labdesk::records_tool

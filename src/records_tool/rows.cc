@@ -62,7 +62,7 @@ std::array<Cell, std::size(kRecordColumns)> RecordRow::cells() const {
 }
 
 StayRow::StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& stay)
-    : file_(file),
+    : file_((texts.use_file(stay.file), file)),
       no_(texts, stay.no(), shown),
       klass_(texts, stay.klass(), shown),
       name_(texts, stay.name(), shown),
@@ -70,15 +70,21 @@ StayRow::StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& s
       bill_(stay.billed(), stay.end_hour, stay.end_minute, stay.minutes()),
       copies_(stay.copies),
       status_(status_name(stay.status)),
-      odd_(stay.oddities()) {}
+      odd_(stay.oddities()) {
+  for (const End& end : stay.ends) {
+    if (!ends_.empty()) ends_ += ' ';
+    ends_ += Clock(end.hour, end.minute).text();
+  }
+}
 
-std::array<Cell, std::size(kStayColumns)> StayRow::cells() const {
-  return {file_cell(file_), no_.cell(),      klass_.cell(),  name_.cell(),   begin_.text(),
-          bill_.end(),      bill_.minutes(), bill_.amount(), copies_.text(), status_};
+std::array<Cell, std::size(kStayCsvColumns)> StayRow::cells() const {
+  return {file_cell(file_), no_.cell(),  klass_.cell(),   name_.cell(),
+          begin_.text(),    bill_.end(), bill_.minutes(), bill_.amount(),
+          copies_.text(),   status_,     Cell(ends_)};
 }
 
 SummaryRow::SummaryRow(Texts& texts, Shown shown, const SummaryLine& sum)
-    : scope_(scope_name(sum.scope)),
+    : scope_((texts.use_file(sum.file), scope_name(sum.scope))),
       stays_(sum.totals.stays),
       billed_(sum.totals.billed),
       unbilled_(sum.totals.unbilled),

@@ -80,7 +80,8 @@ class RecordRow {
 class StayRow {
  public:
   StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& stay);
-  std::array<Cell, std::size(kStayColumns)> cells() const;
+  // In the order of kStayCsvColumns, which begins with kStayColumns.
+  std::array<Cell, std::size(kStayCsvColumns)> cells() const;
   const Oddities& oddities() const { return odd_; }
 
  private:
@@ -90,6 +91,7 @@ class StayRow {
   BillFigures bill_;
   Decimal copies_;
   std::string_view status_;
+  std::string ends_;
   Oddities odd_;
 };
 

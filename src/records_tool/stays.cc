@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <unordered_map>
 #include <utility>
 
 namespace labdesk::records_tool {
@@ -28,6 +30,10 @@ std::string_view status_name(Status status) {
       return "unbilled";
     case Status::rebilled:
       return "rebilled";
+    case Status::inherited:
+      return "inherited";
+    case Status::odd:
+      return "odd";
   }
   return "";
 }
@@ -37,8 +43,8 @@ std::int64_t Stay::minutes() const {
 }
 
 Oddities Stay::oddities() const {
-  return oddities_of(first.begin_hour, first.begin_minute, billed() ? end_hour : 0,
-                     billed() ? end_minute : 0);
+  // The end that counts; 0:00 when there is none.
+  return oddities_of(first.begin_hour, first.begin_minute, end_hour, end_minute);
 }
 
 namespace {
@@ -66,12 +72,48 @@ std::uint64_t hash_of(const KeyedHash& hash, const student& s) {
 
 }  // namespace
 
+namespace {
+
+std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
+  return std::int64_t{hour} * 60 + minute;
+}
+
+// Where a field's bytes after its NUL begin (its width when it has none).
+std::size_t tail_start(const char* field, std::size_t width) {
+  return static_cast<std::size_t>(std::find(field, field + width, '\0') - field) + 1;
+}
+
+// Whether the bytes after each NUL of `record` are those of `first` at the
+// same places, as a record entered over the spare slot holding `first` has.
+bool has_tail_of(const student& record, const student& first) {
+  auto same_tail = [](const char* r, const char* f, std::size_t width) {
+    const std::size_t from = tail_start(r, width);
+    return from >= width || std::memcmp(r + from, f + from, width - from) == 0;
+  };
+  return same_tail(record.no, first.no, sizeof record.no) &&
+         same_tail(record.klass, first.klass, sizeof record.klass) &&
+         same_tail(record.name, first.name, sizeof record.name);
+}
+
+bool tail_is_zero(const char* field, std::size_t width) {
+  for (std::size_t k = tail_start(field, width); k < width; ++k) {
+    if (field[k] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void StayBook::start_file(std::uint32_t file) {
+  finish_file();
   file_ = file;
+  file_start_ = stays_.size();
   index_.clear();
 }
 
 void StayBook::add(const student& record) {
+  const bool first_of_file = !pending_;
+  pending_ = true;
   const std::uint64_t hash = hash_of(hash_, record);
   const std::uint32_t at = index_.find_or_add(
       hash, [&](std::uint32_t k) { return same_stay(stays_[k].first, record); },
@@ -83,20 +125,101 @@ void StayBook::add(const student& record) {
         return static_cast<std::uint32_t>(stays_.size() - 1);
       });
   Stay& stay = stays_[at];
+  if (first_of_file) {
+    first_record_ = record;
+    first_stay_ = at;
+    first_tail_tells_ = !tail_is_zero(record.no, sizeof record.no) ||
+                        !tail_is_zero(record.klass, sizeof record.klass) ||
+                        !tail_is_zero(record.name, sizeof record.name);
+  }
+  const bool first_copy = stay.copies == 0;
   ++stay.copies;
   if (!is_billed(record.end_hour, record.end_minute)) return;
-  if (stay.billed() && (stay.end_hour != record.end_hour || stay.end_minute != record.end_minute)) {
-    stay.status = Status::rebilled;
-  } else if (!stay.billed()) {
-    stay.status = Status::billed;
+  if (!stay.ends.empty() && stay.ends.back().hour == record.end_hour &&
+      stay.ends.back().minute == record.end_minute) {
+    return;  // the same end saved again
   }
-  stay.end_hour = record.end_hour;
-  stay.end_minute = record.end_minute;
+  End end{record.end_hour, record.end_minute};
+  // Only the end a stay was first saved with can have come with the slot:
+  // any later one was typed at a bill.
+  if (first_copy && at != first_stay_) {
+    const bool same_end = is_billed(first_record_.end_hour, first_record_.end_minute) &&
+                          record.end_hour == first_record_.end_hour &&
+                          record.end_minute == first_record_.end_minute;
+    end.inherited = same_end || (first_tail_tells_ && has_tail_of(record, first_record_));
+  }
+  stay.ends.push_back(end);
+}
+
+void StayBook::finish_file() {
+  if (!pending_) return;
+  pending_ = false;
+  const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
+  // An inherited end before the begin is certainly none of the stay's.
+  for (Stay& stay : file) {
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    for (End& end : stay.ends) {
+      if (!end.inherited) continue;
+      if (minute_of_day(end.hour, end.minute) < begin) {
+        end.dropped = true;
+      } else {
+        stay.doubts |= kInheritedAfterBegin;
+      }
+    }
+  }
+  // The ends a student who came back had typed on the earlier stay too.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_number;
+  for (std::size_t k = 0; k < file.size(); ++k) by_number[file[k].no()].push_back(k);
+  for (auto& [number, group] : by_number) {
+    if (group.size() < 2) continue;
+    for (std::size_t a : group) {
+      for (std::size_t b : group) {
+        Stay& earlier = file[a];
+        const Stay& later = file[b];
+        const std::int64_t later_begin = minute_of_day(later.begin_hour(), later.begin_minute());
+        if (a == b || earlier.name() != later.name() ||
+            minute_of_day(earlier.begin_hour(), earlier.begin_minute()) >= later_begin) {
+          continue;
+        }
+        for (End& end : earlier.ends) {
+          if (end.dropped || minute_of_day(end.hour, end.minute) < later_begin) continue;
+          for (const End& theirs : later.ends) {
+            if (!theirs.dropped && theirs.hour == end.hour && theirs.minute == end.minute) {
+              end.dropped = true;
+            }
+          }
+        }
+      }
+    }
+  }
+  for (Stay& stay : file) {
+    int kept = 0;
+    bool moved = false, inherited = false;
+    for (const End& end : stay.ends) {
+      if (end.dropped) {
+        (end.inherited ? inherited : moved) = true;
+        continue;
+      }
+      if (kept == 0 || end.hour != stay.end_hour || end.minute != stay.end_minute) ++kept;
+      stay.end_hour = end.hour;
+      stay.end_minute = end.minute;
+    }
+    if (kept == 0) {
+      stay.end_hour = stay.end_minute = 0;
+      stay.status = inherited ? Status::inherited : Status::unbilled;
+      if (moved) stay.doubts |= kOnlyEndMoved;
+    } else {
+      stay.status = kept == 1 ? Status::billed : Status::rebilled;
+    }
+    if (stay.oddities().any()) stay.status = Status::odd;
+  }
 }
 
 void Totals::add(const Stay& stay) {
   ++stays;
-  if (stay.billed()) {
+  if (!stay.counted()) {
+    ++odd;
+  } else if (stay.billed()) {
     ++billed;
     minutes += stay.minutes();
   } else {
@@ -141,7 +264,7 @@ void by_key(const std::vector<Stay>& stays, Key key, Scope scope,
     groups[at].totals.add(stay);
   }
   for (const Group& group : groups) {
-    SummaryLine line{scope, group.head->klass(), {}, true, group.totals};
+    SummaryLine line{scope, group.head->file, group.head->klass(), {}, true, group.totals};
     if (scope == Scope::student) {
       line.name = group.head->no();
       line.student_name = group.head->name();
@@ -160,9 +283,9 @@ void summarize(const std::vector<Stay>& stays, const std::vector<std::string>& f
     total.add(stay);
     per_file[stay.file].add(stay);
   }
-  emit({Scope::total, "", {}, false, total});
+  emit({Scope::total, 0, "", {}, false, total});
   for (std::size_t k = 0; k < files.size(); ++k) {
-    emit({Scope::file, files[k], {}, false, per_file[k]});
+    emit({Scope::file, static_cast<std::uint32_t>(k), files[k], {}, false, per_file[k]});
   }
   by_key(
       stays,
@@ -176,6 +299,59 @@ void summarize(const std::vector<Stay>& stays, const std::vector<std::string>& f
         return std::pair{s.no(), s.name()};
       },
       Scope::student, emit);
+}
+
+std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
+  std::vector<Attention> said;
+  for (std::size_t k = 0; k < stays.size(); ++k) {
+    const Stay& stay = stays[k];
+    if (stay.status == Status::odd) said.push_back({Attention::odd, k, k});
+    if (stay.status == Status::inherited) said.push_back({Attention::inherited, k, k});
+    if (stay.doubts & kInheritedAfterBegin) {
+      said.push_back({Attention::inherited_after_begin, k, k});
+    }
+    if (stay.doubts & kOnlyEndMoved) said.push_back({Attention::only_end_moved, k, k});
+    if (stay.status == Status::rebilled) said.push_back({Attention::rebilled, k, k});
+  }
+  // Likely one visit: within a file, stays of one number that share a begin
+  // but not a class or a name, and one student's stays that overlap.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_number;
+  for (std::size_t k = 0; k < stays.size(); ++k) {
+    by_number[stays[k].no()].push_back(k);
+  }
+  std::vector<Attention> pairs;
+  for (auto& [number, group] : by_number) {
+    for (std::size_t x = 0; x < group.size(); ++x) {
+      for (std::size_t y = x + 1; y < group.size(); ++y) {
+        const Stay& a = stays[group[x]];
+        const Stay& b = stays[group[y]];
+        if (a.file != b.file) continue;
+        const bool same_begin =
+            a.begin_hour() == b.begin_hour() && a.begin_minute() == b.begin_minute();
+        if (same_begin && a.name() == b.name()) {
+          pairs.push_back({Attention::same_visit_other_class, group[x], group[y]});
+        } else if (same_begin && a.klass() == b.klass()) {
+          pairs.push_back({Attention::same_visit_other_name, group[x], group[y]});
+        } else if (a.name() == b.name() && a.counted() && b.counted()) {
+          // In the room from the begin to the end (to the begin, with no bill).
+          auto from = [](const Stay& s) { return minute_of_day(s.begin_hour(), s.begin_minute()); };
+          auto to = [&](const Stay& s) {
+            return s.billed() ? minute_of_day(s.end_hour, s.end_minute) : from(s);
+          };
+          const Stay& early = from(a) <= from(b) ? a : b;
+          const Stay& late = from(a) <= from(b) ? b : a;
+          if (from(late) < to(early)) {
+            pairs.push_back({Attention::overlapping, group[x], group[y]});
+          }
+        }
+      }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Attention& p, const Attention& q) {
+    return std::pair{p.stay, p.other} < std::pair{q.stay, q.other};
+  });
+  said.insert(said.end(), pairs.begin(), pairs.end());
+  return said;
 }
 
 }  // namespace labdesk::records_tool

@@ -1,13 +1,32 @@
-// From records to stays. The desk appends a record before its bill (choice 6)
-// and appends every entered record each time choice 7 is chosen, so one stay
-// stands in the file several times. Within one file, records whose number,
-// class and name (each up to its first NUL) and begin time are equal are
-// copies of one stay. Its end is that of the last copy, in file order, whose
-// end is not 0:00; a stay with no such copy is unbilled. A stay whose billed
-// copies show more than one end was billed again: it is re-billed, at its
-// last end. Stays never merge across files, since records carry no date: one
-// student arriving at the same time on two days of one file counts once, so
-// a file should hold one day.
+// From records to stays, read the way the desk made them.
+//
+// Copies. The desk appends a record before its bill (choice 6) and appends
+// every entered record each time choice 7 is chosen, so one stay stands in a
+// file several times. Within one file, records whose number, class and name
+// (each up to its first NUL) and begin time are equal are copies of one
+// stay. Stays never join across files: records carry no date, so a file
+// should hold one day.
+//
+// Ends. An end of 0:00 is no bill. The others a stay's copies carry, in file
+// order, are its bills, but for two kinds the desk makes that are none:
+//   - inherited: an entry made after a lookup or a bill fills the spare slot,
+//     which holds the file's first record as loaded (or as billed from the
+//     spare slot), and keeps its end and the bytes after each NUL. So the
+//     end a stay's first copy carries, when it is not a copy of the file's
+//     first record, is taken for inherited when it equals that record's end,
+//     or when the bytes after its NULs are that record's. Before the stay's
+//     begin it is certainly no bill, and is dropped; after it, it may be a
+//     real bill at the same minute: it counts, and is listed as doubtful.
+//   - moved: billing asks an end for every slot with the number, so a
+//     student who came back has the later stay's end typed on the earlier
+//     one too. An end of a stay that a later stay of the same student (number
+//     and name) also ends at, after that later stay began, is the later
+//     stay's, and is dropped from the earlier; when it was the earlier's only
+//     end, that is listed as doubtful.
+// What is left decides the status: no end (unbilled, or inherited when an
+// inherited end was dropped), one (billed), or several (rebilled, at the
+// last). A stay whose counted times no clock shows is odd, and counts in no
+// total of minutes or money.
 #pragma once
 
 #include <cstddef>
@@ -24,22 +43,39 @@
 
 namespace labdesk::records_tool {
 
-enum class Status { billed, unbilled, rebilled };
+enum class Status { billed, unbilled, rebilled, inherited, odd };
 std::string_view status_name(Status status);
+
+// An end a stay's copies carry, in file order (one for a run of copies with
+// the same end).
+struct End {
+  std::int32_t hour, minute;
+  bool inherited = false;  // taken for one that came with the spare slot
+  bool dropped = false;    // certainly inherited, or moved to a later stay
+};
+
+// What about a stay the file cannot tell for certain, for the owner to look at.
+enum Doubt : std::uint8_t {
+  kInheritedAfterBegin = 1,  // an end that may have come with the slot counts as a bill
+  kOnlyEndMoved = 2,         // its only end was taken for a later stay's
+};
 
 struct Stay {
   student first;                              // the first copy: the texts and the begin time
-  std::int32_t end_hour = 0, end_minute = 0;  // of the last billed copy
+  std::int32_t end_hour = 0, end_minute = 0;  // the end that counts
   std::uint32_t file = 0;                     // which of the files given
   Status status = Status::unbilled;
   std::int64_t copies = 0;
+  std::vector<End> ends;
+  std::uint8_t doubts = 0;
 
   std::string_view no() const { return text(first.no); }
   std::string_view klass() const { return text(first.klass); }
   std::string_view name() const { return text(first.name); }
   std::int32_t begin_hour() const { return first.begin_hour; }
   std::int32_t begin_minute() const { return first.begin_minute; }
-  bool billed() const { return status != Status::unbilled; }
+  bool billed() const { return status == Status::billed || status == Status::rebilled; }
+  bool counted() const { return status != Status::odd; }
   std::int64_t minutes() const;
   Oddities oddities() const;
 };
@@ -51,21 +87,55 @@ class StayBook {
   // The records from here on come from file number `file`.
   void start_file(std::uint32_t file);
   void add(const student& record);
-  const std::vector<Stay>& stays() const { return stays_; }
+  // Every stay, each file's ends read as the header says.
+  const std::vector<Stay>& stays() {
+    finish_file();
+    return stays_;
+  }
 
  private:
+  // Reads the current file's ends once all its copies are in.
+  void finish_file();
+
   std::vector<Stay> stays_;
+  std::size_t file_start_ = 0;  // the current file's first stay
   // The current file's stays, by a hash of number, class, name and begin time.
   HashIndex index_;
   KeyedHash hash_;
   std::uint32_t file_ = 0;
+  bool pending_ = false;
+  // The current file's first record, whose end and tail an entry over the
+  // spare slot takes over, and its stay.
+  student first_record_{};
+  std::size_t first_stay_ = 0;
+  bool first_tail_tells_ = false;  // its bytes after a NUL are not all zero
 };
 
 // What a set of stays adds up to.
+// What a set of stays adds up to. An odd stay counts in `stays` and `odd`
+// only; an inherited one is unbilled.
 struct Totals {
-  std::int64_t stays = 0, billed = 0, unbilled = 0, minutes = 0;
+  std::int64_t stays = 0, billed = 0, unbilled = 0, minutes = 0, odd = 0;
   void add(const Stay& stay);
 };
+
+// What needs the owner's attention in a set of stays: a stay, or two that
+// are likely one visit.
+struct Attention {
+  enum Kind {
+    odd,                     // times no clock shows
+    inherited,               // its only end came with the spare slot: no bill
+    inherited_after_begin,   // an end that may have come with the slot counts
+    only_end_moved,          // its only end was taken for a later stay's
+    rebilled,                // billed at several ends; the last counts
+    same_visit_other_class,  // one student, one begin, two classes
+    same_visit_other_name,   // one number, class and begin, two names
+    overlapping,             // one student in the room twice at once
+  } kind;
+  std::size_t stay;
+  std::size_t other;  // the second stay, for the likely same visits
+};
+std::vector<Attention> attention_of(const std::vector<Stay>& stays);
 
 // What a summary line sums: every stay, one file's, one class's or one
 // student's (number and name together).
@@ -77,6 +147,7 @@ std::string_view scope_name(Scope scope);
 // number, then the name), to be decoded before it is shown.
 struct SummaryLine {
   Scope scope;
+  std::uint32_t file;  // whose texts these are: the first stay's file
   std::string_view name;
   std::string_view student_name;  // after the number, for a student
   bool stored;

@@ -64,16 +64,31 @@ std::size_t utf8_columns(std::string_view text) {
   return columns;
 }
 
+void Texts::decide(std::uint32_t file, bool all_utf8, bool any_not_ascii) {
+  if (decided_.size() <= file) decided_.resize(file + 1, Encoding::gbk);
+  decided_[file] = all_utf8 && any_not_ascii ? Encoding::utf8 : Encoding::gbk;
+}
+
 std::string_view Texts::decode(std::string_view stored, char* out) {
-  switch (encoding_) {
+  if (replaced_.size() <= file_) replaced_.resize(file_ + 1, 0);
+  std::size_t& replaced = replaced_[file_];
+  Encoding encoding = encoding_;
+  if (encoding == Encoding::automatic) {
+    // A file not decided on beforehand is read text by text.
+    if (file_ < decided_.size()) {
+      encoding = decided_[file_];
+    } else {
+      encoding = is_valid_utf8(stored) ? Encoding::utf8 : Encoding::gbk;
+    }
+  }
+  switch (encoding) {
     case Encoding::bytes:
       return stored;
     case Encoding::automatic:
-      if (is_valid_utf8(stored)) return stored;
-      return gbk_.convert(stored, out, replaced_);
     case Encoding::gbk:
-      return gbk_.convert(stored, out, replaced_);
+      return gbk_.convert(stored, out, replaced);
     case Encoding::utf8:
+      if (is_valid_utf8(stored)) return stored;
       break;
   }
   char* next = out;
@@ -82,7 +97,7 @@ std::string_view Texts::decode(std::string_view stored, char* out) {
     if (length == 0) {
       std::memcpy(next, kReplacement, 3);
       next += 3;
-      ++replaced_;
+      ++replaced;
       ++k;
     } else {
       std::memcpy(next, stored.data() + k, length);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "records_tool/gbk.h"
 
@@ -36,6 +37,14 @@ class Texts {
 
   Texts(Encoding encoding, GbkToUtf8& gbk) : encoding_(encoding), gbk_(gbk) {}
 
+  // With --encoding=auto a file's texts are read one way, decided for the
+  // whole file: as UTF-8 when every text is valid UTF-8 and one at least is
+  // not ASCII, as GBK otherwise. (A GBK name's bytes can be valid UTF-8 too,
+  // 陆伟 among them: only the rest of its file tells.)
+  void decide(std::uint32_t file, bool all_utf8, bool any_not_ascii);
+  // The texts decoded from now on are those of file number `file`.
+  void use_file(std::uint32_t file) { file_ = file; }
+
   // The text of a stored field as shown, written into `out` (kMaxGrowth bytes
   // for each stored byte) unless it is shown as stored.
   std::string_view decode(std::string_view stored, char* out);
@@ -43,13 +52,18 @@ class Texts {
   // The columns `shown` (what decode gave) takes on a terminal.
   std::size_t columns(std::string_view shown) const;
 
-  // How many stored bytes could not be converted and show as U+FFFD.
-  std::size_t replaced() const { return replaced_; }
+  // How many stored bytes of file number `file` could not be converted and
+  // show as U+FFFD.
+  std::size_t replaced(std::uint32_t file) const {
+    return file < replaced_.size() ? replaced_[file] : 0;
+  }
 
  private:
   Encoding encoding_;
   GbkToUtf8& gbk_;
-  std::size_t replaced_ = 0;
+  std::uint32_t file_ = 0;
+  std::vector<Encoding> decided_;  // per file, with --encoding=auto
+  std::vector<std::size_t> replaced_;
 };
 
 }  // namespace labdesk::records_tool

@@ -1,5 +1,6 @@
 #include "records_tool/tool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/terminal.h"
 #include "records/datafile.h"
 #include "records/record_stream.h"
+#include "records_tool/attention.h"
 #include "records_tool/check.h"
 #include "records_tool/gbk.h"
 #include "records_tool/listing.h"
@@ -47,6 +49,59 @@ int open_data_file(const std::string& file, int& fd) {
   return error;
 }
 
+// What a first reading of a file finds, before anything of it is shown: the
+// first record no desk could write, and how its texts are typed.
+struct Scan {
+  std::int64_t first_foreign = -1;  // the record's number, counted from 1
+  bool all_utf8 = true;
+  bool any_not_ascii = false;
+};
+
+void scan_record(const unsigned char* bytes, std::int64_t number, Scan& scan) {
+  if (scan.first_foreign < 0 && !could_be_written_by_a_desk(bytes)) scan.first_foreign = number;
+  const student s = decode(bytes);
+  for (std::string_view t : {text(s.no), text(s.klass), text(s.name)}) {
+    if (scan.all_utf8 && !is_valid_utf8(t)) scan.all_utf8 = false;
+    for (char c : t)
+      scan.any_not_ascii = scan.any_not_ascii || static_cast<unsigned char>(c) >= 0x80;
+  }
+}
+
+// Scans the whole records of the first `length` bytes of `fd`, a block at a time.
+int scan_file(int fd, std::int64_t length, Scan& scan) {
+  constexpr std::size_t kBlock = 780 * kRecordSize;
+  std::vector<unsigned char> block(kBlock);
+  const std::int64_t whole = length - length % static_cast<std::int64_t>(kRecordSize);
+  std::int64_t number = 0;
+  for (std::int64_t at = 0; at < whole;) {
+    const auto size = static_cast<std::size_t>(std::min<std::int64_t>(whole - at, kBlock));
+    if (int error = platform::read_at(fd, at, block.data(), size); error != 0) return error;
+    for (std::size_t k = 0; k < size; k += kRecordSize)
+      scan_record(block.data() + k, ++number, scan);
+    at += static_cast<std::int64_t>(size);
+  }
+  return platform::rewind_file(fd);
+}
+
+void scan_memory(std::string_view bytes, Scan& scan) {
+  std::int64_t number = 0;
+  for (std::size_t k = 0; k + kRecordSize <= bytes.size(); k += kRecordSize) {
+    scan_record(reinterpret_cast<const unsigned char*>(bytes.data() + k), ++number, scan);
+  }
+}
+
+// Standard input, which may be a pipe, is read whole first, as it can be
+// read only once.
+int read_all(int fd, std::string& bytes) {
+  char chunk[64 * 1024];
+  for (;;) {
+    std::size_t got = 0;
+    if (int error = platform::read_some(fd, chunk, sizeof chunk, got); error != 0) return error;
+    if (got == 0) return 0;
+    bytes.append(chunk, got);
+  }
+}
+
 // What is done with the records of each file in turn.
 class Run {
  public:
@@ -62,16 +117,9 @@ class Run {
     const bool from_stdin = file == "-";
     int fd = 0;
     if (!from_stdin) {
-      if (int error = open_data_file(file, fd); error != 0) return read_failed(file, error);
+      if (int error = open_data_file(file, fd); error != 0) return failed(file, error);
     }
-    std::int64_t length = RecordStream::kNoLimit;
-    int status = measure_for_reading(fd, length);
-    if (status != 0) {
-      status = read_failed(file, status);
-    } else {
-      RecordStream records(fd, length);
-      status = options_.mode == Mode::check ? check_file(out_, file, records) : take(k, records);
-    }
+    const int status = read_file(k, fd, from_stdin);
     if (!from_stdin) platform::close_file(fd);
     return status;
   }
@@ -89,24 +137,79 @@ class Run {
         print_summary(out_, options_.format, texts_, book_.stays(), options_.files);
         break;
       case Mode::report:
-        write_report(out_, texts_, book_.stays(), options_.files);
+        write_report(out_, texts_, book_.stays(), options_.files,
+                     attention_lines(problems_, book_.stays(), texts_, options_.files));
         break;
       case Mode::check:
+        // The files' own lines have said what was torn; then what needs a look.
+        for (const std::string& line : attention_lines({}, book_.stays(), texts_, options_.files)) {
+          out_.put(line);
+          out_.put('\n');
+        }
         break;
     }
   }
 
  private:
-  // Lists the records or adds them to the stays.
+  int failed(const std::string& file, int error) {
+    problems_.push_back({file, std::string("could not be read: ") + platform::error_text(error)});
+    return read_failed(file, error);
+  }
+
+  int read_file(std::size_t k, int fd, bool from_stdin) {
+    const std::string& file = options_.files[k];
+    // The same file named twice (as a path and through a link, say) counts once.
+    platform::FileState state;
+    if (!from_stdin && platform::file_state(fd, state) == 0) {
+      for (const Seen& seen : seen_) {
+        if (seen.device == state.device && seen.index == state.index) {
+          Messages(2) << "labdesk-records: " << file << ": the same file as " << seen.file
+                      << "; read once\n";
+          return kWhole;
+        }
+      }
+      seen_.push_back({state.device, state.index, file});
+    }
+    std::int64_t length = RecordStream::kNoLimit;
+    std::string memory;
+    Scan scan;
+    if (int error = from_stdin ? read_all(fd, memory) : measure_for_reading(fd, length);
+        error != 0) {
+      return failed(file, error);
+    }
+    if (int error = from_stdin ? (scan_memory(memory, scan), 0) : scan_file(fd, length, scan);
+        error != 0) {
+      return failed(file, error);
+    }
+    if (scan.first_foreign > 0 && !options_.force && options_.mode != Mode::check) {
+      const std::int64_t offset = (scan.first_foreign - 1) * static_cast<std::int64_t>(kRecordSize);
+      Messages(2) << "labdesk-records: " << name_of(file)
+                  << ": not a data file of the desk (record " << scan.first_foreign << " at offset "
+                  << offset << ")\n";
+      problems_.push_back({file, "not a data file of the desk: left out"});
+      return kTrouble;
+    }
+    texts_.decide(static_cast<std::uint32_t>(k), scan.all_utf8, scan.any_not_ascii);
+    texts_.use_file(static_cast<std::uint32_t>(k));
+    RecordStream records = from_stdin ? RecordStream(memory) : RecordStream(fd, length);
+    return take(k, records);
+  }
+
+  // Lists the records, adds them to the stays, or checks them.
   int take(std::size_t k, RecordStream& records) {
     const std::string& file = options_.files[k];
+    book_.start_file(static_cast<std::uint32_t>(k));
+    if (options_.mode == Mode::check) {
+      const int status = check_file(out_, file, records, book_);
+      if (status == kTorn) problems_.push_back({file, "ended in a torn piece, left out"});
+      return status;
+    }
     student s;
     RecordStream::Next next = records.next(s);
     // A file that cannot be read at all (a folder, say) gets no header either.
-    if (next == RecordStream::Next::failed) return read_failed(file, records.error());
+    if (next == RecordStream::Next::failed) return failed(file, records.error());
     if (options_.mode == Mode::list && !started_) listing_.header();
     started_ = true;
-    book_.start_file(static_cast<std::uint32_t>(k));
     std::int64_t position = 0;
     for (; next == RecordStream::Next::record; next = records.next(s)) {
       ++records_;
@@ -118,21 +221,31 @@ class Run {
     }
     if (next == RecordStream::Next::failed) {
       out_.flush();
-      return read_failed(file, records.error());
+      return failed(file, records.error());
     }
     if (next == RecordStream::Next::torn) {
       out_.flush();
       say_torn(file, records, options_.mode == Mode::list ? " is not listed\n" : " is left out\n");
+      problems_.push_back({file, "a torn piece of " + std::to_string(records.torn_size()) +
+                                     " bytes at offset " + std::to_string(records.offset()) +
+                                     " was left out"});
       return kTorn;
     }
     return kWhole;
   }
+
+  struct Seen {
+    std::uint64_t device, index;
+    std::string file;
+  };
 
   const Options& options_;
   Output& out_;
   Texts& texts_;
   Listing listing_;
   StayBook book_;
+  std::vector<FileProblem> problems_;
+  std::vector<Seen> seen_;
   bool started_ = false;
   std::int64_t records_ = 0;
 };
@@ -168,9 +281,11 @@ int run(int argc, const char* const* argv) {
   }
   work.finish();
   out.flush();
-  if (texts.replaced() > 0) {
-    Messages(2) << "labdesk-records: " << static_cast<std::int64_t>(texts.replaced())
-                << (texts.replaced() == 1 ? " byte" : " bytes")
+  for (std::size_t k = 0; k < options.files.size(); ++k) {
+    const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
+    if (replaced == 0) continue;
+    Messages(2) << "labdesk-records: " << name_of(options.files[k]) << ": " << replaced
+                << (replaced == 1 ? " byte" : " bytes")
                 << " of text did not convert and show as U+FFFD\n";
   }
   if (out.error() != 0) {

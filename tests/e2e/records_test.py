@@ -79,12 +79,12 @@ class Listing(Tool):
         full = bytearray(record(b"N" * 20, b"K" * 20, b"M" * 28, (9, 0)))
         tail = bytearray(record(b"A1", b"CS1", b"Zoe", (9, 0)))
         tail[NO.start + 3:NO.stop] = b"x" * 17  # bytes after the NUL are not the text
-        r = self.records(data=bytes(full) + bytes(tail))
+        r = self.records("--force", data=bytes(full) + bytes(tail))  # no desk leaves a text without its NUL
         self.assertEqual(r.out, HEADER + row(1, b"N" * 20, b"K" * 20, b"M" * 28, b"9:00")
                          + row(2, b"A1", b"CS1", b"Zoe", b"9:00") + b"2 records\n")
 
     def test_control_bytes_are_shown_as_question_marks_in_the_table(self):
-        r = self.records(data=record(b"A\n1", b"\x1b[2J", b"Zoe\x7f", (9, 0)))
+        r = self.records("--force", data=record(b"A\n1", b"\x1b[2J", b"Zoe\x7f", (9, 0)))
         self.assertEqual(r.out.splitlines()[1], row(1, b"A?1", b"?[2J", b"Zoe?", b"9:00").rstrip())
 
     def test_an_empty_file_and_standard_input(self):
@@ -124,7 +124,7 @@ class Gbk(Tool):
 class Csv(Tool):
     def test_rows_with_a_header_and_fields_quoted_where_needed(self):
         data = ANN_BILLED + record(b"A,1", b'C"S', b"Zo\r\ne", (8, 30))
-        r = self.records("--csv", data=data)
+        r = self.records("--csv", "--force", data=data)  # no desk types a CR or LF in a word
         self.assertEqual(r.out, CSV_HEADER + b"1,B7,EE2,Ann,9:05,11:40,155,15.50\r\n"
                          + b'2,"A,1","C""S","Zo\r\ne",8:30,,,\r\n')
         self.assertEqual(r.status, 0)
@@ -153,7 +153,8 @@ class Check(Tool):
                          + b"jifang.txt: warning: record 3 at offset 168 " + said
                          + b"jifang.txt: warning: record 4 at offset 252 " + said
                          + b"jifang.txt: warning: record 5 at offset 336 has an odd hour, minute\n"
-                         + b"jifang.txt: 5 whole records\n")
+                         + b"jifang.txt: 5 whole records\n"
+                         + b"jifang.txt: A1 CS1 Zoe, 25:99: odd times (hour, minute); counted in no sum\n")
         self.assertEqual(r.status, 0)
 
     def test_a_file_written_past_its_buffer_is_read_whole(self):
@@ -293,10 +294,10 @@ def desk_file(stdin, data=ANN):
 class Stays(Tool):
     def test_copies_make_one_stay_billed_at_its_last_end(self):
         r = self.records("--stays", "--csv", data=desk_file(DAY))
-        self.assertEqual(r.out, b"file,no,class,name,begin,end,minutes,amount,copies,status\r\n"
-                         b"jifang.txt,B7,EE2,Ann,9:05,,,,1,unbilled\r\n"
-                         b"jifang.txt,A1,CS1,Zoe,8:30,10:35,125,12.50,3,rebilled\r\n"
-                         b"jifang.txt,C3,EE2,Bo,9:00,,,,1,unbilled\r\n")
+        self.assertEqual(r.out, b"file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n"
+                         b"jifang.txt,B7,EE2,Ann,9:05,,,,1,unbilled,\r\n"
+                         b"jifang.txt,A1,CS1,Zoe,8:30,10:35,125,12.50,3,rebilled,10:05 10:35\r\n"
+                         b"jifang.txt,C3,EE2,Bo,9:00,,,,1,unbilled,\r\n")
         self.assertEqual((r.status, r.err), (0, b""))
 
     def test_the_table_of_stays_and_its_sum(self):
@@ -341,7 +342,7 @@ class Stays(Tool):
             with open(os.path.join(self.dir, day), "wb") as f:
                 f.write(desk_file(one_visit, data=ANN_BILLED))
         r = self.records("--stays", "--csv", "mon", "tue")
-        self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed\r\n"), 2)
+        self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed,9:00\r\n"), 2)
         self.assertTrue(r.out.splitlines()[3].startswith(b"tue,"))
         r = self.records("--summary", "--csv", "mon", "tue")
         self.assertIn(b"total,,4,4,0,370,37.00\r\n", r.out)
@@ -371,7 +372,7 @@ class Stays(Tool):
             f.write(ZOE)
         r = self.records("--stays", "--csv", "mon", "missing")
         self.assertEqual(r.status, 2)
-        self.assertIn(b"mon,A1,CS1,Zoe,8:30,,,,1,unbilled\r\n", r.out)
+        self.assertIn(b"mon,A1,CS1,Zoe,8:30,,,,1,unbilled,\r\n", r.out)
         self.assertIn(b"labdesk-records: missing: ", r.err)
 
 
@@ -379,18 +380,26 @@ class Encodings(Tool):
     GBK = "张伟".encode("gbk")
     UTF8 = "张伟".encode()
 
-    def test_auto_keeps_utf8_reads_the_rest_as_gbk_and_counts_what_does_not_convert(self):
-        data = (record(b"A1", b"CS1", self.GBK, (8, 0)) + record(b"A2", b"CS1", self.UTF8, (8, 0))
-                + record(b"A3", b"CS1", b"Bo\xff", (8, 0)))
-        r = self.records("--csv", data=data)
-        self.assertEqual(r.out.splitlines()[1:], [b"1,A1,CS1," + self.UTF8 + b",8:00,,,",
-                                                  b"2,A2,CS1," + self.UTF8 + b",8:00,,,",
-                                                  b"3,A3,CS1,Bo\xef\xbf\xbd,8:00,,,"])
-        self.assertEqual(r.err, b"labdesk-records: 1 byte of text did not convert and show as U+FFFD\n")
+    def test_auto_decides_each_file_and_counts_what_does_not_convert(self):
+        # A file is read as UTF-8 when all its texts are UTF-8 and some are not
+        # ASCII, and as GBK otherwise: 陆伟 typed in GBK (C2 BD CE B0) is also
+        # valid UTF-8 (½ΰ), but the rest of its file tells.
+        lu_wei = "陆伟".encode("gbk")
+        files = {"gbk.txt": record(b"A1", b"CS1", self.GBK, (8, 0)) + record(b"A2", b"CS1", lu_wei, (8, 0))
+                 + record(b"A3", b"CS1", b"Bo\xff", (8, 0)),
+                 "utf8.txt": record(b"A4", b"CS1", self.UTF8, (8, 0))}
+        for name, data in files.items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        r = self.records("--csv", "gbk.txt", "utf8.txt")
+        self.assertEqual(r.out.splitlines()[1:], [b"gbk.txt,1,A1,CS1," + self.UTF8 + b",8:00,,,",
+                                                  b"gbk.txt,2,A2,CS1," + "陆伟".encode() + b",8:00,,,",
+                                                  b"gbk.txt,3,A3,CS1,Bo\xef\xbf\xbd,8:00,,,",
+                                                  b"utf8.txt,1,A4,CS1," + self.UTF8 + b",8:00,,,"])
+        self.assertEqual(r.err, b"labdesk-records: gbk.txt: 1 byte of text did not convert and show as U+FFFD\n")
         # Both names take four columns in the table, whatever they were typed in.
-        table = self.records(data=data).out.splitlines()
+        table = self.records("gbk.txt").out.splitlines()
         self.assertEqual(table[1], row(1, b"A1", b"CS1", self.UTF8, b"8:00", name_columns=4).rstrip())
-        self.assertEqual(table[2], table[1].replace(b"    1  A1", b"    2  A2"))
 
     def test_each_encoding_by_name(self):
         data = record(b"A1", b"CS1", self.UTF8, (8, 0))
@@ -419,7 +428,10 @@ class OddTimes(Tool):
         r = self.records("--check", data=data)
         self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 has an odd hour\n"
                          b"jifang.txt: warning: record 3 at offset 168 has an odd end before begin\n"
-                         b"jifang.txt: 3 whole records\n")
+                         b"jifang.txt: 3 whole records\n"
+                         # then what needs the owner's look, student by student
+                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n"
+                         b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n")
         self.assertEqual(r.status, 0)
         stays = self.records("--stays", data=data).out.splitlines()
         self.assertTrue(stays[2].endswith(b"odd: hour"), stays[2])
@@ -433,7 +445,7 @@ class Edges(Tool):
                 self.assertEqual(r.out.splitlines()[1], b"1,A1,C,Zoe," + shown + b",,,")
 
     def test_a_field_of_only_a_cr_or_only_an_lf_is_quoted(self):
-        r = self.records("--csv", data=record(b"\r", b"\n", b"x", (8, 0)))
+        r = self.records("--csv", "--force", data=record(b"\r", b"\n", b"x", (8, 0)))
         self.assertEqual(r.out.split(b"\r\n")[1], b'1,"\r","\n",x,8:00,,,')
 
     def test_a_full_width_gbk_letter_takes_two_columns(self):

@@ -1,0 +1,28 @@
+// What needs the owner's attention, said in words: the files that could not
+// be read whole, and the stays the file cannot tell for certain (odd and
+// inherited ends, ends taken for a later stay, stays billed twice, likely
+// one visit). --check prints it as text, the report at its top.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records_tool/stays.h"
+#include "records_tool/texts.h"
+
+namespace labdesk::records_tool {
+
+// A file read in part or not at all, in words: "torn: a torn piece of 30
+// bytes at offset 84 was left out".
+struct FileProblem {
+  std::string file;
+  std::string what;
+};
+
+// One line each, UTF-8, with the student and the times named; the files'
+// problems first.
+std::vector<std::string> attention_lines(const std::vector<FileProblem>& problems,
+                                         const std::vector<Stay>& stays, Texts& texts,
+                                         const std::vector<std::string>& files);
+
+}  // namespace labdesk::records_tool
