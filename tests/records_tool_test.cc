@@ -101,6 +101,38 @@ TEST(Stays, CopiesJoinIntoStays) {
       {"the same stay in two files is two stays",
        {{{"A1", "CS1", "Zoe", 8, 30, 9, 30}}, {{"A1", "CS1", "Zoe", 8, 30, 0, 0}}},
        {{0, "A1", Status::billed, 9, 30, 1, 60}, {1, "A1", Status::unbilled, 0, 0, 1, 0}}},
+      {"an end taken over with the spare slot, before the begin, is no bill",
+       {{{"A1", "CS1", "Ann", 8, 0, 9, 0},
+         {"A1", "CS1", "Ann", 8, 0, 9, 0},
+         {"B2", "CS1", "Bo", 10, 0, 9, 0}}},
+       {{0, "A1", Status::billed, 9, 0, 2, 60}, {0, "B2", Status::inherited, 0, 0, 1, 0}}},
+      {"one after the begin counts, and a later bill is the bill",
+       {{{"A1", "CS1", "Ann", 8, 0, 12, 0},
+         {"B2", "CS1", "Bo", 10, 0, 12, 0},
+         {"B2", "CS1", "Bo", 10, 0, 11, 0}}},
+       {{0, "A1", Status::billed, 12, 0, 1, 240}, {0, "B2", Status::rebilled, 11, 0, 2, 60}}},
+      {"an end a later stay of the student also ends at is that stay's",
+       {{{"A1", "CS1", "Ann", 8, 0, 0, 0},
+         {"A1", "CS1", "Ann", 8, 0, 9, 0},
+         {"A1", "CS1", "Ann", 14, 0, 0, 0},
+         {"A1", "CS1", "Ann", 8, 0, 16, 0},
+         {"A1", "CS1", "Ann", 14, 0, 16, 0}}},
+       {{0, "A1", Status::billed, 9, 0, 3, 60}, {0, "A1", Status::billed, 16, 0, 2, 120}}},
+      {"but not one before the later stay began, nor another student's",
+       {{{"A1", "CS1", "Ann", 8, 0, 0, 0},
+         {"A1", "CS1", "Ann", 8, 0, 9, 0},
+         {"A1", "CS1", "Ann", 14, 0, 0, 0},
+         {"A1", "CS1", "Ann", 8, 0, 12, 0},
+         {"A1", "CS1", "Ann", 14, 0, 12, 0},
+         {"A1", "CS1", "Amy", 15, 0, 0, 0},
+         {"A1", "CS1", "Amy", 15, 0, 16, 0},
+         {"A1", "CS1", "Ann", 8, 0, 16, 0}}},
+       {{0, "A1", Status::rebilled, 16, 0, 4, 480},
+        {0, "A1", Status::odd, 12, 0, 2, -120},
+        {0, "A1", Status::billed, 16, 0, 2, 60}}},
+      {"times no clock shows make an odd stay",
+       {{{"A1", "CS1", "Zoe", 25, 0, 0, 0}, {"B2", "CS1", "Bo", 9, 0, 8, 0}}},
+       {{0, "A1", Status::odd, 0, 0, 1, 0}, {0, "B2", Status::odd, 8, 0, 1, -60}}},
       {"in the order of their first copies",
        {{{"B2", "EE2", "Bo", 9, 0, 0, 0},
          {"A1", "CS1", "Zoe", 8, 30, 0, 0},
@@ -121,7 +153,7 @@ TEST(Stays, CopiesJoinIntoStays) {
       EXPECT_EQ(got.file, want.file);
       EXPECT_EQ(got.no(), want.no);
       EXPECT_EQ(status_name(got.status), status_name(want.status));
-      if (want.status != Status::unbilled) {
+      if (want.end_hour != 0 || want.end_minute != 0) {  // a stay with an end that counts
         EXPECT_EQ(got.end_hour, want.end_hour);
         EXPECT_EQ(got.end_minute, want.end_minute);
         EXPECT_EQ(got.minutes(), want.minutes);
@@ -129,6 +161,26 @@ TEST(Stays, CopiesJoinIntoStays) {
       EXPECT_EQ(got.copies, want.copies);
     }
   }
+}
+
+TEST(Stays, TheBytesAfterTheFirstRecordsNulsShowAnInheritedEnd) {
+  // The first record's name holds bytes after its NUL; Bo, entered over the
+  // spare slot that held it (billed there at 9:30), carries them, and the
+  // end, which lies before his begin, came with them.
+  student first = record_of({"A1", "CS1", "Ann", 8, 0, 9, 0});
+  std::memcpy(first.name + 4, "junk", 4);
+  student bo = first;
+  std::memcpy(bo.no, "B2", 3);
+  std::memcpy(bo.name, "Bo", 3);
+  bo.begin_hour = 10;
+  bo.end_minute = 30;
+  student plain = record_of({"C3", "CS1", "Cy", 10, 0, 9, 30});  // a fresh slot's bytes
+  StayBook book;
+  book.start_file(0);
+  for (const student& s : {first, bo, plain}) book.add(s);
+  ASSERT_EQ(book.stays().size(), 3u);
+  EXPECT_EQ(status_name(book.stays()[1].status), "inherited");
+  EXPECT_EQ(status_name(book.stays()[2].status), "odd");  // a bill before the begin
 }
 
 TEST(Stays, BytesAfterANulDoNotMakeAnotherStay) {

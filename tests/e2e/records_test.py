@@ -376,6 +376,115 @@ class Stays(Tool):
         self.assertIn(b"labdesk-records: missing: ", r.err)
 
 
+class WhatHappened(Tool):
+    """The account read the way the desk made the file, on files the real
+    desk writes, with the figures worked out by hand."""
+
+    def stays_of(self, stdin, data=None, *args):
+        r = self.records("--stays", "--csv", *args, data=desk_file(stdin, data=data))
+        self.assertEqual(r.status, 0, r.err)
+        # no, begin, end, amount, status, ends
+        return [(f[1], f[4], f[5], f[7], f[9], f[10]) for f in (line.split(b",") for line in r.out.splitlines()[1:])]
+
+    def total_money(self, data):
+        r = self.records("--summary", "--csv", data=data)
+        return r.out.splitlines()[1].split(b",")[-1]
+
+    def test_an_end_that_came_with_the_spare_slot_is_no_bill(self):
+        # Ann is billed at 9:00 and saved; a lookup loads her record into the
+        # spare slot, and Bo, entered over it, takes her end: 10:00 to 9:00.
+        day = b"1 A1 CS1 Ann 8:00\n5 A1 9:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n"
+        self.assertEqual(self.stays_of(day, b""), [(b"A1", b"8:00", b"9:00", b"6.00", b"billed", b"9:00"),
+                                                   (b"B2", b"10:00", b"", b"", b"inherited", b"9:00")])
+        self.assertEqual(self.total_money(desk_file(day, data=b"")), b"6.00")
+        # Billed later, his stay is billed at that end, and not billed twice.
+        later = day.replace(b"7\n8\n", b"7\n5 B2 11:00\n7\n8\n")
+        self.assertEqual(self.stays_of(later, b"")[1], (b"B2", b"10:00", b"11:00", b"6.00", b"billed",
+                                                        b"9:00 11:00"))
+
+    def test_a_student_who_came_back_is_billed_for_each_stay_once(self):
+        # Billing asks for every slot with the number: the afternoon's end is
+        # typed on the morning's slot too, and belongs to the afternoon.
+        day = (b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n2 ZZ\n6 A1 CS1 Ann 14:00\n"
+               b"5 A1 16:00 16:00 16:00\n7\n8\n")
+        self.assertEqual(self.stays_of(day, b""), [(b"A1", b"8:00", b"9:00", b"6.00", b"billed", b"9:00 16:00"),
+                                                   (b"A1", b"14:00", b"16:00", b"12.00", b"billed", b"16:00")])
+        self.assertEqual(self.total_money(desk_file(day, data=b"")), b"18.00")
+
+    def test_a_bill_after_the_last_save_leaves_a_stay_with_no_saved_bill(self):
+        # (Zoe is the file's first record too: the bill asks for her slot and
+        # for the spare slot that holds her record.)
+        data = desk_file(b"6 A1 CS1 Zoe 8:30\n5 A1 10:05 10:05\n8\n", data=b"")
+        self.assertEqual(self.records("--stays", "--csv", data=data).out.splitlines()[1].split(b",")[9],
+                         b"unbilled")
+        page = self.records("--report", data=data).out
+        section = page[page.index(b"<h2>Stays with no saved bill</h2>"):page.index(b"<h2>Every stay</h2>")]
+        self.assertIn(b"billed after the records were last saved", section)
+        self.assertIn(b"<td>Zoe</td>", section)
+
+    def test_likely_one_visit_is_said(self):
+        # Two attendants type the class two ways; a name is corrected in a
+        # second entry; a student is in the room twice at once.
+        data = desk_file(b"6 A1 cs1 Zoe 8:30\n6 A1 CS1 Zoe 8:30\n6 B2 EE2 Bo 9:00\n6 B2 EE2 Boo 9:00\n"
+                         b"6 C3 EE2 Cy 9:00\n5 C3 11:00\n6 C3 EE2 Cy 10:00\n5 C3 10:30 11:30\n7\n8\n", data=b"")
+        r = self.records("--check", data=data)
+        self.assertEqual(r.status, 0)
+        said = r.out.splitlines()[1:]
+        self.assertIn(b"jifang.txt: A1 cs1 Zoe, 8:30: also saved in class CS1: likely one visit", said)
+        self.assertIn(b"jifang.txt: B2 EE2 Bo, 9:00: also saved as Boo: likely one visit", said)
+        self.assertIn(b"jifang.txt: C3 EE2 Cy, 9:00 and 10:00: in the room twice at once: likely one visit", said)
+
+    def test_files_that_are_no_desks_data_are_refused(self):
+        png = b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 2
+        export = b"position,no,class,name,begin,end,minutes,amount\r\n" + b"1,A1,CS1,Zoe,8:30,,,\r\n" * 8
+        for name, data in [("photo.png", png[:84 * 6]), ("stays.csv", export[:84 * 2])]:
+            with self.subTest(file=name):
+                with open(os.path.join(self.dir, name), "wb") as f:
+                    f.write(data)
+                r = self.records("--summary", name)
+                self.assertEqual(r.status, 2)
+                self.assertEqual(r.err, b"labdesk-records: " + name.encode()
+                                 + b": not a data file of the desk (record 1 at offset 0)\n")
+                self.assertIn(b"total,,0,0,0,0,0.00", self.records("--summary", "--csv", name).out)
+                self.assertEqual(self.records("--force", name).status, 0)
+
+    def test_the_same_file_named_twice_counts_once(self):
+        with open(os.path.join(self.dir, "mon.txt"), "wb") as f:
+            f.write(ANN_BILLED)
+        os.symlink("mon.txt", os.path.join(self.dir, "link.txt"))
+        r = self.records("--summary", "--csv", "mon.txt", "link.txt", "mon.txt")
+        self.assertEqual(r.out.splitlines()[1], b"total,,1,1,0,155,15.50")
+        self.assertEqual(r.err, b"labdesk-records: link.txt: the same file as mon.txt; read once\n"
+                         b"labdesk-records: mon.txt: the same file as mon.txt; read once\n")
+        self.assertEqual(r.status, 0)
+
+    def test_a_week_of_habits_adds_up_to_what_was_taken(self):
+        # Five days, one file each, each attendant with a habit of the desk's:
+        # the account's money is what the bills took, wherever the file holds it.
+        days = {
+            # saves with 7 at closing: 9.50 + 15.50
+            "mon.txt": (b"1 A1 CS1 Zoe 8:30\n1 B7 EE2 Bob 9:05\n5 A1 10:05\n5 B7 11:40\n7\n8\n", b"25.00"),
+            # an entry after a lookup takes the spare slot's end: 6.00 only
+            "tue.txt": (b"1 A1 CS1 Ann 8:00\n5 A1 9:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n", b"6.00"),
+            # a student who came back: 6.00 + 12.00
+            "wed.txt": (b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n2 ZZ\n6 A1 CS1 Ann 14:00\n"
+                        b"5 A1 16:00 16:00 16:00\n7\n8\n", b"18.00"),
+            # billed, saved, billed again by mistake, saved: the last counts, 12.50
+            "thu.txt": (b"6 A1 CS1 Zoe 8:30\n5 A1 10:05 10:05\n7\n5 A1 10:35 10:35\n7\n8\n", b"12.50"),
+            # every student saved with 6 and billed, then 7: 3.00 + 4.50
+            "fri.txt": (b"6 A1 CS1 Zoe 8:00\n6 B2 EE2 Bo 8:30\n5 A1 8:30 8:30\n5 B2 9:15\n7\n8\n", b"7.50"),
+        }
+        for name, (stdin, _) in days.items():
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(desk_file(stdin, data=b""))
+        r = self.records("--summary", "--csv", *days)
+        lines = r.out.splitlines()
+        self.assertEqual(lines[1], b"total,,9,8,1,690,69.00")
+        for name, (_, money) in days.items():
+            with self.subTest(day=name):
+                self.assertIn(money, [line.split(b",")[-1] for line in lines if line.startswith(b"file," + name.encode())])
+
+
 class Encodings(Tool):
     GBK = "张伟".encode("gbk")
     UTF8 = "张伟".encode()
