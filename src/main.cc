@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "desk/desk.h"
+#include "desk/settings.h"
 #include "labdesk_version.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
@@ -15,7 +16,7 @@ namespace {
 // runtime library and does not load it.
 labdesk::Console console;
 
-constexpr std::string_view kUsage = "Usage: labdesk [--help|--version]\n";
+constexpr std::string_view kUsage = "Usage: labdesk [--save-bills] [--help|--version]\n";
 constexpr std::string_view kHelp =
     "The front desk of a students' computer room. With no arguments it shows\n"
     "its menu and takes the attendant's answers from standard input:\n"
@@ -28,8 +29,12 @@ constexpr std::string_view kHelp =
     "The status is 0 when the system is closed or the input ends at the menu,\n"
     "and 1 when the input ends inside an operation or a standard stream fails.\n"
     "\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "  --save-bills  append each bill to jifang.txt as soon as it is printed, so\n"
+    "                that the file holds every bill even when choice 7 is not\n"
+    "                chosen before closing; a room whose account must equal its\n"
+    "                takings starts the desk this way\n"
+    "  --help        show this help\n"
+    "  --version     show the version\n"
     "\n"
     "See labdesk(1) and the README for more.\n";
 
@@ -37,9 +42,14 @@ void say(int fd, std::string_view text) {
   labdesk::platform::write_all(fd, text.data(), text.size());
 }
 
-// The attendant never passes arguments; these are for whoever installs the desk.
+// The attendant never passes arguments; these are for whoever installs the
+// desk. Returns the exit status, or -1 to run the desk.
 int answer_arguments(int argc, char** argv) {
   const std::string_view arg = argv[1];
+  if (argc == 2 && arg == "--save-bills") {
+    labdesk::settings.save_bills = true;
+    return -1;
+  }
   if (argc == 2 && arg == "--help") {
     say(1, kUsage);
     say(1, kHelp);
@@ -49,7 +59,7 @@ int answer_arguments(int argc, char** argv) {
     say(1, "labdesk " LABDESK_VERSION "\n" LABDESK_NOTICE);
     return 0;
   }
-  say(2, "labdesk: takes no argument but --help or --version\n");
+  say(2, "labdesk: takes no argument but --save-bills, --help or --version\n");
   say(2, kUsage);
   return 2;
 }
@@ -57,7 +67,9 @@ int answer_arguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) return answer_arguments(argc, argv);
+  if (argc > 1) {
+    if (int status = answer_arguments(argc, argv); status >= 0) return status;
+  }
   labdesk::platform::end_interrupted_with_its_status();
   return labdesk::run_desk(console);
 }

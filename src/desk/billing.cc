@@ -3,6 +3,8 @@
 #include "console/dialogue.h"
 #include "console/reads.h"
 #include "console/screen.h"
+#include "desk/saving.h"
+#include "desk/settings.h"
 #include "records/charge.h"
 #include "records/datafile.h"
 #include "records/table.h"
@@ -47,6 +49,9 @@ Flow money(Console& con) {
       return Flow::input_ended;
     }
     print_bill(con, s);
+    // The record with its new end, the spare slot's too, as choice 7 would
+    // write it; told as choice 6 tells its append.
+    if (settings.save_bills) addrecord(con, slot);
   }
   waitkey(con);
   clearscreen(con);

@@ -6,9 +6,12 @@
 #include "desk/entry.h"
 #include "desk/lookups.h"
 #include "desk/saving.h"
+#include "desk/settings.h"
 #include "records/session.h"
 
 namespace labdesk {
+
+Settings settings;
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 namespace labdesk {
 
-// Appends slot `slot` to the data file (choice 6, right after the entry).
+// Appends slot `slot` to the data file (choice 6, right after the entry; a
+// bill, with --save-bills).
 void addrecord(Console& con, int slot);
 
 // Menu choice 7: appends every record entered in this run, in slot order,

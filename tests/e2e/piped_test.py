@@ -9,7 +9,7 @@ import unittest
 
 from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
                   CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
-                  PAUSE, TABLE_FULL, TIME_HINT, WINE, ZOE, bill, limit_file_size, put_clock, put_text, record,
+                  PAUSE, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
                   run, shown, too_long)
 VERSION = os.environ.get("LABDESK_VERSION", "")
 
@@ -40,7 +40,7 @@ class Arguments(unittest.TestCase):
     def test_help_and_version_print_and_end(self):
         status, out, _ = self.desk("--help")
         self.assertEqual(status, 0)
-        self.assertTrue(out.startswith(b"Usage: labdesk [--help|--version]\n"), out)
+        self.assertTrue(out.startswith(b"Usage: labdesk [--save-bills] [--help|--version]\n"), out)
         self.assertTrue(out.endswith(b"\n\nSee labdesk(1) and the README for more.\n"), out)
         self.assertNotIn(MENU, out)
         status, out, _ = self.desk("--version")
@@ -49,11 +49,12 @@ class Arguments(unittest.TestCase):
                                        b" developers\nLicense MIT"), out)
 
     def test_any_other_argument_is_a_usage_error(self):
-        for args in [("-x",), ("jifang.txt",), ("--help", "--version")]:
+        for args in [("-x",), ("jifang.txt",), ("--help", "--version"), ("--save-bills", "--save-bills"),
+                     ("--save-bill",)]:
             with self.subTest(args=args):
                 status, out, err = self.desk(*args)
                 self.assertEqual((status, out), (2, b""))
-                self.assertTrue(err.endswith(b"Usage: labdesk [--help|--version]\n"), err)
+                self.assertTrue(err.endswith(b"Usage: labdesk [--save-bills] [--help|--version]\n"), err)
 
 
 class Menu(unittest.TestCase):
@@ -403,6 +404,42 @@ class Billing(unittest.TestCase):
         r = run(b"1 A1 CS1 Zoe 8:30\n5 A1\n")
         self.assertEqual(r.status, 1)
         self.assertTrue(r.out.endswith(ASK_PAY + ASK_END))
+
+
+class SaveBills(unittest.TestCase):
+    """labdesk --save-bills: each bill is in the data file once it is printed."""
+
+    def test_without_the_option_nothing_changes_and_with_it_each_bill_is_saved(self):
+        session = ENTER_ZOE + b"5 A1 10:05\n8\n"
+        plain = run(session, data=OTHER)
+        saved = run(session, data=OTHER, args=("--save-bills",))
+        bill_text = bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50")
+        # Only what the append reports is new: the empty line after the bill.
+        self.assertEqual(plain.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + CLEAR + ASK_PAY + bill_text
+                         + BACK + BYE)
+        self.assertEqual(saved.out, plain.out.replace(bill_text, bill_text + b"\n"))
+        billed = bytearray(ZOE)
+        put_clock(billed, END, (10, 5))
+        self.assertEqual((plain.data, saved.data), (OTHER + ZOE, OTHER + ZOE + bytes(billed)))
+        self.assertEqual((saved.status, saved.err), (0, b""))
+
+    def test_the_spare_slots_bill_is_saved_too(self):
+        # Zoe is the file's first record as well: her slot and the spare slot
+        # holding her record are billed, and both are saved.
+        r = run(ENTER_ZOE + b"5 A1 10:05 10:05\n8\n", data=b"", args=("--save-bills",))
+        billed = bytearray(ZOE)
+        put_clock(billed, END, (10, 5))
+        self.assertEqual(r.data, ZOE + bytes(billed) * 2)
+        self.assertEqual(r.out.count(bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50") + b"\n"), 2)
+
+    @linux_only
+    def test_a_failing_append_after_a_bill_is_told_and_the_desk_goes_on(self):
+        r = run(ENTER_ZOE + b"5 A1 10:05\n2 A1\n8\n", data=OTHER, args=("--save-bills",),
+                preexec=limit_file_size())
+        failed = CANNOT_WRITE + os.strerror(27).encode() + b"\n\n"
+        self.assertIn(bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50") + failed + PAUSE, r.out)
+        self.assertTrue(r.out.endswith(BYE))
+        self.assertEqual((r.status, r.data), (0, OTHER + ZOE))
 
 
 class Lookups(unittest.TestCase):

@@ -380,6 +380,22 @@ class WhatHappened(Tool):
     """The account read the way the desk made the file, on files the real
     desk writes, with the figures worked out by hand."""
 
+    # Five days, one file each, each attendant with a habit of the desk's, and
+    # what the bills took each day (worked out by hand).
+    WEEK = {
+        # saves with 7 at closing: 9.50 + 15.50
+        "mon.txt": (b"1 A1 CS1 Zoe 8:30\n1 B7 EE2 Bob 9:05\n5 A1 10:05\n5 B7 11:40\n7\n8\n", b"25.00"),
+        # an entry after a lookup takes the spare slot's end: 6.00 only
+        "tue.txt": (b"1 A1 CS1 Ann 8:00\n5 A1 9:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n", b"6.00"),
+        # a student who came back: 6.00 + 12.00
+        "wed.txt": (b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n2 ZZ\n6 A1 CS1 Ann 14:00\n"
+                    b"5 A1 16:00 16:00 16:00\n7\n8\n", b"18.00"),
+        # billed, saved, billed again by mistake, saved: the last counts, 12.50
+        "thu.txt": (b"6 A1 CS1 Zoe 8:30\n5 A1 10:05 10:05\n7\n5 A1 10:35 10:35\n7\n8\n", b"12.50"),
+        # every student saved with 6 and billed, then 7: 3.00 + 4.50
+        "fri.txt": (b"6 A1 CS1 Zoe 8:00\n6 B2 EE2 Bo 8:30\n5 A1 8:30 8:30\n5 B2 9:15\n7\n8\n", b"7.50"),
+    }
+
     def stays_of(self, stdin, data=None, *args):
         r = self.records("--stays", "--csv", *args, data=desk_file(stdin, data=data))
         self.assertEqual(r.status, 0, r.err)
@@ -458,22 +474,31 @@ class WhatHappened(Tool):
                          b"labdesk-records: mon.txt: the same file as mon.txt; read once\n")
         self.assertEqual(r.status, 0)
 
+    def test_a_week_never_saved_with_7_adds_up_with_save_bills(self):
+        # The same week, by an attendant who never chooses 7: the desk started
+        # with --save-bills puts every bill in the file as it is printed, and
+        # the account is what was taken; without it, no bill reaches the file.
+        for args, total in [(("--save-bills",), b"69.00"), ((), b"0.00")]:
+            with self.subTest(args=args):
+                names = []
+                for name, (stdin, _) in self.WEEK.items():
+                    r = run(stdin.replace(b"7\n", b""), data=b"", args=args)
+                    self.assertEqual((r.status, r.err), (0, b""))
+                    with open(os.path.join(self.dir, name), "wb") as f:
+                        f.write(r.data or b"")  # choice 1 alone makes no file
+                    names.append(name)
+                lines = self.records("--summary", "--csv", *names).out.splitlines()
+                self.assertEqual(lines[1].split(b",")[-1], total)
+                if args:
+                    for name, (_, money) in self.WEEK.items():
+                        self.assertIn(b"file," + name.encode() + b",", b"\n".join(lines))
+                        self.assertIn(money, [line.split(b",")[-1] for line in lines
+                                              if line.startswith(b"file," + name.encode())])
+
     def test_a_week_of_habits_adds_up_to_what_was_taken(self):
         # Five days, one file each, each attendant with a habit of the desk's:
         # the account's money is what the bills took, wherever the file holds it.
-        days = {
-            # saves with 7 at closing: 9.50 + 15.50
-            "mon.txt": (b"1 A1 CS1 Zoe 8:30\n1 B7 EE2 Bob 9:05\n5 A1 10:05\n5 B7 11:40\n7\n8\n", b"25.00"),
-            # an entry after a lookup takes the spare slot's end: 6.00 only
-            "tue.txt": (b"1 A1 CS1 Ann 8:00\n5 A1 9:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n", b"6.00"),
-            # a student who came back: 6.00 + 12.00
-            "wed.txt": (b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n2 ZZ\n6 A1 CS1 Ann 14:00\n"
-                        b"5 A1 16:00 16:00 16:00\n7\n8\n", b"18.00"),
-            # billed, saved, billed again by mistake, saved: the last counts, 12.50
-            "thu.txt": (b"6 A1 CS1 Zoe 8:30\n5 A1 10:05 10:05\n7\n5 A1 10:35 10:35\n7\n8\n", b"12.50"),
-            # every student saved with 6 and billed, then 7: 3.00 + 4.50
-            "fri.txt": (b"6 A1 CS1 Zoe 8:00\n6 B2 EE2 Bo 8:30\n5 A1 8:30 8:30\n5 B2 9:15\n7\n8\n", b"7.50"),
-        }
+        days = self.WEEK
         for name, (stdin, _) in days.items():
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(desk_file(stdin, data=b""))
