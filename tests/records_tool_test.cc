@@ -440,7 +440,7 @@ TEST(Summary, TheTableLinesUpWideNamesAndLongFileNames) {
   book.start_file(0);
   book.add(record_of({"B7", "EE2", "\xe5\xbc\xa0\xe4\xbc\x9f", 9, 5, 11, 40}));
   const std::string table = printed([&](Output& out) {
-    print_summary(out, Format::table, texts, book.stays(), {"2025-03-10/jifang.txt"});
+    print_summary(out, Format::table, texts, book.stays(), {"2025-03-10/jifang.txt"}, {});
   });
   // Every number column ends at the same place on every line.
   std::vector<std::string> lines;
@@ -477,7 +477,7 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 10, 0, 10, 25}));  // 25 minutes
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), {"<b>mon&.txt", "tue'\".txt"}, {});
+    write_report(out, texts, book.stays(), {"<b>mon&.txt", "tue'\".txt"}, {}, {});
   });
   EXPECT_NE(page.find("<p>From <code>&lt;b&gt;mon&amp;.txt</code>, <code>tue&#39;&quot;.txt"
                       "</code>."),
@@ -502,7 +502,7 @@ TEST(Report, AnOddStayCountsInNoBar) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, 1}));
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), {"mon", "tue"}, {});
+    write_report(out, texts, book.stays(), {"mon", "tue"}, {}, {});
   });
   EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=176 y=17>0.00</text>"),
             std::string::npos);
@@ -518,7 +518,7 @@ TEST(Report, AStayCountsInTheHoursItWasInTheRoom) {
   book.add(record_of({"A1", "CS1", "Zoe", 8, 30, 10, 0}));  // 8 and 9, not 10
   book.add(record_of({"B2", "CS1", "Bo", 9, 0, 9, 0}));     // no minutes: counts at 9
   const std::string page =
-      printed([&](Output& out) { write_report(out, texts, book.stays(), {"mon.txt"}, {}); });
+      printed([&](Output& out) { write_report(out, texts, book.stays(), {"mon.txt"}, {}, {}); });
   auto count_at = [&](int hour) {
     const std::string title = "<title>" + std::to_string(hour) + ":00 ";
     const std::size_t at = page.find(title);

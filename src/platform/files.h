@@ -71,6 +71,7 @@ struct FileState {
   std::uint64_t device;  // device and index together tell one file from another
   std::uint64_t index;
   bool folder = false;
+  std::int64_t modified = 0;  // when last written, in seconds since 1970 (UTC)
 };
 int file_state(int fd, FileState& state);
 // The same of the file that `path` names now (links followed).
@@ -111,6 +112,13 @@ int lock_file(int fd, LockKind kind, int timeout_ms, LockWaitNotice* notice = nu
 
 // A clock that only goes forward, in milliseconds.
 std::int64_t monotonic_ms();
+
+// The local calendar date of `seconds` since 1970 (UTC), in the system's
+// time zone; returns 0, or an error code.
+struct Date {
+  int year, month, day;
+};
+int local_date(std::int64_t seconds, Date& date);
 void unlock_file(int fd);
 
 // From hold_signals() to release_signals(), the signals that end the program

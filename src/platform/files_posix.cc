@@ -110,9 +110,12 @@ void sleep_ms(int ms) {
 namespace {
 
 FileState state_of(const struct stat& st) {
-  return {S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
-          static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-          S_ISDIR(st.st_mode)};
+  return {S_ISREG(st.st_mode),
+          static_cast<std::int64_t>(st.st_size),
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          S_ISDIR(st.st_mode),
+          static_cast<std::int64_t>(st.st_mtime)};
 }
 
 }  // namespace
@@ -159,6 +162,14 @@ int read_at(int fd, std::int64_t offset, void* data, std::size_t size) {
     offset += n;
     size -= static_cast<std::size_t>(n);
   }
+  return 0;
+}
+
+int local_date(std::int64_t seconds, Date& date) {
+  const time_t when = static_cast<time_t>(seconds);
+  struct tm local;
+  if (::localtime_r(&when, &local) == nullptr) return EINVAL;
+  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   return 0;
 }
 

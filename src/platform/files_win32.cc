@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <ctime>
 
 #include "platform/files.h"
 #include "platform/files_side.h"
@@ -100,6 +101,10 @@ int state_of(HANDLE file, FileState& state) {
       static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
   state.device = info.dwVolumeSerialNumber;
   state.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  // 100-nanosecond steps since 1601, to seconds since 1970.
+  const std::uint64_t written = (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime;
+  state.modified = static_cast<std::int64_t>(written / 10000000u) - 11644473600;
   return 0;
 }
 
@@ -134,6 +139,14 @@ int read_at(int fd, std::int64_t offset, void* data, std::size_t size) {
     p += n;
     size -= static_cast<std::size_t>(n);
   }
+  return 0;
+}
+
+int local_date(std::int64_t seconds, Date& date) {
+  const __time64_t when = seconds;
+  struct tm local;
+  if (_localtime64_s(&local, &when) != 0) return EINVAL;
+  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   return 0;
 }
 

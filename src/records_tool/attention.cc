@@ -1,5 +1,7 @@
 #include "records_tool/attention.h"
 
+#include <algorithm>
+
 #include "records_tool/layout.h"
 #include "records_tool/rows.h"
 
@@ -46,6 +48,25 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
                                          const std::vector<std::string>& files) {
   std::vector<std::string> lines;
   for (const FileProblem& problem : problems) lines.push_back(problem.file + ": " + problem.what);
+  // A file of one day has its stays begin later and later, give or take a
+  // few hours; a begin far back before the latest one is a second morning.
+  constexpr std::int64_t kFallBack = 4 * 60;
+  std::vector<std::int64_t> latest(files.size(), -1);
+  std::vector<bool> said(files.size(), false);
+  for (const Stay& stay : stays) {
+    if (stay.oddities().hour || stay.oddities().minute || said[stay.file]) continue;
+    const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+    std::int64_t& last = latest[stay.file];
+    if (last >= 0 && begin < last - kFallBack) {
+      lines.push_back(
+          files[stay.file] + ": may hold several days: a stay begins at " +
+          clock(stay.begin_hour(), stay.begin_minute()) + " after one began at " +
+          clock(static_cast<std::int32_t>(last / 60), static_cast<std::int32_t>(last % 60)) +
+          "; keep one file a day");
+      said[stay.file] = true;
+    }
+    last = std::max(last, begin);
+  }
   for (const Attention& a : attention_of(stays)) {
     const Stay& stay = stays[a.stay];
     std::string line = who(stay, texts, files);

@@ -96,13 +96,20 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 // ---- The sums ------------------------------------------------------------------
 
 void print_summary(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
-                   const std::vector<std::string>& files) {
+                   const std::vector<std::string>& files, const std::vector<std::string>& days) {
+  // In a table a file is named with its day; CSV keeps the name alone.
+  std::vector<std::string> named(files);
+  if (format == Format::table) {
+    for (std::size_t k = 0; k < named.size() && k < days.size(); ++k) {
+      if (!days[k].empty()) named[k] += ", " + days[k];
+    }
+  }
   if (format == Format::table) {
     put_table_head(out, kSummaryColumns);
   } else {
     put_csv_head(out, kSummaryColumns);
   }
-  summarize(stays, files, [&](const SummaryLine& sum) {
+  summarize(stays, named, [&](const SummaryLine& sum) {
     const SummaryRow row(texts, shown_in(format), sum);
     const auto cells = row.cells();
     if (format == Format::table) {

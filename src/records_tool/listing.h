@@ -38,7 +38,9 @@ class Listing {
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
                  const std::vector<std::string>& files);
 
+// `days`: each file's day as shown ("Mon 2025-03-10", or empty), after its
+// name in a table.
 void print_summary(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
-                   const std::vector<std::string>& files);
+                   const std::vector<std::string>& files, const std::vector<std::string>& days);
 
 }  // namespace labdesk::records_tool

@@ -211,14 +211,20 @@ void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<st
 }  // namespace
 
 void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
-                  const std::vector<std::string>& files,
+                  const std::vector<std::string>& files, const std::vector<std::string>& days,
                   const std::vector<std::string>& attention) {
+  // A day labels its file's bars, the file's name when its day is not known
+  // or is another file's too.
+  std::vector<std::string> labels(files);
+  for (std::size_t k = 0; k < files.size() && k < days.size(); ++k) {
+    if (!days[k].empty() && std::count(days.begin(), days.end(), days[k]) == 1) labels[k] = days[k];
+  }
   Html html(out, texts);
   // The charts take the sums of the files and the classes; the students are
   // in the table of every stay.
   Totals total;
   std::vector<Bar> money_by_day, minutes_by_day, money_by_class, minutes_by_class;
-  summarize(stays, files, [&](const SummaryLine& sum) {
+  summarize(stays, labels, [&](const SummaryLine& sum) {
     if (sum.scope == Scope::total) total = sum.totals;
     if (sum.scope != Scope::file && sum.scope != Scope::klass) return;
     std::string label(SummaryRow(texts, Shown::as_stored, sum).subject().text);
@@ -239,6 +245,11 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
     html.raw("<code>");
     html.text(files[k]);
     html.raw("</code>");
+    if (k < days.size() && !days[k].empty()) {
+      html.raw(" (");
+      html.text(days[k]);
+      html.raw(")");
+    }
   }
   html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
 

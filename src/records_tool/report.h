@@ -13,7 +13,10 @@ namespace labdesk::records_tool {
 
 // `attention`: what needs the owner's attention, one line each (attention.h),
 // shown first.
+// `days`: each file's day as shown ("Mon 2025-03-10", or empty), which
+// labels its bars.
 void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
-                  const std::vector<std::string>& files, const std::vector<std::string>& attention);
+                  const std::vector<std::string>& files, const std::vector<std::string>& days,
+                  const std::vector<std::string>& attention);
 
 }  // namespace labdesk::records_tool

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "records/record_stream.h"
 #include "records_tool/attention.h"
 #include "records_tool/check.h"
+#include "records_tool/days.h"
 #include "records_tool/gbk.h"
 #include "records_tool/listing.h"
 #include "records_tool/messages.h"
@@ -105,8 +107,9 @@ int read_all(int fd, std::string& bytes) {
 // What is done with the records of each file in turn.
 class Run {
  public:
-  Run(const Options& options, Output& out, Texts& texts)
+  Run(const Options& options, const std::vector<std::string>& days, Output& out, Texts& texts)
       : options_(options),
+        days_(days),
         out_(out),
         texts_(texts),
         listing_(out, options.format, texts, options.files.size() > 1) {}
@@ -134,10 +137,10 @@ class Run {
         print_stays(out_, options_.format, texts_, book_.stays(), options_.files);
         break;
       case Mode::summary:
-        print_summary(out_, options_.format, texts_, book_.stays(), options_.files);
+        print_summary(out_, options_.format, texts_, book_.stays(), options_.files, days_);
         break;
       case Mode::report:
-        write_report(out_, texts_, book_.stays(), options_.files,
+        write_report(out_, texts_, book_.stays(), options_.files, days_,
                      attention_lines(problems_, book_.stays(), texts_, options_.files));
         break;
       case Mode::check:
@@ -240,6 +243,7 @@ class Run {
   };
 
   const Options& options_;
+  const std::vector<std::string>& days_;
   Output& out_;
   Texts& texts_;
   Listing listing_;
@@ -250,11 +254,50 @@ class Run {
   std::int64_t records_ = 0;
 };
 
+// Each file's day, from its path or else from when it was last written
+// (none for standard input, or a file that cannot be asked).
+std::optional<Day> day_of(const std::string& file) {
+  if (file == "-") return std::nullopt;
+  if (auto day = day_in_path(file)) return day;
+  platform::FileState state;
+  platform::Date date;
+  if (platform::path_state(file.c_str(), state) != 0 ||
+      platform::local_date(state.modified, date) != 0) {
+    return std::nullopt;
+  }
+  return Day{date.year, date.month, date.day};
+}
+
+// The files in the order of their days (those with none last), each kept in
+// the order given among those of its day; and each one's day, as shown.
+void order_by_day(Options& options, std::vector<std::string>& days) {
+  struct File {
+    std::string name;
+    std::optional<Day> day;
+  };
+  std::vector<File> files;
+  for (std::string& name : options.files) {
+    std::optional<Day> day = day_of(name);
+    files.push_back({std::move(name), day});
+  }
+  std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
+    return a.day.has_value() && (!b.day.has_value() || *a.day < *b.day);
+  });
+  options.files.clear();
+  days.clear();
+  for (File& file : files) {
+    options.files.push_back(std::move(file.name));
+    days.push_back(file.day ? day_text(*file.day) : std::string());
+  }
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
   Parsed parsed = parse_arguments(argc, argv);
   if (parsed.status) return *parsed.status;
+  std::vector<std::string> days;
+  order_by_day(parsed.options, days);
   const Options& options = parsed.options;
 
   GbkToUtf8 gbk;
@@ -273,7 +316,7 @@ int run(int argc, const char* const* argv) {
     out.recode_with(write_utf8_as_gbk);
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
-  Run work(options, out, texts);
+  Run work(options, days, out, texts);
   int status = kWhole;
   for (std::size_t k = 0; k < options.files.size(); ++k) {
     int file_status = work.file(k);

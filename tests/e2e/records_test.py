@@ -154,6 +154,9 @@ class Check(Tool):
                          + b"jifang.txt: warning: record 4 at offset 252 " + said
                          + b"jifang.txt: warning: record 5 at offset 336 has an odd hour, minute\n"
                          + b"jifang.txt: 5 whole records\n"
+                         # record 2 begins at 0:00, after Zoe's 8:30
+                         + b"jifang.txt: may hold several days: a stay begins at 0:00 after one began at 8:30;"
+                         + b" keep one file a day\n"
                          + b"jifang.txt: A1 CS1 Zoe, 25:99: odd times (hour, minute); counted in no sum\n")
         self.assertEqual(r.status, 0)
 
@@ -463,6 +466,28 @@ class WhatHappened(Tool):
                                  + b": not a data file of the desk (record 1 at offset 0)\n")
                 self.assertIn(b"total,,0,0,0,0,0.00", self.records("--summary", "--csv", name).out)
                 self.assertEqual(self.records("--force", name).status, 0)
+
+    def test_files_are_days_in_the_order_of_their_dates(self):
+        # A date in the path names the day; the files are taken in its order,
+        # whatever the order given, and a table shows each with its weekday.
+        for name in ("2025-03-11.txt", "20250310.txt", "week/2025_03_12/jifang.txt"):
+            os.makedirs(os.path.dirname(os.path.join(self.dir, name)), exist_ok=True)
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(ZOE)
+        r = self.records("--summary", "week/2025_03_12/jifang.txt", "2025-03-11.txt", "20250310.txt")
+        files = [line[9:9 + 49].strip() for line in r.out.splitlines() if line.startswith(b"file ")]
+        self.assertEqual(files, [b"20250310.txt, Mon 2025-03-10", b"2025-03-11.txt, Tue 2025-03-11",
+                                 b"week/2025_03_12/jifang.txt, Wed 2025-03-12"])
+        page = self.records("--report", "2025-03-11.txt", "20250310.txt").out
+        self.assertIn(b">Mon 2025-03-10</text>", page)
+
+    def test_a_file_of_several_days_is_named(self):
+        # A second morning: a stay begins hours before the latest one did.
+        data = desk_file(b"6 A1 CS1 Zoe 8:30\n6 B2 CS1 Bo 17:00\n6 C3 CS1 Cy 8:15\n8\n", data=b"")
+        self.assertIn(b"jifang.txt: may hold several days: a stay begins at 8:15 after one began at 17:00;"
+                      b" keep one file a day", self.records("--check", data=data).out.splitlines())
+        one_day = desk_file(b"6 A1 CS1 Zoe 8:30\n6 B2 CS1 Bo 17:00\n6 C3 CS1 Cy 14:15\n8\n", data=b"")
+        self.assertNotIn(b"several days", self.records("--check", data=one_day).out)
 
     def test_the_same_file_named_twice_counts_once(self):
         with open(os.path.join(self.dir, "mon.txt"), "wb") as f:
