@@ -67,20 +67,17 @@ void put_table_head(Output& out, Columns columns) {
   put_table_row(out, columns, std::span<const Cell>(heads, count));
 }
 
-void put_csv_field(Output& out, std::string_view field) {
+void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
   // A plain loop: find_first_of would look each byte up in the set with a call.
   bool quoted = false;
   for (char c : field) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
-  if (!quoted) {
-    out.put(field);
-    return;
-  }
-  out.put('"');
+  if (quoted) out.put('"');
+  if (apostrophe) out.put('\'');
   for (char c : field) {
     if (c == '"') out.put('"');
     out.put(c);
   }
-  out.put('"');
+  if (quoted) out.put('"');
 }
 
 void put_csv_head(Output& out, Columns columns) {
@@ -91,10 +88,14 @@ void put_csv_head(Output& out, Columns columns) {
   out.put("\r\n");
 }
 
-void put_csv_row(Output& out, std::span<const Cell> cells) {
+void put_csv_row(Output& out, Columns columns, std::span<const Cell> cells, bool raw) {
   for (std::size_t k = 0; k < cells.size(); ++k) {
     if (k > 0) out.put(',');
-    put_csv_field(out, cells[k].text);
+    const std::string_view field = cells[k].text;
+    const bool formula =
+        !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
+                           field[0] == '@' || field[0] == '\t' || field[0] == '\r');
+    put_csv_field(out, field, !raw && formula && k < columns.size() && columns[k]->outside);
   }
   out.put("\r\n");
 }

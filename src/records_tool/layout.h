@@ -39,14 +39,18 @@ struct Column {
   std::string_view csv;
   Align align;
   std::size_t width;
+  // Outside input: typed at the desk, or a file's name. A spreadsheet runs a
+  // cell that begins with = + - @, a tab or a CR as a formula (=HYPERLINK,
+  // =WEBSERVICE), so CSV guards such a text.
+  bool outside = false;
 };
 
 namespace column {
-inline constexpr Column file{"File", "file", Align::left, 12};
+inline constexpr Column file{"File", "file", Align::left, 12, true};
 inline constexpr Column position{"#", "position", Align::right, 5};
-inline constexpr Column no{"No", "no", Align::left, sizeof(student::no)};
-inline constexpr Column klass{"Class", "class", Align::left, sizeof(student::klass)};
-inline constexpr Column name{"Name", "name", Align::left, sizeof(student::name)};
+inline constexpr Column no{"No", "no", Align::left, sizeof(student::no), true};
+inline constexpr Column klass{"Class", "class", Align::left, sizeof(student::klass), true};
+inline constexpr Column name{"Name", "name", Align::left, sizeof(student::name), true};
 inline constexpr Column begin{"Begin", "begin", Align::right, 6};
 inline constexpr Column end{"End", "end", Align::right, 6};
 inline constexpr Column minutes{"Minutes", "minutes", Align::right, 8};
@@ -58,7 +62,7 @@ inline constexpr Column ends{"Ends", "ends", Align::left, 0};
 inline constexpr Column scope{"Scope", "scope", Align::left, 7};
 // A summary line's subject: a file, a class, or a student's number and name.
 inline constexpr Column subject{"Name", "name", Align::left,
-                                sizeof(student::no) + 1 + sizeof(student::name)};
+                                sizeof(student::no) + 1 + sizeof(student::name), true};
 inline constexpr Column stays{"Stays", "stays", Align::right, 8};
 inline constexpr Column billed{"Billed", "billed", Align::right, 8};
 inline constexpr Column unbilled{"Unbilled", "unbilled", Align::right, 8};
@@ -104,11 +108,12 @@ void put_table_row(Output& out, Columns columns, std::span<const Cell> cells,
                    std::string_view after = {});
 
 // RFC 4180: a field with a comma, a quote or a line end goes in quotes, with
-// each quote doubled.
-void put_csv_field(Output& out, std::string_view field);
+// each quote doubled; `apostrophe` puts a ' before the text.
+void put_csv_field(Output& out, std::string_view field, bool apostrophe = false);
 // The CSV names of `columns`, then CR LF.
 void put_csv_head(Output& out, Columns columns);
-// Fields, then CR LF.
-void put_csv_row(Output& out, std::span<const Cell> cells);
+// Fields in the order of `columns`, then CR LF; a text from outside that a
+// spreadsheet would run as a formula gets a ' before it, unless `raw`.
+void put_csv_row(Output& out, Columns columns, std::span<const Cell> cells, bool raw);
 
 }  // namespace labdesk::records_tool

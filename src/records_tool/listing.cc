@@ -29,7 +29,7 @@ std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_tex
 
 void Listing::header() {
   const Columns columns = with_file_or_not(kRecordColumns, with_file_);
-  if (format_ == Format::csv) {
+  if (format_ != Format::table) {
     put_csv_head(out_, columns);
   } else {
     put_table_head(out_, columns);
@@ -39,8 +39,9 @@ void Listing::header() {
 void Listing::row(std::string_view file, std::int64_t position, const student& s) {
   const RecordRow row(texts_, shown_in(format_), file, position, s);
   const auto cells = row.cells();
-  if (format_ == Format::csv) {
-    put_csv_row(out_, cells_of(cells, with_file_));
+  if (format_ != Format::table) {
+    put_csv_row(out_, with_file_or_not(kRecordColumns, with_file_), cells_of(cells, with_file_),
+                format_ == Format::csv_raw);
   } else {
     put_table_row(out_, with_file_or_not(kRecordColumns, with_file_), cells_of(cells, with_file_),
                   odd_note(row.oddities()));
@@ -48,7 +49,7 @@ void Listing::row(std::string_view file, std::int64_t position, const student& s
 }
 
 void Listing::footer(std::int64_t records) {
-  if (format_ == Format::csv) return;
+  if (format_ != Format::table) return;
   out_.put(Decimal(records).text());
   out_.put(records == 1 ? " record\n" : " records\n");
 }
@@ -76,7 +77,7 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
       put_table_row(out, columns, cells_of(cells, with_file).first(columns.size()),
                     odd_note(row.oddities()));
     } else {
-      put_csv_row(out, cells_of(cells, with_file));
+      put_csv_row(out, columns, cells_of(cells, with_file), format == Format::csv_raw);
     }
   }
   if (table) {
@@ -115,7 +116,7 @@ void print_summary(Output& out, Format format, Texts& texts, const std::vector<S
     if (format == Format::table) {
       put_table_row(out, kSummaryColumns, cells);
     } else {
-      put_csv_row(out, cells);
+      put_csv_row(out, kSummaryColumns, cells, format == Format::csv_raw);
     }
   });
 }

@@ -16,7 +16,9 @@
 
 namespace labdesk::records_tool {
 
-enum class Format { table, csv };
+// A table for people, or CSV for a spreadsheet: with the texts typed at the
+// desk and the file names guarded against being run as formulas, or raw.
+enum class Format { table, csv, csv_raw };
 
 class Listing {
  public:

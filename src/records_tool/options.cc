@@ -86,9 +86,18 @@ constexpr Option kOptions[] = {
        o.mode = Mode::check;
        return true;
      }},
-    {"--csv", "", "", false, true, "CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet",
+    {"--csv", "", "", false, true,
+     "CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet; a\n"
+     "text typed at the desk or a file name that begins with = + - @,\n"
+     "a tab or a CR, which a spreadsheet would run as a formula, is\n"
+     "written with a ' before it",
      [](Options& o, std::string_view) {
-       o.format = Format::csv;
+       if (o.format != Format::csv_raw) o.format = Format::csv;
+       return true;
+     }},
+    {"--csv-raw", "", "", false, false, "CSV with every text as stored, formulas and all",
+     [](Options& o, std::string_view) {
+       o.format = Format::csv_raw;
        return true;
      }},
     {"--bom", "", "", false, true,
@@ -263,10 +272,10 @@ Parsed parse_arguments(int argc, const char* const* argv) {
       last = option.name;
     }
     parsed.status = usage_error("one of " + names + " and " + std::string(last), " at most");
-  } else if (options.format == Format::csv &&
+  } else if (options.format != Format::table &&
              (options.mode == Mode::check || options.mode == Mode::report)) {
     parsed.status = usage_error("--check and --report make no CSV, so they take no --csv", "");
-  } else if (options.bom && options.format != Format::csv) {
+  } else if (options.bom && options.format == Format::table) {
     parsed.status = usage_error("--bom goes with --csv", "");
   }
   return parsed;

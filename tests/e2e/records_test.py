@@ -130,6 +130,27 @@ class Csv(Tool):
         self.assertEqual(r.status, 0)
 
 
+class SpreadsheetFormulas(Tool):
+    def test_a_text_a_spreadsheet_would_run_is_written_with_an_apostrophe(self):
+        # Typed at the desk or a file's name: =, +, -, @ at the start make a
+        # formula (=HYPERLINK, =WEBSERVICE); the figures keep their sign.
+        data = record(b"=1+1", b"-5", b"@SUM(A1)", (10, 0), (9, 0)) + record(b"+A1", b"CS1", b"Zoe", (8, 0))
+        name = "=cmd.txt"
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+        r = self.records("--csv", name)
+        self.assertEqual(r.out.splitlines()[1:], [b"1,'=1+1,'-5,'@SUM(A1),10:00,9:00,-60,-6.00",
+                                                  b"2,'+A1,CS1,Zoe,8:00,,,"])
+        stays = self.records("--stays", "--csv", name).out.splitlines()
+        self.assertTrue(stays[1].startswith(b"'=cmd.txt,'=1+1,'-5,'@SUM(A1),10:00,"), stays[1])
+        summary = self.records("--summary", "--csv", name).out.splitlines()
+        self.assertIn(b"file,'=cmd.txt,2,0,1,0,0.00", summary)
+        self.assertIn(b"class,'-5,1,0,0,0,0.00", summary)
+        # --csv-raw keeps every text as stored.
+        raw = self.records("--csv-raw", name).out.splitlines()
+        self.assertEqual(raw[1], b"1,=1+1,-5,@SUM(A1),10:00,9:00,-60,-6.00")
+
+
 class Check(Tool):
     def test_whole_and_torn_files(self):
         cases = [  # bytes, what is said, status
@@ -604,7 +625,7 @@ class Edges(Tool):
                 self.assertEqual(r.out.splitlines()[1], b"1,A1,C,Zoe," + shown + b",,,")
 
     def test_a_field_of_only_a_cr_or_only_an_lf_is_quoted(self):
-        r = self.records("--csv", "--force", data=record(b"\r", b"\n", b"x", (8, 0)))
+        r = self.records("--csv-raw", "--force", data=record(b"\r", b"\n", b"x", (8, 0)))
         self.assertEqual(r.out.split(b"\r\n")[1], b'1,"\r","\n",x,8:00,,,')
 
     def test_a_full_width_gbk_letter_takes_two_columns(self):
