@@ -204,7 +204,9 @@ class Calls(unittest.TestCase):
         path = os.path.join(d, "jifang.txt")
         with open(path, "wb") as f:
             f.write(OTHER)
-        desk = LiveDesk(d, under=["strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,ftruncate",
+        # (A sanitizer build's leak check cannot run under a tracer.)
+        desk = LiveDesk(d, under=["env", "ASAN_OPTIONS=detect_leaks=0",
+                                  "strace", "-qq", "-o", "/dev/null", "-e", "trace=fsync,ftruncate",
                                   "-e", "inject=fsync:error=EIO:when=1", "-e", "inject=ftruncate:error=EIO:when=1"])
         self.addCleanup(desk.close)
         desk.read_until(MENU)
