@@ -510,6 +510,23 @@ class WhatHappened(Tool):
         one_day = desk_file(b"6 A1 CS1 Zoe 8:30\n6 B2 CS1 Bo 17:00\n6 C3 CS1 Cy 14:15\n8\n", data=b"")
         self.assertNotIn(b"several days", self.records("--check", data=one_day).out)
 
+    def test_the_page_opens_with_what_needs_attention(self):
+        with open(os.path.join(self.dir, "torn.txt"), "wb") as f:
+            f.write(ZOE + ZOE[:30])
+        with open(os.path.join(self.dir, "photo.png"), "wb") as f:
+            f.write(b"\x89PNG" + bytes(80))
+        with open(os.path.join(self.dir, "tue.txt"), "wb") as f:
+            f.write(desk_file(b"1 A1 CS1 Ann 8:00\n5 A1 9:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n", data=b""))
+        r = self.records("--report", "torn.txt", "photo.png", "tue.txt")
+        self.assertEqual(r.status, 2)
+        page = r.out
+        attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
+        self.assertIn(b"<li>torn.txt: a torn piece of 30 bytes at offset 84 was left out</li>", attention)
+        self.assertIn(b"<li>photo.png: not a data file of the desk: left out</li>", attention)
+        self.assertIn(b"<li>tue.txt: B2 CS1 Bo, 10:00: its only end, 9:00, came with the desk&#39;s spare slot"
+                      b" and lies before its begin: no bill was saved</li>", attention)
+        self.assertLess(page.index(b"<ul id=attention>"), page.index(b"<h2>Totals</h2>"))
+
     def test_the_same_file_named_twice_counts_once(self):
         with open(os.path.join(self.dir, "mon.txt"), "wb") as f:
             f.write(ANN_BILLED)
