@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <unordered_map>
 #include <utility>
 
 namespace labdesk::records_tool {
@@ -102,6 +101,39 @@ bool tail_is_zero(const char* field, std::size_t width) {
   return true;
 }
 
+// Calls `each` with every group of two or more of `stays` that share a
+// number (positions in `stays`, in order), found through a keyed index: a
+// million stays are grouped in one pass, with no allocation per number.
+template <typename Stays, typename Each>
+void for_each_shared_number(const Stays& stays, Each each) {
+  const KeyedHash hash;
+  HashIndex index;
+  std::vector<std::uint32_t> heads, tails, sizes;
+  std::vector<std::uint32_t> next(stays.size(), UINT32_MAX);
+  for (std::uint32_t k = 0; k < stays.size(); ++k) {
+    const std::string_view no = stays[k].no();
+    const std::uint32_t group = index.find_or_add(
+        hash(no), [&](std::uint32_t g) { return stays[heads[g]].no() == no; },
+        [&] {
+          heads.push_back(k);
+          tails.push_back(k);
+          sizes.push_back(0);
+          return static_cast<std::uint32_t>(heads.size() - 1);
+        });
+    if (sizes[group]++ > 0) {
+      next[tails[group]] = k;
+      tails[group] = k;
+    }
+  }
+  std::vector<std::size_t> members;
+  for (std::size_t g = 0; g < heads.size(); ++g) {
+    if (sizes[g] < 2) continue;
+    members.clear();
+    for (std::uint32_t k = heads[g]; k != UINT32_MAX; k = next[k]) members.push_back(k);
+    each(members);
+  }
+}
+
 }  // namespace
 
 void StayBook::start_file(std::uint32_t file) {
@@ -168,10 +200,7 @@ void StayBook::finish_file() {
     }
   }
   // The ends a student who came back had typed on the earlier stay too.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_number;
-  for (std::size_t k = 0; k < file.size(); ++k) by_number[file[k].no()].push_back(k);
-  for (auto& [number, group] : by_number) {
-    if (group.size() < 2) continue;
+  for_each_shared_number(file, [&](const std::vector<std::size_t>& group) {
     for (std::size_t a : group) {
       for (std::size_t b : group) {
         Stay& earlier = file[a];
@@ -191,7 +220,7 @@ void StayBook::finish_file() {
         }
       }
     }
-  }
+  });
   for (Stay& stay : file) {
     int kept = 0;
     bool moved = false, inherited = false;
@@ -316,12 +345,8 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
   }
   // Likely one visit: within a file, stays of one number that share a begin
   // but not a class or a name, and one student's stays that overlap.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_number;
-  for (std::size_t k = 0; k < stays.size(); ++k) {
-    by_number[stays[k].no()].push_back(k);
-  }
   std::vector<Attention> pairs;
-  for (auto& [number, group] : by_number) {
+  for_each_shared_number(stays, [&](const std::vector<std::size_t>& group) {
     for (std::size_t x = 0; x < group.size(); ++x) {
       for (std::size_t y = x + 1; y < group.size(); ++y) {
         const Stay& a = stays[group[x]];
@@ -347,7 +372,7 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
         }
       }
     }
-  }
+  });
   std::sort(pairs.begin(), pairs.end(), [](const Attention& p, const Attention& q) {
     return std::pair{p.stay, p.other} < std::pair{q.stay, q.other};
   });

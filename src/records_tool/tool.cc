@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,11 +62,22 @@ struct Scan {
 
 void scan_record(const unsigned char* bytes, std::int64_t number, Scan& scan) {
   if (scan.first_foreign < 0 && !could_be_written_by_a_desk(bytes)) scan.first_foreign = number;
-  const student s = decode(bytes);
-  for (std::string_view t : {text(s.no), text(s.klass), text(s.name)}) {
+  struct Field {
+    std::size_t at, width;
+  };
+  static constexpr Field kTexts[] = {{stored_at::no, sizeof(student::no)},
+                                     {stored_at::klass, sizeof(student::klass)},
+                                     {stored_at::name, sizeof(student::name)}};
+  for (const Field& f : kTexts) {
+    const char* field = reinterpret_cast<const char*>(bytes + f.at);
+    const auto* nul = static_cast<const char*>(std::memchr(field, 0, f.width));
+    const std::string_view t(field,
+                             nul != nullptr ? static_cast<std::size_t>(nul - field) : f.width);
+    bool ascii = true;
+    for (char c : t) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) continue;  // ASCII is UTF-8 and GBK alike, and tells nothing
+    scan.any_not_ascii = true;
     if (scan.all_utf8 && !is_valid_utf8(t)) scan.all_utf8 = false;
-    for (char c : t)
-      scan.any_not_ascii = scan.any_not_ascii || static_cast<unsigned char>(c) >= 0x80;
   }
 }
 
