@@ -342,18 +342,16 @@ class JobControl(TerminalCase):
                 t.read_until(b"Stopped")
                 t.read_until(b"$ ")
                 # The shell has the terminal as it was before the pause.
-                self.assertEqual(termios.tcgetattr(t.slave)[3], cooked[3])
-                t.type(b"fg\n")
-                t.settle()
-                self.assertFalse(t.local_modes() & (termios.ICANON | termios.ECHO))
-                # Stopped again in the same pause, and continued again.
-                t.type(b"\x1a")
-                t.read_until(b"Stopped")
-                t.read_until(b"$ ")
-                self.assertEqual(termios.tcgetattr(t.slave)[3], cooked[3])
-                t.type(b"fg\n")
-                t.settle()
-                self.assertFalse(t.local_modes() & (termios.ICANON | termios.ECHO))
+                # Stopped twice in the same pause, and continued each time.
+                for stop in (1, 2):
+                    self.assertEqual(termios.tcgetattr(t.slave)[3], cooked[3])
+                    t.type(b"fg\n")
+                    t.settle()
+                    self.assertFalse(t.local_modes() & (termios.ICANON | termios.ECHO))
+                    if stop == 1:
+                        t.type(b"\x1a")  # Ctrl-Z again
+                        t.read_until(b"Stopped")
+                        t.read_until(b"$ ")
                 t.type(b"k")  # one key, no Enter, and not echoed
                 t.read_until(CLEAR)
                 t.type(b"echo status=$?\n")
