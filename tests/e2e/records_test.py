@@ -462,6 +462,25 @@ class WhatHappened(Tool):
         self.assertIn(b"billed after the records were last saved", section)
         self.assertIn(b"<td>Zoe</td>", section)
 
+    def test_what_the_file_cannot_tell_is_said(self):
+        # Bo, entered over the spare slot after Ann's bill at 12:00, carries
+        # 12:00 after his begin: maybe a bill of his at the same minute. And
+        # the morning's only end is the afternoon's, typed on both slots.
+        cases = [
+            (b"1 A1 CS1 Ann 8:00\n5 A1 12:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n",
+             b"jifang.txt: B2 CS1 Bo, 10:00: its end 12:00 may have come with the desk's spare slot;"
+             b" counted as a bill", b"billed"),
+            (b"6 A1 CS1 Ann 8:00\n2 ZZ\n6 A1 CS1 Ann 14:00\n5 A1 16:00 16:00 16:00\n7\n8\n",
+             b"jifang.txt: A1 CS1 Ann, 8:00: its only end, 16:00, is a later stay's of the same student;"
+             b" no bill of its own was saved", b"unbilled"),
+        ]
+        for day, said, status in cases:
+            with self.subTest(said=said):
+                data = desk_file(day, data=b"")
+                self.assertIn(said, self.records("--check", data=data).out.splitlines())
+                stays = self.records("--stays", "--csv", data=data).out.splitlines()
+                self.assertIn(status, [line.split(b",")[9] for line in stays[1:]])
+
     def test_likely_one_visit_is_said(self):
         # Two attendants type the class two ways; a name is corrected in a
         # second entry; a student is in the room twice at once.
