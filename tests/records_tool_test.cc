@@ -489,6 +489,11 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   EXPECT_NE(page.find("width=100 height=16 fill=\"#4a7ab5\"/><text x=276 y=39>2.50</text>"),
             std::string::npos);
   EXPECT_NE(page.find("<td class=n id=total-money>12.50</td>"), std::string::npos);
+  // Charts that scale to a phone's width, and tables whose heads come again
+  // on every printed page, in a box of their own that scrolls.
+  EXPECT_NE(page.find("width=680 height=48 viewBox=\"0 0 680 48\""), std::string::npos);
+  EXPECT_NE(page.find("<div class=wide><table>\n<thead><tr>"), std::string::npos);
+  EXPECT_NE(page.find("thead{display:table-header-group}"), std::string::npos);
 }
 
 TEST(Report, AnOddStayCountsInNoBar) {

@@ -16,14 +16,23 @@ namespace labdesk::records_tool {
 namespace {
 
 constexpr std::string_view kStyle =
-    "body{font:14px/1.4 system-ui,sans-serif;margin:2em;color:#222}"
+    // Chinese names need a CJK font where the system's own has none.
+    "body{font:14px/1.4 system-ui,'Noto Sans CJK SC','Source Han Sans SC','WenQuanYi Micro Hei',"
+    "'Microsoft YaHei','PingFang SC',SimSun,sans-serif;margin:2em;color:#222}"
     "h1{font-size:1.5em}h2{font-size:1.15em;margin-top:2em;border-bottom:1px solid #ccc}"
     "table{border-collapse:collapse;margin:.5em 0}"
     "th,td{padding:.2em .7em;border-bottom:1px solid #e4e4e4;text-align:left}"
     "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}"
     ".totals td{font-size:1.2em}.odd{color:#a40}"
-    "svg{display:block;margin:.5em 0}svg text{font:12px system-ui,sans-serif}"
-    "@media print{body{margin:0}h2{break-after:avoid}tr{break-inside:avoid}}";
+    // Charts scale down to a phone; wide tables scroll in their own box.
+    "svg{display:block;margin:.5em 0;max-width:100%;height:auto}"
+    "svg text{font:12px system-ui,'Noto Sans CJK SC','Microsoft YaHei',sans-serif}"
+    ".wide{overflow-x:auto}"
+    "@media (max-width:600px){body{margin:.7em}}"
+    // On paper: a caption stays with its chart, a table's heads come again on
+    // every page, and no row is split.
+    "@media print{body{margin:0}h2{break-after:avoid}figure{break-inside:avoid}"
+    "thead{display:table-header-group}tr{break-inside:avoid}.wide{overflow:visible}}";
 
 // Every text taken from a file goes through here.
 void put_escaped(Output& out, std::string_view text) {
@@ -97,9 +106,12 @@ void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars)
   for (const Bar& bar : bars) most = std::max(most, bar.value);
   html.raw("<figure><figcaption>");
   html.text(title);
+  const std::int64_t height = static_cast<std::int64_t>(bars.size()) * kRow + 4;
   html.raw("</figcaption><svg role=img width=680 height=");
-  html.number(static_cast<std::int64_t>(bars.size()) * kRow + 4);
-  html.raw(" xmlns=\"http://www.w3.org/2000/svg\">\n");
+  html.number(height);
+  html.raw(" viewBox=\"0 0 680 ");
+  html.number(height);
+  html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n");
   std::int64_t y = 2;
   for (const Bar& bar : bars) {
     // In proportion to the greatest, without a product that could overflow.
@@ -155,7 +167,8 @@ void hour_chart(Html& html, const std::vector<std::int64_t>& per_hour) {
   for (std::int64_t n : per_hour) most = std::max(most, n);
   html.raw(
       "<figure><figcaption>Students in the room, by hour of the day (billed stays)"
-      "</figcaption><svg role=img width=640 height=190 xmlns=\"http://www.w3.org/2000/svg\">\n");
+      "</figcaption><svg role=img width=640 height=190 viewBox=\"0 0 640 190\" "
+      "xmlns=\"http://www.w3.org/2000/svg\">\n");
   for (int hour = 0; hour < 24; ++hour) {
     const std::int64_t n = per_hour[static_cast<std::size_t>(hour)];
     const std::int64_t height = n * kHeight / most;
@@ -190,8 +203,9 @@ void hour_chart(Html& html, const std::vector<std::int64_t>& per_hour) {
 
 void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<std::string>& files,
                 bool unbilled_only) {
-  html.raw("<table>\n");
+  html.raw("<div class=wide><table>\n<thead>");
   html.heads(kStayColumns);
+  html.raw("</thead>\n");
   for (const Stay& stay : stays) {
     if (unbilled_only && (stay.billed() || !stay.counted())) continue;
     const StayRow row(html.texts(), Shown::as_stored, files[stay.file], stay);
@@ -205,7 +219,7 @@ void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<st
     html.row(kStayColumns, std::span<const Cell>(cells).first(std::size(kStayColumns)));
     html.raw("</tr>\n");
   }
-  html.raw("</table>\n");
+  html.raw("</table></div>\n");
 }
 
 }  // namespace
