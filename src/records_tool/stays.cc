@@ -261,13 +261,12 @@ namespace {
 // A group's two texts, a NUL between them: no longer than two fields.
 std::uint64_t hash_of(const KeyedHash& hash, std::string_view a, std::string_view b) {
   char bytes[2 * sizeof(student::name) + 1];
-  // (A copy of no bytes, not memcpy: an empty view may have no data at all.)
-  const std::size_t size = std::min(a.size(), sizeof(student::name));
-  std::copy_n(a.begin(), size, bytes);
-  bytes[size] = '\0';
-  const std::size_t more = std::min(b.size(), sizeof(student::name));
-  std::copy_n(b.begin(), more, bytes + size + 1);
-  return hash(std::string_view(bytes, size + 1 + more));
+  // Byte by byte, not memcpy: an empty view may have no data at all.
+  std::size_t size = 0;
+  for (char c : a.substr(0, sizeof(student::name))) bytes[size++] = c;
+  bytes[size++] = '\0';
+  for (char c : b.substr(0, sizeof(student::name))) bytes[size++] = c;
+  return hash(std::string_view(bytes, size));
 }
 
 // The stays grouped by what `key` gives (two texts), each group in the order
