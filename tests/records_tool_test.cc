@@ -483,18 +483,22 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 10, 0, 10, 25}));  // 25 minutes
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), {"<b>mon&.txt", "tue'\".txt"}, {}, {});
+    write_report(out, texts, book.stays(), {"<b>mon&.txt", "tue'\".txt"}, {}, {}, "now");
   });
   EXPECT_NE(page.find("<p>From <code>&lt;b&gt;mon&amp;.txt</code>, <code>tue&#39;&quot;.txt"
                       "</code>."),
             std::string::npos);
   EXPECT_EQ(page.find("<b>mon"), std::string::npos);
   // The widest bar is 400 wide; the other is drawn in proportion, with its figure beside it.
-  EXPECT_NE(page.find("width=400 height=16 fill=\"#4a7ab5\"/><text x=576 y=17>10.00</text>"),
+  EXPECT_NE(page.find("width=400 height=16 fill=\"#4a7ab5\"/><text x=576 y=17>\xC2\xA5"
+                      "10.00</text>"),
             std::string::npos);
-  EXPECT_NE(page.find("width=100 height=16 fill=\"#4a7ab5\"/><text x=276 y=39>2.50</text>"),
+  EXPECT_NE(page.find("width=100 height=16 fill=\"#4a7ab5\"/><text x=276 y=39>\xC2\xA5"
+                      "2.50</text>"),
             std::string::npos);
-  EXPECT_NE(page.find("<td class=n id=total-money>12.50</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td class=n id=total-money>\xC2\xA5"
+                      "12.50</td>"),
+            std::string::npos);
   // Charts that scale to a phone's width, and tables whose heads come again
   // on every printed page, in a box of their own that scrolls.
   EXPECT_NE(page.find("width=680 height=48 viewBox=\"0 0 680 48\""), std::string::npos);
@@ -513,11 +517,13 @@ TEST(Report, AnOddStayCountsInNoBar) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, 1}));
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), {"mon", "tue"}, {}, {});
+    write_report(out, texts, book.stays(), {"mon", "tue"}, {}, {}, "now");
   });
-  EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=176 y=17>0.00</text>"),
+  EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=176 y=17>\xC2\xA5"
+                      "0.00</text>"),
             std::string::npos);
-  EXPECT_NE(page.find("width=400 height=16 fill=\"#4a7ab5\"/><text x=576 y=39>0.10</text>"),
+  EXPECT_NE(page.find("width=400 height=16 fill=\"#4a7ab5\"/><text x=576 y=39>\xC2\xA5"
+                      "0.10</text>"),
             std::string::npos);
 }
 
@@ -528,8 +534,8 @@ TEST(Report, AStayCountsInTheHoursItWasInTheRoom) {
   book.start_file(0);
   book.add(record_of({"A1", "CS1", "Zoe", 8, 30, 10, 0}));  // 8 and 9, not 10
   book.add(record_of({"B2", "CS1", "Bo", 9, 0, 9, 0}));     // no minutes: counts at 9
-  const std::string page =
-      printed([&](Output& out) { write_report(out, texts, book.stays(), {"mon.txt"}, {}, {}); });
+  const std::string page = printed(
+      [&](Output& out) { write_report(out, texts, book.stays(), {"mon.txt"}, {}, {}, "now"); });
   auto count_at = [&](int hour) {
     const std::string title = "<title>" + std::to_string(hour) + ":00 ";
     const std::size_t at = page.find(title);

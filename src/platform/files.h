@@ -113,10 +113,10 @@ int lock_file(int fd, LockKind kind, int timeout_ms, LockWaitNotice* notice = nu
 // A clock that only goes forward, in milliseconds.
 std::int64_t monotonic_ms();
 
-// The local calendar date of `seconds` since 1970 (UTC), in the system's
-// time zone; returns 0, or an error code.
+// The local calendar date and time of day of `seconds` since 1970 (UTC), in
+// the system's time zone; returns 0, or an error code.
 struct Date {
-  int year, month, day;
+  int year, month, day, hour, minute;
 };
 int local_date(std::int64_t seconds, Date& date);
 void unlock_file(int fd);

@@ -169,7 +169,7 @@ int local_date(std::int64_t seconds, Date& date) {
   const time_t when = static_cast<time_t>(seconds);
   struct tm local;
   if (::localtime_r(&when, &local) == nullptr) return EINVAL;
-  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
   return 0;
 }
 

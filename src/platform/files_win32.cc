@@ -146,7 +146,7 @@ int local_date(std::int64_t seconds, Date& date) {
   const __time64_t when = seconds;
   struct tm local;
   if (_localtime64_s(&local, &when) != 0) return EINVAL;
-  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
   return 0;
 }
 

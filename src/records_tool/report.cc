@@ -15,6 +15,8 @@ namespace labdesk::records_tool {
 
 namespace {
 
+constexpr char kYuan[] = "\xC2\xA5";  // U+00A5, the yuan sign
+
 constexpr std::string_view kStyle =
     // Chinese names need a CJK font where the system's own has none.
     "body{font:14px/1.4 system-ui,'Noto Sans CJK SC','Source Han Sans SC','WenQuanYi Micro Hei',"
@@ -226,7 +228,7 @@ void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<st
 
 void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
                   const std::vector<std::string>& files, const std::vector<std::string>& days,
-                  const std::vector<std::string>& attention) {
+                  const std::vector<std::string>& attention, std::string_view made) {
   // A day labels its file's bars, the file's name when its day is not known
   // or is another file's too.
   std::vector<std::string> labels(files);
@@ -242,18 +244,43 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
     if (sum.scope == Scope::total) total = sum.totals;
     if (sum.scope != Scope::file && sum.scope != Scope::klass) return;
     std::string label(SummaryRow(texts, Shown::as_stored, sum).subject().text);
-    Bar money{label, sum.totals.minutes, std::string(Amount(sum.totals.minutes).text())};
+    Bar money{label, sum.totals.minutes, kYuan + std::string(Amount(sum.totals.minutes).text())};
     Bar minutes{label, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())};
     (sum.scope == Scope::file ? money_by_day : money_by_class).push_back(money);
     (sum.scope == Scope::file ? minutes_by_day : minutes_by_class).push_back(minutes);
   });
 
+  // The days the account covers, as its title says them.
+  std::string covered;
+  std::vector<std::string> known;
+  for (const std::string& day : days) {
+    if (!day.empty()) known.push_back(day);
+  }
+  if (!known.empty()) {
+    std::sort(known.begin(), known.end(), [](const std::string& a, const std::string& b) {
+      return a.substr(4) < b.substr(4);  // by the date after the weekday
+    });
+    covered = known.front() == known.back() ? known.front() : known.front() + " to " + known.back();
+  }
   html.raw(
       "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
-      "<meta name=viewport content=\"width=device-width\"><title>labdesk: the room's account"
-      "</title><style>");
+      "<meta name=viewport content=\"width=device-width\"><title>labdesk: the room's account");
+  if (!covered.empty()) {
+    html.raw(", ");
+    html.text(covered);
+  }
+  html.raw("</title><style>");
   html.raw(kStyle);
-  html.raw("</style></head><body>\n<h1>The room's account</h1>\n<p>From ");
+  html.raw("</style></head><body>\n<h1 id=title>The room's account");
+  if (!covered.empty()) {
+    html.raw(", ");
+    html.text(covered);
+  }
+  html.raw("</h1>\n<p id=made>Made ");
+  html.text(made);
+  html.raw(". Money is in yuan (");
+  html.text(kYuan);
+  html.raw(").</p>\n<p>From ");
   for (std::size_t k = 0; k < files.size(); ++k) {
     if (k > 0) html.raw(", ");
     html.raw("<code>");
@@ -295,6 +322,7 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   html.raw("</td><td class=n id=total-minutes>");
   html.number(total.minutes);
   html.raw("</td><td class=n id=total-money>");
+  html.text(kYuan);
   html.text(Amount(total.minutes).text());
   html.raw("</td></tr>\n</table>\n");
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +52,16 @@ int open_data_file(const std::string& file, int& fd) {
   if (error == 0 && !state.regular) error = state.folder ? EISDIR : platform::kNotARegularFile;
   if (error != 0) platform::close_file(fd);
   return error;
+}
+
+// Now, as the report's "made" says it: "2026-12-24 08:57".
+std::string now() {
+  platform::Date date;
+  if (platform::local_date(static_cast<std::int64_t>(std::time(nullptr)), date) != 0) return "";
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", date.year, date.month, date.day,
+                date.hour, date.minute);
+  return text;
 }
 
 // What a first reading of a file finds, before anything of it is shown: the
@@ -153,7 +165,7 @@ class Run {
         break;
       case Mode::report:
         write_report(out_, texts_, book_.stays(), options_.files, days_,
-                     attention_lines(problems_, book_.stays(), texts_, options_.files));
+                     attention_lines(problems_, book_.stays(), texts_, options_.files), now());
         break;
       case Mode::check:
         // The files' own lines have said what was torn; then what needs a look.

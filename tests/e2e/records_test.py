@@ -520,6 +520,9 @@ class WhatHappened(Tool):
                                  b"week/2025_03_12/jifang.txt, Wed 2025-03-12"])
         page = self.records("--report", "2025-03-11.txt", "20250310.txt").out
         self.assertIn(b">Mon 2025-03-10</text>", page)
+        # The title says the days the account covers, and the page when it was made.
+        self.assertIn(b"<title>labdesk: the room's account, Mon 2025-03-10 to Tue 2025-03-11</title>", page)
+        self.assertRegex(page, rb"<p id=made>Made \d{4}-\d\d-\d\d \d\d:\d\d\. Money is in yuan")
 
     def test_a_file_of_several_days_is_named(self):
         # A second morning: a stay begins hours before the latest one did.
@@ -688,7 +691,7 @@ class Report(Tool):
         self.assertNotIn(b"<b>", r.out)
         self.assertNotIn(b"<script", r.out)
         self.assertNotIn(b"http", r.out.replace(b"http://www.w3.org/2000/svg", b""))
-        self.assertIn(b"<td class=n id=total-money>12.50</td>", r.out)
+        self.assertIn(b"<td class=n id=total-money>\xc2\xa512.50</td>", r.out)
 
     @ctest_entry("browser")
     @unittest.skipUnless(BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
@@ -701,7 +704,7 @@ class Report(Tool):
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             flags.append("--no-sandbox")
         dom = subprocess.run([BROWSER, *flags, "--dump-dom", page], capture_output=True, timeout=120).stdout
-        self.assertIn(b'id="total-money">12.50<', dom)
+        self.assertIn(b'id="total-money">\xc2\xa512.50<', dom)
         self.assertIn(b'id="total-unbilled">2<', dom)
         self.assertIn(b"<svg", dom)
         shot = os.path.join(self.dir, "shot.png")
