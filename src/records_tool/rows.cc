@@ -20,6 +20,13 @@ Character character_at(std::string_view text, std::size_t at) {
   return {length, c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F};
 }
 
+// `value`, once `texts` decode the texts of file number `file`: the first
+// member a row initializes, so that its texts after it are read that file's way.
+std::string_view from_file(Texts& texts, std::uint32_t file, std::string_view value) {
+  texts.use_file(file);
+  return value;
+}
+
 }  // namespace
 
 ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
@@ -62,7 +69,7 @@ std::array<Cell, std::size(kRecordColumns)> RecordRow::cells() const {
 }
 
 StayRow::StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& stay)
-    : file_((texts.use_file(stay.file), file)),
+    : file_(from_file(texts, stay.file, file)),
       no_(texts, stay.no(), shown),
       klass_(texts, stay.klass(), shown),
       name_(texts, stay.name(), shown),
@@ -84,7 +91,7 @@ std::array<Cell, std::size(kStayCsvColumns)> StayRow::cells() const {
 }
 
 SummaryRow::SummaryRow(Texts& texts, Shown shown, const SummaryLine& sum)
-    : scope_((texts.use_file(sum.file), scope_name(sum.scope))),
+    : scope_(from_file(texts, sum.file, scope_name(sum.scope))),
       stays_(sum.totals.stays),
       billed_(sum.totals.billed),
       unbilled_(sum.totals.unbilled),
