@@ -41,6 +41,12 @@ bool take_encoding(Options& options, std::string_view value) {
   return false;
 }
 
+template <Mode kMode>
+bool take_mode(Options& options, std::string_view) {
+  options.mode = kMode;
+  return true;
+}
+
 // Help and version are answered as soon as they are met: their apply is never run.
 bool answered(Options&, std::string_view) { return true; }
 
@@ -61,31 +67,19 @@ constexpr Option kOptions[] = {
      "trace. Records carry no date, so keep one file per day: one\n"
      "student arriving at the same time on two days of a file counts\n"
      "once. Stays never join across files.",
-     [](Options& o, std::string_view) {
-       o.mode = Mode::stays;
-       return true;
-     }},
+     take_mode<Mode::stays>},
     {"--summary", "", "", true, true,
      "stays, billed, unbilled, minutes and money: in all, per file,\n"
      "per class and per student",
-     [](Options& o, std::string_view) {
-       o.mode = Mode::summary;
-       return true;
-     }},
+     take_mode<Mode::summary>},
     {"--report", "", "", true, true, "all of that as one HTML page, with charts, to save and open",
-     [](Options& o, std::string_view) {
-       o.mode = Mode::report;
-       return true;
-     }},
+     take_mode<Mode::report>},
     {"--check", "", "", true, true,
      "count the whole records, find a torn tail and odd times, and\n"
      "list what needs the owner's attention: odd and inherited ends,\n"
      "stays billed twice, likely one visit; the status is 0 for a\n"
      "whole file, 1 for a torn tail, 2 for an error",
-     [](Options& o, std::string_view) {
-       o.mode = Mode::check;
-       return true;
-     }},
+     take_mode<Mode::check>},
     {"--csv", "", "", false, true,
      "CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet; a\n"
      "text typed at the desk or a file name that begins with = + - @,\n"
