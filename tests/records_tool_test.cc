@@ -6,12 +6,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/streams.h"
+#include "records_tool/days.h"
 #include "records_tool/gbk.h"
 #include "records_tool/hash_index.h"
+#include "records_tool/hours.h"
 #include "records_tool/keyed_hash.h"
 #include "records_tool/layout.h"
 #include "records_tool/listing.h"
@@ -204,11 +207,6 @@ TEST(Stays, BytesAfterANulDoNotMakeAnotherStay) {
 
 // ---- The summary -------------------------------------------------------------------
 
-struct Summed {
-  std::string scope, name, student_name;
-  std::int64_t stays, billed, unbilled, minutes;
-};
-
 TEST(Summary, ScopesAndTheirKeys) {
   StayBook book;
   book.start_file(0);
@@ -222,28 +220,68 @@ TEST(Summary, ScopesAndTheirKeys) {
   }
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 9, 0, 10, 0}));  // 60
-  std::vector<Summed> got;
-  summarize(book.stays(), {"mon.txt", "tue.txt"}, [&](const SummaryLine& sum) {
-    got.push_back({std::string(scope_name(sum.scope)), std::string(sum.name),
-                   std::string(sum.student_name), sum.totals.stays, sum.totals.billed,
-                   sum.totals.unbilled, sum.totals.minutes});
-  });
-  const std::vector<Summed> want = {
-      {"total", "", "", 5, 4, 1, 160},      {"file", "mon.txt", "", 4, 3, 1, 100},
-      {"file", "tue.txt", "", 1, 1, 0, 60}, {"class", "CS1", "", 2, 2, 0, 70},
-      {"class", "EE2", "", 3, 2, 1, 90},    {"student", "A1", "Zoe", 2, 2, 0, 90},
-      {"student", "B2", "Bo", 2, 1, 1, 60}, {"student", "A1", "Ann", 1, 1, 0, 10},
+  const Summary sum = summarize(book.stays(), 2);
+  auto figures = [](const Totals& t) {
+    return std::vector<std::int64_t>{t.stays, t.billed, t.unbilled, t.minutes};
   };
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t k = 0; k < want.size(); ++k) {
-    SCOPED_TRACE(want[k].scope + " " + want[k].name + " " + want[k].student_name);
-    EXPECT_EQ(got[k].scope, want[k].scope);
-    EXPECT_EQ(got[k].name, want[k].name);
-    EXPECT_EQ(got[k].student_name, want[k].student_name);
-    EXPECT_EQ(got[k].stays, want[k].stays);
-    EXPECT_EQ(got[k].billed, want[k].billed);
-    EXPECT_EQ(got[k].unbilled, want[k].unbilled);
-    EXPECT_EQ(got[k].minutes, want[k].minutes);
+  EXPECT_EQ(figures(sum.total), (std::vector<std::int64_t>{5, 4, 1, 160}));
+  ASSERT_EQ(sum.per_file.size(), 2u);
+  EXPECT_EQ(figures(sum.per_file[0]), (std::vector<std::int64_t>{4, 3, 1, 100}));
+  EXPECT_EQ(figures(sum.per_file[1]), (std::vector<std::int64_t>{1, 1, 0, 60}));
+  // The classes the most money first: EE2 though it came second.
+  ASSERT_EQ(sum.classes.size(), 2u);
+  EXPECT_EQ(sum.classes[0].head->klass(), "EE2");
+  EXPECT_EQ(figures(sum.classes[0].totals), (std::vector<std::int64_t>{3, 2, 1, 90}));
+  EXPECT_EQ(sum.classes[1].head->klass(), "CS1");
+  EXPECT_EQ(figures(sum.classes[1].totals), (std::vector<std::int64_t>{2, 2, 0, 70}));
+  // A student is a number and a name, in the order they first came.
+  ASSERT_EQ(sum.students.size(), 3u);
+  const std::pair<std::string_view, std::string_view> students[] = {
+      {"A1", "Zoe"}, {"B2", "Bo"}, {"A1", "Ann"}};
+  const std::int64_t minutes[] = {90, 60, 10};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(sum.students[k].head->no(), students[k].first);
+    EXPECT_EQ(sum.students[k].head->name(), students[k].second);
+    EXPECT_EQ(sum.students[k].totals.minutes, minutes[k]);
+  }
+}
+
+TEST(Summary, ClassesOfEqualMoneyGoByBilledStaysThenFirstAppearance) {
+  StayBook book;
+  book.start_file(0);
+  for (const Typed& t : std::vector<Typed>{
+           {"A1", "X", "Zoe", 8, 0, 9, 0},  // X: 60 in one stay
+           {"B1", "Y", "Bo", 8, 0, 8, 30},  // Y: 60 in two
+           {"B2", "Y", "Al", 9, 0, 9, 30},
+           {"C1", "Z", "Cy", 10, 0, 11, 0},  // Z: 60 in one, after X
+       }) {
+    book.add(record_of(t));
+  }
+  const Summary sum = summarize(book.stays(), 1);
+  ASSERT_EQ(sum.classes.size(), 3u);
+  EXPECT_EQ(sum.classes[0].head->klass(), "Y");
+  EXPECT_EQ(sum.classes[1].head->klass(), "X");
+  EXPECT_EQ(sum.classes[2].head->klass(), "Z");
+}
+
+TEST(Summary, ASharePerCentToOneDecimal) {
+  struct Case {
+    std::int64_t part, whole;
+    std::string_view text;
+  };
+  const Case cases[] = {{1, 8, "12.5%"},
+                        {1, 3, "33.3%"},
+                        {2, 3, "66.7%"},
+                        {0, 5, "0.0%"},
+                        {5, 0, "0.0%"},
+                        {7, 7, "100.0%"},
+                        {1, 2000, "0.1%"},
+                        {1, 2001, "0.0%"},
+                        {INT64_MAX, INT64_MAX, "100.0%"},
+                        {INT64_MAX / 2, INT64_MAX, "50.0%"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.part) + " of " + std::to_string(c.whole));
+    EXPECT_EQ(Share(c.part, c.whole).text(), c.text);
   }
 }
 
@@ -402,15 +440,17 @@ TEST(Csv, EveryFieldOfAStayGoesThroughTheQuoting) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 9, 0, 0, 0}));
   const std::string csv = printed([&](Output& out) {
-    print_stays(out, Format::csv, texts, book.stays(), {"mon,1.txt", "tue \"2\".txt"});
+    print_stays(out, Format::csv, texts, book.stays(),
+                files_of({"mon,1.txt", "2025-03-11 \"2\".txt"}, {std::nullopt, Day{2025, 3, 11}}));
   });
   EXPECT_EQ(csv,
-            "file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n"
-            "\"mon,1.txt\",\"A,1\",\"C\"\"S\",\"Zoe\n\",8:30,10:05,95,9.50,1,billed,10:05\r\n"
-            "\"tue \"\"2\"\".txt\",B2,EE2,Bo,9:00,,,,1,unbilled,\r\n");
+            "day,file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n"
+            ",\"mon,1.txt\",\"A,1\",\"C\"\"S\",\"Zoe\n\",8:30,10:05,95,9.50,1,billed,10:05\r\n"
+            "2025-03-11,\"2025-03-11 \"\"2\"\".txt\",B2,EE2,Bo,9:00,,,,1,unbilled,\r\n");
 }
 
 TEST(Table, ColumnsPadByWhatATerminalShows) {
+  // Columns whose values are known to take at most 6 and 4.
   static constexpr Column kNarrow{"N", "n", Align::left, 6};
   static constexpr Column kCount{"C", "c", Align::right, 4};
   static constexpr const Column* kColumns[] = {&kNarrow, &kCount};
@@ -432,44 +472,112 @@ TEST(Table, ColumnsPadByWhatATerminalShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const Cell cells[] = {c.left, c.right};
-    EXPECT_EQ(printed([&](Output& out) { put_table_row(out, kColumns, cells); }), c.line);
+    EXPECT_EQ(printed([&](Output& out) { Table(kColumns, Table::to_bounds).put_row(out, cells); }),
+              c.line);
   }
   const Cell empty[2];
-  EXPECT_EQ(printed([&](Output& out) { put_table_row(out, kColumns, empty, "odd: hour"); }),
+  EXPECT_EQ(printed([&](Output& out) {
+              Table(kColumns, Table::to_bounds).put_row(out, empty, "odd: hour");
+            }),
             std::string(6 + 2 + 4 + 2, ' ') + "odd: hour\n");
 }
 
-TEST(Summary, TheTableLinesUpWideNamesAndLongFileNames) {
+TEST(Table, AColumnIsAsWideAsItsHeadAndItsWidestValue) {
+  static constexpr Column kName{"Name", "name", Align::left, 0};
+  static constexpr Column kCount{"Count", "count", Align::right, 0};
+  static constexpr const Column* kColumns[] = {&kName, &kCount};
+  Table table(kColumns);
+  const Cell wide[] = {Cell("\xe5\xbc\xa0\xe4\xbc\x9f\xe4\xbc\x9f", 6), Cell("7")};
+  const Cell narrow[] = {Cell("Al"), Cell("1234567")};
+  table.fit(wide);
+  table.fit(narrow);
+  EXPECT_EQ(printed([&](Output& out) {
+              table.put_head(out);
+              table.put_row(out, wide);
+              table.put_row(out, narrow);
+            }),
+            "Name      Count\n"
+            "\xe5\xbc\xa0\xe4\xbc\x9f\xe4\xbc\x9f        7\n"
+            "Al      1234567\n");
+}
+
+TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
   GbkToUtf8 gbk;
   Texts texts(Encoding::automatic, gbk);
   StayBook book;
   book.start_file(0);
-  book.add(record_of({"B7", "EE2", "\xe5\xbc\xa0\xe4\xbc\x9f", 9, 5, 11, 40}));
+  book.add(record_of({"B7", "EE2", "\xe5\xbc\xa0\xe4\xbc\x9f", 9, 5, 11, 40}));  // 155
+  book.start_file(1);
+  book.add(record_of({"A1", "CS1", "Zoe", 8, 0, 8, 5}));  // 5
+  const Files files = files_of({"/home/owner/week/2025-03-10/jifang.txt", "tue/jifang.txt"},
+                               {Day{2025, 3, 10}, std::nullopt});
   const std::string table = printed([&](Output& out) {
-    print_summary(out, Format::table, texts, book.stays(), {"2025-03-10/jifang.txt"}, {});
+    print_summary(out, Format::table, SummaryScope::all, texts, book.stays(), files);
   });
-  // Every number column ends at the same place on every line.
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < table.size();) {
-    const std::size_t end = table.find('\n', at);
-    lines.push_back(table.substr(at, end - at));
-    at = end + 1;
-  }
-  ASSERT_EQ(lines.size(), 5u);
-  // Scope is 7 wide, the name 49 (a number's 20, a blank and a name's 28), the counts
-  // and minutes 8 and the amount 9, with two blanks between columns.
-  auto line = [](std::string scope, std::string name, std::size_t name_columns,
-                 std::string figures) {
-    return scope + std::string(7 - scope.size() + 2, ' ') + name +
-           std::string(49 - name_columns, ' ') + figures;
+  EXPECT_EQ(table,
+            "In all\n"
+            "Stays  Billed  Unbilled  Minutes  Amount\n"
+            "    2       2         0      160   16.00\n"
+            "\n"
+            "Per day\n"
+            "File            Stays  Billed  Unbilled  Minutes  Amount\n"
+            "2025-03-10          1       1         0      155   15.50\n"
+            "tue/jifang.txt      1       1         0        5    0.50\n"
+            "\n"
+            "Per class, the most money first\n"
+            "Class  Stays  Billed  Unbilled  Minutes  Amount  Share\n"
+            "EE2        1       1         0      155   15.50  96.9%\n"
+            "CS1        1       1         0        5    0.50   3.1%\n"
+            "\n"
+            "Per student\n"
+            "No  Name  Stays  Billed  Unbilled  Minutes  Amount\n"
+            "B7  \xe5\xbc\xa0\xe4\xbc\x9f      1       1         0      155   15.50\n"
+            "A1  Zoe       1       1         0        5    0.50\n");
+  // One scope alone, as CSV takes it: the number and the name apart.
+  EXPECT_EQ(printed([&](Output& out) {
+              print_summary(out, Format::csv, SummaryScope::student, texts, book.stays(), files);
+            }),
+            "no,name,stays,billed,unbilled,minutes,amount\r\n"
+            "B7,\xe5\xbc\xa0\xe4\xbc\x9f,1,1,0,155,15.50\r\n"
+            "A1,Zoe,1,1,0,5,0.50\r\n");
+  EXPECT_EQ(printed([&](Output& out) {
+              print_summary(out, Format::csv, SummaryScope::day, texts, book.stays(), files);
+            }),
+            "day,file,stays,billed,unbilled,minutes,amount\r\n"
+            "2025-03-10,/home/owner/week/2025-03-10/jifang.txt,1,1,0,155,15.50\r\n"
+            ",tue/jifang.txt,1,1,0,5,0.50\r\n");
+}
+
+TEST(Files, ALabelIsTheDayOrTheShortestTailThatTellsTheFileApart) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::optional<Day>> days;
+    std::vector<std::string> labels;
   };
-  const std::string figures = "         1         1         0       155      15.50";
-  EXPECT_EQ(lines[0],
-            line("Scope", "Name", 4, "     Stays    Billed  Unbilled   Minutes     Amount"));
-  EXPECT_EQ(lines[1], line("total", "", 0, figures));
-  EXPECT_EQ(lines[2], line("file", "2025-03-10/jifang.txt", 21, figures));
-  EXPECT_EQ(lines[3], line("class", "EE2", 3, figures));
-  EXPECT_EQ(lines[4], line("student", "B7 \xe5\xbc\xa0\xe4\xbc\x9f", 7, figures));
+  const Day mon{2025, 3, 10}, tue{2025, 3, 11};
+  const Case cases[] = {
+      {{"/a/b/mon.txt", "/a/b/tue.txt"}, {mon, tue}, {"2025-03-10", "2025-03-11"}},
+      // No day: the file's own name, or more of its path where that is shared.
+      {{"/x/week1/jifang.txt", "/x/week2/jifang.txt", "/x/notes.txt"},
+       {std::nullopt, std::nullopt, std::nullopt},
+       {"week1/jifang.txt", "week2/jifang.txt", "notes.txt"}},
+      // Two files of one day are told apart by their paths.
+      {{"desk1/2025-03-10.txt", "desk2/2025-03-10.txt", "tue.txt"},
+       {mon, mon, tue},
+       {"desk1/2025-03-10.txt", "desk2/2025-03-10.txt", "2025-03-11"}},
+      // Windows paths, and a path that is another's tail.
+      {{"C:\\room\\a\\jifang.txt", "C:\\room\\b\\jifang.txt"},
+       {std::nullopt, std::nullopt},
+       {"a\\jifang.txt", "b\\jifang.txt"}},
+      {{"jifang.txt", "old/jifang.txt"},
+       {std::nullopt, std::nullopt},
+       {"jifang.txt", "old/jifang.txt"}},
+      {{"-"}, {std::nullopt}, {"-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    EXPECT_EQ(files_of(c.names, c.days).labels, c.labels);
+  }
 }
 
 // ---- The report page ------------------------------------------------------------------
@@ -483,7 +591,8 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 10, 0, 10, 25}));  // 25 minutes
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), {"<b>mon&.txt", "tue'\".txt"}, {}, {}, "now");
+    write_report(out, texts, book.stays(),
+                 files_of({"<b>mon&.txt", "tue'\".txt"}, {std::nullopt, std::nullopt}), {}, "now");
   });
   EXPECT_NE(page.find("<p>From <code>&lt;b&gt;mon&amp;.txt</code>, <code>tue&#39;&quot;.txt"
                       "</code>."),
@@ -502,7 +611,7 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   // Charts that scale to a phone's width, and tables whose heads come again
   // on every printed page, in a box of their own that scrolls.
   EXPECT_NE(page.find("width=680 height=48 viewBox=\"0 0 680 48\""), std::string::npos);
-  EXPECT_NE(page.find("<div class=wide><table>\n<thead><tr>"), std::string::npos);
+  EXPECT_NE(page.find("<div class=wide><table id=days>\n<thead><tr>"), std::string::npos);
   EXPECT_NE(page.find("thead{display:table-header-group}"), std::string::npos);
 }
 
@@ -517,7 +626,8 @@ TEST(Report, AnOddStayCountsInNoBar) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, 1}));
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), {"mon", "tue"}, {}, {}, "now");
+    write_report(out, texts, book.stays(), files_of({"mon", "tue"}, {std::nullopt, std::nullopt}),
+                 {}, "now");
   });
   EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=176 y=17>\xC2\xA5"
                       "0.00</text>"),
@@ -527,25 +637,45 @@ TEST(Report, AnOddStayCountsInNoBar) {
             std::string::npos);
 }
 
-TEST(Report, AStayCountsInTheHoursItWasInTheRoom) {
-  GbkToUtf8 gbk;
-  Texts texts(Encoding::automatic, gbk);
-  StayBook book;
-  book.start_file(0);
-  book.add(record_of({"A1", "CS1", "Zoe", 8, 30, 10, 0}));  // 8 and 9, not 10
-  book.add(record_of({"B2", "CS1", "Bo", 9, 0, 9, 0}));     // no minutes: counts at 9
-  const std::string page = printed(
-      [&](Output& out) { write_report(out, texts, book.stays(), {"mon.txt"}, {}, {}, "now"); });
-  auto count_at = [&](int hour) {
-    const std::string title = "<title>" + std::to_string(hour) + ":00 ";
-    const std::size_t at = page.find(title);
-    if (at == std::string::npos) return -1;
-    return std::stoi(page.substr(at + title.size()));
+TEST(Hours, AStayCountsInTheHoursItWasInTheRoom) {
+  struct Case {
+    Typed stay;
+    std::vector<int> billed, unbilled;  // the hours it counts in
   };
-  EXPECT_EQ(count_at(7), 0);
-  EXPECT_EQ(count_at(8), 1);
-  EXPECT_EQ(count_at(9), 2);
-  EXPECT_EQ(count_at(10), 0);
+  const Case cases[] = {
+      {{"A1", "CS1", "Zoe", 8, 30, 10, 0}, {8, 9}, {}},  // not 10: it left at 10:00
+      {{"A1", "CS1", "Zoe", 8, 30, 10, 1}, {8, 9, 10}, {}},
+      {{"B2", "CS1", "Bo", 9, 0, 9, 0}, {9}, {}},  // no minutes: the hour it came
+      {{"B2", "CS1", "Bo", 23, 0, 23, 59}, {23}, {}},
+      {{"B2", "CS1", "Bo", 14, 20, 0, 0}, {}, {14}},  // no saved bill: where it began
+      {{"B2", "CS1", "Bo", 25, 0, 26, 0}, {}, {}},    // odd: nowhere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stay.begin_hour) + ":" + std::to_string(c.stay.begin_minute));
+    StayBook book;
+    book.start_file(0);
+    book.add(record_of(c.stay));
+    Hours hours;
+    hours.add(book.stays().front());
+    std::vector<int> billed, unbilled;
+    for (int hour = 0; hour < 24; ++hour) {
+      if (hours.billed[static_cast<std::size_t>(hour)] == 1) billed.push_back(hour);
+      if (hours.unbilled[static_cast<std::size_t>(hour)] == 1) unbilled.push_back(hour);
+    }
+    EXPECT_EQ(billed, c.billed);
+    EXPECT_EQ(unbilled, c.unbilled);
+  }
+}
+
+TEST(Hours, TheBusiestHourIsTheEarliestOfATie) {
+  Hours hours;
+  EXPECT_EQ(hours.busiest(), -1);
+  hours.billed[15] = 2;
+  hours.unbilled[9] = 1;
+  hours.billed[9] = 1;
+  EXPECT_EQ(hours.busiest(), 9);
+  hours.unbilled[15] = 1;
+  EXPECT_EQ(hours.busiest(), 15);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "records_tool/days.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace labdesk::records_tool {
 
@@ -68,7 +70,7 @@ std::string date_text(const Day& day) {
   return text;
 }
 
-std::string day_text(const Day& day) {
+std::string_view weekday_text(const Day& day) {
   // Days since 1970-01-01 (a Thursday), by the civil calendar.
   const int y = day.year - (day.month <= 2 ? 1 : 0);
   const int era = y / 400;
@@ -77,7 +79,55 @@ std::string day_text(const Day& day) {
   const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   const long days = era * 146097L + day_of_era - 719468L;
   constexpr const char* kWeekdays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
-  return std::string(kWeekdays[((days % 7) + 7) % 7]) + " " + date_text(day);
+  return kWeekdays[((days % 7) + 7) % 7];
+}
+
+std::string day_text(const Day& day) {
+  return std::string(weekday_text(day)) + " " + date_text(day);
+}
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The last `parts` parts of `path` (the whole path when it has fewer).
+std::string_view tail(std::string_view path, std::size_t parts) {
+  std::size_t at = path.size();
+  while (at > 0 && is_separator(path[at - 1])) --at;  // "week/" ends in "week"
+  const std::size_t end = at;
+  for (std::size_t seen = 0; at > 0; --at) {
+    if (is_separator(path[at - 1]) && ++seen == parts) break;
+  }
+  return path.substr(at, end - at);
+}
+
+}  // namespace
+
+Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days) {
+  Files files{std::move(names), std::move(days), {}, {}};
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::optional<Day>& day = files.days[k];
+    files.dates.push_back(day ? date_text(*day) : std::string());
+    if (day && std::count(files.days.begin(), files.days.end(), day) == 1) {
+      files.labels.push_back(date_text(*day));
+      continue;
+    }
+    const std::string_view name = files.names[k];
+    std::string_view label = name;
+    for (std::size_t parts = 1; tail(name, parts).size() < name.size(); ++parts) {
+      const std::string_view mine = tail(name, parts);
+      bool apart = true;
+      for (std::size_t other = 0; other < files.size() && apart; ++other) {
+        apart = other == k || tail(files.names[other], parts) != mine;
+      }
+      if (apart) {
+        label = mine;
+        break;
+      }
+    }
+    files.labels.emplace_back(label);
+  }
+  return files;
 }
 
 }  // namespace labdesk::records_tool

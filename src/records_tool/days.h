@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace labdesk::records_tool {
 
@@ -23,5 +24,22 @@ std::string day_text(const Day& day);
 
 // "2025-03-10".
 std::string date_text(const Day& day);
+
+// "Mon".
+std::string_view weekday_text(const Day& day);
+
+// The files of one run, in the order of their days.
+struct Files {
+  std::vector<std::string> names;        // as given
+  std::vector<std::optional<Day>> days;  // where known
+  std::vector<std::string> dates;        // each day as date_text(), or empty
+  // What a table or the page names each by: its date, or, when its day is not
+  // known or is another file's too, the shortest tail of its path that no
+  // other file's path ends in.
+  std::vector<std::string> labels;
+  std::size_t size() const { return names.size(); }
+};
+// `names` with their days, and the labels worked out from both.
+Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days);
 
 }  // namespace labdesk::records_tool

@@ -43,15 +43,28 @@ void finish(Output& out, std::string& line) {
 
 }  // namespace
 
-void put_table_row(Output& out, Columns columns, std::span<const Cell> cells,
-                   std::string_view after) {
+Table::Table(Columns columns, Sizing sizing)
+    : columns_(columns.first(std::min(columns.size(), kMostColumns))) {
+  for (std::size_t k = 0; k < columns_.size(); ++k) {
+    widths_[k] = columns_[k]->head.size();  // heads are ASCII
+    if (sizing == to_bounds) widths_[k] = std::max(widths_[k], columns_[k]->width);
+  }
+}
+
+void Table::fit(std::span<const Cell> cells) {
+  for (std::size_t k = 0; k < columns_.size() && k < cells.size(); ++k) {
+    widths_[k] = std::max(widths_[k], cells[k].columns);
+  }
+}
+
+void Table::put_row(Output& out, std::span<const Cell> cells, std::string_view after) const {
   std::string line;
-  for (std::size_t k = 0; k < columns.size() && k < cells.size(); ++k) {
+  for (std::size_t k = 0; k < columns_.size() && k < cells.size(); ++k) {
     if (k > 0) line += "  ";
     const Cell& cell = cells[k];
-    if (columns[k]->align == Align::right) pad(line, cell.columns, columns[k]->width);
+    if (columns_[k]->align == Align::right) pad(line, cell.columns, widths_[k]);
     line += cell.text;
-    if (columns[k]->align == Align::left) pad(line, cell.columns, columns[k]->width);
+    if (columns_[k]->align == Align::left) pad(line, cell.columns, widths_[k]);
   }
   if (!after.empty()) {
     line += "  ";
@@ -60,11 +73,10 @@ void put_table_row(Output& out, Columns columns, std::span<const Cell> cells,
   finish(out, line);
 }
 
-void put_table_head(Output& out, Columns columns) {
-  Cell heads[16];
-  const std::size_t count = std::min(columns.size(), std::size(heads));
-  for (std::size_t k = 0; k < count; ++k) heads[k] = Cell(columns[k]->head);
-  put_table_row(out, columns, std::span<const Cell>(heads, count));
+void Table::put_head(Output& out) const {
+  Cell heads[kMostColumns];
+  for (std::size_t k = 0; k < columns_.size(); ++k) heads[k] = Cell(columns_[k]->head);
+  put_row(out, std::span<const Cell>(heads, columns_.size()));
 }
 
 void put_csv_field(Output& out, std::string_view field, bool apostrophe) {

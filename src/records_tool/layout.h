@@ -33,7 +33,9 @@ std::string odd_text(const Oddities& odd);
 enum class Align { left, right };
 
 // One column: its head in a table and on the page, its name in a CSV header,
-// how a table aligns it, and how many terminal columns a table gives it.
+// how a table aligns it, and the most terminal columns its values take
+// (0 when no bound is known; a table of rows known in advance is as wide as
+// its widest value instead).
 struct Column {
   std::string_view head;
   std::string_view csv;
@@ -46,7 +48,9 @@ struct Column {
 };
 
 namespace column {
-inline constexpr Column file{"File", "file", Align::left, 12, true};
+// A file's day; a table names the file by it (its label, see days.h).
+inline constexpr Column day{"Day", "day", Align::left, 0, true};
+inline constexpr Column file{"File", "file", Align::left, 0, true};
 inline constexpr Column position{"#", "position", Align::right, 5};
 inline constexpr Column no{"No", "no", Align::left, sizeof(student::no), true};
 inline constexpr Column klass{"Class", "class", Align::left, sizeof(student::klass), true};
@@ -55,41 +59,43 @@ inline constexpr Column begin{"Begin", "begin", Align::right, 6};
 inline constexpr Column end{"End", "end", Align::right, 6};
 inline constexpr Column minutes{"Minutes", "minutes", Align::right, 8};
 inline constexpr Column amount{"Amount", "amount", Align::right, 9};
-inline constexpr Column copies{"Copies", "copies", Align::right, 6};
+inline constexpr Column copies{"Copies", "copies", Align::right, 0};
 inline constexpr Column status{"Status", "status", Align::left, 9};
 // Every end the stay's copies carry, in file order.
 inline constexpr Column ends{"Ends", "ends", Align::left, 0};
-inline constexpr Column scope{"Scope", "scope", Align::left, 7};
-// A summary line's subject: a file, a class, or a student's number and name.
-inline constexpr Column subject{"Name", "name", Align::left,
-                                sizeof(student::no) + 1 + sizeof(student::name), true};
-inline constexpr Column stays{"Stays", "stays", Align::right, 8};
-inline constexpr Column billed{"Billed", "billed", Align::right, 8};
-inline constexpr Column unbilled{"Unbilled", "unbilled", Align::right, 8};
+inline constexpr Column stays{"Stays", "stays", Align::right, 0};
+inline constexpr Column billed{"Billed", "billed", Align::right, 0};
+inline constexpr Column unbilled{"Unbilled", "unbilled", Align::right, 0};
+// A class's share of the money.
+inline constexpr Column share{"Share", "share", Align::right, 0};
 }  // namespace column
 
-// The columns of each output, in order. The file comes first where there is
-// one; a table of one file leaves it out.
+// The columns of each output, in order, as CSV has them. A table leaves out
+// the day (its file column shows the day instead) and, for one file, the file.
 using Columns = std::span<const Column* const>;
 inline constexpr const Column* kRecordColumns[] = {
-    &column::file,  &column::position, &column::no,      &column::klass, &column::name,
-    &column::begin, &column::end,      &column::minutes, &column::amount};
-inline constexpr const Column* kStayColumns[] = {
-    &column::file, &column::no,      &column::klass,  &column::name,   &column::begin,
-    &column::end,  &column::minutes, &column::amount, &column::copies, &column::status};
-// The CSV of the stays keeps every end too.
-inline constexpr const Column* kStayCsvColumns[] = {
-    &column::file,   &column::no,     &column::klass,   &column::name,
-    &column::begin,  &column::end,    &column::minutes, &column::amount,
-    &column::copies, &column::status, &column::ends};
-inline constexpr const Column* kSummaryColumns[] = {
-    &column::scope,    &column::subject, &column::stays, &column::billed,
+    &column::day,  &column::file,  &column::position, &column::no,      &column::klass,
+    &column::name, &column::begin, &column::end,      &column::minutes, &column::amount};
+// A table of the stays leaves out the ends too, the last.
+inline constexpr const Column* kStayColumns[] = {&column::day,    &column::file,    &column::no,
+                                                 &column::klass,  &column::name,    &column::begin,
+                                                 &column::end,    &column::minutes, &column::amount,
+                                                 &column::copies, &column::status,  &column::ends};
+// What a set of stays adds up to, behind what the set is in each scope.
+inline constexpr const Column* kTotalsColumns[] = {
+    &column::stays, &column::billed, &column::unbilled, &column::minutes, &column::amount};
+inline constexpr const Column* kDayTotalsColumns[] = {
+    &column::day,      &column::file,    &column::stays, &column::billed,
+    &column::unbilled, &column::minutes, &column::amount};
+inline constexpr const Column* kClassTotalsColumns[] = {
+    &column::klass,   &column::stays,  &column::billed, &column::unbilled,
+    &column::minutes, &column::amount, &column::share};
+inline constexpr const Column* kStudentTotalsColumns[] = {
+    &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};
 
-// `columns` without its first, the file, unless `with_file`.
-inline Columns with_file_or_not(Columns columns, bool with_file) {
-  return with_file ? columns : columns.subspan(1);
-}
+// What a table shows of `csv` columns that begin with the day and the file.
+inline Columns in_table(Columns csv, bool with_file) { return csv.subspan(with_file ? 1 : 2); }
 
 // A cell's text, and the columns it takes on a terminal (for UTF-8 text not
 // its size in bytes).
@@ -100,12 +106,25 @@ struct Cell {
   Cell(std::string_view shown, std::size_t shown_columns) : text(shown), columns(shown_columns) {}
 };
 
-// The heads of `columns` as a table's first line.
-void put_table_head(Output& out, Columns columns);
-// One line of a table: each cell padded to its column's width, two blanks
-// between columns, `after` (if any) behind the last, and no trailing blanks.
-void put_table_row(Output& out, Columns columns, std::span<const Cell> cells,
-                   std::string_view after = {});
+// A table for a terminal: each cell padded to its column's width, two
+// blanks between columns, and no trailing blanks. A column is as wide as its
+// head and its widest value: that of the rows given to fit(), or, for rows
+// printed as they come, the most its values can take.
+class Table {
+ public:
+  static constexpr std::size_t kMostColumns = 16;
+  enum Sizing { to_rows, to_bounds };
+  explicit Table(Columns columns, Sizing sizing = to_rows);
+  // Widens the columns to these cells.
+  void fit(std::span<const Cell> cells);
+  void put_head(Output& out) const;
+  // `after`, if any, goes behind the last cell.
+  void put_row(Output& out, std::span<const Cell> cells, std::string_view after = {}) const;
+
+ private:
+  Columns columns_;
+  std::size_t widths_[kMostColumns] = {};
+};
 
 // RFC 4180: a field with a comma, a quote or a line end goes in quotes, with
 // each quote doubled; `apostrophe` puts a ' before the text.

@@ -15,10 +15,16 @@ Shown shown_in(Format format) {
   return format == Format::table ? Shown::in_table : Shown::as_stored;
 }
 
-// A row's cells, without the file's when there is no file column.
+// Where a row is from, as a table names it (by its label) or as CSV does.
+From from_in(Format format, const Files& files, std::size_t file) {
+  if (format == Format::table) return {{}, files.labels[file]};
+  return {files.dates[file], files.names[file]};
+}
+
+// The cells a table shows of a CSV row that begins with the day and the file.
 template <std::size_t N>
-std::span<const Cell> cells_of(const std::array<Cell, N>& cells, bool with_file) {
-  return with_file ? std::span<const Cell>(cells) : std::span<const Cell>(cells).subspan(1);
+std::span<const Cell> in_table(const std::array<Cell, N>& cells, bool with_file) {
+  return std::span<const Cell>(cells).subspan(with_file ? 1 : 2);
 }
 
 std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_text(odd) : ""; }
@@ -27,24 +33,32 @@ std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_tex
 
 // ---- The records -------------------------------------------------------------
 
+Listing::Listing(Output& out, Format format, Texts& texts, const Files& files)
+    : out_(out),
+      format_(format),
+      texts_(texts),
+      files_(files),
+      with_file_(files.size() > 1),
+      table_(in_table(kRecordColumns, with_file_), Table::to_bounds) {
+  if (!with_file_) return;
+  for (const std::string& label : files.labels) table_.fit(std::array{file_cell(label)});
+}
+
 void Listing::header() {
-  const Columns columns = with_file_or_not(kRecordColumns, with_file_);
   if (format_ != Format::table) {
-    put_csv_head(out_, columns);
+    put_csv_head(out_, kRecordColumns);
   } else {
-    put_table_head(out_, columns);
+    table_.put_head(out_);
   }
 }
 
-void Listing::row(std::string_view file, std::int64_t position, const student& s) {
-  const RecordRow row(texts_, shown_in(format_), file, position, s);
+void Listing::row(std::size_t file, std::int64_t position, const student& s) {
+  const RecordRow row(texts_, shown_in(format_), from_in(format_, files_, file), position, s);
   const auto cells = row.cells();
   if (format_ != Format::table) {
-    put_csv_row(out_, with_file_or_not(kRecordColumns, with_file_), cells_of(cells, with_file_),
-                format_ == Format::csv_raw);
+    put_csv_row(out_, kRecordColumns, cells, format_ == Format::csv_raw);
   } else {
-    put_table_row(out_, with_file_or_not(kRecordColumns, with_file_), cells_of(cells, with_file_),
-                  odd_note(row.oddities()));
+    table_.put_row(out_, in_table(cells, with_file_), odd_note(row.oddities()));
   }
 }
 
@@ -57,68 +71,134 @@ void Listing::footer(std::int64_t records) {
 // ---- The stays ---------------------------------------------------------------
 
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
-                 const std::vector<std::string>& files) {
-  const bool table = format == Format::table;
-  // The CSV always names the file, so that several runs' rows can be put together.
-  const bool with_file = !table || files.size() > 1;
-  const Columns columns =
-      with_file_or_not(table ? Columns(kStayColumns) : Columns(kStayCsvColumns), with_file);
-  if (table) {
-    put_table_head(out, columns);
-  } else {
-    put_csv_head(out, columns);
-  }
-  Totals total;
-  for (const Stay& stay : stays) {
-    total.add(stay);
-    const StayRow row(texts, shown_in(format), files[stay.file], stay);
-    const auto cells = row.cells();
-    if (table) {
-      put_table_row(out, columns, cells_of(cells, with_file).first(columns.size()),
-                    odd_note(row.oddities()));
-    } else {
-      put_csv_row(out, columns, cells_of(cells, with_file), format == Format::csv_raw);
+                 const Files& files) {
+  if (format != Format::table) {
+    put_csv_head(out, kStayColumns);
+    for (const Stay& stay : stays) {
+      const StayRow row(texts, shown_in(format), from_in(format, files, stay.file), stay);
+      put_csv_row(out, kStayColumns, row.cells(), format == Format::csv_raw);
     }
+    return;
   }
-  if (table) {
-    out.put(Decimal(total.stays).text());
-    out.put(total.stays == 1 ? " stay: " : " stays: ");
-    out.put(Decimal(total.billed).text());
-    out.put(" billed, ");
-    out.put(Decimal(total.unbilled).text());
-    out.put(" unbilled, ");
-    out.put(Decimal(total.minutes).text());
-    out.put(" minutes, ");
-    out.put(Amount(total.minutes).text());
-    out.put("\n");
-  }
+  // A table shows neither the day nor every end (the last column), and sizes
+  // its columns to the stays before the first is printed.
+  const bool with_file = files.size() > 1;
+  const Columns shown = in_table(kStayColumns, with_file);
+  const Columns columns = shown.first(shown.size() - 1);
+  Table table(columns);
+  auto each_row = [&](auto&& use) {
+    for (const Stay& stay : stays) {
+      const StayRow row(texts, Shown::in_table, from_in(format, files, stay.file), stay);
+      use(row, in_table(row.cells(), with_file).first(columns.size()));
+    }
+  };
+  each_row([&](const StayRow&, std::span<const Cell> cells) { table.fit(cells); });
+  table.put_head(out);
+  each_row([&](const StayRow& row, std::span<const Cell> cells) {
+    table.put_row(out, cells, odd_note(row.oddities()));
+  });
+  Totals total;
+  for (const Stay& stay : stays) total.add(stay);
+  out.put(Decimal(total.stays).text());
+  out.put(total.stays == 1 ? " stay: " : " stays: ");
+  out.put(Decimal(total.billed).text());
+  out.put(" billed, ");
+  out.put(Decimal(total.unbilled).text());
+  out.put(" unbilled, ");
+  out.put(Decimal(total.minutes).text());
+  out.put(" minutes, ");
+  out.put(Amount(total.minutes).text());
+  out.put("\n");
 }
 
 // ---- The sums ------------------------------------------------------------------
 
-void print_summary(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
-                   const std::vector<std::string>& files, const std::vector<std::string>& days) {
-  // In a table a file is named with its day; CSV keeps the name alone.
-  std::vector<std::string> named(files);
-  if (format == Format::table) {
-    for (std::size_t k = 0; k < named.size() && k < days.size(); ++k) {
-      if (!days[k].empty()) named[k] += ", " + days[k];
+namespace {
+
+// Rows of one scope, printed as a table sized to them or as CSV.
+class ScopeOutput {
+ public:
+  ScopeOutput(Output& out, Format format, Columns columns)
+      : out_(out), format_(format), columns_(columns), table_(columns) {}
+  // Each row is given twice in a table: to size the columns, then to print.
+  template <typename EachRow>
+  void print(EachRow each_row) {
+    if (format_ != Format::table) {
+      put_csv_head(out_, columns_);
+      each_row([&](std::span<const Cell> cells) {
+        put_csv_row(out_, columns_, cells, format_ == Format::csv_raw);
+      });
+      return;
     }
+    each_row([&](std::span<const Cell> cells) { table_.fit(cells); });
+    table_.put_head(out_);
+    each_row([&](std::span<const Cell> cells) { table_.put_row(out_, cells); });
   }
-  if (format == Format::table) {
-    put_table_head(out, kSummaryColumns);
-  } else {
-    put_csv_head(out, kSummaryColumns);
-  }
-  summarize(stays, named, [&](const SummaryLine& sum) {
-    const SummaryRow row(texts, shown_in(format), sum);
-    const auto cells = row.cells();
-    if (format == Format::table) {
-      put_table_row(out, kSummaryColumns, cells);
-    } else {
-      put_csv_row(out, kSummaryColumns, cells, format == Format::csv_raw);
+
+ private:
+  Output& out_;
+  Format format_;
+  Columns columns_;
+  Table table_;
+};
+
+}  // namespace
+
+void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
+                   const std::vector<Stay>& stays, const Files& files) {
+  const Summary summary = summarize(stays, files.size());
+  const Shown shown = shown_in(format);
+  const bool table = format == Format::table;
+  // In a table each scope is titled, with a blank line between.
+  bool first = true;
+  auto title = [&](SummaryScope mine, std::string_view text) {
+    if (scope != SummaryScope::all && scope != mine) return false;
+    if (table && scope == SummaryScope::all) {
+      if (!first) out.put('\n');
+      out.put(text);
+      out.put('\n');
     }
-  });
+    first = false;
+    return true;
+  };
+  if (title(SummaryScope::total, "In all")) {
+    ScopeOutput(out, format, kTotalsColumns).print([&](auto&& use) {
+      use(TotalsRow(summary.total).cells());
+    });
+  }
+  if (title(SummaryScope::day, "Per day")) {
+    ScopeOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
+        .print([&](auto&& use) {
+          for (std::size_t k = 0; k < files.size(); ++k) {
+            const From from = from_in(format, files, k);
+            const TotalsRow totals(summary.per_file[k]);
+            const auto cells =
+                joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells());
+            use(table ? in_table(cells, true) : std::span<const Cell>(cells));
+          }
+        });
+  }
+  if (title(SummaryScope::klass, "Per class, the most money first")) {
+    ScopeOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
+      for (const Group& group : summary.classes) {
+        texts.use_file(group.head->file);
+        const ShownText klass(texts, group.head->klass(), shown);
+        const Share share(group.totals.minutes, summary.total.minutes);
+        use(joined(joined(std::array{klass.cell()}, TotalsRow(group.totals).cells()),
+                   std::array{Cell(share.text())}));
+      }
+    });
+  }
+  if (title(SummaryScope::student, "Per student")) {
+    ScopeOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
+      for (const Group& group : summary.students) {
+        texts.use_file(group.head->file);
+        const ShownText no(texts, group.head->no(), shown);
+        const ShownText name(texts, group.head->name(), shown);
+        use(joined(std::array{no.cell(), name.cell()}, TotalsRow(group.totals).cells()));
+      }
+    });
+  }
 }
 
 }  // namespace labdesk::records_tool

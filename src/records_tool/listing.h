@@ -11,6 +11,8 @@
 
 #include "console/streams.h"
 #include "records/student.h"
+#include "records_tool/days.h"
+#include "records_tool/layout.h"
 #include "records_tool/stays.h"
 #include "records_tool/texts.h"
 
@@ -20,29 +22,32 @@ namespace labdesk::records_tool {
 // desk and the file names guarded against being run as formulas, or raw.
 enum class Format { table, csv, csv_raw };
 
+// What --summary shows: one scope, or, in a table, each in turn.
+enum class SummaryScope { all, total, day, klass, student };
+
 class Listing {
  public:
-  // `with_file`: a first column naming the file, when there are several.
-  Listing(Output& out, Format format, Texts& texts, bool with_file)
-      : out_(out), format_(format), texts_(texts), with_file_(with_file) {}
+  Listing(Output& out, Format format, Texts& texts, const Files& files);
 
   void header();
-  void row(std::string_view file, std::int64_t position, const student& s);
+  void row(std::size_t file, std::int64_t position, const student& s);
   void footer(std::int64_t records);
 
  private:
   Output& out_;
   Format format_;
   Texts& texts_;
+  const Files& files_;
+  // A table names the file when there are several: its columns stay in line
+  // because each is as wide as the longest label or the widest stored text.
   bool with_file_;
+  Table table_;
 };
 
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
-                 const std::vector<std::string>& files);
+                 const Files& files);
 
-// `days`: each file's day as shown ("Mon 2025-03-10", or empty), after its
-// name in a table.
-void print_summary(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
-                   const std::vector<std::string>& files, const std::vector<std::string>& days);
+void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
+                   const std::vector<Stay>& stays, const Files& files);
 
 }  // namespace labdesk::records_tool

@@ -17,6 +17,7 @@ struct Option {
   std::string_view name;        // "--stays"
   std::string_view short_name;  // "-h", or empty
   std::string_view values;      // "auto|gbk|utf-8|bytes" for an option that takes one
+  bool value_optional;          // taken only after '=', as in --summary=day
   bool mode;                    // one of the modes, of which one at most is given
   bool in_usage;                // shown in the usage line
   std::string_view help;        // its lines in --help
@@ -41,6 +42,26 @@ bool take_encoding(Options& options, std::string_view value) {
   return false;
 }
 
+bool take_summary(Options& options, std::string_view value) {
+  struct Name {
+    std::string_view name;
+    SummaryScope scope;
+  };
+  static constexpr Name kNames[] = {{"", SummaryScope::all},
+                                    {"total", SummaryScope::total},
+                                    {"day", SummaryScope::day},
+                                    {"class", SummaryScope::klass},
+                                    {"student", SummaryScope::student}};
+  for (const Name& n : kNames) {
+    if (value == n.name) {
+      options.mode = Mode::summary;
+      options.summary = n.scope;
+      return true;
+    }
+  }
+  return false;
+}
+
 template <Mode kMode>
 bool take_mode(Options& options, std::string_view) {
   options.mode = kMode;
@@ -51,7 +72,7 @@ bool take_mode(Options& options, std::string_view) {
 bool answered(Options&, std::string_view) { return true; }
 
 constexpr Option kOptions[] = {
-    {"--stays", "", "", true, true,
+    {"--stays", "", "", false, true, true,
      "one row per stay. Within one file, records with the same number,\n"
      "class, name and begin time are copies of one stay (choice 6\n"
      "saves a record before its bill, choice 7 saves every record\n"
@@ -68,19 +89,32 @@ constexpr Option kOptions[] = {
      "student arriving at the same time on two days of a file counts\n"
      "once. Stays never join across files.",
      take_mode<Mode::stays>},
-    {"--summary", "", "", true, true,
-     "stays, billed, unbilled, minutes and money: in all, per file,\n"
-     "per class and per student",
-     take_mode<Mode::summary>},
-    {"--report", "", "", true, true, "all of that as one HTML page, with charts, to save and open",
-     take_mode<Mode::report>},
-    {"--check", "", "", true, true,
+    {"--summary", "", "total|day|class|student", true, true, true,
+     "stays, billed, unbilled, minutes and money: in all, per day\n"
+     "(file), per class (the most money first, with its share) and\n"
+     "per student, each as a table; one of them alone with its name,\n"
+     "which CSV needs, one scope a file",
+     take_summary},
+    {"--report", "", "", false, true, true,
+     "all of that as one HTML page, with charts, to save and open", take_mode<Mode::report>},
+    {"--xlsx", "", "FILE", false, true, true,
+     "write the days, the stays, the classes and the students to FILE\n"
+     "as a workbook, one sheet each: texts as text cells, minutes and\n"
+     "money as numbers, no formulas; FILE may be a workbook already\n"
+     "or new, never another kind of file",
+     [](Options& o, std::string_view value) {
+       if (value.empty()) return false;
+       o.mode = Mode::workbook;
+       o.workbook = value;
+       return true;
+     }},
+    {"--check", "", "", false, true, true,
      "count the whole records, find a torn tail and odd times, and\n"
      "list what needs the owner's attention: odd and inherited ends,\n"
      "stays billed twice, likely one visit; the status is 0 for a\n"
      "whole file, 1 for a torn tail, 2 for an error",
      take_mode<Mode::check>},
-    {"--csv", "", "", false, true,
+    {"--csv", "", "", false, false, true,
      "CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet; a\n"
      "text typed at the desk or a file name that begins with = + - @,\n"
      "a tab or a CR, which a spreadsheet would run as a formula, is\n"
@@ -89,35 +123,35 @@ constexpr Option kOptions[] = {
        if (o.format != Format::csv_raw) o.format = Format::csv;
        return true;
      }},
-    {"--csv-raw", "", "", false, false, "CSV with every text as stored, formulas and all",
+    {"--csv-raw", "", "", false, false, false, "CSV with every text as stored, formulas and all",
      [](Options& o, std::string_view) {
        o.format = Format::csv_raw;
        return true;
      }},
-    {"--bom", "", "", false, true,
+    {"--bom", "", "", false, false, true,
      "begin the CSV with a byte-order mark, for a spreadsheet that\n"
      "would otherwise take it for the local code page",
      [](Options& o, std::string_view) {
        o.bom = true;
        return true;
      }},
-    {"--encoding", "", "auto|gbk|utf-8|bytes", false, true,
+    {"--encoding", "", "auto|gbk|utf-8|bytes", false, false, true,
      "how the texts were typed: auto (the default) reads a file as\n"
      "UTF-8 when all its texts are UTF-8 and some are not ASCII, and\n"
      "as GBK otherwise; gbk (or gb2312, cp936, gb18030); utf-8; bytes\n"
      "(as stored)",
      take_encoding},
-    {"--from-gbk", "", "", false, false, "the same as --encoding=gbk",
+    {"--from-gbk", "", "", false, false, false, "the same as --encoding=gbk",
      [](Options& o, std::string_view) { return take_encoding(o, "gbk"); }},
-    {"--force", "", "", false, false,
+    {"--force", "", "", false, false, false,
      "account for a file that holds records no desk could write too\n"
      "(a picture or an export named by mistake is refused otherwise)",
      [](Options& o, std::string_view) {
        o.force = true;
        return true;
      }},
-    {"--help", "-h", "", false, false, "show this help", answered},
-    {"--version", "", "", false, false, "show the version", answered},
+    {"--help", "-h", "", false, false, false, "show this help", answered},
+    {"--version", "", "", false, false, false, "show the version", answered},
 };
 
 constexpr std::size_t kHelpIndent = 15;
@@ -147,6 +181,7 @@ std::string usage_text() {
     if (option.mode) {
       modes += modes.empty() ? "[" : "|";
       modes += option.name;
+      if (!option.values.empty() && !option.value_optional) (modes += '=') += option.values;
       continue;
     }
     words += std::string(" [") += option.name;
@@ -188,9 +223,15 @@ std::string help_text() {
   for (const Option& option : kOptions) {
     std::string head = "  ";
     head += option.name;
-    if (!option.values.empty()) head += '=';
+    if (option.value_optional) {
+      head += "[=SCOPE]";
+    } else if (!option.values.empty()) {
+      head += '=';
+    }
     if (!option.short_name.empty()) (head += ", ") += option.short_name;
-    head.append(head.size() < kHelpIndent - 1 ? kHelpIndent - head.size() : 1, ' ');
+    // A head too long for its column has its help begin on the next line.
+    if (head.size() >= kHelpIndent - 1) (head += '\n').append(kHelpIndent, ' ');
+    head.append(head.size() < kHelpIndent ? kHelpIndent - head.size() : 0, ' ');
     text += head;
     for (std::size_t at = 0; at <= option.help.size();) {
       std::size_t end = option.help.find('\n', at);
@@ -226,7 +267,9 @@ Parsed parse_arguments(int argc, const char* const* argv) {
       return parsed;
     }
     std::string_view value;
-    if (!option->values.empty()) {
+    if (option->value_optional) {
+      if (equals != std::string_view::npos) value = arg.substr(equals + 1);
+    } else if (!option->values.empty()) {
       if (equals != std::string_view::npos) {
         value = arg.substr(equals + 1);
       } else if (k + 1 < argc) {
@@ -267,8 +310,18 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     }
     parsed.status = usage_error("one of " + names + " and " + std::string(last), " at most");
   } else if (options.format != Format::table &&
-             (options.mode == Mode::check || options.mode == Mode::report)) {
-    parsed.status = usage_error("--check and --report make no CSV, so they take no --csv", "");
+             (options.mode == Mode::check || options.mode == Mode::report ||
+              options.mode == Mode::workbook)) {
+    parsed.status =
+        usage_error("--check, --report and --xlsx make no CSV, so they take no --csv", "");
+  } else if (options.format != Format::table && options.mode == Mode::summary &&
+             options.summary == SummaryScope::all) {
+    parsed.status = usage_error(
+        "a CSV holds one scope: --summary=total, --summary=day, --summary=class or "
+        "--summary=student",
+        "");
+  } else if (options.mode == Mode::workbook && options.encoding == Encoding::bytes) {
+    parsed.status = usage_error("a workbook holds UTF-8: --xlsx takes no --encoding=bytes", "");
   } else if (options.bom && options.format == Format::table) {
     parsed.status = usage_error("--bom goes with --csv", "");
   }

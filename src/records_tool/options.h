@@ -17,10 +17,12 @@ inline constexpr int kWhole = 0;
 inline constexpr int kTorn = 1;
 inline constexpr int kTrouble = 2;  // a usage error, or a file that cannot be read
 
-enum class Mode { list, stays, summary, report, check };
+enum class Mode { list, stays, summary, report, check, workbook };
 
 struct Options {
   Mode mode = Mode::list;
+  SummaryScope summary = SummaryScope::all;
+  std::string workbook;  // the file --xlsx writes
   Format format = Format::table;
   Encoding encoding = Encoding::automatic;
   bool bom = false;

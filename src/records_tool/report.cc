@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "records/charge.h"
 #include "records/decimal.h"
+#include "records_tool/hours.h"
 #include "records_tool/layout.h"
 #include "records_tool/rows.h"
 
@@ -16,6 +20,9 @@ namespace labdesk::records_tool {
 namespace {
 
 constexpr char kYuan[] = "\xC2\xA5";  // U+00A5, the yuan sign
+constexpr std::string_view kNoBill = "No saved bill";
+constexpr std::size_t kTopStudents = 10;
+constexpr std::size_t kBarsMost = 25;
 
 constexpr std::string_view kStyle =
     // Chinese names need a CJK font where the system's own has none.
@@ -25,16 +32,19 @@ constexpr std::string_view kStyle =
     "table{border-collapse:collapse;margin:.5em 0}"
     "th,td{padding:.2em .7em;border-bottom:1px solid #e4e4e4;text-align:left}"
     "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}"
-    ".totals td{font-size:1.2em}.odd{color:#a40}"
+    "td,th{white-space:nowrap}"
+    ".totals td{font-size:1.2em}.odd{color:#a40}.sum td{font-weight:bold;background:#f4f4f4}"
+    "figure{margin:1em 0}figcaption{font-weight:bold;margin-bottom:.3em}"
     // Charts scale down to a phone; wide tables scroll in their own box.
     "svg{display:block;margin:.5em 0;max-width:100%;height:auto}"
     "svg text{font:12px system-ui,'Noto Sans CJK SC','Microsoft YaHei',sans-serif}"
-    ".wide{overflow-x:auto}"
-    "@media (max-width:600px){body{margin:.7em}}"
+    ".wide{overflow-x:auto;max-width:100%}"
+    "@media (max-width:600px){body{margin:.7em}th,td{padding:.2em .4em}}"
     // On paper: a caption stays with its chart, a table's heads come again on
     // every page, and no row is split.
-    "@media print{body{margin:0}h2{break-after:avoid}figure{break-inside:avoid}"
-    "thead{display:table-header-group}tr{break-inside:avoid}.wide{overflow:visible}}";
+    "@media print{body{margin:0;font-size:11px}h2{break-after:avoid}"
+    "figure{break-inside:avoid}thead{display:table-header-group}tr{break-inside:avoid}"
+    ".wide{overflow:visible}}";
 
 // Every text taken from a file goes through here.
 void put_escaped(Output& out, std::string_view text) {
@@ -61,6 +71,30 @@ void put_escaped(Output& out, std::string_view text) {
   }
 }
 
+// `value / divisor` to `decimals` places, rounded half up; "0" of nothing.
+std::string quotient_text(std::int64_t value, std::int64_t divisor, int decimals) {
+  std::int64_t scale = 1;
+  for (int k = 0; k < decimals; ++k) scale *= 10;
+  if (divisor <= 0) divisor = 1;
+  const auto scaled =
+      static_cast<std::int64_t>(static_cast<long double>(value) * scale / divisor + 0.5L);
+  std::string text(Decimal(scaled / scale).text());
+  if (decimals > 0) {
+    std::string fraction(Decimal(scaled % scale + scale).text());  // "1" then the digits
+    text += '.';
+    text += fraction.substr(1);
+  }
+  return text;
+}
+
+std::string money_text(std::int64_t minutes) { return kYuan + std::string(Amount(minutes).text()); }
+
+// A column of a table on the page: its head, and whether it holds numbers.
+struct PageColumn {
+  std::string_view head;
+  bool numeric = false;
+};
+
 class Html {
  public:
   Html(Output& out, Texts& texts) : out_(out), texts_(texts) {}
@@ -73,21 +107,22 @@ class Html {
     text(utf8);
     raw("</td>");
   }
-  // The heads of a table; a column aligned right is one of numbers.
-  void heads(Columns columns) {
-    raw("<tr>");
-    for (const Column* column : columns) {
-      raw(column->align == Align::right ? "<th class=n>" : "<th>");
-      text(column->head);
+  // A table in a box of its own that scrolls on a narrow screen.
+  void open_table(std::string_view id, std::span<const PageColumn> columns) {
+    raw("<div class=wide><table");
+    if (!id.empty()) {
+      raw(" id=");
+      raw(id);
+    }
+    raw(">\n<thead><tr>");
+    for (const PageColumn& column : columns) {
+      raw(column.numeric ? "<th class=n>" : "<th>");
+      text(column.head);
       raw("</th>");
     }
-    raw("</tr>\n");
+    raw("</tr></thead>\n<tbody>\n");
   }
-  void row(Columns columns, std::span<const Cell> cells) {
-    for (std::size_t k = 0; k < columns.size() && k < cells.size(); ++k) {
-      cell(cells[k].text, columns[k]->align == Align::right);
-    }
-  }
+  void close_table() { raw("</tbody></table></div>\n"); }
   Texts& texts() { return texts_; }
 
  private:
@@ -144,123 +179,292 @@ void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars)
   html.raw("</svg></figure>\n");
 }
 
-// How many billed stays were in the room at some time in each hour of the
-// day. Stays whose times no clock shows are left out.
-std::vector<std::int64_t> students_per_hour(const std::vector<Stay>& stays) {
-  std::vector<std::int64_t> per_hour(24, 0);
-  for (const Stay& stay : stays) {
-    if (!stay.billed() || stay.oddities().any()) continue;
-    const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
-    const std::int64_t end = std::int64_t{stay.end_hour} * 60 + stay.end_minute;
-    for (int hour = 0; hour < 24; ++hour) {
-      // In the room during [hour:00, hour+1:00): a stay of no minutes counts
-      // in the hour it began.
-      if (begin < (hour + 1) * 60 && (end > hour * 60 || (end == begin && begin >= hour * 60))) {
-        ++per_hour[static_cast<std::size_t>(hour)];
-      }
-    }
-  }
-  return per_hour;
+// ---- The days ----------------------------------------------------------------
+
+// A day's weekday, or nothing when its day is not known.
+std::string_view weekday_of(const Files& files, std::size_t k) {
+  return files.days[k] ? weekday_text(*files.days[k]) : std::string_view();
 }
 
-void hour_chart(Html& html, const std::vector<std::int64_t>& per_hour) {
-  constexpr int kColumn = 26, kHeight = 140, kTop = 20;  // room above for the counts
+std::string hour_text(int hour) {
+  return hour < 0 ? "" : std::string(Decimal(hour).text()) + ":00";
+}
+
+void day_table(Html& html, const Files& files, const Summary& summary,
+               const std::vector<Hours>& hours) {
+  static constexpr PageColumn kColumns[] = {
+      {"Day"},         {"Weekday"},       {"Stays", true}, {"Billed", true},
+      {kNoBill, true}, {"Minutes", true}, {"Money", true}, {"Busiest hour", true}};
+  html.open_table("days", kColumns);
+  Hours all;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const Totals& day = summary.per_file[k];
+    html.raw("<tr>");
+    html.cell(files.labels[k]);
+    html.cell(weekday_of(files, k));
+    html.cell(Decimal(day.stays).text(), true);
+    html.cell(Decimal(day.billed).text(), true);
+    html.cell(Decimal(day.unbilled).text(), true);
+    html.cell(Decimal(day.minutes).text(), true);
+    html.cell(money_text(day.minutes), true);
+    html.cell(hour_text(hours[k].busiest()), true);
+    html.raw("</tr>\n");
+    for (int hour = 0; hour < 24; ++hour) {
+      const auto h = static_cast<std::size_t>(hour);
+      all.billed[h] += hours[k].billed[h];
+      all.unbilled[h] += hours[k].unbilled[h];
+    }
+  }
+  const Totals& total = summary.total;
+  const auto days = static_cast<std::int64_t>(files.size());
+  html.raw("<tr class=sum id=days-total>");
+  html.cell("Total");
+  html.cell("");
+  html.cell(Decimal(total.stays).text(), true);
+  html.cell(Decimal(total.billed).text(), true);
+  html.cell(Decimal(total.unbilled).text(), true);
+  html.cell(Decimal(total.minutes).text(), true);
+  html.cell(money_text(total.minutes), true);
+  html.cell(hour_text(all.busiest()), true);
+  html.raw("</tr>\n<tr class=sum id=days-average>");
+  html.cell("Average day");
+  html.cell("");
+  html.cell(quotient_text(total.stays, days, 1), true);
+  html.cell(quotient_text(total.billed, days, 1), true);
+  html.cell(quotient_text(total.unbilled, days, 1), true);
+  html.cell(quotient_text(total.minutes, days, 1), true);
+  // Money is a tenth of a yuan a minute: the average in fen is minutes * 10 / days.
+  html.cell(kYuan + quotient_text(total.minutes, days * 10, 2), true);
+  html.cell("");
+  html.raw("</tr>\n");
+  html.close_table();
+}
+
+// The day x hour grid: each cell the students in the room in that hour of
+// that day from billed stays, with those whose stay has no saved bill counted
+// apart in the hour they came; the hours from the first with anyone to the
+// last; and the average day beneath.
+void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
+  int first = 24, last = -1;
   std::int64_t most = 1;
-  for (std::int64_t n : per_hour) most = std::max(most, n);
-  html.raw(
-      "<figure><figcaption>Students in the room, by hour of the day (billed stays)"
-      "</figcaption><svg role=img width=640 height=190 viewBox=\"0 0 640 190\" "
-      "xmlns=\"http://www.w3.org/2000/svg\">\n");
-  for (int hour = 0; hour < 24; ++hour) {
-    const std::int64_t n = per_hour[static_cast<std::size_t>(hour)];
-    const std::int64_t height = n * kHeight / most;
+  for (const Hours& day : hours) {
+    for (int hour = 0; hour < 24; ++hour) {
+      if (day.at(hour) == 0) continue;
+      first = std::min(first, hour);
+      last = std::max(last, hour);
+      most = std::max(most, day.at(hour));
+    }
+  }
+  html.raw("<figure id=hours><figcaption>Students in the room, by day and hour</figcaption>\n");
+  if (last < 0) {
+    html.raw("<p>No stay shows its hours.</p></figure>\n");
+    return;
+  }
+  constexpr int kLabel = 120, kCell = 36, kRow = 24, kTop = 20;
+  const int columns = last - first + 1;
+  const auto rows = static_cast<std::int64_t>(hours.size()) + 1;  // and the average day
+  const std::int64_t width = kLabel + std::int64_t{columns} * kCell + 4;
+  const std::int64_t height = kTop + rows * kRow + 8;
+  html.raw("<svg role=img width=");
+  html.number(width);
+  html.raw(" height=");
+  html.number(height);
+  html.raw(" viewBox=\"0 0 ");
+  html.number(width);
+  html.raw(" ");
+  html.number(height);
+  html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n");
+  for (int hour = first; hour <= last; ++hour) {
+    html.raw("<text x=");
+    html.number(kLabel + (hour - first) * kCell + 4);
+    html.raw(" y=14>");
+    html.number(hour);
+    html.raw(":00</text>");
+  }
+  html.raw("\n");
+  // A cell shaded by its count of the greatest, with the count in it; `apart`
+  // stays with no saved bill, in orange behind a +.
+  auto cell = [&](std::int64_t y, int hour, std::int64_t shade, std::int64_t of,
+                  const std::string& shown, std::int64_t apart, const std::string& title) {
+    const std::int64_t x = kLabel + std::int64_t{hour - first} * kCell;
+    const std::int64_t level = of > 0 ? shade * 100 / of : 0;  // 0 to 100
     html.raw("<rect x=");
-    html.number(hour * kColumn + 2);
+    html.number(x);
     html.raw(" y=");
-    html.number(kTop + kHeight - height);
-    html.raw(" width=22 height=");
-    html.number(height);
-    html.raw(" fill=\"#4a7ab5\"><title>");
-    html.number(hour);
-    html.raw(":00 ");
-    html.number(n);
-    html.raw("</title></rect><text x=");
-    html.number(hour * kColumn + 4);
-    html.raw(" y=182>");
-    html.number(hour);
-    html.raw("</text>");
-    if (n > 0) {
+    html.number(y);
+    html.raw(" width=34 height=22 fill=\"rgb(");
+    html.number(255 - (255 - 74) * level / 100);
+    html.raw(",");
+    html.number(255 - (255 - 122) * level / 100);
+    html.raw(",");
+    html.number(255 - (255 - 181) * level / 100);
+    html.raw(")\" stroke=\"#ddd\"><title>");
+    html.text(title);
+    html.raw("</title></rect>");
+    if (!shown.empty()) {
       html.raw("<text x=");
-      html.number(hour * kColumn + 6);
+      html.number(x + 3);
       html.raw(" y=");
-      html.number(kTop + kHeight - height - 4);
-      html.raw(">");
-      html.number(n);
+      html.number(y + 16);
+      html.raw(level > 55 ? " fill=\"#fff\">" : ">");
+      html.text(shown);
+      if (apart > 0) {
+        html.raw("<tspan fill=\"#c05a00\">+");
+        html.number(apart);
+        html.raw("</tspan>");
+      }
       html.raw("</text>");
+    }
+  };
+  std::int64_t y = kTop;
+  for (std::size_t k = 0; k < hours.size(); ++k, y += kRow) {
+    html.raw("<text x=0 y=");
+    html.number(y + 16);
+    html.raw(">");
+    html.text(files.labels[k]);
+    html.raw("</text>");
+    for (int hour = first; hour <= last; ++hour) {
+      const auto h = static_cast<std::size_t>(hour);
+      const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
+      std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
+                          std::string(Decimal(billed).text()) + " billed in the room";
+      if (apart > 0)
+        title += ", " + std::string(Decimal(apart).text()) + " with no saved bill came";
+      cell(y, hour, hours[k].at(hour), most,
+           billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart, title);
     }
     html.raw("\n");
   }
-  html.raw("</svg></figure>\n");
+  // The average day: each hour's students over the days, to one decimal.
+  y += 8;
+  html.raw("<text x=0 y=");
+  html.number(y + 16);
+  html.raw(" font-weight=bold>Average day</text>");
+  const auto days = static_cast<std::int64_t>(hours.size());
+  for (int hour = first; hour <= last; ++hour) {
+    std::int64_t sum = 0;
+    for (const Hours& day : hours) sum += day.at(hour);
+    const std::string shown = quotient_text(sum, days, 1);
+    cell(y, hour, sum, most * days, sum > 0 ? shown : "", 0,
+         "Average day, " + hour_text(hour) + ": " + shown);
+  }
+  html.raw(
+      "\n</svg><p>Each cell: students in the room in that hour, from billed stays. In "
+      "<span style=\"color:#c05a00\">orange after a +</span>: students with no saved bill "
+      "who came in that hour; when they left is not known.</p></figure>\n");
 }
 
-void stay_table(Html& html, const std::vector<Stay>& stays, const std::vector<std::string>& files,
-                bool unbilled_only) {
-  html.raw("<div class=wide><table>\n<thead>");
-  html.heads(kStayColumns);
-  html.raw("</thead>\n");
-  for (const Stay& stay : stays) {
-    if (unbilled_only && (stay.billed() || !stay.counted())) continue;
-    const StayRow row(html.texts(), Shown::as_stored, files[stay.file], stay);
-    auto cells = row.cells();
-    const Oddities& odd = row.oddities();
-    Cell& status_cell = cells[std::size(kStayColumns) - 1];  // the status, the table's last
-    std::string status(status_cell.text);
-    if (odd.any()) status += " (odd: " + odd_text(odd) + ")";
-    status_cell = Cell(status, 0);
-    html.raw(odd.any() ? "<tr class=odd>" : "<tr>");
-    html.row(kStayColumns, std::span<const Cell>(cells).first(std::size(kStayColumns)));
-    html.raw("</tr>\n");
+// ---- The stays -----------------------------------------------------------------
+
+// The page's columns of a stay, each found in kStayColumns.
+constexpr const Column* kPageStayColumns[] = {&column::file,    &column::no,     &column::klass,
+                                              &column::name,    &column::begin,  &column::end,
+                                              &column::minutes, &column::amount, &column::status};
+constexpr const Column* kPageUnbilledColumns[] = {&column::file, &column::no,    &column::klass,
+                                                  &column::name, &column::begin, &column::status};
+
+std::vector<PageColumn> page_columns(Columns columns) {
+  std::vector<PageColumn> page;
+  for (const Column* column : columns) {
+    page.push_back({column == &column::amount ? std::string_view("Money") : column->head,
+                    column->align == Align::right});
   }
-  html.raw("</table></div>\n");
+  return page;
+}
+
+void stay_row(Html& html, const Files& files, const Stay& stay, Columns columns) {
+  const StayRow row(html.texts(), Shown::as_stored,
+                    {files.dates[stay.file], files.labels[stay.file]}, stay);
+  const auto cells = row.cells();
+  const Oddities& odd = row.oddities();
+  html.raw(odd.any() ? "<tr class=odd>" : "<tr>");
+  for (const Column* column : columns) {
+    const auto at = static_cast<std::size_t>(
+        std::find(std::begin(kStayColumns), std::end(kStayColumns), column) -
+        std::begin(kStayColumns));
+    std::string text(cells[at].text);
+    if (column == &column::amount && !text.empty()) text = kYuan + text;
+    if (column == &column::status && odd.any()) text += " (odd: " + odd_text(odd) + ")";
+    html.cell(text, column->align == Align::right);
+  }
+  html.raw("</tr>\n");
+}
+
+// One file's sums beneath its stays, in the columns of the page's stays.
+void subtotal_row(Html& html, std::string_view label, const Totals& day) {
+  html.raw("<tr class=sum><td colspan=5>");
+  html.text(label);
+  html.raw(": ");
+  html.number(day.stays);
+  html.raw(day.stays == 1 ? " stay, " : " stays, ");
+  html.number(day.billed);
+  html.raw(" billed</td><td></td>");
+  html.cell(Decimal(day.minutes).text(), true);
+  html.cell(money_text(day.minutes), true);
+  html.raw("<td></td></tr>\n");
+}
+
+bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); }
+
+// Where every stay can be seen when the page does not list them all.
+constexpr std::string_view kWhereEveryStayIs =
+    "<code>labdesk-records --stays</code> lists every stay, <code>--stays --csv</code> "
+    "gives them to a spreadsheet, and <code>--xlsx FILE</code> writes them to a workbook's "
+    "Stays sheet.";
+
+// ---- The students ----------------------------------------------------------------
+
+struct UnbilledStudent {
+  const Stay* head;
+  std::int64_t stays = 0;
+  std::vector<std::uint32_t> files;  // the days, each once, in order
+};
+
+std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
+  std::vector<UnbilledStudent> students;
+  std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
+  for (const Stay& stay : stays) {
+    if (!no_saved_bill(stay)) continue;
+    auto [at, added] = index.try_emplace({stay.no(), stay.name()}, students.size());
+    if (added) students.push_back({&stay, 0, {}});
+    UnbilledStudent& student = students[at->second];
+    ++student.stays;
+    if (student.files.empty() || student.files.back() != stay.file) {
+      student.files.push_back(stay.file);
+    }
+  }
+  return students;
+}
+
+void more_than_shown(Html& html, std::size_t all, std::size_t shown) {
+  if (all <= shown) return;
+  html.raw("<p>");
+  html.number(static_cast<std::int64_t>(all - shown));
+  html.raw(" more are not shown here. ");
+  html.raw(kWhereEveryStayIs);
+  html.raw("</p>\n");
 }
 
 }  // namespace
 
-void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
-                  const std::vector<std::string>& files, const std::vector<std::string>& days,
+void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, const Files& files,
                   const std::vector<std::string>& attention, std::string_view made) {
-  // A day labels its file's bars, the file's name when its day is not known
-  // or is another file's too.
-  std::vector<std::string> labels(files);
-  for (std::size_t k = 0; k < files.size() && k < days.size(); ++k) {
-    if (!days[k].empty() && std::count(days.begin(), days.end(), days[k]) == 1) labels[k] = days[k];
-  }
   Html html(out, texts);
-  // The charts take the sums of the files and the classes; the students are
-  // in the table of every stay.
-  Totals total;
-  std::vector<Bar> money_by_day, minutes_by_day, money_by_class, minutes_by_class;
-  summarize(stays, labels, [&](const SummaryLine& sum) {
-    if (sum.scope == Scope::total) total = sum.totals;
-    if (sum.scope != Scope::file && sum.scope != Scope::klass) return;
-    std::string label(SummaryRow(texts, Shown::as_stored, sum).subject().text);
-    Bar money{label, sum.totals.minutes, kYuan + std::string(Amount(sum.totals.minutes).text())};
-    Bar minutes{label, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())};
-    (sum.scope == Scope::file ? money_by_day : money_by_class).push_back(money);
-    (sum.scope == Scope::file ? minutes_by_day : minutes_by_class).push_back(minutes);
-  });
+  const Summary summary = summarize(stays, files.size());
+  const std::vector<Hours> hours = hours_per_file(stays, files.size());
+  const Totals& total = summary.total;
 
   // The days the account covers, as its title says them.
   std::string covered;
-  std::vector<std::string> known;
-  for (const std::string& day : days) {
-    if (!day.empty()) known.push_back(day);
+  std::optional<Day> earliest, latest;
+  for (const std::optional<Day>& day : files.days) {
+    if (!day) continue;
+    if (!earliest || *day < *earliest) earliest = day;
+    if (!latest || *day > *latest) latest = day;
   }
-  if (!known.empty()) {
-    std::sort(known.begin(), known.end(), [](const std::string& a, const std::string& b) {
-      return a.substr(4) < b.substr(4);  // by the date after the weekday
-    });
-    covered = known.front() == known.back() ? known.front() : known.front() + " to " + known.back();
+  if (earliest) {
+    covered = day_text(*earliest);
+    if (*latest != *earliest) covered += " to " + day_text(*latest);
   }
   html.raw(
       "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
@@ -280,15 +484,15 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   html.text(made);
   html.raw(". Money is in yuan (");
   html.text(kYuan);
-  html.raw(").</p>\n<p>From ");
+  html.raw("), at 0.1 a minute.</p>\n<p>From ");
   for (std::size_t k = 0; k < files.size(); ++k) {
     if (k > 0) html.raw(", ");
     html.raw("<code>");
-    html.text(files[k]);
+    html.text(files.names[k]);
     html.raw("</code>");
-    if (k < days.size() && !days[k].empty()) {
+    if (files.days[k]) {
       html.raw(" (");
-      html.text(days[k]);
+      html.text(day_text(*files.days[k]));
       html.raw(")");
     }
   }
@@ -299,20 +503,25 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
     html.raw("<p id=attention>Nothing: every file was read whole, and every stay is plain.</p>\n");
   } else {
     html.raw("<ul id=attention>\n");
-    for (const std::string& line : attention) {
+    const std::size_t shown = std::min(attention.size(), kListMost);
+    for (std::size_t k = 0; k < shown; ++k) {
       html.raw("<li>");
-      html.text(line);
+      html.text(attention[k]);
       html.raw("</li>\n");
     }
     html.raw("</ul>\n");
+    if (attention.size() > shown) {
+      html.raw("<p>");
+      html.number(static_cast<std::int64_t>(attention.size() - shown));
+      html.raw(" more: <code>labdesk-records --check</code> says every one.</p>\n");
+    }
   }
 
-  html.raw("<h2>Totals</h2>\n<table class=totals id=totals>\n");
-  static constexpr Column kMoney{"Money", "money", Align::right, 0};
-  static constexpr const Column* kTotalColumns[] = {&column::stays, &column::billed,
-                                                    &column::unbilled, &column::minutes, &kMoney};
-  html.heads(kTotalColumns);
-  html.raw("<tr>");
+  html.raw(
+      "<h2>Totals</h2>\n<table class=totals id=totals>\n<thead><tr><th class=n>Stays</th>"
+      "<th class=n>Billed</th><th class=n>");
+  html.text(kNoBill);
+  html.raw("</th><th class=n>Minutes</th><th class=n>Money</th></tr></thead>\n<tr>");
   html.raw("<td class=n id=total-stays>");
   html.number(total.stays);
   html.raw("</td><td class=n id=total-billed>");
@@ -322,18 +531,118 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
   html.raw("</td><td class=n id=total-minutes>");
   html.number(total.minutes);
   html.raw("</td><td class=n id=total-money>");
-  html.text(kYuan);
-  html.text(Amount(total.minutes).text());
+  html.text(money_text(total.minutes));
   html.raw("</td></tr>\n</table>\n");
 
   html.raw("<h2>Per day</h2>\n");
-  bar_chart(html, "Money per day (one file a day)", money_by_day);
+  day_table(html, files, summary, hours);
+  std::vector<Bar> money_by_day, minutes_by_day;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::int64_t minutes = summary.per_file[k].minutes;
+    money_by_day.push_back({files.labels[k], minutes, money_text(minutes)});
+    minutes_by_day.push_back({files.labels[k], minutes, std::string(Decimal(minutes).text())});
+  }
+  bar_chart(html, "Money per day", money_by_day);
   bar_chart(html, "Minutes per day", minutes_by_day);
+
+  html.raw("<h2>Busy hours</h2>\n");
+  heat_map(html, files, hours);
+
   html.raw("<h2>Per class</h2>\n");
-  bar_chart(html, "Money per class", money_by_class);
-  bar_chart(html, "Minutes per class", minutes_by_class);
-  html.raw("<h2>Hours of the day</h2>\n");
-  hour_chart(html, students_per_hour(stays));
+  {
+    static constexpr PageColumn kColumns[] = {{"Class"},       {"Stays", true},   {"Billed", true},
+                                              {kNoBill, true}, {"Minutes", true}, {"Money", true},
+                                              {"Share", true}};
+    html.open_table("classes", kColumns);
+    std::vector<Bar> money_by_class;
+    for (const Group& group : summary.classes) {
+      texts.use_file(group.head->file);
+      const ShownText klass(texts, group.head->klass(), Shown::as_stored);
+      const Totals& sum = group.totals;
+      html.raw("<tr>");
+      html.cell(klass.cell().text);
+      html.cell(Decimal(sum.stays).text(), true);
+      html.cell(Decimal(sum.billed).text(), true);
+      html.cell(Decimal(sum.unbilled).text(), true);
+      html.cell(Decimal(sum.minutes).text(), true);
+      html.cell(money_text(sum.minutes), true);
+      html.cell(Share(sum.minutes, total.minutes).text(), true);
+      html.raw("</tr>\n");
+      if (money_by_class.size() < kBarsMost) {
+        money_by_class.push_back(
+            {std::string(klass.cell().text), sum.minutes, money_text(sum.minutes)});
+      }
+    }
+    html.close_table();
+    bar_chart(html,
+              summary.classes.size() > kBarsMost ? "Money per class, the 25 with the most"
+                                                 : "Money per class",
+              money_by_class);
+  }
+
+  html.raw("<h2>Per student</h2>\n");
+  {
+    // Money is 0.1 a minute, so the most minutes are the most money too.
+    std::vector<const Group*> top;
+    for (const Group& group : summary.students) {
+      if (group.totals.minutes > 0) top.push_back(&group);
+    }
+    const std::size_t shown = std::min(top.size(), kTopStudents);
+    std::partial_sort(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(shown), top.end(),
+                      [](const Group* a, const Group* b) {
+                        // A tie goes to the student who came first.
+                        return std::tuple{a->totals.minutes, a->totals.billed, b} >
+                               std::tuple{b->totals.minutes, b->totals.billed, a};
+                      });
+    html.raw("<h3>The most minutes, and so the most money</h3>\n");
+    static constexpr PageColumn kTopColumns[] = {
+        {"No"}, {"Name"}, {"Class"}, {"Stays", true}, {"Minutes", true}, {"Money", true}};
+    html.open_table("top-students", kTopColumns);
+    for (std::size_t k = 0; k < shown; ++k) {
+      const Group& group = *top[k];
+      texts.use_file(group.head->file);
+      const ShownText no(texts, group.head->no(), Shown::as_stored);
+      const ShownText name(texts, group.head->name(), Shown::as_stored);
+      const ShownText klass(texts, group.head->klass(), Shown::as_stored);
+      html.raw("<tr>");
+      html.cell(no.cell().text);
+      html.cell(name.cell().text);
+      html.cell(klass.cell().text);
+      html.cell(Decimal(group.totals.stays).text(), true);
+      html.cell(Decimal(group.totals.minutes).text(), true);
+      html.cell(money_text(group.totals.minutes), true);
+      html.raw("</tr>\n");
+    }
+    html.close_table();
+
+    const std::vector<UnbilledStudent> unbilled = unbilled_students(stays);
+    html.raw("<h3>Everyone with a stay with no saved bill</h3>\n");
+    static constexpr PageColumn kUnbilledColumns[] = {
+        {"No"}, {"Name"}, {"Class"}, {"Stays with no saved bill", true}, {"Days"}};
+    html.open_table("unbilled-students", kUnbilledColumns);
+    const std::size_t listed = std::min(unbilled.size(), kListMost);
+    for (std::size_t k = 0; k < listed; ++k) {
+      const UnbilledStudent& student = unbilled[k];
+      texts.use_file(student.head->file);
+      const ShownText no(texts, student.head->no(), Shown::as_stored);
+      const ShownText name(texts, student.head->name(), Shown::as_stored);
+      const ShownText klass(texts, student.head->klass(), Shown::as_stored);
+      std::string days;
+      for (std::uint32_t file : student.files) {
+        if (!days.empty()) days += ", ";
+        days += files.labels[file];
+      }
+      html.raw("<tr>");
+      html.cell(no.cell().text);
+      html.cell(name.cell().text);
+      html.cell(klass.cell().text);
+      html.cell(Decimal(student.stays).text(), true);
+      html.cell(days);
+      html.raw("</tr>\n");
+    }
+    html.close_table();
+    more_than_shown(html, unbilled.size(), listed);
+  }
 
   html.raw(
       "<h2>Stays with no saved bill</h2>\n<p>No bill was saved for these: the student left "
@@ -341,9 +650,36 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
       "(choice 7), which leaves no trace in the file. ");
   html.number(total.unbilled);
   html.raw(" in all.</p>\n");
-  stay_table(html, stays, files, true);
+  {
+    html.open_table("unbilled", page_columns(kPageUnbilledColumns));
+    std::size_t listed = 0;
+    for (const Stay& stay : stays) {
+      if (!no_saved_bill(stay) || listed == kListMost) continue;
+      stay_row(html, files, stay, kPageUnbilledColumns);
+      ++listed;
+    }
+    html.close_table();
+    more_than_shown(html, static_cast<std::size_t>(total.unbilled), listed);
+  }
+
   html.raw("<h2>Every stay</h2>\n");
-  stay_table(html, stays, files, false);
+  if (stays.size() > kEveryStayMost) {
+    html.raw("<p id=every-stay>The ");
+    html.number(static_cast<std::int64_t>(stays.size()));
+    html.raw(" stays are too many to list on one page: the tables above sum them all. ");
+    html.raw(kWhereEveryStayIs);
+    html.raw("</p>\n");
+  } else {
+    html.open_table("every-stay", page_columns(kPageStayColumns));
+    for (std::size_t k = 0; k < stays.size(); ++k) {
+      stay_row(html, files, stays[k], kPageStayColumns);
+      const bool file_ends = k + 1 == stays.size() || stays[k + 1].file != stays[k].file;
+      if (file_ends && files.size() > 1) {
+        subtotal_row(html, files.labels[stays[k].file], summary.per_file[stays[k].file]);
+      }
+    }
+    html.close_table();
+  }
   html.raw("</body></html>\n");
 }
 

@@ -1,23 +1,29 @@
 // The owner's report: one self-contained HTML page (inline CSS and SVG, no
-// script, nothing fetched) that opens with a double click and prints well.
+// script, nothing fetched) that opens with a double click, reads on a phone
+// and prints well. However many the stays, the page stays light: past a
+// bound it lists the stays that need a look and says where the rest are.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/streams.h"
+#include "records_tool/days.h"
 #include "records_tool/stays.h"
 #include "records_tool/texts.h"
 
 namespace labdesk::records_tool {
 
+// The most stays the page lists one by one, and the most rows of each list
+// of stays or students that need a look.
+inline constexpr std::size_t kEveryStayMost = 2000;
+inline constexpr std::size_t kListMost = 500;
+
 // `attention`: what needs the owner's attention, one line each (attention.h),
-// shown first.
-// `days`: each file's day as shown ("Mon 2025-03-10", or empty), which
-// labels its bars and makes the title; `made`: when the page was made.
-void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays,
-                  const std::vector<std::string>& files, const std::vector<std::string>& days,
+// shown first; `made`: when the page was made ("2026-12-24 10:30").
+void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, const Files& files,
                   const std::vector<std::string>& attention, std::string_view made);
 
 }  // namespace labdesk::records_tool

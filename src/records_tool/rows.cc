@@ -1,5 +1,7 @@
 #include "records_tool/rows.h"
 
+#include <cstdint>
+
 namespace labdesk::records_tool {
 
 namespace {
@@ -22,7 +24,7 @@ Character character_at(std::string_view text, std::size_t at) {
 
 // `value`, once `texts` decode the texts of file number `file`: the first
 // member a row initializes, so that its texts after it are read that file's way.
-std::string_view from_file(Texts& texts, std::uint32_t file, std::string_view value) {
+From from_file(Texts& texts, std::uint32_t file, From value) {
   texts.use_file(file);
   return value;
 }
@@ -52,9 +54,8 @@ ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
 
 Cell file_cell(std::string_view file) { return {file, utf8_columns(file)}; }
 
-RecordRow::RecordRow(Texts& texts, Shown shown, std::string_view file, std::int64_t position,
-                     const student& s)
-    : file_(file),
+RecordRow::RecordRow(Texts& texts, Shown shown, From from, std::int64_t position, const student& s)
+    : from_(from),
       position_(position),
       no_(texts, text(s.no), shown),
       klass_(texts, text(s.klass), shown),
@@ -64,12 +65,12 @@ RecordRow::RecordRow(Texts& texts, Shown shown, std::string_view file, std::int6
       odd_(oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute)) {}
 
 std::array<Cell, std::size(kRecordColumns)> RecordRow::cells() const {
-  return {file_cell(file_), position_.text(), no_.cell(),      klass_.cell(), name_.cell(),
-          begin_.text(),    bill_.end(),      bill_.minutes(), bill_.amount()};
+  return {from_.day,    file_cell(from_.file), position_.text(), no_.cell(),      klass_.cell(),
+          name_.cell(), begin_.text(),         bill_.end(),      bill_.minutes(), bill_.amount()};
 }
 
-StayRow::StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& stay)
-    : file_(from_file(texts, stay.file, file)),
+StayRow::StayRow(Texts& texts, Shown shown, From from, const Stay& stay)
+    : from_(from_file(texts, stay.file, from)),
       no_(texts, stay.no(), shown),
       klass_(texts, stay.klass(), shown),
       name_(texts, stay.name(), shown),
@@ -84,38 +85,24 @@ StayRow::StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& s
   }
 }
 
-std::array<Cell, std::size(kStayCsvColumns)> StayRow::cells() const {
-  return {file_cell(file_), no_.cell(),  klass_.cell(),   name_.cell(),
-          begin_.text(),    bill_.end(), bill_.minutes(), bill_.amount(),
-          copies_.text(),   status_,     Cell(ends_)};
+std::array<Cell, std::size(kStayColumns)> StayRow::cells() const {
+  return {from_.day,      file_cell(from_.file), no_.cell(),  klass_.cell(),
+          name_.cell(),   begin_.text(),         bill_.end(), bill_.minutes(),
+          bill_.amount(), copies_.text(),        status_,     Cell(ends_)};
 }
 
-SummaryRow::SummaryRow(Texts& texts, Shown shown, const SummaryLine& sum)
-    : scope_(from_file(texts, sum.file, scope_name(sum.scope))),
-      stays_(sum.totals.stays),
-      billed_(sum.totals.billed),
-      unbilled_(sum.totals.unbilled),
-      minutes_(sum.totals.minutes),
-      amount_(sum.totals.minutes) {
-  if (!sum.stored) {
-    subject_.assign(sum.name);
-    subject_columns_ = utf8_columns(sum.name);
-    return;
+Share::Share(std::int64_t part, std::int64_t whole) {
+  // Tenths of a per cent, rounded half up, without a product that could overflow.
+  std::int64_t tenths = 0;
+  if (whole > 0 && part > 0) {
+    tenths = part <= INT64_MAX / 2000
+                 ? (part * 2000 / whole + 1) / 2
+                 : static_cast<std::int64_t>(static_cast<long double>(part) * 1000 / whole + 0.5L);
   }
-  const ShownText first(texts, sum.name, shown);
-  subject_.assign(first.cell().text);
-  subject_columns_ = first.cell().columns;
-  if (sum.scope == Scope::student) {
-    const ShownText second(texts, sum.student_name, shown);
-    subject_ += ' ';
-    subject_ += second.cell().text;
-    subject_columns_ += 1 + second.cell().columns;
-  }
-}
-
-std::array<Cell, std::size(kSummaryColumns)> SummaryRow::cells() const {
-  return {scope_,           subject(),       stays_.text(), billed_.text(),
-          unbilled_.text(), minutes_.text(), amount_.text()};
+  for (char c : Decimal(tenths / 10).text()) text_[size_++] = c;
+  text_[size_++] = '.';
+  text_[size_++] = static_cast<char>('0' + tenths % 10);
+  text_[size_++] = '%';
 }
 
 }  // namespace labdesk::records_tool

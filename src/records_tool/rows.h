@@ -3,6 +3,7 @@
 // table line, a CSV row or a row of the page.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,16 +60,21 @@ class BillFigures {
 // A file's name as the shell gave it; shown like a stored text.
 Cell file_cell(std::string_view file);
 
+// Where a row is from: its file's day (empty when not known) and the file,
+// named as given or by its label.
+struct From {
+  std::string_view day, file;
+};
+
 // One record, in the columns of kRecordColumns.
 class RecordRow {
  public:
-  RecordRow(Texts& texts, Shown shown, std::string_view file, std::int64_t position,
-            const student& s);
+  RecordRow(Texts& texts, Shown shown, From from, std::int64_t position, const student& s);
   std::array<Cell, std::size(kRecordColumns)> cells() const;
   const Oddities& oddities() const { return odd_; }
 
  private:
-  std::string_view file_;
+  From from_;
   Decimal position_;
   ShownText no_, klass_, name_;
   Clock begin_;
@@ -79,13 +85,12 @@ class RecordRow {
 // One stay, in the columns of kStayColumns.
 class StayRow {
  public:
-  StayRow(Texts& texts, Shown shown, std::string_view file, const Stay& stay);
-  // In the order of kStayCsvColumns, which begins with kStayColumns.
-  std::array<Cell, std::size(kStayCsvColumns)> cells() const;
+  StayRow(Texts& texts, Shown shown, From from, const Stay& stay);
+  std::array<Cell, std::size(kStayColumns)> cells() const;
   const Oddities& oddities() const { return odd_; }
 
  private:
-  std::string_view file_;
+  From from_;
   ShownText no_, klass_, name_;
   Clock begin_;
   BillFigures bill_;
@@ -95,22 +100,43 @@ class StayRow {
   Oddities odd_;
 };
 
-// One summary line, in the columns of kSummaryColumns. A class is decoded as
-// any stored text; a student is the number and the name, each decoded, with a
-// space between.
-class SummaryRow {
+// What a set of stays adds up to, in the columns of kTotalsColumns.
+class TotalsRow {
  public:
-  SummaryRow(Texts& texts, Shown shown, const SummaryLine& sum);
-  std::array<Cell, std::size(kSummaryColumns)> cells() const;
-  // The subject alone: the file, the class or the student.
-  Cell subject() const { return {subject_, subject_columns_}; }
+  explicit TotalsRow(const Totals& totals)
+      : stays_(totals.stays),
+        billed_(totals.billed),
+        unbilled_(totals.unbilled),
+        minutes_(totals.minutes),
+        amount_(totals.minutes) {}
+  std::array<Cell, std::size(kTotalsColumns)> cells() const {
+    return {stays_.text(), billed_.text(), unbilled_.text(), minutes_.text(), amount_.text()};
+  }
 
  private:
-  std::string_view scope_;
-  std::string subject_;
-  std::size_t subject_columns_ = 0;
   Decimal stays_, billed_, unbilled_, minutes_;
   Amount amount_;
 };
+
+// `part` of `whole` in per cent, to one decimal, rounded half up ("12.5%");
+// "0.0%" of nothing.
+class Share {
+ public:
+  Share(std::int64_t part, std::int64_t whole);
+  std::string_view text() const { return {text_, size_}; }
+
+ private:
+  char text_[32];
+  std::size_t size_ = 0;
+};
+
+// `cells` then `more`, as one row.
+template <std::size_t N, std::size_t M>
+std::array<Cell, N + M> joined(const std::array<Cell, N>& cells, const std::array<Cell, M>& more) {
+  std::array<Cell, N + M> row;
+  std::copy(cells.begin(), cells.end(), row.begin());
+  std::copy(more.begin(), more.end(), row.begin() + N);
+  return row;
+}
 
 }  // namespace labdesk::records_tool

@@ -7,20 +7,6 @@
 
 namespace labdesk::records_tool {
 
-std::string_view scope_name(Scope scope) {
-  switch (scope) {
-    case Scope::total:
-      return "total";
-    case Scope::file:
-      return "file";
-    case Scope::klass:
-      return "class";
-    case Scope::student:
-      return "student";
-  }
-  return "";
-}
-
 std::string_view status_name(Status status) {
   switch (status) {
     case Status::billed:
@@ -272,12 +258,7 @@ std::uint64_t hash_of(const KeyedHash& hash, std::string_view a, std::string_vie
 // The stays grouped by what `key` gives (two texts), each group in the order
 // of its first stay.
 template <typename Key>
-void by_key(const std::vector<Stay>& stays, Key key, Scope scope,
-            const std::function<void(const SummaryLine&)>& emit) {
-  struct Group {
-    const Stay* head;
-    Totals totals;
-  };
+std::vector<Group> by_key(const std::vector<Stay>& stays, Key key) {
   std::vector<Group> groups;
   HashIndex index;
   const KeyedHash hash;
@@ -292,42 +273,28 @@ void by_key(const std::vector<Stay>& stays, Key key, Scope scope,
         });
     groups[at].totals.add(stay);
   }
-  for (const Group& group : groups) {
-    SummaryLine line{scope, group.head->file, group.head->klass(), {}, true, group.totals};
-    if (scope == Scope::student) {
-      line.name = group.head->no();
-      line.student_name = group.head->name();
-    }
-    emit(line);
-  }
+  return groups;
 }
 
 }  // namespace
 
-void summarize(const std::vector<Stay>& stays, const std::vector<std::string>& files,
-               const std::function<void(const SummaryLine&)>& emit) {
-  Totals total;
-  std::vector<Totals> per_file(files.size());
+Summary summarize(const std::vector<Stay>& stays, std::size_t files) {
+  Summary summary;
+  summary.per_file.resize(files);
   for (const Stay& stay : stays) {
-    total.add(stay);
-    per_file[stay.file].add(stay);
+    summary.total.add(stay);
+    summary.per_file[stay.file].add(stay);
   }
-  emit({Scope::total, 0, "", {}, false, total});
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    emit({Scope::file, static_cast<std::uint32_t>(k), files[k], {}, false, per_file[k]});
-  }
-  by_key(
-      stays,
-      [](const Stay& s) {
-        return std::pair{s.klass(), std::string_view()};
-      },
-      Scope::klass, emit);
-  by_key(
-      stays,
-      [](const Stay& s) {
-        return std::pair{s.no(), s.name()};
-      },
-      Scope::student, emit);
+  summary.classes = by_key(stays, [](const Stay& s) {
+    return std::pair{s.klass(), std::string_view()};
+  });
+  std::stable_sort(summary.classes.begin(), summary.classes.end(),
+                   [](const Group& a, const Group& b) {
+                     return std::pair{a.totals.minutes, a.totals.billed} >
+                            std::pair{b.totals.minutes, b.totals.billed};
+                   });
+  summary.students = by_key(stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; });
+  return summary;
 }
 
 std::vector<Attention> attention_of(const std::vector<Stay>& stays) {

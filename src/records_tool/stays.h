@@ -111,7 +111,6 @@ class StayBook {
   bool first_tail_tells_ = false;  // its bytes after a NUL are not all zero
 };
 
-// What a set of stays adds up to.
 // What a set of stays adds up to. An odd stay counts in `stays` and `odd`
 // only; an inherited one is unbilled.
 struct Totals {
@@ -137,26 +136,22 @@ struct Attention {
 };
 std::vector<Attention> attention_of(const std::vector<Stay>& stays);
 
-// What a summary line sums: every stay, one file's, one class's or one
-// student's (number and name together).
-enum class Scope { total, file, klass, student };
-std::string_view scope_name(Scope scope);
-
-// One line of the summary: its scope, what it is about, and its totals. A
-// file is named as given; a class or a student is as stored (the student's
-// number, then the name), to be decoded before it is shown.
-struct SummaryLine {
-  Scope scope;
-  std::uint32_t file;  // whose texts these are: the first stay's file
-  std::string_view name;
-  std::string_view student_name;  // after the number, for a student
-  bool stored;
+// One class's or one student's stays: the first, whose texts name the
+// group, and what they add up to.
+struct Group {
+  const Stay* head;
   Totals totals;
 };
 
-// Gives each summary line to `emit` in turn: the whole, each file in the order
-// given, then the classes and the students in the order they first appear.
-void summarize(const std::vector<Stay>& stays, const std::vector<std::string>& files,
-               const std::function<void(const SummaryLine&)>& emit);
+// What the stays add up to: in all, per file in the order given, per class
+// (the most money first; money follows the minutes, so the billed stays
+// decide a tie, then the order of first appearance) and per student (number
+// and name together, in the order they first appear).
+struct Summary {
+  Totals total;
+  std::vector<Totals> per_file;
+  std::vector<Group> classes, students;
+};
+Summary summarize(const std::vector<Stay>& stays, std::size_t files);
 
 }  // namespace labdesk::records_tool

@@ -26,6 +26,7 @@
 #include "records_tool/report.h"
 #include "records_tool/stays.h"
 #include "records_tool/texts.h"
+#include "records_tool/workbook.h"
 
 namespace labdesk::records_tool {
 
@@ -131,16 +132,16 @@ int read_all(int fd, std::string& bytes) {
 // What is done with the records of each file in turn.
 class Run {
  public:
-  Run(const Options& options, const std::vector<std::string>& days, Output& out, Texts& texts)
+  Run(const Options& options, const Files& files, Output& out, Texts& texts)
       : options_(options),
-        days_(days),
+        files_(files),
         out_(out),
         texts_(texts),
-        listing_(out, options.format, texts, options.files.size() > 1) {}
+        listing_(out, options.format, texts, files) {}
 
   // Reads one file; returns its status.
   int file(std::size_t k) {
-    const std::string& file = options_.files[k];
+    const std::string& file = files_.names[k];
     const bool from_stdin = file == "-";
     int fd = 0;
     if (!from_stdin) {
@@ -151,30 +152,38 @@ class Run {
     return status;
   }
 
-  // Prints what comes after the last file.
-  void finish() {
+  // Prints or writes what comes after the last file; its status.
+  int finish() {
     switch (options_.mode) {
       case Mode::list:
         if (started_) listing_.footer(records_);
         break;
       case Mode::stays:
-        print_stays(out_, options_.format, texts_, book_.stays(), options_.files);
+        print_stays(out_, options_.format, texts_, book_.stays(), files_);
         break;
       case Mode::summary:
-        print_summary(out_, options_.format, texts_, book_.stays(), options_.files, days_);
+        print_summary(out_, options_.format, options_.summary, texts_, book_.stays(), files_);
         break;
       case Mode::report:
-        write_report(out_, texts_, book_.stays(), options_.files, days_,
-                     attention_lines(problems_, book_.stays(), texts_, options_.files), now());
+        write_report(out_, texts_, book_.stays(), files_,
+                     attention_lines(problems_, book_.stays(), texts_, files_.names), now());
+        break;
+      case Mode::workbook:
+        if (std::string error;
+            !write_workbook(options_.workbook, texts_, book_.stays(), files_, error)) {
+          Messages(2) << "labdesk-records: " << options_.workbook << ": " << error << "\n";
+          return kTrouble;
+        }
         break;
       case Mode::check:
         // The files' own lines have said what was torn; then what needs a look.
-        for (const std::string& line : attention_lines({}, book_.stays(), texts_, options_.files)) {
+        for (const std::string& line : attention_lines({}, book_.stays(), texts_, files_.names)) {
           out_.put(line);
           out_.put('\n');
         }
         break;
     }
+    return kWhole;
   }
 
  private:
@@ -184,7 +193,7 @@ class Run {
   }
 
   int read_file(std::size_t k, int fd, bool from_stdin) {
-    const std::string& file = options_.files[k];
+    const std::string& file = files_.names[k];
     // The same file named twice (as a path and through a link, say) counts once.
     platform::FileState state;
     if (!from_stdin && platform::file_state(fd, state) == 0) {
@@ -224,7 +233,7 @@ class Run {
 
   // Lists the records, adds them to the stays, or checks them.
   int take(std::size_t k, RecordStream& records) {
-    const std::string& file = options_.files[k];
+    const std::string& file = files_.names[k];
     book_.start_file(static_cast<std::uint32_t>(k));
     if (options_.mode == Mode::check) {
       const int status = check_file(out_, file, records, book_);
@@ -241,7 +250,7 @@ class Run {
     for (; next == RecordStream::Next::record; next = records.next(s)) {
       ++records_;
       if (options_.mode == Mode::list) {
-        listing_.row(file, ++position, s);
+        listing_.row(k, ++position, s);
       } else {
         book_.add(s);
       }
@@ -267,7 +276,7 @@ class Run {
   };
 
   const Options& options_;
-  const std::vector<std::string>& days_;
+  const Files& files_;
   Output& out_;
   Texts& texts_;
   Listing listing_;
@@ -293,26 +302,54 @@ std::optional<Day> day_of(const std::string& file) {
 }
 
 // The files in the order of their days (those with none last), each kept in
-// the order given among those of its day; and each one's day, as shown.
-void order_by_day(Options& options, std::vector<std::string>& days) {
+// the order given among those of its day.
+Files order_by_day(std::vector<std::string> names) {
   struct File {
     std::string name;
     std::optional<Day> day;
   };
   std::vector<File> files;
-  for (std::string& name : options.files) {
+  for (std::string& name : names) {
     std::optional<Day> day = day_of(name);
     files.push_back({std::move(name), day});
   }
   std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
     return a.day.has_value() && (!b.day.has_value() || *a.day < *b.day);
   });
-  options.files.clear();
-  days.clear();
+  names.clear();
+  std::vector<std::optional<Day>> days;
   for (File& file : files) {
-    options.files.push_back(std::move(file.name));
-    days.push_back(file.day ? day_text(*file.day) : std::string());
+    names.push_back(std::move(file.name));
+    days.push_back(file.day);
   }
+  return files_of(std::move(names), std::move(days));
+}
+
+// Why the workbook may not go to `path`, or nothing: it is new, empty or a
+// workbook already (a zip file), and none of the files read. A data file
+// named by mistake is never written over.
+std::string workbook_place_problem(const std::string& path, const Files& files) {
+  platform::FileState place;
+  if (platform::path_state(path.c_str(), place) != 0) return {};  // a new file
+  if (!place.regular) return "not a file: nothing was written";
+  for (const std::string& name : files.names) {
+    platform::FileState read;
+    if (name != "-" && platform::path_state(name.c_str(), read) == 0 &&
+        read.device == place.device && read.index == place.index) {
+      return "one of the files read: nothing was written";
+    }
+  }
+  int fd = -1;
+  if (int error = platform::open_for_reading(path.c_str(), fd); error != 0) {
+    return platform::error_text(error);
+  }
+  char start[4] = {};
+  std::size_t got = 0;
+  const int error = platform::read_some(fd, start, sizeof start, got);
+  platform::close_file(fd);
+  if (error != 0) return platform::error_text(error);
+  if (got == 0 || (got == 4 && std::memcmp(start, "PK\x03\x04", 4) == 0)) return {};
+  return "not a workbook: nothing was written";
 }
 
 }  // namespace
@@ -320,9 +357,16 @@ void order_by_day(Options& options, std::vector<std::string>& days) {
 int run(int argc, const char* const* argv) {
   Parsed parsed = parse_arguments(argc, argv);
   if (parsed.status) return *parsed.status;
-  std::vector<std::string> days;
-  order_by_day(parsed.options, days);
   const Options& options = parsed.options;
+  const Files files = order_by_day(options.files);
+  if (options.mode == Mode::workbook) {
+    std::string problem =
+        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files) : kWorkbooksNotBuilt;
+    if (!problem.empty()) {
+      Messages(2) << "labdesk-records: " << options.workbook << ": " << problem << "\n";
+      return kTrouble;
+    }
+  }
 
   GbkToUtf8 gbk;
   if ((options.encoding == Encoding::gbk || options.encoding == Encoding::automatic) &&
@@ -340,18 +384,18 @@ int run(int argc, const char* const* argv) {
     out.recode_with(write_utf8_as_gbk);
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
-  Run work(options, days, out, texts);
+  Run work(options, files, out, texts);
   int status = kWhole;
-  for (std::size_t k = 0; k < options.files.size(); ++k) {
+  for (std::size_t k = 0; k < files.size(); ++k) {
     int file_status = work.file(k);
     if (file_status > status) status = file_status;
   }
-  work.finish();
+  status = std::max(status, work.finish());
   out.flush();
-  for (std::size_t k = 0; k < options.files.size(); ++k) {
+  for (std::size_t k = 0; k < files.size(); ++k) {
     const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
     if (replaced == 0) continue;
-    Messages(2) << "labdesk-records: " << name_of(options.files[k]) << ": " << replaced
+    Messages(2) << "labdesk-records: " << name_of(files.names[k]) << ": " << replaced
                 << (replaced == 1 ? " byte" : " bytes")
                 << " of text did not convert and show as U+FFFD\n";
   }

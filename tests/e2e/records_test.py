@@ -1,11 +1,14 @@
 """labdesk-records, run as a user would run it, on data files that the desk
 program itself writes or that the tests build from the record layout."""
 
+import csv as csv_module
+import io
 import os
 import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -16,7 +19,8 @@ BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
 
 HEADER = ("    #  No" + " " * 20 + "Class" + " " * 17 + "Name" + " " * 26
           + " Begin     End   Minutes     Amount\n").encode()
-CSV_HEADER = b"position,no,class,name,begin,end,minutes,amount\r\n"
+CSV_HEADER = b"day,file,position,no,class,name,begin,end,minutes,amount\r\n"
+STAY_CSV_HEADER = b"day,file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n"
 
 
 def row(position, no, klass, name, begin, end=b"", minutes=b"", amount=b"", name_columns=None, odd=b""):
@@ -38,6 +42,12 @@ class Tool(unittest.TestCase):
 
     def records(self, *args, data=None, stdin=b""):
         return records(*args, cwd=self.dir, data=data, stdin=stdin)
+
+    def where(self, name="jifang.txt", shown=None):
+        """The day and file fields that begin a CSV row of the file `name`:
+        a file whose path names no date is of the day it was last written."""
+        modified = os.stat(os.path.join(self.dir, name)).st_mtime
+        return time.strftime("%Y-%m-%d", time.localtime(modified)).encode() + b"," + (shown or name.encode()) + b","
 
 
 ANN_BILLED = record(b"B7", b"EE2", b"Ann", (9, 5), (11, 40))
@@ -118,15 +128,15 @@ class Gbk(Tool):
         fffd = "\ufffd".encode()
         # 0xFF starts no character; a lone 0xD5 is cut off by the field's end.
         r = self.records("--from-gbk", "--csv", data=record(b"\xffA", b"EE2", b"Ann\xd5", (9, 5)))
-        self.assertEqual(r.out, CSV_HEADER + b"1," + fffd + b"A,EE2,Ann" + fffd + b",9:05,,,\r\n")
+        self.assertEqual(r.out, CSV_HEADER + self.where() + b"1," + fffd + b"A,EE2,Ann" + fffd + b",9:05,,,\r\n")
 
 
 class Csv(Tool):
     def test_rows_with_a_header_and_fields_quoted_where_needed(self):
         data = ANN_BILLED + record(b"A,1", b'C"S', b"Zo\r\ne", (8, 30))
         r = self.records("--csv", "--force", data=data)  # no desk types a CR or LF in a word
-        self.assertEqual(r.out, CSV_HEADER + b"1,B7,EE2,Ann,9:05,11:40,155,15.50\r\n"
-                         + b'2,"A,1","C""S","Zo\r\ne",8:30,,,\r\n')
+        self.assertEqual(r.out, CSV_HEADER + self.where() + b"1,B7,EE2,Ann,9:05,11:40,155,15.50\r\n"
+                         + self.where() + b'2,"A,1","C""S","Zo\r\ne",8:30,,,\r\n')
         self.assertEqual(r.status, 0)
 
 
@@ -139,16 +149,17 @@ class SpreadsheetFormulas(Tool):
         with open(os.path.join(self.dir, name), "wb") as f:
             f.write(data)
         r = self.records("--csv", name)
-        self.assertEqual(r.out.splitlines()[1:], [b"1,'=1+1,'-5,'@SUM(A1),10:00,9:00,-60,-6.00",
-                                                  b"2,'+A1,CS1,Zoe,8:00,,,"])
+        guarded = self.where(name, b"'=cmd.txt")
+        self.assertEqual(r.out.splitlines()[1:], [guarded + b"1,'=1+1,'-5,'@SUM(A1),10:00,9:00,-60,-6.00",
+                                                  guarded + b"2,'+A1,CS1,Zoe,8:00,,,"])
         stays = self.records("--stays", "--csv", name).out.splitlines()
-        self.assertTrue(stays[1].startswith(b"'=cmd.txt,'=1+1,'-5,'@SUM(A1),10:00,"), stays[1])
-        summary = self.records("--summary", "--csv", name).out.splitlines()
-        self.assertIn(b"file,'=cmd.txt,2,0,1,0,0.00", summary)
-        self.assertIn(b"class,'-5,1,0,0,0,0.00", summary)
+        self.assertTrue(stays[1].startswith(guarded + b"'=1+1,'-5,'@SUM(A1),10:00,"), stays[1])
+        self.assertIn(guarded + b"2,0,1,0,0.00", self.records("--summary=day", "--csv", name).out.splitlines())
+        self.assertIn(b"'-5,1,0,0,0,0.00,0.0%", self.records("--summary=class", "--csv", name).out.splitlines())
+        self.assertIn(b"'+A1,Zoe,1,0,1,0,0.00", self.records("--summary=student", "--csv", name).out.splitlines())
         # --csv-raw keeps every text as stored.
         raw = self.records("--csv-raw", name).out.splitlines()
-        self.assertEqual(raw[1], b"1,=1+1,-5,@SUM(A1),10:00,9:00,-60,-6.00")
+        self.assertEqual(raw[1], self.where(name) + b"1,=1+1,-5,@SUM(A1),10:00,9:00,-60,-6.00")
 
 
 class Check(Tool):
@@ -202,12 +213,14 @@ class CommandLine(Tool):
 
     def test_usage_errors(self):
         for args in [("--bogus",), ("-x",), ("--check", "--csv"), ("--report", "--csv"),
-                     ("--stays", "--summary"), ("--bom",), ("--encoding=latin1",)]:
+                     ("--stays", "--summary"), ("--bom",), ("--encoding=latin1",),
+                     ("--summary", "--csv"), ("--summary=week",), ("--xlsx",),
+                     ("--xlsx=a.xlsx", "--csv"), ("--xlsx=a.xlsx", "--encoding=bytes")]:
             with self.subTest(args=args):
                 r = self.records(*args, data=ZOE)
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(b"labdesk-records: "), r.err)
-                self.assertIn(b"\nUsage: labdesk-records [--stays|--summary|--report|--check]", r.err)
+                self.assertIn(b"\nUsage: labdesk-records [--stays|--summary|--report|--xlsx=FILE|--check]", r.err)
 
     def test_a_value_after_a_space_and_the_short_help(self):
         data = record(b"A1", b"CS1", "张伟".encode("gbk"), (8, 0))
@@ -238,9 +251,9 @@ class CommandLine(Tool):
         p = subprocess.run([RECORDS, "--csv", "torn", "whole"], stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, cwd=self.dir, timeout=60)
         lines = p.stdout.splitlines()
-        self.assertEqual(lines[1:], [b"torn,1,A1,CS1,Zoe,8:30,,,",
+        self.assertEqual(lines[1:], [self.where("torn") + b"1,A1,CS1,Zoe,8:30,,,",
                                      b"labdesk-records: torn: a torn piece of 10 bytes at offset 84 is not listed",
-                                     b"whole,1,B7,EE2,Ann,9:05,11:40,155,15.50"])
+                                     self.where("whole") + b"1,B7,EE2,Ann,9:05,11:40,155,15.50"])
 
     def test_a_file_that_cannot_be_read_is_named_with_the_reason(self):
         os.mkdir(os.path.join(self.dir, "folder"))
@@ -318,10 +331,10 @@ def desk_file(stdin, data=ANN):
 class Stays(Tool):
     def test_copies_make_one_stay_billed_at_its_last_end(self):
         r = self.records("--stays", "--csv", data=desk_file(DAY))
-        self.assertEqual(r.out, b"file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n"
-                         b"jifang.txt,B7,EE2,Ann,9:05,,,,1,unbilled,\r\n"
-                         b"jifang.txt,A1,CS1,Zoe,8:30,10:35,125,12.50,3,rebilled,10:05 10:35\r\n"
-                         b"jifang.txt,C3,EE2,Bo,9:00,,,,1,unbilled,\r\n")
+        self.assertEqual(r.out, STAY_CSV_HEADER
+                         + self.where() + b"B7,EE2,Ann,9:05,,,,1,unbilled,\r\n"
+                         + self.where() + b"A1,CS1,Zoe,8:30,10:35,125,12.50,3,rebilled,10:05 10:35\r\n"
+                         + self.where() + b"C3,EE2,Bo,9:00,,,,1,unbilled,\r\n")
         self.assertEqual((r.status, r.err), (0, b""))
 
     def test_the_table_of_stays_and_its_sum(self):
@@ -334,16 +347,29 @@ class Stays(Tool):
         self.assertEqual(lines[-1], b"3 stays: 1 billed, 2 unbilled, 125 minutes, 12.50")
 
     def test_the_summary_in_all_per_file_class_and_student(self):
-        r = self.records("--summary", "--csv", data=desk_file(DAY))
-        self.assertEqual(r.out, b"scope,name,stays,billed,unbilled,minutes,amount\r\n"
-                         b"total,,3,1,2,125,12.50\r\n"
-                         b"file,jifang.txt,3,1,2,125,12.50\r\n"
-                         # classes and students in the order they first appear
-                         b"class,EE2,2,0,2,0,0.00\r\n"
-                         b"class,CS1,1,1,0,125,12.50\r\n"
-                         b"student,B7 Ann,1,0,1,0,0.00\r\n"
-                         b"student,A1 Zoe,1,1,0,125,12.50\r\n"
-                         b"student,C3 Bo,1,0,1,0,0.00\r\n")
+        data = desk_file(DAY)
+        csv = {scope: self.records("--summary=" + scope, "--csv", data=data).out
+               for scope in ("total", "day", "class", "student")}
+        self.assertEqual(csv["total"], b"stays,billed,unbilled,minutes,amount\r\n3,1,2,125,12.50\r\n")
+        self.assertEqual(csv["day"], b"day,file,stays,billed,unbilled,minutes,amount\r\n"
+                         + self.where() + b"3,1,2,125,12.50\r\n")
+        # the classes the most money first, the students in the order they first came
+        self.assertEqual(csv["class"], b"class,stays,billed,unbilled,minutes,amount,share\r\n"
+                         b"CS1,1,1,0,125,12.50,100.0%\r\n"
+                         b"EE2,2,0,2,0,0.00,0.0%\r\n")
+        self.assertEqual(csv["student"], b"no,name,stays,billed,unbilled,minutes,amount\r\n"
+                         b"B7,Ann,1,0,1,0,0.00\r\n"
+                         b"A1,Zoe,1,1,0,125,12.50\r\n"
+                         b"C3,Bo,1,0,1,0,0.00\r\n")
+        # Summing a column of one scope's CSV gives the total, as a spreadsheet would.
+        for scope in ("day", "class", "student"):
+            rows = list(csv_module.reader(io.StringIO(csv[scope].decode())))
+            self.assertEqual(sum(int(row[-3 if scope == "class" else -2]) for row in rows[1:]), 125, scope)
+        # A table shows each scope as a table of its own.
+        table = self.records("--summary", data=data).out
+        self.assertEqual([line for line in table.splitlines() if line and not line[:1].isspace()
+                          and line.split()[0] in (b"In", b"Per")],
+                         [b"In all", b"Per day", b"Per class, the most money first", b"Per student"])
 
     def test_thousands_of_stays_each_found_again_by_its_later_copy(self):
         # Far more stays and students than the first room of the index holds:
@@ -352,13 +378,13 @@ class Stays(Tool):
         first = b"".join(record(b"S%d" % k, b"C%d" % (k % 7), b"N%d" % k, (8, k % 60)) for k in range(count))
         later = b"".join(record(b"S%d" % k, b"C%d" % (k % 7), b"N%d" % k, (8, k % 60), (9, k % 60))
                          for k in range(count))
-        r = self.records("--summary", "--csv", data=first + later)
-        lines = r.out.splitlines()
-        self.assertEqual(lines[1:3], [b"total,,3000,3000,0,180000,18000.00",
-                                      b"file,jifang.txt,3000,3000,0,180000,18000.00"])
-        self.assertEqual(sum(line.startswith(b"class,") for line in lines), 7)
-        self.assertEqual(sum(line.startswith(b"student,") for line in lines), count)
-        self.assertEqual(lines[-1], b"student,S2999 N2999,1,1,0,60,6.00")
+        data = first + later
+        self.assertEqual(self.records("--summary=total", "--csv", data=data).out.splitlines()[1],
+                         b"3000,3000,0,180000,18000.00")
+        self.assertEqual(len(self.records("--summary=class", "--csv", data=data).out.splitlines()), 1 + 7)
+        lines = self.records("--summary=student", "--csv", data=data).out.splitlines()
+        self.assertEqual(len(lines), 1 + count)
+        self.assertEqual(lines[-1], b"S2999,N2999,1,1,0,60,6.00")
 
     def test_several_files_are_days_whose_stays_never_join(self):
         one_visit = b"6 A1 CS1 Zoe 8:30\n5 A1 9:00\n7\n8\n"
@@ -367,36 +393,46 @@ class Stays(Tool):
                 f.write(desk_file(one_visit, data=ANN_BILLED))
         r = self.records("--stays", "--csv", "mon", "tue")
         self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed,9:00\r\n"), 2)
-        self.assertTrue(r.out.splitlines()[3].startswith(b"tue,"))
-        r = self.records("--summary", "--csv", "mon", "tue")
-        self.assertIn(b"total,,4,4,0,370,37.00\r\n", r.out)
-        self.assertIn(b"file,mon,2,2,0,185,18.50\r\nfile,tue,2,2,0,185,18.50\r\n", r.out)
-        # The listing gains a file column, and numbers each file's records from 1.
+        self.assertTrue(r.out.splitlines()[3].startswith(self.where("tue")))
+        self.assertEqual(self.records("--summary=total", "--csv", "mon", "tue").out.splitlines()[1],
+                         b"4,4,0,370,37.00")
+        r = self.records("--summary=day", "--csv", "mon", "tue")
+        self.assertIn(self.where("mon") + b"2,2,0,185,18.50\r\n" + self.where("tue") + b"2,2,0,185,18.50\r\n", r.out)
+        # Each file's records are numbered from 1; a table names the file when there are several.
         r = self.records("--csv", "mon", "tue")
-        self.assertTrue(r.out.startswith(b"file,position,no,class,name,begin,end,minutes,amount\r\n"
-                                          b"mon,1,B7,"), r.out)
-        self.assertIn(b"\r\ntue,1,B7,", r.out)
+        self.assertTrue(r.out.startswith(CSV_HEADER + self.where("mon") + b"1,B7,"), r.out)
+        self.assertIn(b"\r\n" + self.where("tue") + b"1,B7,", r.out)
         self.assertIn(b"File", self.records("mon", "tue").out.splitlines()[0])
+        self.assertNotIn(b"File", self.records("mon").out.splitlines()[0])
 
     def test_the_table_of_several_files_lines_up_behind_a_file_column(self):
         for day in ("mon", "tue"):
             with open(os.path.join(self.dir, day), "wb") as f:
                 f.write(ZOE if day == "mon" else ANN_BILLED)
         lines = self.records("--stays", "mon", "tue").out.splitlines()
-        # The file is 12 wide, the number 20, the class 20, the name 28, two blanks between.
-        self.assertEqual(lines[0], b"File" + b" " * 10 + b"No" + b" " * 20 + b"Class" + b" " * 17 + b"Name"
-                         + b" " * 26 + b" Begin     End   Minutes     Amount  Copies  Status")
-        self.assertEqual(lines[1], b"mon" + b" " * 11 + b"A1" + b" " * 20 + b"CS1" + b" " * 19 + b"Zoe"
-                         + b" " * 27 + b"  8:30" + b" " * 36 + b"1  unbilled")
-        self.assertEqual(lines[2], b"tue" + b" " * 11 + b"B7" + b" " * 20 + b"EE2" + b" " * 19 + b"Ann"
-                         + b" " * 27 + b"  9:05   11:40       155      15.50       1  billed")
+        # Each column as wide as its head or its widest value, two blanks between.
+        self.assertEqual(lines[:3], [b"File  No  Class  Name  Begin    End  Minutes  Amount  Copies  Status",
+                                     b"mon   A1  CS1    Zoe    8:30" + b" " * 31 + b"1  unbilled",
+                                     b"tue   B7  EE2    Ann    9:05  11:40      155   15.50       1  billed"])
+        # A long path, as a drag and drop gives it, is named by its day or by
+        # the shortest tail that tells it apart, and pushes no head out of line.
+        week = os.path.join(self.dir, "owner", "Documents", "room", "week")
+        for day in ("2025-03-10", "2025-03-11"):
+            os.makedirs(os.path.join(week, day))
+            with open(os.path.join(week, day, "jifang.txt"), "wb") as f:
+                f.write(ANN_BILLED)
+        lines = self.records("--stays", os.path.join(week, "2025-03-10", "jifang.txt"),
+                             os.path.join(week, "2025-03-11", "jifang.txt")).out.splitlines()
+        self.assertEqual(lines[:3], [b"File        No  Class  Name  Begin    End  Minutes  Amount  Copies  Status",
+                                     b"2025-03-10  B7  EE2    Ann    9:05  11:40      155   15.50       1  billed",
+                                     b"2025-03-11  B7  EE2    Ann    9:05  11:40      155   15.50       1  billed"])
 
     def test_a_file_that_cannot_be_read_among_several(self):
         with open(os.path.join(self.dir, "mon"), "wb") as f:
             f.write(ZOE)
         r = self.records("--stays", "--csv", "mon", "missing")
         self.assertEqual(r.status, 2)
-        self.assertIn(b"mon,A1,CS1,Zoe,8:30,,,,1,unbilled,\r\n", r.out)
+        self.assertIn(self.where("mon") + b"A1,CS1,Zoe,8:30,,,,1,unbilled,\r\n", r.out)
         self.assertIn(b"labdesk-records: missing: ", r.err)
 
 
@@ -424,10 +460,10 @@ class WhatHappened(Tool):
         r = self.records("--stays", "--csv", *args, data=desk_file(stdin, data=data))
         self.assertEqual(r.status, 0, r.err)
         # no, begin, end, amount, status, ends
-        return [(f[1], f[4], f[5], f[7], f[9], f[10]) for f in (line.split(b",") for line in r.out.splitlines()[1:])]
+        return [(f[2], f[5], f[6], f[8], f[10], f[11]) for f in (line.split(b",") for line in r.out.splitlines()[1:])]
 
     def total_money(self, data):
-        r = self.records("--summary", "--csv", data=data)
+        r = self.records("--summary=total", "--csv", data=data)
         return r.out.splitlines()[1].split(b",")[-1]
 
     def test_an_end_that_came_with_the_spare_slot_is_no_bill(self):
@@ -455,7 +491,7 @@ class WhatHappened(Tool):
         # (Zoe is the file's first record too: the bill asks for her slot and
         # for the spare slot that holds her record.)
         data = desk_file(b"6 A1 CS1 Zoe 8:30\n5 A1 10:05 10:05\n8\n", data=b"")
-        self.assertEqual(self.records("--stays", "--csv", data=data).out.splitlines()[1].split(b",")[9],
+        self.assertEqual(self.records("--stays", "--csv", data=data).out.splitlines()[1].split(b",")[10],
                          b"unbilled")
         page = self.records("--report", data=data).out
         section = page[page.index(b"<h2>Stays with no saved bill</h2>"):page.index(b"<h2>Every stay</h2>")]
@@ -479,7 +515,7 @@ class WhatHappened(Tool):
                 data = desk_file(day, data=b"")
                 self.assertIn(said, self.records("--check", data=data).out.splitlines())
                 stays = self.records("--stays", "--csv", data=data).out.splitlines()
-                self.assertIn(status, [line.split(b",")[9] for line in stays[1:]])
+                self.assertIn(status, [line.split(b",")[10] for line in stays[1:]])
 
     def test_likely_one_visit_is_said(self):
         # Two attendants type the class two ways; a name is corrected in a
@@ -504,7 +540,7 @@ class WhatHappened(Tool):
                 self.assertEqual(r.status, 2)
                 self.assertEqual(r.err, b"labdesk-records: " + name.encode()
                                  + b": not a data file of the desk (record 1 at offset 0)\n")
-                self.assertIn(b"total,,0,0,0,0,0.00", self.records("--summary", "--csv", name).out)
+                self.assertIn(b"0,0,0,0,0.00", self.records("--summary=total", "--csv", name).out.splitlines())
                 self.assertEqual(self.records("--force", name).status, 0)
 
     def test_files_are_days_in_the_order_of_their_dates(self):
@@ -514,12 +550,15 @@ class WhatHappened(Tool):
             os.makedirs(os.path.dirname(os.path.join(self.dir, name)), exist_ok=True)
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(ZOE)
-        r = self.records("--summary", "week/2025_03_12/jifang.txt", "2025-03-11.txt", "20250310.txt")
-        files = [line[9:9 + 49].strip() for line in r.out.splitlines() if line.startswith(b"file ")]
-        self.assertEqual(files, [b"20250310.txt, Mon 2025-03-10", b"2025-03-11.txt, Tue 2025-03-11",
-                                 b"week/2025_03_12/jifang.txt, Wed 2025-03-12"])
+        r = self.records("--summary=day", "--csv", "week/2025_03_12/jifang.txt", "2025-03-11.txt", "20250310.txt")
+        self.assertEqual([line.split(b",")[:2] for line in r.out.splitlines()[1:]],
+                         [[b"2025-03-10", b"20250310.txt"], [b"2025-03-11", b"2025-03-11.txt"],
+                          [b"2025-03-12", b"week/2025_03_12/jifang.txt"]])
+        r = self.records("--stays", "--csv", "week/2025_03_12/jifang.txt", "2025-03-11.txt", "20250310.txt")
+        self.assertEqual([line.split(b",")[0] for line in r.out.splitlines()[1:]],
+                         [b"2025-03-10", b"2025-03-11", b"2025-03-12"])
         page = self.records("--report", "2025-03-11.txt", "20250310.txt").out
-        self.assertIn(b">Mon 2025-03-10</text>", page)
+        self.assertIn(b">2025-03-10</text>", page)
         # The title says the days the account covers, and the page when it was made.
         self.assertIn(b"<title>labdesk: the room's account, Mon 2025-03-10 to Tue 2025-03-11</title>", page)
         self.assertRegex(page, rb"<p id=made>Made \d{4}-\d\d-\d\d \d\d:\d\d\. Money is in yuan")
@@ -553,8 +592,8 @@ class WhatHappened(Tool):
         with open(os.path.join(self.dir, "mon.txt"), "wb") as f:
             f.write(ANN_BILLED)
         os.symlink("mon.txt", os.path.join(self.dir, "link.txt"))
-        r = self.records("--summary", "--csv", "mon.txt", "link.txt", "mon.txt")
-        self.assertEqual(r.out.splitlines()[1], b"total,,1,1,0,155,15.50")
+        r = self.records("--summary=total", "--csv", "mon.txt", "link.txt", "mon.txt")
+        self.assertEqual(r.out.splitlines()[1], b"1,1,0,155,15.50")
         self.assertEqual(r.err, b"labdesk-records: link.txt: the same file as mon.txt; read once\n"
                          b"labdesk-records: mon.txt: the same file as mon.txt; read once\n")
         self.assertEqual(r.status, 0)
@@ -572,13 +611,13 @@ class WhatHappened(Tool):
                     with open(os.path.join(self.dir, name), "wb") as f:
                         f.write(r.data or b"")  # choice 1 alone makes no file
                     names.append(name)
-                lines = self.records("--summary", "--csv", *names).out.splitlines()
+                lines = self.records("--summary=total", "--csv", *names).out.splitlines()
                 self.assertEqual(lines[1].split(b",")[-1], total)
                 if args:
+                    days = self.records("--summary=day", "--csv", *names).out.splitlines()
                     for name, (_, money) in self.WEEK.items():
-                        self.assertIn(b"file," + name.encode() + b",", b"\n".join(lines))
-                        self.assertIn(money, [line.split(b",")[-1] for line in lines
-                                              if line.startswith(b"file," + name.encode())])
+                        self.assertIn(money, [line.split(b",")[-1] for line in days
+                                              if line.startswith(self.where(name))])
 
     def test_a_week_of_habits_adds_up_to_what_was_taken(self):
         # Five days, one file each, each attendant with a habit of the desk's:
@@ -587,12 +626,11 @@ class WhatHappened(Tool):
         for name, (stdin, _) in days.items():
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(desk_file(stdin, data=b""))
-        r = self.records("--summary", "--csv", *days)
-        lines = r.out.splitlines()
-        self.assertEqual(lines[1], b"total,,9,8,1,690,69.00")
+        self.assertEqual(self.records("--summary=total", "--csv", *days).out.splitlines()[1], b"9,8,1,690,69.00")
+        lines = self.records("--summary=day", "--csv", *days).out.splitlines()
         for name, (_, money) in days.items():
             with self.subTest(day=name):
-                self.assertIn(money, [line.split(b",")[-1] for line in lines if line.startswith(b"file," + name.encode())])
+                self.assertIn(money, [line.split(b",")[-1] for line in lines if line.startswith(self.where(name))])
 
 
 class Encodings(Tool):
@@ -611,10 +649,10 @@ class Encodings(Tool):
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
         r = self.records("--csv", "gbk.txt", "utf8.txt")
-        self.assertEqual(r.out.splitlines()[1:], [b"gbk.txt,1,A1,CS1," + self.UTF8 + b",8:00,,,",
-                                                  b"gbk.txt,2,A2,CS1," + "陆伟".encode() + b",8:00,,,",
-                                                  b"gbk.txt,3,A3,CS1,Bo\xef\xbf\xbd,8:00,,,",
-                                                  b"utf8.txt,1,A4,CS1," + self.UTF8 + b",8:00,,,"])
+        self.assertEqual(r.out.splitlines()[1:], [self.where("gbk.txt") + b"1,A1,CS1," + self.UTF8 + b",8:00,,,",
+                                                  self.where("gbk.txt") + b"2,A2,CS1," + "陆伟".encode() + b",8:00,,,",
+                                                  self.where("gbk.txt") + b"3,A3,CS1,Bo\xef\xbf\xbd,8:00,,,",
+                                                  self.where("utf8.txt") + b"1,A4,CS1," + self.UTF8 + b",8:00,,,"])
         self.assertEqual(r.err, b"labdesk-records: gbk.txt: 1 byte of text did not convert and show as U+FFFD\n")
         # Both names take four columns in the table, whatever they were typed in.
         table = self.records("gbk.txt").out.splitlines()
@@ -628,13 +666,13 @@ class Encodings(Tool):
         for option, name in cases:
             with self.subTest(option=option):
                 self.assertEqual(self.records("--csv", option, data=data).out.splitlines()[1],
-                                 b"1,A1,CS1," + name + b",8:00,,,")
+                                 self.where() + b"1,A1,CS1," + name + b",8:00,,,")
         # UTF-8 bytes read as GBK are not what was typed, but each shows as something.
         self.assertNotEqual(self.records("--csv", "--encoding=gbk", data=data).out.splitlines()[1],
-                            b"1,A1,CS1," + self.UTF8 + b",8:00,,,")
+                            self.where() + b"1,A1,CS1," + self.UTF8 + b",8:00,,,")
         gbk_as_utf8 = self.records("--csv", "--encoding=utf-8", data=record(b"A1", b"C", self.GBK, (8, 0)))
         # D5 C5 CE B0: two bytes that start no character here, then CE B0, which is one.
-        self.assertEqual(gbk_as_utf8.out.splitlines()[1], b"1,A1,C," + fffd * 2 + b"\xce\xb0,8:00,,,")
+        self.assertEqual(gbk_as_utf8.out.splitlines()[1], self.where() + b"1,A1,C," + fffd * 2 + b"\xce\xb0,8:00,,,")
 
     def test_a_byte_order_mark_for_spreadsheets(self):
         r = self.records("--csv", "--bom", data=ZOE)
@@ -661,11 +699,11 @@ class Edges(Tool):
         for minute, shown in [(0, b"8:00"), (9, b"8:09"), (10, b"8:10"), (59, b"8:59"), (100, b"8:100")]:
             with self.subTest(minute=minute):
                 r = self.records("--csv", data=record(b"A1", b"C", b"Zoe", (8, minute)))
-                self.assertEqual(r.out.splitlines()[1], b"1,A1,C,Zoe," + shown + b",,,")
+                self.assertEqual(r.out.splitlines()[1], self.where() + b"1,A1,C,Zoe," + shown + b",,,")
 
     def test_a_field_of_only_a_cr_or_only_an_lf_is_quoted(self):
         r = self.records("--csv-raw", "--force", data=record(b"\r", b"\n", b"x", (8, 0)))
-        self.assertEqual(r.out.split(b"\r\n")[1], b'1,"\r","\n",x,8:00,,,')
+        self.assertEqual(r.out.split(b"\r\n")[1], self.where() + b'1,"\r","\n",x,8:00,,,')
 
     def test_a_full_width_gbk_letter_takes_two_columns(self):
         wide_a = b"\xa3\xc1"  # GBK for U+FF21, FULLWIDTH LATIN CAPITAL LETTER A

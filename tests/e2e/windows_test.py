@@ -152,7 +152,7 @@ class RecordsSameAsLinux(unittest.TestCase):
         for name, content in [("mon", data), ("tue", data[:84 * 3] + data[:40])]:
             with open(os.path.join(directory, name), "wb") as f:
                 f.write(content)
-        for args in [("--csv",), ("--stays", "--csv"), ("--summary", "--csv"), ("--stays",), ("--check",),
+        for args in [("--csv",), ("--stays", "--csv"), ("--summary=day", "--csv"), ("--summary",), ("--stays",), ("--check",),
                      ("--csv", "--encoding=bytes"), ("--report",)]:
             with self.subTest(args=args):
                 windows = subprocess.run([WINE, WINDOWS_RECORDS, *args, "mon", "tue"], capture_output=True,
