@@ -598,19 +598,23 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
                       "</code>."),
             std::string::npos);
   EXPECT_EQ(page.find("<b>mon"), std::string::npos);
-  // The widest bar is 400 wide; the other is drawn in proportion, with its figure beside it.
-  EXPECT_NE(page.find("width=400 height=16 fill=\"#4a7ab5\"/><text x=576 y=17>\xC2\xA5"
-                      "10.00</text>"),
-            std::string::npos);
-  EXPECT_NE(page.find("width=100 height=16 fill=\"#4a7ab5\"/><text x=276 y=39>\xC2\xA5"
-                      "2.50</text>"),
-            std::string::npos);
+  // The labels take 7 a column and 12 (the longer name has 11 columns: 89);
+  // the widest bar is 300 wide; the other is drawn in proportion, with its
+  // figure beside it.
+  EXPECT_NE(
+      page.find("<rect x=89 y=5 width=300 height=16 fill=\"#4a7ab5\"/><text x=395 y=17>\xC2\xA5"
+                "10.00</text>"),
+      std::string::npos);
+  EXPECT_NE(
+      page.find("<rect x=89 y=27 width=75 height=16 fill=\"#4a7ab5\"/><text x=170 y=39>\xC2\xA5"
+                "2.50</text>"),
+      std::string::npos);
   EXPECT_NE(page.find("<td class=n id=total-money>\xC2\xA5"
                       "12.50</td>"),
             std::string::npos);
   // Charts that scale to a phone's width, and tables whose heads come again
   // on every printed page, in a box of their own that scrolls.
-  EXPECT_NE(page.find("width=680 height=48 viewBox=\"0 0 680 48\""), std::string::npos);
+  EXPECT_NE(page.find("width=479 height=48 viewBox=\"0 0 479 48\""), std::string::npos);
   EXPECT_NE(page.find("<div class=wide><table id=days>\n<thead><tr>"), std::string::npos);
   EXPECT_NE(page.find("thead{display:table-header-group}"), std::string::npos);
 }
@@ -629,10 +633,11 @@ TEST(Report, AnOddStayCountsInNoBar) {
     write_report(out, texts, book.stays(), files_of({"mon", "tue"}, {std::nullopt, std::nullopt}),
                  {}, "now");
   });
-  EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=176 y=17>\xC2\xA5"
+  // Short labels still get 60.
+  EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=66 y=17>\xC2\xA5"
                       "0.00</text>"),
             std::string::npos);
-  EXPECT_NE(page.find("width=400 height=16 fill=\"#4a7ab5\"/><text x=576 y=39>\xC2\xA5"
+  EXPECT_NE(page.find("width=300 height=16 fill=\"#4a7ab5\"/><text x=366 y=39>\xC2\xA5"
                       "0.10</text>"),
             std::string::npos);
 }

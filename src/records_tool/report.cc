@@ -33,13 +33,14 @@ constexpr std::string_view kStyle =
     "th,td{padding:.2em .7em;border-bottom:1px solid #e4e4e4;text-align:left}"
     "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}"
     "td,th{white-space:nowrap}"
-    ".totals td{font-size:1.2em}.odd{color:#a40}.sum td{font-weight:bold;background:#f4f4f4}"
+    ".odd{color:#a40}.sum td{font-weight:bold;background:#f4f4f4}"
     "figure{margin:1em 0}figcaption{font-weight:bold;margin-bottom:.3em}"
     // Charts scale down to a phone; wide tables scroll in their own box.
     "svg{display:block;margin:.5em 0;max-width:100%;height:auto}"
     "svg text{font:12px system-ui,'Noto Sans CJK SC','Microsoft YaHei',sans-serif}"
     ".wide{overflow-x:auto;max-width:100%}"
     "@media (max-width:600px){body{margin:.7em}th,td{padding:.2em .4em}}"
+    "@media (min-width:601px){.totals td{font-size:1.2em}}"
     // On paper: a caption stays with its chart, a table's heads come again on
     // every page, and no row is split.
     "@media print{body{margin:0;font-size:11px}h2{break-after:avoid}"
@@ -137,16 +138,32 @@ struct Bar {
   std::string shown;  // the value as written beside the bar
 };
 
+// The width of a chart's labels: 7 units a column at its 12px, and room.
+std::int64_t label_width(std::size_t columns) {
+  return std::clamp<std::int64_t>(static_cast<std::int64_t>(columns) * 7 + 12, 60, 230);
+}
+
 void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars) {
-  constexpr int kLabel = 170, kWidth = 400, kRow = 22;
+  // As narrow as its labels allow, so that on a phone it shrinks the least.
+  constexpr int kWidth = 300, kValue = 90, kRow = 22;
   std::int64_t most = 1;
-  for (const Bar& bar : bars) most = std::max(most, bar.value);
+  std::size_t widest = 0;
+  for (const Bar& bar : bars) {
+    most = std::max(most, bar.value);
+    widest = std::max(widest, utf8_columns(bar.label));
+  }
+  const std::int64_t kLabel = label_width(widest);
+  const std::int64_t chart_width = kLabel + kWidth + kValue;
   html.raw("<figure><figcaption>");
   html.text(title);
   const std::int64_t height = static_cast<std::int64_t>(bars.size()) * kRow + 4;
-  html.raw("</figcaption><svg role=img width=680 height=");
+  html.raw("</figcaption><svg role=img width=");
+  html.number(chart_width);
+  html.raw(" height=");
   html.number(height);
-  html.raw(" viewBox=\"0 0 680 ");
+  html.raw(" viewBox=\"0 0 ");
+  html.number(chart_width);
+  html.raw(" ");
   html.number(height);
   html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n");
   std::int64_t y = 2;
@@ -260,26 +277,32 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
     html.raw("<p>No stay shows its hours.</p></figure>\n");
     return;
   }
-  constexpr int kLabel = 120, kCell = 36, kRow = 24, kTop = 20;
+  constexpr int kCell = 38, kRow = 24, kTop = 20;
+  std::size_t widest = std::string_view("Average day").size();
+  for (const std::string& label : files.labels) widest = std::max(widest, utf8_columns(label));
+  const std::int64_t kLabel = label_width(widest);
   const int columns = last - first + 1;
   const auto rows = static_cast<std::int64_t>(hours.size()) + 1;  // and the average day
   const std::int64_t width = kLabel + std::int64_t{columns} * kCell + 4;
   const std::int64_t height = kTop + rows * kRow + 8;
-  html.raw("<svg role=img width=");
+  // On a narrow screen the grid shrinks to two thirds at most, then scrolls in its box.
+  html.raw("<div class=wide><svg role=img width=");
   html.number(width);
   html.raw(" height=");
   html.number(height);
-  html.raw(" viewBox=\"0 0 ");
+  html.raw(" style=\"min-width:");
+  html.number(width * 2 / 3);
+  html.raw("px\" viewBox=\"0 0 ");
   html.number(width);
   html.raw(" ");
   html.number(height);
-  html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n");
+  html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n<text x=0 y=14>Hour</text>");
   for (int hour = first; hour <= last; ++hour) {
     html.raw("<text x=");
-    html.number(kLabel + (hour - first) * kCell + 4);
-    html.raw(" y=14>");
+    html.number(kLabel + (hour - first) * kCell + kCell / 2);
+    html.raw(" y=14 text-anchor=middle>");
     html.number(hour);
-    html.raw(":00</text>");
+    html.raw("</text>");
   }
   html.raw("\n");
   // A cell shaded by its count of the greatest, with the count in it; `apart`
@@ -287,29 +310,32 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
   auto cell = [&](std::int64_t y, int hour, std::int64_t shade, std::int64_t of,
                   const std::string& shown, std::int64_t apart, const std::string& title) {
     const std::int64_t x = kLabel + std::int64_t{hour - first} * kCell;
+    // From white to a blue light enough for dark figures on it.
     const std::int64_t level = of > 0 ? shade * 100 / of : 0;  // 0 to 100
     html.raw("<rect x=");
     html.number(x);
     html.raw(" y=");
     html.number(y);
-    html.raw(" width=34 height=22 fill=\"rgb(");
-    html.number(255 - (255 - 74) * level / 100);
+    html.raw(" width=");
+    html.number(kCell - 2);
+    html.raw(" height=22 fill=\"rgb(");
+    html.number(255 - (255 - 120) * level / 100);
     html.raw(",");
-    html.number(255 - (255 - 122) * level / 100);
+    html.number(255 - (255 - 165) * level / 100);
     html.raw(",");
-    html.number(255 - (255 - 181) * level / 100);
+    html.number(255 - (255 - 220) * level / 100);
     html.raw(")\" stroke=\"#ddd\"><title>");
     html.text(title);
     html.raw("</title></rect>");
     if (!shown.empty()) {
       html.raw("<text x=");
-      html.number(x + 3);
+      html.number(x + (kCell - 2) / 2);
       html.raw(" y=");
       html.number(y + 16);
-      html.raw(level > 55 ? " fill=\"#fff\">" : ">");
+      html.raw(" text-anchor=middle style=\"font-size:11px\">");
       html.text(shown);
       if (apart > 0) {
-        html.raw("<tspan fill=\"#c05a00\">+");
+        html.raw("<tspan fill=\"#a03c00\">+");
         html.number(apart);
         html.raw("</tspan>");
       }
@@ -349,8 +375,8 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
          "Average day, " + hour_text(hour) + ": " + shown);
   }
   html.raw(
-      "\n</svg><p>Each cell: students in the room in that hour, from billed stays. In "
-      "<span style=\"color:#c05a00\">orange after a +</span>: students with no saved bill "
+      "\n</svg></div><p>Each cell: students in the room in that hour, from billed stays. In "
+      "<span style=\"color:#a03c00\">orange after a +</span>: students with no saved bill "
       "who came in that hour; when they left is not known.</p></figure>\n");
 }
 
@@ -518,7 +544,8 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
   }
 
   html.raw(
-      "<h2>Totals</h2>\n<table class=totals id=totals>\n<thead><tr><th class=n>Stays</th>"
+      "<h2>Totals</h2>\n<div class=wide><table class=totals id=totals>\n<thead><tr><th "
+      "class=n>Stays</th>"
       "<th class=n>Billed</th><th class=n>");
   html.text(kNoBill);
   html.raw("</th><th class=n>Minutes</th><th class=n>Money</th></tr></thead>\n<tr>");
@@ -532,7 +559,7 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
   html.number(total.minutes);
   html.raw("</td><td class=n id=total-money>");
   html.text(money_text(total.minutes));
-  html.raw("</td></tr>\n</table>\n");
+  html.raw("</td></tr>\n</table></div>\n");
 
   html.raw("<h2>Per day</h2>\n");
   day_table(html, files, summary, hours);

@@ -2,10 +2,14 @@
 program itself writes or that the tests build from the record layout."""
 
 import csv as csv_module
+import html.parser
 import io
+import json
 import os
+import re
 import shutil
 import struct
+import sys
 import subprocess
 import tempfile
 import time
@@ -16,6 +20,21 @@ from desk import NO, RECORDS, ZOE, ctest_entry, record, records, run
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
+WORKBOOKS = os.environ.get("LABDESK_WORKBOOKS", "") in ("1", "ON", "TRUE")
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def openpyxl_python():
+    """An interpreter that has openpyxl: this one, or the system's, where
+    Debian's python3-openpyxl puts it."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if os.path.exists(python) and subprocess.run([python, "-c", "import openpyxl"],
+                                                     capture_output=True).returncode == 0:
+            return python
+    return None
+
+
+OPENPYXL = openpyxl_python()
 
 HEADER = ("    #  No" + " " * 20 + "Class" + " " * 17 + "Name" + " " * 26
           + " Begin     End   Minutes     Amount\n").encode()
@@ -733,22 +752,284 @@ class Report(Tool):
 
     @ctest_entry("browser")
     @unittest.skipUnless(BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
-    def test_the_page_in_a_browser(self):
-        with open(os.path.join(self.dir, "report.html"), "wb") as f:
-            f.write(self.records("--report", data=desk_file(DAY)).out)
-        page = "file://" + os.path.join(self.dir, "report.html")
-        flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + self.dir + "/profile"]
-        if hasattr(os, "geteuid") and os.geteuid() == 0:
-            flags.append("--no-sandbox")
-        dom = subprocess.run([BROWSER, *flags, "--dump-dom", page], capture_output=True, timeout=120).stdout
-        self.assertIn(b'id="total-money">\xc2\xa512.50<', dom)
-        self.assertIn(b'id="total-unbilled">2<', dom)
-        self.assertIn(b"<svg", dom)
-        shot = os.path.join(self.dir, "shot.png")
-        subprocess.run([BROWSER, *flags, "--window-size=900,1200", "--screenshot=" + shot, page],
-                       capture_output=True, timeout=120)
+    def test_a_week_in_a_browser_on_a_phone_a_desktop_and_paper(self):
+        # The five days of habits, each in a file named by its date, and a
+        # busy Saturday that fills pages, with a name in Chinese.
+        week = list(WhatHappened.WEEK.values())
+        for k, (stdin, _) in enumerate(week):
+            with open(os.path.join(self.dir, "2025-03-%02d.txt" % (10 + k)), "wb") as f:
+                f.write(desk_file(stdin, data=b""))
+        # More students than one session's table holds: saved as several desks would.
+        def student(j, end=(0, 0)):
+            return record(b"S%d" % j, b"C%d" % (j % 3), b"N%d" % j, (8 + j % 9, j % 60), end)
+        busy = b"".join(student(j) for j in range(120)) + record(b"Z1", b"C0", "张伟".encode(), (8, 0))
+        busy += b"".join(student(j, (9 + j % 9, j % 60)) for j in range(0, 120, 2))  # each an hour
+        with open(os.path.join(self.dir, "2025-03-15.txt"), "wb") as f:
+            f.write(busy)
+        files = sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
+        r = self.records("--report", *files)
+        self.assertEqual(r.status, 0, r.err)
+        browser = Browser(self.dir)
+
+        # Every figure the owner reads, against the figures worked out by hand.
+        page = PageTables(browser.dom(r.out))
+        days = page.tables["days"]
+        self.assertEqual([row[:2] for row in days[:6]], [["2025-03-10", "Mon"], ["2025-03-11", "Tue"],
+                                                         ["2025-03-12", "Wed"], ["2025-03-13", "Thu"],
+                                                         ["2025-03-14", "Fri"], ["2025-03-15", "Sat"]])
+        self.assertEqual([row[6] for row in days[:5]], ["\u00a5" + money.decode() for _, money in week])
+        # Saturday: 121 stays, of which the 60 even ones billed an hour each.
+        saturday_minutes = 60 * 60
+        self.assertEqual(days[5][2:6], ["121", "60", "61", str(saturday_minutes)])
+        self.assertEqual(days[6][0], "Total")
+        self.assertEqual(days[6][6], "\u00a5%.2f" % (69 + saturday_minutes / 10))
+        self.assertEqual(days[7][0], "Average day")
+        self.assertEqual(days[7][2], "%.1f" % ((9 + 121) / 6))
+        # Monday: Zoe 8:30 to 10:05 and Bob 9:05 to 11:40 in the room.
+        self.assertEqual(page.hours("2025-03-10"), {8: 1, 9: 2, 10: 2, 11: 1})
+        classes = page.tables["classes"]
+        money = [float(row[5].lstrip("\u00a5")) for row in classes]
+        self.assertEqual(money, sorted(money, reverse=True))
+        self.assertIn("\u5f20\u4f1f", [row[1] for row in page.tables["unbilled-students"]])
+        self.assertEqual(len(page.tables["every-stay"]), 9 + 121 + 6)  # and each day's sum
+
+        # No sideways scroll on a phone or a desktop: the wide tables scroll in their own boxes.
+        for width in (390, 1280):
+            with self.subTest(width=width):
+                scroll, shown, edge, what = browser.layout(r.out, width)
+                self.assertLessEqual(scroll, shown)
+                self.assertLessEqual(edge, shown, what)
+                self.assertGreater(shown, width * 0.9)
+        shot = browser.screenshot(r.out, 390)
         self.assertGreater(share_not_white(shot), 0.01)
+
+        # On paper, A4 and Letter: every page of the stays repeats the heads,
+        # and a chart's caption is on the page of its chart.
+        for size in ("A4", "Letter"):
+            with self.subTest(paper=size):
+                pages = browser.printed_pages(r.out, size)
+                self.assertGreater(len(pages), 2)
+                first = next(k for k, text in enumerate(pages) if "Every stay" in text)
+                heads = re.compile(r"File\s+No\s+Class\s+Name\s+Begin\s+End\s+Minutes\s+Money\s+Status")
+                for k in range(first, len(pages)):
+                    self.assertRegex(pages[k], heads, "page %d" % (k + 1))
+                for caption, last_label in [("Money per day", "2025-03-15"), ("Minutes per day", "2025-03-15"),
+                                            ("Money per class", "C")]:
+                    page_of = next(k for k, text in enumerate(pages) if caption in text)
+                    below = pages[page_of][pages[page_of].index(caption):]
+                    self.assertIn(last_label, below, caption)
+                self.assertIn("\u5f20\u4f1f", "".join(pages))  # mapped back to the characters typed
+
+        # The name in the page's own fonts is drawn as itself, not as the
+        # boxes a text with no glyph gets.
+        if CJK_FONT:
+            name = browser.screenshot_of_text(r.out, "\u5f20\u4f1f")
+            boxes = browser.screenshot_of_text(r.out, "\U0010fffe\U0010fffe")
+            self.assertGreater(share_not_white(name), 0.001)
+            with open(name, "rb") as a, open(boxes, "rb") as b:
+                self.assertNotEqual(a.read(), b.read())
+
+
+CJK_FONT = shutil.which("fc-list") and subprocess.run(["fc-list", ":lang=zh"], capture_output=True).stdout.strip()
+
+
+class Browser:
+    """Headless Chromium on copies of a page. The page has no script: a
+    copy gets one where a test must measure the layout."""
+
+    def __init__(self, directory):
+        self.dir = directory
+        self.flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                      "--disable-component-update", "--disable-sync", "--user-data-dir=" + directory + "/profile"]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            self.flags.append("--no-sandbox")
+
+    def page(self, html, name):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.write(html)
+        return "file://" + path
+
+    def run(self, *args):
+        return subprocess.run([BROWSER, *self.flags, *args], capture_output=True, timeout=180)
+
+    def dom(self, html):
+        return self.run("--dump-dom", self.page(html, "report.html")).stdout.decode()
+
+    def layout(self, html, width):
+        """At `width` px: how wide the page scrolls, how wide the window
+        shows, and the rightmost edge of anything outside a box of its own
+        that scrolls, with what it is."""
+        probe = b"""<script>
+var shown = document.documentElement.clientWidth, edge = 0, what = '';
+document.querySelectorAll('body *').forEach(function (e) {
+  if (e.closest('.wide') && !e.classList.contains('wide')) return;
+  var right = e.getBoundingClientRect().right;
+  if (right > edge) { edge = right; what = e.tagName + (e.id ? '#' + e.id : ''); }
+});
+document.body.insertAdjacentHTML('beforeend', '<pre id=measured>' + document.documentElement.scrollWidth
+  + ' ' + shown + ' ' + Math.ceil(edge) + ' ' + what + '</pre>');
+</script></body>"""
+        dom = self.run("--window-size=%d,900" % width, "--dump-dom",
+                       self.page(html.replace(b"</body>", probe), "measured.html")).stdout.decode()
+        scroll, shown, edge, what = re.search(r"<pre id=\"measured\">(\d+) (\d+) (\d+) (\S*)</pre>", dom).groups()
+        return int(scroll), int(shown), int(edge), what
+
+    def screenshot(self, html, width):
+        shot = os.path.join(self.dir, "shot-%d.png" % width)
+        self.run("--window-size=%d,2000" % width, "--screenshot=" + shot, self.page(html, "report.html"))
+        return shot
+
+    def printed_pages(self, html, size):
+        self.pdf = os.path.join(self.dir, "report-%s.pdf" % size)
+        paged = html.replace(b"</style>", b"@page{size:" + size.encode() + b"}</style>", 1)
+        self.run("--no-pdf-header-footer", "--print-to-pdf=" + self.pdf, self.page(paged, "paged.html"))
+        count = int(re.search(rb"Pages:\s+(\d+)", subprocess.run(["pdfinfo", self.pdf], capture_output=True).stdout)[1])
+        return [subprocess.run(["pdftotext", "-layout", "-f", str(k), "-l", str(k), self.pdf, "-"],
+                               capture_output=True).stdout.decode() for k in range(1, count + 1)]
+
+    def screenshot_of_text(self, html, text):
+        """The page's body, in the page's own style, holding only `text`, large."""
+        shot = os.path.join(self.dir, "text-%x.png" % ord(text[0]))
+        probe = ("<script>document.body.innerHTML = '<span style=\"font-size:60px\">%s</span>'</script></body>"
+                 % text).encode()
+        self.run("--window-size=300,120", "--screenshot=" + shot,
+                 self.page(html.replace(b"</body>", probe), "text.html"))
+        return shot
+
+
+class PageTables(html.parser.HTMLParser):
+    """The cells of each table with an id, row by row (the heads left out),
+    and the titles of the hours' grid, from a page's DOM."""
+
+    def __init__(self, dom):
+        super().__init__()
+        self.tables, self.titles = {}, []
+        self.table = self.row = self.text = None
+        self.feed(dom)
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "table" and "id" in attrs:
+            self.table = self.tables.setdefault(attrs["id"], [])
+        elif tag == "tr" and self.table is not None:
+            self.row = []
+        elif tag in ("td", "title") and (self.row is not None or tag == "title"):
+            self.text = ""
+
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self.table = None
+        elif tag == "tr" and self.row is not None:
+            if self.row:
+                self.table.append(self.row)
+            self.row = None
+        elif tag == "td" and self.row is not None and self.text is not None:
+            self.row.append(self.text)
+            self.text = None
+        elif tag == "title" and self.text is not None:
+            self.titles.append(self.text)
+            self.text = None
+
+    def handle_data(self, data):
+        if self.text is not None:
+            self.text += data
+
+    def hours(self, label):
+        """{hour: students in the room from billed stays} of one day, from the grid's titles."""
+        found = {}
+        for title in self.titles:
+            m = re.fullmatch(re.escape(label) + r", (\d+):00: (\d+) billed in the room.*", title)
+            if m and int(m[2]):
+                found[int(m[1])] = int(m[2])
+        return found
+
+
+class Workbook(Tool):
+    def workbook(self, *args, name="week.xlsx"):
+        r = self.records("--xlsx", name, *args)
+        self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
+        cells = subprocess.run([OPENPYXL, os.path.join(HERE, "workbook_cells.py"), os.path.join(self.dir, name)],
+                               capture_output=True, check=True).stdout
+        return {title: rows for title, rows in json.loads(cells)}
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_a_week_as_typed_sheets_with_no_formulas(self):
+        for name, (stdin, _) in WhatHappened.WEEK.items():
+            with open(os.path.join(self.dir, "2025-03-%02d-%s" % (10 + list(WhatHappened.WEEK).index(name), name)),
+                      "wb") as f:
+                f.write(desk_file(stdin, data=b""))
+        # Texts a spreadsheet would take for a number, a date or a formula.
+        with open(os.path.join(self.dir, "2025-03-15-sat.txt"), "wb") as f:
+            f.write(record(b"007", b"1e5", b"2024-01-02", (8, 0), (8, 30)) + record(b"=1+1", b"@SUM(A1)", b"-5", (9, 0)))
+        files = sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
+        book = self.workbook(*files)
+        self.assertEqual(list(book), ["Days", "Stays", "Classes", "Students"])
+        days = book["Days"]
+        self.assertEqual([c[0] for c in days[0]], ["Day", "Weekday", "File", "Stays", "Billed", "No saved bill",
+                                                   "Minutes", "Money", "Busiest hour"])
+        # Each day a date cell, its money what the bills took (worked out by hand), as a number in yuan.
+        taken = [25.0, 6.0, 18.0, 12.5, 7.5, 3.0]
+        self.assertEqual([row[0][0] for row in days[1:7]],
+                         ["2025-03-10", "2025-03-11", "2025-03-12", "2025-03-13", "2025-03-14", "2025-03-15"])
+        self.assertEqual([row[0][1] for row in days[1:7]], ["d"] * 6)
+        self.assertEqual([row[1][0] for row in days[1:7]], ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat"])
+        self.assertEqual([row[7][0] for row in days[1:7]], taken)
+        for row in days[1:]:
+            self.assertEqual(row[7][1], "n")
+            self.assertIn("\u00a5", row[7][2])
+            self.assertEqual(row[6][1], "n")
+        self.assertEqual(days[7][0][0], "Total")
+        self.assertEqual(days[7][7][0], sum(taken))
+        self.assertEqual(days[7][3][0], 11)
+        stays = book["Stays"]
+        self.assertEqual([c[0] for c in stays[0]], ["Day", "File", "No", "Class", "Name", "Begin", "End", "Minutes",
+                                                    "Money", "Copies", "Status", "Ends"])
+        typed = [row for row in stays if row[1][0] == "2025-03-15-sat.txt"]
+        self.assertEqual([[c[0] for c in row[2:5]] for row in typed], [["007", "1e5", "2024-01-02"], ["=1+1", "@SUM(A1)", "-5"]])
+        for row in typed:
+            self.assertEqual([c[1] for c in row[2:5]], ["s", "s", "s"])  # text, never a formula ("f")
+        self.assertEqual([typed[0][7][:2], typed[0][8][:2]], [[30, "n"], [3.0, "n"]])
+        self.assertEqual([typed[1][7][0], typed[1][8][0], typed[1][10][0]], [None, None, "unbilled"])
+        self.assertEqual(sum(row[8][0] or 0 for row in stays[1:]), sum(taken))
+        classes = book["Classes"]
+        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "No saved bill", "Minutes", "Money", "Share"])
+        self.assertEqual(classes[1][0][0], "CS1")  # the most money first
+        self.assertAlmostEqual(sum(row[6][0] for row in classes[1:]), 1.0)
+        self.assertEqual(classes[1][6][2], "0.0%")
+        students = book["Students"]
+        self.assertEqual([c[0] for c in students[0]], ["No", "Name", "Stays", "Billed", "No saved bill", "Minutes", "Money"])
+        self.assertIn(["007", "2024-01-02"], [[c[0] for c in row[:2]] for row in students])
+        self.assertEqual(sum(row[6][0] for row in students[1:]), sum(taken))
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_a_workbook_is_written_over_but_no_other_file(self):
+        with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
+            f.write(ZOE)
+        self.workbook("jifang.txt")
+        self.assertEqual(self.workbook("jifang.txt")["Stays"][1][2][0], "A1")  # a workbook again
+        with open(os.path.join(self.dir, "notes.txt"), "wb") as f:
+            f.write(b"the owner's notes\n")
+        for name, why in [("jifang.txt", b"one of the files read"), ("notes.txt", b"not a workbook"),
+                          (".", b"not a file")]:
+            with self.subTest(name=name):
+                r = self.records("--xlsx", name, "jifang.txt")
+                self.assertEqual(r.status, 2)
+                self.assertEqual(r.err, b"labdesk-records: " + name.encode() + b": " + why + b": nothing was written\n")
+        with open(os.path.join(self.dir, "jifang.txt"), "rb") as f:
+            self.assertEqual(f.read(), ZOE)
+        with open(os.path.join(self.dir, "notes.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"the owner's notes\n")
+        self.assertFalse([n for n in os.listdir(self.dir) if n.endswith("-part")])
+
+    @unittest.skipIf(WORKBOOKS, "labdesk-records was built with libxlsxwriter")
+    def test_a_build_without_the_library_says_so(self):
+        r = self.records("--xlsx", "week.xlsx", data=ZOE)
+        self.assertEqual(r.status, 2)
+        self.assertIn(b"built without libxlsxwriter: it writes CSV only", r.err)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "week.xlsx")))
 
 
 def share_not_white(png_path):
