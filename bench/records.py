@@ -56,7 +56,7 @@ def main():
         write_day(path, stays)
         size = os.path.getsize(path)
         print("file: %d records (%d stays, each saved twice), %.1f MB" % (size // 84, stays, size / 1e6))
-        for args in (["--csv"], ["--check"], ["--stays", "--csv"], ["--summary", "--csv"]):
+        for args in (["--csv"], ["--check"], ["--stays", "--csv"], ["--summary=student", "--csv"]):
             median, peak = measure(launcher, program, args, path, runs)
             print("  %-18s %8.0f ms median of %d   peak %6.1f MiB"
                   % (" ".join(args), median * 1000, runs, peak / 1024))

@@ -90,10 +90,10 @@ constexpr Option kOptions[] = {
      "once. Stays never join across files.",
      take_mode<Mode::stays>},
     {"--summary", "", "total|day|class|student", true, true, true,
-     "stays, billed, unbilled, minutes and money: in all, per day\n"
+     "stays, billed, unbilled, minutes and money in all, per day\n"
      "(file), per class (the most money first, with its share) and\n"
-     "per student, each as a table; one of them alone with its name,\n"
-     "which CSV needs, one scope a file",
+     "per student, each a table; SCOPE (total, day, class or student)\n"
+     "gives that one alone, which CSV needs: a CSV holds one scope",
      take_summary},
     {"--report", "", "", false, true, true,
      "all of that as one HTML page, with charts, to save and open", take_mode<Mode::report>},
@@ -227,6 +227,8 @@ std::string help_text() {
       head += "[=SCOPE]";
     } else if (!option.values.empty()) {
       head += '=';
+      // A placeholder is shown; a list of values is in the usage and the help.
+      if (option.values.find('|') == std::string_view::npos) head += option.values;
     }
     if (!option.short_name.empty()) (head += ", ") += option.short_name;
     // A head too long for its column has its help begin on the next line.
