@@ -99,7 +99,8 @@ Share::Share(std::int64_t part, std::int64_t whole) {
                  ? (part * 2000 / whole + 1) / 2
                  : static_cast<std::int64_t>(static_cast<long double>(part) * 1000 / whole + 0.5L);
   }
-  for (char c : Decimal(tenths / 10).text()) text_[size_++] = c;
+  const Decimal whole_part(tenths / 10);
+  for (char c : whole_part.text()) text_[size_++] = c;
   text_[size_++] = '.';
   text_[size_++] = static_cast<char>('0' + tenths % 10);
   text_[size_++] = '%';
