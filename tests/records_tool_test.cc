@@ -642,6 +642,35 @@ TEST(Report, AnOddStayCountsInNoBar) {
             std::string::npos);
 }
 
+TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  auto page_of = [&](std::size_t stays) {
+    StayBook book;
+    book.start_file(0);
+    for (std::size_t k = 0; k < stays; ++k) {
+      const std::string no = "S" + std::to_string(k);
+      // The even ones billed, the odd ones with no saved bill.
+      book.add(record_of({no.c_str(), "C1", "Ann", 8, 0, k % 2 == 0 ? 9 : 0, 0}));
+    }
+    return printed([&](Output& out) {
+      write_report(out, texts, book.stays(), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+    });
+  };
+  const std::string listed = page_of(kEveryStayMost);
+  EXPECT_NE(listed.find("<table id=every-stay>"), std::string::npos);
+  EXPECT_NE(listed.find("<td>S1999</td>"), std::string::npos);
+  const std::string light = page_of(kEveryStayMost + 1);
+  EXPECT_EQ(light.find("<table id=every-stay>"), std::string::npos);
+  EXPECT_NE(light.find("The 2001 stays are too many to list on one page"), std::string::npos);
+  EXPECT_NE(light.find("<code>labdesk-records --stays</code> lists every stay"), std::string::npos);
+  // Of the 1,000 with no saved bill, 500 are listed, and the rest are said.
+  EXPECT_NE(light.find("<td>S999</td>"), std::string::npos);
+  EXPECT_EQ(light.find("<td>S1001</td>"), std::string::npos);
+  EXPECT_NE(light.find("<p>500 more are not shown here."), std::string::npos);
+  EXPECT_LT(light.size(), listed.size() / 2);
+}
+
 TEST(Hours, AStayCountsInTheHoursItWasInTheRoom) {
   struct Case {
     Typed stay;

@@ -638,6 +638,24 @@ class WhatHappened(Tool):
                         self.assertIn(money, [line.split(b",")[-1] for line in days
                                               if line.startswith(self.where(name))])
 
+    def test_the_tables_of_a_week_fit_a_hundred_columns(self):
+        # Full paths, as a drag and drop gives them, one file a day.
+        folder = os.path.join(self.dir, "home", "owner", "Documents", "computer room", "2025 spring", "week 11")
+        os.makedirs(folder)
+        paths = []
+        for k, (stdin, _) in enumerate(self.WEEK.values()):
+            paths.append(os.path.join(folder, "jifang-2025-03-%02d.txt" % (10 + k)))
+            with open(paths[-1], "wb") as f:
+                f.write(desk_file(stdin))
+        for mode in ("--stays", "--summary"):
+            with self.subTest(mode=mode):
+                r = self.records(mode, *paths)
+                self.assertEqual(r.status, 0, r.err)
+                lines = r.out.decode().splitlines()
+                self.assertLessEqual(max(len(line) for line in lines), 100, r.out.decode())
+                self.assertIn("2025-03-14", r.out.decode())
+                self.assertNotIn(folder, r.out.decode())
+
     def test_a_week_of_habits_adds_up_to_what_was_taken(self):
         # Five days, one file each, each attendant with a habit of the desk's:
         # the account's money is what the bills took, wherever the file holds it.
