@@ -646,7 +646,7 @@ class WhatHappened(Tool):
         for k, (stdin, _) in enumerate(self.WEEK.values()):
             paths.append(os.path.join(folder, "jifang-2025-03-%02d.txt" % (10 + k)))
             with open(paths[-1], "wb") as f:
-                f.write(desk_file(stdin))
+                f.write(desk_file(stdin, data=b""))
         for mode in ("--stays", "--summary"):
             with self.subTest(mode=mode):
                 r = self.records(mode, *paths)
