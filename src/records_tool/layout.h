@@ -94,6 +94,11 @@ inline constexpr const Column* kStudentTotalsColumns[] = {
     &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};
 
+// The owner's words for what a set of stays adds up to, on the page and in
+// the workbook, in the order of kTotalsColumns.
+inline constexpr std::string_view kTotalsHeads[] = {"Stays", "Billed", "No saved bill", "Minutes",
+                                                    "Money"};
+
 // What a table shows of `csv` columns that begin with the day and the file.
 inline Columns in_table(Columns csv, bool with_file) { return csv.subspan(with_file ? 1 : 2); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <span>
 #include <string>
@@ -20,7 +21,7 @@ namespace labdesk::records_tool {
 namespace {
 
 constexpr char kYuan[] = "\xC2\xA5";  // U+00A5, the yuan sign
-constexpr std::string_view kNoBill = "No saved bill";
+constexpr std::string_view kNoBill = kTotalsHeads[2];
 constexpr std::size_t kTopStudents = 10;
 constexpr std::size_t kBarsMost = 25;
 
@@ -96,6 +97,15 @@ struct PageColumn {
   bool numeric = false;
 };
 
+// `before`, the columns of a set of stays' totals, then `after`.
+std::vector<PageColumn> with_totals(std::initializer_list<PageColumn> before,
+                                    std::initializer_list<PageColumn> after = {}) {
+  std::vector<PageColumn> columns(before);
+  for (std::string_view head : kTotalsHeads) columns.push_back({head, true});
+  columns.insert(columns.end(), after);
+  return columns;
+}
+
 class Html {
  public:
   Html(Output& out, Texts& texts) : out_(out), texts_(texts) {}
@@ -109,11 +119,16 @@ class Html {
     raw("</td>");
   }
   // A table in a box of its own that scrolls on a narrow screen.
-  void open_table(std::string_view id, std::span<const PageColumn> columns) {
+  void open_table(std::string_view id, std::span<const PageColumn> columns,
+                  std::string_view css_class = {}) {
     raw("<div class=wide><table");
     if (!id.empty()) {
       raw(" id=");
       raw(id);
+    }
+    if (!css_class.empty()) {
+      raw(" class=");
+      raw(css_class);
     }
     raw(">\n<thead><tr>");
     for (const PageColumn& column : columns) {
@@ -209,10 +224,7 @@ std::string hour_text(int hour) {
 
 void day_table(Html& html, const Files& files, const Summary& summary,
                const std::vector<Hours>& hours) {
-  static constexpr PageColumn kColumns[] = {
-      {"Day"},         {"Weekday"},       {"Stays", true}, {"Billed", true},
-      {kNoBill, true}, {"Minutes", true}, {"Money", true}, {"Busiest hour", true}};
-  html.open_table("days", kColumns);
+  html.open_table("days", with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}}));
   Hours all;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const Totals& day = summary.per_file[k];
@@ -543,12 +555,9 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
     }
   }
 
-  html.raw(
-      "<h2>Totals</h2>\n<div class=wide><table class=totals id=totals>\n<thead><tr><th "
-      "class=n>Stays</th>"
-      "<th class=n>Billed</th><th class=n>");
-  html.text(kNoBill);
-  html.raw("</th><th class=n>Minutes</th><th class=n>Money</th></tr></thead>\n<tr>");
+  html.raw("<h2>Totals</h2>\n");
+  html.open_table("totals", with_totals({}), "totals");
+  html.raw("<tr>");
   html.raw("<td class=n id=total-stays>");
   html.number(total.stays);
   html.raw("</td><td class=n id=total-billed>");
@@ -559,7 +568,8 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
   html.number(total.minutes);
   html.raw("</td><td class=n id=total-money>");
   html.text(money_text(total.minutes));
-  html.raw("</td></tr>\n</table></div>\n");
+  html.raw("</td></tr>\n");
+  html.close_table();
 
   html.raw("<h2>Per day</h2>\n");
   day_table(html, files, summary, hours);
@@ -577,10 +587,7 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
 
   html.raw("<h2>Per class</h2>\n");
   {
-    static constexpr PageColumn kColumns[] = {{"Class"},       {"Stays", true},   {"Billed", true},
-                                              {kNoBill, true}, {"Minutes", true}, {"Money", true},
-                                              {"Share", true}};
-    html.open_table("classes", kColumns);
+    html.open_table("classes", with_totals({{"Class"}}, {{"Share", true}}));
     std::vector<Bar> money_by_class;
     for (const Group& group : summary.classes) {
       texts.use_file(group.head->file);

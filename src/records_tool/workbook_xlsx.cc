@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/decimal.h"
 #include "records_tool/hours.h"
@@ -27,7 +28,7 @@ class Sheet {
     lxw_format *head, *count, *money, *share, *date;
   };
   Sheet(lxw_workbook* book, const char* name, const Formats& formats,
-        std::initializer_list<std::string_view> heads)
+        const std::vector<std::string_view>& heads)
       : sheet_(workbook_add_worksheet(book, name)), formats_(formats) {
     if (sheet_ == nullptr) {
       error_ = LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -95,6 +96,15 @@ class Sheet {
   lxw_error error_ = LXW_NO_ERROR;
 };
 
+// `before`, the heads of a set of stays' totals, then `after`.
+std::vector<std::string_view> with_totals(std::initializer_list<std::string_view> before,
+                                          std::initializer_list<std::string_view> after = {}) {
+  std::vector<std::string_view> heads(before);
+  heads.insert(heads.end(), std::begin(kTotalsHeads), std::end(kTotalsHeads));
+  heads.insert(heads.end(), after);
+  return heads;
+}
+
 std::string hour_text(int hour) {
   return hour < 0 ? "" : std::string(Decimal(hour).text()) + ":00";
 }
@@ -133,9 +143,7 @@ bool write_workbook(const std::string& path, Texts& texts, const std::vector<Sta
     if (failed == LXW_NO_ERROR) failed = sheet.error();
   };
   {
-    Sheet days(book, "Days", formats,
-               {"Day", "Weekday", "File", "Stays", "Billed", "No saved bill", "Minutes", "Money",
-                "Busiest hour"});
+    Sheet days(book, "Days", formats, with_totals({"Day", "Weekday", "File"}, {"Busiest hour"}));
     for (std::size_t k = 0; k < files.size(); ++k) {
       days.day(files.days[k]);
       days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
@@ -186,8 +194,7 @@ bool write_workbook(const std::string& path, Texts& texts, const std::vector<Sta
     keep(sheet);
   }
   {
-    Sheet sheet(book, "Classes", formats,
-                {"Class", "Stays", "Billed", "No saved bill", "Minutes", "Money", "Share"});
+    Sheet sheet(book, "Classes", formats, with_totals({"Class"}, {"Share"}));
     for (const Group& group : summary.classes) {
       texts.use_file(group.head->file);
       const ShownText klass(texts, group.head->klass(), Shown::in_table);
@@ -199,8 +206,7 @@ bool write_workbook(const std::string& path, Texts& texts, const std::vector<Sta
     keep(sheet);
   }
   {
-    Sheet sheet(book, "Students", formats,
-                {"No", "Name", "Stays", "Billed", "No saved bill", "Minutes", "Money"});
+    Sheet sheet(book, "Students", formats, with_totals({"No", "Name"}));
     for (const Group& group : summary.students) {
       texts.use_file(group.head->file);
       const ShownText no(texts, group.head->no(), Shown::in_table);
