@@ -326,10 +326,14 @@ Files order_by_day(std::vector<std::string> names) {
 }
 
 // Why the workbook may not go to `path`, or nothing: it is new, empty or a
-// workbook already (a zip file), and none of the files read. A data file
-// named by mistake is never written over.
+// workbook already (a zip file), none of the files read, and its scratch
+// file is not there. A data file named by mistake is never written over.
 std::string workbook_place_problem(const std::string& path, const Files& files) {
   platform::FileState place;
+  // A scratch file already there may be a link to anything: it is not followed.
+  if (platform::path_state(workbook_scratch(path).c_str(), place) == 0) {
+    return workbook_scratch(path) + " is in the way: nothing was written";
+  }
   if (platform::path_state(path.c_str(), place) != 0) return {};  // a new file
   if (!place.regular) return "not a file: nothing was written";
   for (const std::string& name : files.names) {

@@ -115,7 +115,7 @@ bool write_workbook(const std::string& path, Texts& texts, const std::vector<Sta
                     const Files& files, std::string& error) {
   // Written beside its place and moved there whole, so that a failure leaves
   // the old workbook, if any, as it was.
-  const std::string part = path + ".labdesk-part";
+  const std::string part = workbook_scratch(path);
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;  // a sheet of 600,000 stays passes 4 GiB unpacked

@@ -1030,8 +1030,10 @@ class Workbook(Tool):
         self.assertEqual(self.workbook("jifang.txt")["Stays"][1][2][0], "A1")  # a workbook again
         with open(os.path.join(self.dir, "notes.txt"), "wb") as f:
             f.write(b"the owner's notes\n")
+        # A scratch file in the way, here a link to the data file, is never followed.
+        os.symlink("jifang.txt", os.path.join(self.dir, "new.xlsx.labdesk-part"))
         for name, why in [("jifang.txt", b"one of the files read"), ("notes.txt", b"not a workbook"),
-                          (".", b"not a file")]:
+                          (".", b"not a file"), ("new.xlsx", b"new.xlsx.labdesk-part is in the way")]:
             with self.subTest(name=name):
                 r = self.records("--xlsx", name, "jifang.txt")
                 self.assertEqual(r.status, 2)
@@ -1040,7 +1042,8 @@ class Workbook(Tool):
             self.assertEqual(f.read(), ZOE)
         with open(os.path.join(self.dir, "notes.txt"), "rb") as f:
             self.assertEqual(f.read(), b"the owner's notes\n")
-        self.assertFalse([n for n in os.listdir(self.dir) if n.endswith("-part")])
+        self.assertEqual([n for n in os.listdir(self.dir) if n.endswith("-part")], ["new.xlsx.labdesk-part"])
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "new.xlsx")))
 
     @unittest.skipIf(WORKBOOKS, "labdesk-records was built with libxlsxwriter")
     def test_a_build_without_the_library_says_so(self):
