@@ -511,7 +511,10 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
     html.raw(", ");
     html.text(covered);
   }
-  html.raw("</title><style>");
+  // A saved page, or its printout, says when it was made.
+  html.raw(" (made ");
+  html.text(made);
+  html.raw(")</title><style>");
   html.raw(kStyle);
   html.raw("</style></head><body>\n<h1 id=title>The room's account");
   if (!covered.empty()) {

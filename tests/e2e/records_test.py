@@ -579,7 +579,8 @@ class WhatHappened(Tool):
         page = self.records("--report", "2025-03-11.txt", "20250310.txt").out
         self.assertIn(b">2025-03-10</text>", page)
         # The title says the days the account covers, and the page when it was made.
-        self.assertIn(b"<title>labdesk: the room's account, Mon 2025-03-10 to Tue 2025-03-11</title>", page)
+        self.assertRegex(page, rb"<title>labdesk: the room's account, Mon 2025-03-10 to Tue 2025-03-11"
+                               rb" \(made \d{4}-\d\d-\d\d \d\d:\d\d\)</title>")
         self.assertRegex(page, rb"<p id=made>Made \d{4}-\d\d-\d\d \d\d:\d\d\. Money is in yuan")
 
     def test_a_file_of_several_days_is_named(self):
@@ -664,6 +665,12 @@ class WhatHappened(Tool):
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(desk_file(stdin, data=b""))
         self.assertEqual(self.records("--summary=total", "--csv", *days).out.splitlines()[1], b"9,8,1,690,69.00")
+        # The stays as a spreadsheet reads them: every row with its day, the amounts adding up.
+        stays = list(csv_module.DictReader(io.StringIO(self.records("--stays", "--csv", *days).out.decode(),
+                                                       newline="")))
+        self.assertEqual(len(stays), 9)
+        self.assertEqual(sum(float(row["amount"] or 0) for row in stays), 69.0)
+        self.assertTrue(all(row["day"] and row["file"] in days for row in stays), stays)
         lines = self.records("--summary=day", "--csv", *days).out.splitlines()
         for name, (_, money) in days.items():
             with self.subTest(day=name):
