@@ -222,6 +222,15 @@ std::string hour_text(int hour) {
   return hour < 0 ? "" : std::string(Decimal(hour).text()) + ":00";
 }
 
+// What a set of stays adds up to, as cells in the order of kTotalsHeads.
+void totals_cells(Html& html, const Totals& totals) {
+  html.cell(Decimal(totals.stays).text(), true);
+  html.cell(Decimal(totals.billed).text(), true);
+  html.cell(Decimal(totals.unbilled).text(), true);
+  html.cell(Decimal(totals.minutes).text(), true);
+  html.cell(money_text(totals.minutes), true);
+}
+
 void day_table(Html& html, const Files& files, const Summary& summary,
                const std::vector<Hours>& hours) {
   html.open_table("days", with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}}));
@@ -231,11 +240,7 @@ void day_table(Html& html, const Files& files, const Summary& summary,
     html.raw("<tr>");
     html.cell(files.labels[k]);
     html.cell(weekday_of(files, k));
-    html.cell(Decimal(day.stays).text(), true);
-    html.cell(Decimal(day.billed).text(), true);
-    html.cell(Decimal(day.unbilled).text(), true);
-    html.cell(Decimal(day.minutes).text(), true);
-    html.cell(money_text(day.minutes), true);
+    totals_cells(html, day);
     html.cell(hour_text(hours[k].busiest()), true);
     html.raw("</tr>\n");
     for (int hour = 0; hour < 24; ++hour) {
@@ -249,11 +254,7 @@ void day_table(Html& html, const Files& files, const Summary& summary,
   html.raw("<tr class=sum id=days-total>");
   html.cell("Total");
   html.cell("");
-  html.cell(Decimal(total.stays).text(), true);
-  html.cell(Decimal(total.billed).text(), true);
-  html.cell(Decimal(total.unbilled).text(), true);
-  html.cell(Decimal(total.minutes).text(), true);
-  html.cell(money_text(total.minutes), true);
+  totals_cells(html, total);
   html.cell(hour_text(all.busiest()), true);
   html.raw("</tr>\n<tr class=sum id=days-average>");
   html.cell("Average day");
@@ -598,11 +599,7 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
       const Totals& sum = group.totals;
       html.raw("<tr>");
       html.cell(klass.cell().text);
-      html.cell(Decimal(sum.stays).text(), true);
-      html.cell(Decimal(sum.billed).text(), true);
-      html.cell(Decimal(sum.unbilled).text(), true);
-      html.cell(Decimal(sum.minutes).text(), true);
-      html.cell(money_text(sum.minutes), true);
+      totals_cells(html, sum);
       html.cell(Share(sum.minutes, total.minutes).text(), true);
       html.raw("</tr>\n");
       if (money_by_class.size() < kBarsMost) {
