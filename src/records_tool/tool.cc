@@ -164,10 +164,17 @@ class Run {
       case Mode::summary:
         print_summary(out_, options_.format, options_.summary, texts_, book_.stays(), files_);
         break;
-      case Mode::report:
+      case Mode::report: {
+        // The page names each file by its label, as its tables do.
+        std::vector<FileProblem> problems = problems_;
+        for (FileProblem& problem : problems) {
+          const auto at = std::find(files_.names.begin(), files_.names.end(), problem.file);
+          if (at != files_.names.end()) problem.file = files_.labels[at - files_.names.begin()];
+        }
         write_report(out_, texts_, book_.stays(), files_,
-                     attention_lines(problems_, book_.stays(), texts_, files_.names), now());
+                     attention_lines(problems, book_.stays(), texts_, files_.labels), now());
         break;
+      }
       case Mode::workbook:
         if (std::string error;
             !write_workbook(options_.workbook, texts_, book_.stays(), files_, error)) {

@@ -795,6 +795,8 @@ class Report(Tool):
         r = self.records("--report", *files)
         self.assertEqual(r.status, 0, r.err)
         browser = Browser(self.dir)
+        # What needs attention names each file by its day, as the tables do.
+        self.assertIn(b"<li>2025-03-11: B2 CS1 Bo, 10:00: its only end, 9:00, came with", r.out)
 
         # Every figure the owner reads, against the figures worked out by hand.
         page = PageTables(browser.dom(r.out))
