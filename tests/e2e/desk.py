@@ -2,6 +2,7 @@
 and a way to run the built program in a fresh directory."""
 
 import fcntl
+import json
 import os
 import pwd
 import resource
@@ -10,6 +11,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -243,6 +245,27 @@ def records(*args, cwd, data=None, stdin=b""):
             f.write(data)
     p = subprocess.run([RECORDS, *args], input=stdin, capture_output=True, cwd=cwd, timeout=60)
     return Result(p.returncode, p.stdout, p.stderr, None)
+
+
+def openpyxl_python():
+    """An interpreter that has openpyxl: this one, or the system's, where
+    Debian's python3-openpyxl puts it."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if os.path.exists(python) and subprocess.run([python, "-c", "import openpyxl"],
+                                                     capture_output=True).returncode == 0:
+            return python
+    return None
+
+
+OPENPYXL = openpyxl_python()
+
+
+def workbook_cells(path):
+    """{sheet: rows} of a workbook as openpyxl reads it (workbook_cells.py)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    cells = subprocess.run([OPENPYXL, os.path.join(here, "workbook_cells.py"), path],
+                           capture_output=True, check=True).stdout
+    return {title: rows for title, rows in json.loads(cells)}
 
 
 class LiveDesk:

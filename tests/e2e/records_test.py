@@ -4,37 +4,23 @@ program itself writes or that the tests build from the record layout."""
 import csv as csv_module
 import html.parser
 import io
-import json
 import os
 import re
 import shutil
 import struct
-import sys
 import subprocess
 import tempfile
 import time
 import unittest
 import zlib
 
-from desk import NO, RECORDS, ZOE, ctest_entry, record, records, run
+from desk import NO, OPENPYXL, RECORDS, ZOE, ctest_entry, record, records, run, workbook_cells
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
 WORKBOOKS = os.environ.get("LABDESK_WORKBOOKS", "") in ("1", "ON", "TRUE")
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def openpyxl_python():
-    """An interpreter that has openpyxl: this one, or the system's, where
-    Debian's python3-openpyxl puts it."""
-    for python in (sys.executable, "/usr/bin/python3"):
-        if os.path.exists(python) and subprocess.run([python, "-c", "import openpyxl"],
-                                                     capture_output=True).returncode == 0:
-            return python
-    return None
-
-
-OPENPYXL = openpyxl_python()
 
 HEADER = ("    #  No" + " " * 20 + "Class" + " " * 17 + "Name" + " " * 26
           + " Begin     End   Minutes     Amount\n").encode()
@@ -976,9 +962,7 @@ class Workbook(Tool):
     def workbook(self, *args, name="week.xlsx"):
         r = self.records("--xlsx", name, *args)
         self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
-        cells = subprocess.run([OPENPYXL, os.path.join(HERE, "workbook_cells.py"), os.path.join(self.dir, name)],
-                               capture_output=True, check=True).stdout
-        return {title: rows for title, rows in json.loads(cells)}
+        return workbook_cells(os.path.join(self.dir, name))
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")

@@ -14,7 +14,8 @@ import threading
 import unittest
 import zipfile
 
-from desk import ADDSTU, CANNOT_WRITE, NO, PAUSE, PROGRAM, RECORD_SIZE, WINE, record, repaired, run, text
+from desk import (ADDSTU, CANNOT_WRITE, NO, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, record, repaired, run, text,
+                  workbook_cells)
 from random_sessions_test import Session
 
 LINUX_PROGRAM = os.environ.get("LABDESK_LINUX", "")
@@ -162,6 +163,34 @@ class RecordsSameAsLinux(unittest.TestCase):
                 self.assertEqual(windows.stdout, linux.stdout)
                 self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
+
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_the_same_workbook_for_the_same_files(self):
+        directory = tempfile.mkdtemp(prefix="labdesk-wine-workbook-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        zhang = "张伟".encode("gbk")
+        for name, data in [("2025-03-10.txt", record(b"B7", b"EE2", b"Ann", (9, 5), (11, 40))
+                            + record(b"007", b"1e5", zhang, (8, 30), (10, 5))),
+                           ("2025-03-11.txt", record(b"=1+1", b"CS1", b"Bo", (8, 0)))]:
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(data)
+        files = ["2025-03-10.txt", "2025-03-11.txt"]
+        windows = subprocess.run([WINE, WINDOWS_RECORDS, "--xlsx=windows.xlsx", *files], capture_output=True,
+                                 cwd=directory, timeout=300)
+        if b"built without libxlsxwriter" in windows.stderr:
+            self.skipTest("labdesk-records.exe was built without libxlsxwriter's source (cmake/fetch-xlsxwriter-source)")
+        self.assertEqual((windows.returncode, windows.stderr), (0, b""))
+        linux = subprocess.run([LINUX_RECORDS, "--xlsx=linux.xlsx", *files], capture_output=True, cwd=directory,
+                               timeout=60)
+        self.assertEqual((linux.returncode, linux.stderr), (0, b""))
+
+        def rounded(book):
+            # The two builds may write the last digit of a share apart.
+            return {sheet: [[[round(v, 9) if isinstance(v, float) else v, *rest] for v, *rest in row]
+                            for row in rows] for sheet, rows in book.items()}
+        cells = rounded(workbook_cells(os.path.join(directory, "windows.xlsx")))
+        self.assertEqual(cells, rounded(workbook_cells(os.path.join(directory, "linux.xlsx"))))
+        self.assertEqual([c[0] for c in cells["Stays"][2][2:5]], ["007", "1e5", "张伟"])
 
 
 ZIP = os.environ.get("LABDESK_WINDOWS_ZIP", "")
