@@ -651,7 +651,9 @@ TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
     for (std::size_t k = 0; k < stays; ++k) {
       const std::string no = "S" + std::to_string(k);
       // The even ones billed, the odd ones with no saved bill.
-      book.add(record_of({no.c_str(), "C1", "Ann", 8, 0, k % 2 == 0 ? 9 : 0, 0}));
+      // A class each of the first 600, then one class for the rest.
+      const std::string klass = "C" + std::to_string(std::min<std::size_t>(k, 600));
+      book.add(record_of({no.c_str(), klass.c_str(), "Ann", 8, 0, k % 2 == 0 ? 9 : 0, 0}));
     }
     return printed([&](Output& out) {
       write_report(out, texts, book.stays(), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
@@ -668,6 +670,11 @@ TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
   EXPECT_NE(light.find("<td>S999</td>"), std::string::npos);
   EXPECT_EQ(light.find("<td>S1001</td>"), std::string::npos);
   EXPECT_NE(light.find("<p>500 more are not shown here."), std::string::npos);
+  // 601 classes: the 500 with the most money.
+  EXPECT_NE(light.find("<p>101 more are not shown here. <code>labdesk-records --summary=class"),
+            std::string::npos);
+  EXPECT_NE(light.find("<td>C600</td>"), std::string::npos);  // the most money: 1,401 stays
+
   EXPECT_LT(light.size(), listed.size() / 2);
 }
 

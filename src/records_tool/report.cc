@@ -475,12 +475,14 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
   return students;
 }
 
-void more_than_shown(Html& html, std::size_t all, std::size_t shown) {
+// Says how many of a list were left out, and `where` they all are.
+void more_than_shown(Html& html, std::size_t all, std::size_t shown,
+                     std::string_view where = kWhereEveryStayIs) {
   if (all <= shown) return;
   html.raw("<p>");
   html.number(static_cast<std::int64_t>(all - shown));
   html.raw(" more are not shown here. ");
-  html.raw(kWhereEveryStayIs);
+  html.raw(where);
   html.raw("</p>\n");
 }
 
@@ -593,7 +595,9 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
   {
     html.open_table("classes", with_totals({{"Class"}}, {{"Share", true}}));
     std::vector<Bar> money_by_class;
-    for (const Group& group : summary.classes) {
+    const std::size_t listed = std::min(summary.classes.size(), kListMost);
+    for (std::size_t k = 0; k < listed; ++k) {
+      const Group& group = summary.classes[k];
       texts.use_file(group.head->file);
       const ShownText klass(texts, group.head->klass(), Shown::as_stored);
       const Totals& sum = group.totals;
@@ -608,6 +612,9 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
       }
     }
     html.close_table();
+    more_than_shown(html, summary.classes.size(), listed,
+                    "<code>labdesk-records --summary=class</code> lists every class, and "
+                    "<code>--xlsx FILE</code> writes them to a workbook's Classes sheet.");
     bar_chart(html,
               summary.classes.size() > kBarsMost ? "Money per class, the 25 with the most"
                                                  : "Money per class",
