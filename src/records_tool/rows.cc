@@ -52,6 +52,16 @@ ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
   columns_ = texts.columns(view_);
 }
 
+void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
+  for (const Stay& stay : stays) {
+    texts.use_file(stay.file);
+    for (std::string_view stored : {stay.no(), stay.klass(), stay.name()}) {
+      const ShownText shown(texts, stored, Shown::as_stored);
+    }
+  }
+  texts.stop_counting();
+}
+
 Cell file_cell(std::string_view file) { return {file, utf8_columns(file)}; }
 
 RecordRow::RecordRow(Texts& texts, Shown shown, From from, std::int64_t position, const student& s)

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/charge.h"
 #include "records/decimal.h"
@@ -39,6 +40,11 @@ class ShownText {
   std::string_view view_;
   std::size_t columns_ = 0;
 };
+
+// Decodes each stay's texts once, so that what did not convert is counted
+// once a stay, then stops `texts` counting: the outputs of the stays decode
+// a text as often as they show it.
+void count_unconverted(Texts& texts, const std::vector<Stay>& stays);
 
 // The figures of a bill: its end, minutes and amount, or three empty cells
 // when there is no bill.

@@ -71,7 +71,8 @@ void Texts::decide(std::uint32_t file, bool all_utf8, bool any_not_ascii) {
 
 std::string_view Texts::decode(std::string_view stored, char* out) {
   if (replaced_.size() <= file_) replaced_.resize(file_ + 1, 0);
-  std::size_t& replaced = replaced_[file_];
+  std::size_t not_counted = 0;
+  std::size_t& replaced = counting_ ? replaced_[file_] : not_counted;
   Encoding encoding = encoding_;
   if (encoding == Encoding::automatic) {
     // A file not decided on beforehand is read text by text.

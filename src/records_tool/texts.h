@@ -53,10 +53,13 @@ class Texts {
   std::size_t columns(std::string_view shown) const;
 
   // How many stored bytes of file number `file` could not be converted and
-  // show as U+FFFD.
+  // show as U+FFFD, in the texts decoded while counting.
   std::size_t replaced(std::uint32_t file) const {
     return file < replaced_.size() ? replaced_[file] : 0;
   }
+  // An output that decodes a text more than once counts each once, then
+  // stops counting.
+  void stop_counting() { counting_ = false; }
 
  private:
   Encoding encoding_;
@@ -64,6 +67,7 @@ class Texts {
   std::uint32_t file_ = 0;
   std::vector<Encoding> decided_;  // per file, with --encoding=auto
   std::vector<std::size_t> replaced_;
+  bool counting_ = true;
 };
 
 }  // namespace labdesk::records_tool

@@ -24,6 +24,7 @@
 #include "records_tool/messages.h"
 #include "records_tool/options.h"
 #include "records_tool/report.h"
+#include "records_tool/rows.h"
 #include "records_tool/stays.h"
 #include "records_tool/texts.h"
 #include "records_tool/workbook.h"
@@ -154,6 +155,7 @@ class Run {
 
   // Prints or writes what comes after the last file; its status.
   int finish() {
+    if (options_.mode != Mode::list) count_unconverted(texts_, book_.stays());
     switch (options_.mode) {
       case Mode::list:
         if (started_) listing_.footer(records_);

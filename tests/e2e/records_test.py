@@ -136,6 +136,19 @@ class Gbk(Tool):
         self.assertEqual(r.out, CSV_HEADER + self.where() + b"1," + fffd + b"A,EE2,Ann" + fffd + b",9:05,,,\r\n")
 
 
+    def test_what_did_not_convert_is_counted_once_for_each_text_shown(self):
+        # One stay saved twice: the listing shows both records, the others the stay once,
+        # however often a page or a summary shows its texts.
+        saved = record(b"A1", b"EE2", b"Ann\xd5", (9, 5))
+        data = saved + saved
+        for args, count in [((), b"2 bytes"), (("--stays",), b"1 byte"), (("--summary",), b"1 byte"),
+                            (("--stays", "--csv"), b"1 byte"), (("--report",), b"1 byte"), (("--check",), b"1 byte")]:
+            with self.subTest(args=args):
+                r = self.records("--from-gbk", *args, data=data)
+                self.assertEqual(r.err, b"labdesk-records: jifang.txt: " + count
+                                 + b" of text did not convert and show as U+FFFD\n")
+
+
 class Csv(Tool):
     def test_rows_with_a_header_and_fields_quoted_where_needed(self):
         data = ANN_BILLED + record(b"A,1", b'C"S', b"Zo\r\ne", (8, 30))
