@@ -450,10 +450,13 @@ TEST(Csv, EveryFieldOfAStayGoesThroughTheQuoting) {
 }
 
 TEST(Table, ColumnsPadByWhatATerminalShows) {
-  // Columns whose values are known to take at most 6 and 4.
-  static constexpr Column kNarrow{"N", "n", Align::left, 6};
-  static constexpr Column kCount{"C", "c", Align::right, 4};
+  static constexpr Column kNarrow{"N", "n", Align::left};
+  static constexpr Column kCount{"C", "c", Align::right};
   static constexpr const Column* kColumns[] = {&kNarrow, &kCount};
+  // Columns sized to values of 6 and 4.
+  Table table(kColumns);
+  const Cell widest[] = {Cell("abcdef"), Cell("1234")};
+  table.fit(widest);
   struct Case {
     Cell left, right;
     std::string line;
@@ -472,19 +475,16 @@ TEST(Table, ColumnsPadByWhatATerminalShows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const Cell cells[] = {c.left, c.right};
-    EXPECT_EQ(printed([&](Output& out) { Table(kColumns, Table::to_bounds).put_row(out, cells); }),
-              c.line);
+    EXPECT_EQ(printed([&](Output& out) { table.put_row(out, cells); }), c.line);
   }
   const Cell empty[2];
-  EXPECT_EQ(printed([&](Output& out) {
-              Table(kColumns, Table::to_bounds).put_row(out, empty, "odd: hour");
-            }),
+  EXPECT_EQ(printed([&](Output& out) { table.put_row(out, empty, "odd: hour"); }),
             std::string(6 + 2 + 4 + 2, ' ') + "odd: hour\n");
 }
 
 TEST(Table, AColumnIsAsWideAsItsHeadAndItsWidestValue) {
-  static constexpr Column kName{"Name", "name", Align::left, 0};
-  static constexpr Column kCount{"Count", "count", Align::right, 0};
+  static constexpr Column kName{"Name", "name", Align::left};
+  static constexpr Column kCount{"Count", "count", Align::right};
   static constexpr const Column* kColumns[] = {&kName, &kCount};
   Table table(kColumns);
   const Cell wide[] = {Cell("\xe5\xbc\xa0\xe4\xbc\x9f\xe4\xbc\x9f", 6), Cell("7")};

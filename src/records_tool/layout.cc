@@ -43,11 +43,9 @@ void finish(Output& out, std::string& line) {
 
 }  // namespace
 
-Table::Table(Columns columns, Sizing sizing)
-    : columns_(columns.first(std::min(columns.size(), kMostColumns))) {
+Table::Table(Columns columns) : columns_(columns.first(std::min(columns.size(), kMostColumns))) {
   for (std::size_t k = 0; k < columns_.size(); ++k) {
     widths_[k] = columns_[k]->head.size();  // heads are ASCII
-    if (sizing == to_bounds) widths_[k] = std::max(widths_[k], columns_[k]->width);
   }
 }
 

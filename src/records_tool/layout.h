@@ -11,7 +11,6 @@
 
 #include "console/streams.h"
 #include "records/charge.h"
-#include "records/student.h"
 
 namespace labdesk::records_tool {
 
@@ -33,14 +32,11 @@ std::string odd_text(const Oddities& odd);
 enum class Align { left, right };
 
 // One column: its head in a table and on the page, its name in a CSV header,
-// how a table aligns it, and the most terminal columns its values take
-// (0 when no bound is known; a table of rows known in advance is as wide as
-// its widest value instead).
+// and how a table aligns it.
 struct Column {
   std::string_view head;
   std::string_view csv;
   Align align;
-  std::size_t width;
   // Outside input: typed at the desk, or a file's name. A spreadsheet runs a
   // cell that begins with = + - @, a tab or a CR as a formula (=HYPERLINK,
   // =WEBSERVICE), so CSV guards such a text.
@@ -49,25 +45,25 @@ struct Column {
 
 namespace column {
 // A file's day; a table names the file by it (its label, see days.h).
-inline constexpr Column day{"Day", "day", Align::left, 0, true};
-inline constexpr Column file{"File", "file", Align::left, 0, true};
-inline constexpr Column position{"#", "position", Align::right, 5};
-inline constexpr Column no{"No", "no", Align::left, sizeof(student::no), true};
-inline constexpr Column klass{"Class", "class", Align::left, sizeof(student::klass), true};
-inline constexpr Column name{"Name", "name", Align::left, sizeof(student::name), true};
-inline constexpr Column begin{"Begin", "begin", Align::right, 6};
-inline constexpr Column end{"End", "end", Align::right, 6};
-inline constexpr Column minutes{"Minutes", "minutes", Align::right, 8};
-inline constexpr Column amount{"Amount", "amount", Align::right, 9};
-inline constexpr Column copies{"Copies", "copies", Align::right, 0};
-inline constexpr Column status{"Status", "status", Align::left, 9};
+inline constexpr Column day{"Day", "day", Align::left, true};
+inline constexpr Column file{"File", "file", Align::left, true};
+inline constexpr Column position{"#", "position", Align::right};
+inline constexpr Column no{"No", "no", Align::left, true};
+inline constexpr Column klass{"Class", "class", Align::left, true};
+inline constexpr Column name{"Name", "name", Align::left, true};
+inline constexpr Column begin{"Begin", "begin", Align::right};
+inline constexpr Column end{"End", "end", Align::right};
+inline constexpr Column minutes{"Minutes", "minutes", Align::right};
+inline constexpr Column amount{"Amount", "amount", Align::right};
+inline constexpr Column copies{"Copies", "copies", Align::right};
+inline constexpr Column status{"Status", "status", Align::left};
 // Every end the stay's copies carry, in file order.
-inline constexpr Column ends{"Ends", "ends", Align::left, 0};
-inline constexpr Column stays{"Stays", "stays", Align::right, 0};
-inline constexpr Column billed{"Billed", "billed", Align::right, 0};
-inline constexpr Column unbilled{"Unbilled", "unbilled", Align::right, 0};
+inline constexpr Column ends{"Ends", "ends", Align::left};
+inline constexpr Column stays{"Stays", "stays", Align::right};
+inline constexpr Column billed{"Billed", "billed", Align::right};
+inline constexpr Column unbilled{"Unbilled", "unbilled", Align::right};
 // A class's share of the money.
-inline constexpr Column share{"Share", "share", Align::right, 0};
+inline constexpr Column share{"Share", "share", Align::right};
 }  // namespace column
 
 // The columns of each output, in order, as CSV has them. A table leaves out
@@ -113,13 +109,11 @@ struct Cell {
 
 // A table for a terminal: each cell padded to its column's width, two
 // blanks between columns, and no trailing blanks. A column is as wide as its
-// head and its widest value: that of the rows given to fit(), or, for rows
-// printed as they come, the most its values can take.
+// head and the widest value of the rows given to fit().
 class Table {
  public:
   static constexpr std::size_t kMostColumns = 16;
-  enum Sizing { to_rows, to_bounds };
-  explicit Table(Columns columns, Sizing sizing = to_rows);
+  explicit Table(Columns columns);
   // Widens the columns to these cells.
   void fit(std::span<const Cell> cells);
   void put_head(Output& out) const;

@@ -39,9 +39,11 @@ Listing::Listing(Output& out, Format format, Texts& texts, const Files& files)
       texts_(texts),
       files_(files),
       with_file_(files.size() > 1),
-      table_(in_table(kRecordColumns, with_file_), Table::to_bounds) {
-  if (!with_file_) return;
-  for (const std::string& label : files.labels) table_.fit(std::array{file_cell(label)});
+      table_(in_table(kRecordColumns, with_file_)) {}
+
+void Listing::fit(std::size_t file, std::int64_t position, const student& s) {
+  const RecordRow row(texts_, Shown::in_table, from_in(format_, files_, file), position, s);
+  table_.fit(in_table(row.cells(), with_file_));
 }
 
 void Listing::header() {

@@ -29,6 +29,8 @@ class Listing {
  public:
   Listing(Output& out, Format format, Texts& texts, const Files& files);
 
+  // Widens a table's columns to a record, before the header.
+  void fit(std::size_t file, std::int64_t position, const student& s);
   void header();
   void row(std::size_t file, std::int64_t position, const student& s);
   void footer(std::int64_t records);
@@ -38,8 +40,7 @@ class Listing {
   Format format_;
   Texts& texts_;
   const Files& files_;
-  // A table names the file when there are several: its columns stay in line
-  // because each is as wide as the longest label or the widest stored text.
+  // A table names the file when there are several.
   bool with_file_;
   Table table_;
 };

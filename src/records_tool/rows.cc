@@ -59,7 +59,7 @@ void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
       const ShownText shown(texts, stored, Shown::as_stored);
     }
   }
-  texts.stop_counting();
+  texts.count(false);
 }
 
 Cell file_cell(std::string_view file) { return {file, utf8_columns(file)}; }

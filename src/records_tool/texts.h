@@ -57,9 +57,9 @@ class Texts {
   std::size_t replaced(std::uint32_t file) const {
     return file < replaced_.size() ? replaced_[file] : 0;
   }
-  // An output that decodes a text more than once counts each once, then
-  // stops counting.
-  void stop_counting() { counting_ = false; }
+  // Whether what did not convert is counted: an output that decodes a text
+  // more than once counts it once only.
+  void count(bool counting) { counting_ = counting; }
 
  private:
   Encoding encoding_;

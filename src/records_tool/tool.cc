@@ -140,6 +140,15 @@ class Run {
         texts_(texts),
         listing_(out, options.format, texts, files) {}
 
+  // A table of the records is sized to them all before its first row: each
+  // file is read once more, ahead, with what is said of it left to the
+  // listing. Memory stays the same however long the files.
+  void fit_listing() {
+    texts_.count(false);
+    for (std::size_t k = 0; k < files_.size(); ++k) fit(k);
+    texts_.count(true);
+  }
+
   // Reads one file; returns its status.
   int file(std::size_t k) {
     const std::string& file = files_.names[k];
@@ -201,6 +210,33 @@ class Run {
     return read_failed(file, error);
   }
 
+  void fit(std::size_t k) {
+    const bool from_stdin = files_.names[k] == "-";
+    int fd = 0;
+    std::int64_t length = RecordStream::kNoLimit;
+    Scan scan;
+    if (from_stdin) {
+      // Standard input can be read only once: what was read is kept for the listing.
+      if (stdin_kept_ || read_all(0, stdin_bytes_) != 0) return;
+      stdin_kept_ = true;
+      scan_memory(stdin_bytes_, scan);
+    } else if (open_data_file(files_.names[k], fd) != 0) {
+      return;
+    } else if (measure_for_reading(fd, length) != 0 || scan_file(fd, length, scan) != 0) {
+      platform::close_file(fd);
+      return;
+    }
+    if (scan.first_foreign < 0 || options_.force) {
+      texts_.decide(static_cast<std::uint32_t>(k), scan.all_utf8, scan.any_not_ascii);
+      texts_.use_file(static_cast<std::uint32_t>(k));
+      RecordStream records = from_stdin ? RecordStream(stdin_bytes_) : RecordStream(fd, length);
+      student s;
+      std::int64_t position = 0;
+      while (records.next(s) == RecordStream::Next::record) listing_.fit(k, ++position, s);
+    }
+    if (!from_stdin) platform::close_file(fd);
+  }
+
   int read_file(std::size_t k, int fd, bool from_stdin) {
     const std::string& file = files_.names[k];
     // The same file named twice (as a path and through a link, say) counts once.
@@ -218,8 +254,11 @@ class Run {
     std::int64_t length = RecordStream::kNoLimit;
     std::string memory;
     Scan scan;
-    if (int error = from_stdin ? read_all(fd, memory) : measure_for_reading(fd, length);
-        error != 0) {
+    if (from_stdin && stdin_kept_) {
+      memory = std::move(stdin_bytes_);
+      stdin_kept_ = false;
+    } else if (int error = from_stdin ? read_all(fd, memory) : measure_for_reading(fd, length);
+               error != 0) {
       return failed(file, error);
     }
     if (int error = from_stdin ? (scan_memory(memory, scan), 0) : scan_file(fd, length, scan);
@@ -294,6 +333,8 @@ class Run {
   std::vector<Seen> seen_;
   bool started_ = false;
   std::int64_t records_ = 0;
+  std::string stdin_bytes_;  // read ahead to size the listing's table
+  bool stdin_kept_ = false;
 };
 
 // Each file's day, from its path or else from when it was last written
@@ -398,6 +439,7 @@ int run(int argc, const char* const* argv) {
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
   Run work(options, files, out, texts);
+  if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
   int status = kWhole;
   for (std::size_t k = 0; k < files.size(); ++k) {
     int file_status = work.file(k);

@@ -11,6 +11,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unicodedata
 import unittest
 import zlib
 
@@ -22,21 +23,39 @@ WORKBOOKS = os.environ.get("LABDESK_WORKBOOKS", "") in ("1", "ON", "TRUE")
 
 
 
-HEADER = ("    #  No" + " " * 20 + "Class" + " " * 17 + "Name" + " " * 26
-          + " Begin     End   Minutes     Amount\n").encode()
 CSV_HEADER = b"day,file,position,no,class,name,begin,end,minutes,amount\r\n"
 STAY_CSV_HEADER = b"day,file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n"
 
 
-def row(position, no, klass, name, begin, end=b"", minutes=b"", amount=b"", name_columns=None, odd=b""):
-    """One table row as the columns are laid out: right-aligned numbers, texts
-    padded to their field's width, what is odd about the times last, no blanks
-    at the end of the line."""
-    columns = len(name) if name_columns is None else name_columns
-    line = (b"%5d  " % position + no.ljust(20) + b"  " + klass.ljust(20) + b"  " + name
-            + b" " * (28 - columns) + b"  " + begin.rjust(6) + b"  " + end.rjust(6) + b"  "
-            + minutes.rjust(8) + b"  " + amount.rjust(9) + (b"  odd: " + odd if odd else b""))
-    return line.rstrip(b" ") + b"\n"
+def columns_of(text):
+    """The columns a terminal gives a text: two for a wide character of UTF-8;
+    bytes that are not UTF-8 are GBK, two bytes and two columns a character."""
+    try:
+        decoded = text.decode()
+    except UnicodeDecodeError:
+        return len(text)
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in decoded)
+
+
+def row(position, no, klass, name, begin, end=b"", minutes=b"", amount=b"", odd=b""):
+    """A record's cells as the listing shows them, with what is odd about its times."""
+    return (b"%d" % position, no, klass, name, begin, end, minutes, amount), odd
+
+
+def listing(*rows):
+    """The table of the records as the listing lays it out, without its count:
+    each column as wide as its head and its widest value, numbers and times to
+    the right, two blanks between columns, what is odd last, no blanks at the
+    end of a line."""
+    heads = (b"#", b"No", b"Class", b"Name", b"Begin", b"End", b"Minutes", b"Amount")
+    right = (True, False, False, False, True, True, True, True)
+    widths = [max(columns_of(cells[k]) for cells in [heads] + [r[0] for r in rows]) for k in range(len(heads))]
+    lines = []
+    for cells, odd in [(heads, b"")] + list(rows):
+        padded = [b" " * (widths[k] - columns_of(c)) + c if right[k] else c + b" " * (widths[k] - columns_of(c))
+                  for k, c in enumerate(cells)]
+        lines.append((b"  ".join(padded) + (b"  odd: " + odd if odd else b"")).rstrip(b" ") + b"\n")
+    return b"".join(lines)
 
 
 @unittest.skipUnless(RECORDS, "labdesk-records was not built")
@@ -64,9 +83,11 @@ class Listing(Tool):
         # The bill asks twice: she is in the table and first in the file.
         desk = run(b"6 A1 CS1 Zoe 8:30\n5 A1 10:05 10:05\n7\n8\n")
         r = self.records(data=desk.data)
-        self.assertEqual(r.out, HEADER + row(1, b"A1", b"CS1", b"Zoe", b"8:30")
-                         + row(2, b"A1", b"CS1", b"Zoe", b"8:30", b"10:05", b"95", b"9.50")
-                         + b"2 records\n")
+        # Each column as wide as its head or its widest value.
+        self.assertEqual(r.out, b"#  No  Class  Name  Begin    End  Minutes  Amount\n"
+                                b"1  A1  CS1    Zoe    8:30\n"
+                                b"2  A1  CS1    Zoe    8:30  10:05       95    9.50\n"
+                                b"2 records\n")
         self.assertEqual((r.status, r.err), (0, b""))
 
     def test_times_minutes_and_amounts(self):
@@ -83,33 +104,36 @@ class Listing(Tool):
         for begin, end, *shown, odd in cases:
             with self.subTest(begin=begin, end=end):
                 r = self.records(data=record(b"A1", b"CS1", b"Zoe", begin, end))
-                self.assertEqual(r.out.splitlines(keepends=True)[1],
-                                 row(1, b"A1", b"CS1", b"Zoe", *shown, odd=odd))
+                self.assertEqual(r.out, listing(row(1, b"A1", b"CS1", b"Zoe", *shown, odd=odd)) + b"1 record\n")
 
     def test_an_end_time_of_midnight_is_no_bill(self):
         r = self.records(data=record(b"A1", b"CS1", b"Zoe", (22, 0), (0, 0)))
-        self.assertEqual(r.out.splitlines()[1], row(1, b"A1", b"CS1", b"Zoe", b"22:00").rstrip())
+        self.assertEqual(r.out.splitlines()[1], b"1  A1  CS1    Zoe   22:00")
 
     def test_texts_stop_at_their_nul_or_their_width(self):
         full = bytearray(record(b"N" * 20, b"K" * 20, b"M" * 28, (9, 0)))
         tail = bytearray(record(b"A1", b"CS1", b"Zoe", (9, 0)))
         tail[NO.start + 3:NO.stop] = b"x" * 17  # bytes after the NUL are not the text
         r = self.records("--force", data=bytes(full) + bytes(tail))  # no desk leaves a text without its NUL
-        self.assertEqual(r.out, HEADER + row(1, b"N" * 20, b"K" * 20, b"M" * 28, b"9:00")
-                         + row(2, b"A1", b"CS1", b"Zoe", b"9:00") + b"2 records\n")
+        self.assertEqual(r.out, listing(row(1, b"N" * 20, b"K" * 20, b"M" * 28, b"9:00"),
+                                        row(2, b"A1", b"CS1", b"Zoe", b"9:00")) + b"2 records\n")
 
     def test_control_bytes_are_shown_as_question_marks_in_the_table(self):
         r = self.records("--force", data=record(b"A\n1", b"\x1b[2J", b"Zoe\x7f", (9, 0)))
-        self.assertEqual(r.out.splitlines()[1], row(1, b"A?1", b"?[2J", b"Zoe?", b"9:00").rstrip())
+        self.assertEqual(r.out, listing(row(1, b"A?1", b"?[2J", b"Zoe?", b"9:00")) + b"1 record\n")
 
     def test_an_empty_file_and_standard_input(self):
-        self.assertEqual(self.records(data=b"").out, HEADER + b"0 records\n")
+        self.assertEqual(self.records(data=b"").out, b"#  No  Class  Name  Begin  End  Minutes  Amount\n0 records\n")
         r = self.records("-", stdin=ZOE)
-        self.assertEqual(r.out, HEADER + row(1, b"A1", b"CS1", b"Zoe", b"8:30") + b"1 record\n")
+        self.assertEqual(r.out, listing(row(1, b"A1", b"CS1", b"Zoe", b"8:30")) + b"1 record\n")
+        # Read ahead to size the table, standard input is still listed once, whole.
+        r = self.records("-", "jifang.txt", stdin=ZOE + ANN_BILLED, data=ZOE)
+        self.assertEqual(r.out.count(b"  Zoe "), 2)
+        self.assertEqual(r.out.count(b"  Ann "), 1)
 
     def test_a_torn_tail_is_named_and_not_listed(self):
         r = self.records(data=ZOE + ANN_BILLED[:30])
-        self.assertEqual(r.out, HEADER + row(1, b"A1", b"CS1", b"Zoe", b"8:30") + b"1 record\n")
+        self.assertEqual(r.out, listing(row(1, b"A1", b"CS1", b"Zoe", b"8:30")) + b"1 record\n")
         self.assertEqual(r.err, b"labdesk-records: jifang.txt: a torn piece of 30 bytes at offset 84"
                          b" is not listed\n")
         self.assertEqual(r.status, 1)
@@ -124,10 +148,10 @@ class Gbk(Tool):
         for args in [(), ("--from-gbk",), ("--encoding=gbk",)]:
             with self.subTest(args=args):
                 r = self.records(*args, data=desk.data)
-                self.assertEqual(r.out.splitlines()[1],
-                                 row(1, b"B7", b"EE2", name, b"9:05", name_columns=4).rstrip())
-        self.assertEqual(self.records("--encoding=bytes", data=desk.data).out.splitlines()[1],
-                         row(1, b"B7", b"EE2", self.ZHANG_WEI, b"9:05").rstrip())
+                self.assertEqual(r.out, listing(row(1, b"B7", b"EE2", name, b"9:05")) + b"1 record\n")
+                self.assertEqual(r.out.splitlines()[1], "1  B7  EE2    张伟   9:05".encode())
+        self.assertEqual(self.records("--encoding=bytes", data=desk.data).out,
+                         listing(row(1, b"B7", b"EE2", self.ZHANG_WEI, b"9:05")) + b"1 record\n")
 
     def test_bytes_that_do_not_convert_become_replacement_characters(self):
         fffd = "\ufffd".encode()
@@ -698,8 +722,9 @@ class Encodings(Tool):
                                                   self.where("utf8.txt") + b"1,A4,CS1," + self.UTF8 + b",8:00,,,"])
         self.assertEqual(r.err, b"labdesk-records: gbk.txt: 1 byte of text did not convert and show as U+FFFD\n")
         # Both names take four columns in the table, whatever they were typed in.
-        table = self.records("gbk.txt").out.splitlines()
-        self.assertEqual(table[1], row(1, b"A1", b"CS1", self.UTF8, b"8:00", name_columns=4).rstrip())
+        self.assertEqual(self.records("gbk.txt").out,
+                         listing(row(1, b"A1", b"CS1", self.UTF8, b"8:00"), row(2, b"A2", b"CS1", "陆伟".encode(), b"8:00"),
+                                 row(3, b"A3", b"CS1", "Bo\ufffd".encode(), b"8:00")) + b"3 records\n")
 
     def test_each_encoding_by_name(self):
         data = record(b"A1", b"CS1", self.UTF8, (8, 0))
@@ -751,14 +776,13 @@ class Edges(Tool):
     def test_a_full_width_gbk_letter_takes_two_columns(self):
         wide_a = b"\xa3\xc1"  # GBK for U+FF21, FULLWIDTH LATIN CAPITAL LETTER A
         r = self.records(data=record(b"A1", b"CS1", wide_a, (8, 0)))
-        self.assertEqual(r.out.splitlines()[1],
-                         row(1, b"A1", b"CS1", "\uff21".encode(), b"8:00", name_columns=2).rstrip())
+        self.assertEqual(r.out, listing(row(1, b"A1", b"CS1", "\uff21".encode(), b"8:00")) + b"1 record\n")
 
     def test_counts_at_a_hundred(self):
         data = ZOE * 100
         self.assertEqual(self.records("--check", data=data).out, b"jifang.txt: 100 whole records\n")
         listed = self.records(data=data).out.splitlines()
-        self.assertEqual((listed[100][:5], listed[-1]), (b"  100", b"100 records"))
+        self.assertEqual((listed[1][:5], listed[100][:5], listed[-1]), (b"  1  ", b"100  ", b"100 records"))
         self.assertEqual(self.records("--stays", data=data).out.splitlines()[1].split()[-2:], [b"100", b"unbilled"])
 
 
