@@ -1075,6 +1075,14 @@ class Workbook(Tool):
         self.assertEqual([n for n in os.listdir(self.dir) if n.endswith("-part")], ["new.xlsx.labdesk-part"])
         self.assertFalse(os.path.exists(os.path.join(self.dir, "new.xlsx")))
 
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    def test_a_workbook_that_cannot_be_written_is_an_error(self):
+        r = self.records("--xlsx", os.path.join(self.dir, "missing", "week.xlsx"), data=ZOE)
+        self.assertEqual((r.status, r.out), (2, b""))
+        self.assertTrue(r.err.endswith(b"/missing/week.xlsx: Error creating output xlsx file."
+                                       b" Usually a permissions error.\n"), r.err)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
+
     @unittest.skipIf(WORKBOOKS, "labdesk-records was built with libxlsxwriter")
     def test_a_build_without_the_library_says_so(self):
         r = self.records("--xlsx", "week.xlsx", data=ZOE)
