@@ -678,6 +678,19 @@ TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
   EXPECT_LT(light.size(), listed.size() / 2);
 }
 
+TEST(Report, AGridOfNoHoursSaysSo) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);
+  book.add(record_of({"A1", "CS1", "Zoe", 25, 0, 26, 0}));  // odd: its hours are not known
+  const std::string page = printed([&](Output& out) {
+    write_report(out, texts, book.stays(), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+  });
+  EXPECT_NE(page.find("<p>No stay shows its hours.</p>"), std::string::npos);
+  EXPECT_EQ(page.find("Average day</text>"), std::string::npos);
+}
+
 TEST(Hours, AStayCountsInTheHoursItWasInTheRoom) {
   struct Case {
     Typed stay;
