@@ -486,15 +486,16 @@ void more_than_shown(Html& html, std::size_t all, std::size_t shown,
   html.raw("</p>\n");
 }
 
-}  // namespace
+// What the page is made of, worked out once.
+struct Account {
+  const std::vector<Stay>& stays;
+  const Files& files;
+  const Summary& summary;
+  const std::vector<Hours>& hours;
+};
 
-void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, const Files& files,
-                  const std::vector<std::string>& attention, std::string_view made) {
-  Html html(out, texts);
-  const Summary summary = summarize(stays, files.size());
-  const std::vector<Hours> hours = hours_per_file(stays, files.size());
-  const Totals& total = summary.total;
-
+// The page's head, its title and what it is made from.
+void title_section(Html& html, const Files& files, std::string_view made) {
   // The days the account covers, as its title says them.
   std::string covered;
   std::optional<Day> earliest, latest;
@@ -541,7 +542,9 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
     }
   }
   html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
+}
 
+void attention_section(Html& html, const std::vector<std::string>& attention) {
   html.raw("<h2>What needs your attention</h2>\n");
   if (attention.empty()) {
     html.raw("<p id=attention>Nothing: every file was read whole, and every stay is plain.</p>\n");
@@ -560,7 +563,9 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
       html.raw(" more: <code>labdesk-records --check</code> says every one.</p>\n");
     }
   }
+}
 
+void totals_section(Html& html, const Totals& total) {
   html.raw("<h2>Totals</h2>\n");
   html.open_table("totals", with_totals({}), "totals");
   html.raw("<tr>");
@@ -576,9 +581,13 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
   html.text(money_text(total.minutes));
   html.raw("</td></tr>\n");
   html.close_table();
+}
 
+void day_section(Html& html, const Account& account) {
+  const Files& files = account.files;
+  const Summary& summary = account.summary;
   html.raw("<h2>Per day</h2>\n");
-  day_table(html, files, summary, hours);
+  day_table(html, files, summary, account.hours);
   std::vector<Bar> money_by_day, minutes_by_day;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const std::int64_t minutes = summary.per_file[k].minutes;
@@ -589,120 +598,125 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
   bar_chart(html, "Minutes per day", minutes_by_day);
 
   html.raw("<h2>Busy hours</h2>\n");
-  heat_map(html, files, hours);
+  heat_map(html, files, account.hours);
+}
 
+void class_section(Html& html, const Account& account) {
+  const Summary& summary = account.summary;
+  const Totals& total = summary.total;
+  Texts& texts = html.texts();
   html.raw("<h2>Per class</h2>\n");
-  {
-    html.open_table("classes", with_totals({{"Class"}}, {{"Share", true}}));
-    std::vector<Bar> money_by_class;
-    const std::size_t listed = std::min(summary.classes.size(), kListMost);
-    for (std::size_t k = 0; k < listed; ++k) {
-      const Group& group = summary.classes[k];
-      texts.use_file(group.head->file);
-      const ShownText klass(texts, group.head->klass(), Shown::as_stored);
-      const Totals& sum = group.totals;
-      html.raw("<tr>");
-      html.cell(klass.cell().text);
-      totals_cells(html, sum);
-      html.cell(Share(sum.minutes, total.minutes).text(), true);
-      html.raw("</tr>\n");
-      if (money_by_class.size() < kBarsMost) {
-        money_by_class.push_back(
-            {std::string(klass.cell().text), sum.minutes, money_text(sum.minutes)});
-      }
+  html.open_table("classes", with_totals({{"Class"}}, {{"Share", true}}));
+  std::vector<Bar> money_by_class;
+  const std::size_t listed = std::min(summary.classes.size(), kListMost);
+  for (std::size_t k = 0; k < listed; ++k) {
+    const Group& group = summary.classes[k];
+    texts.use_file(group.head->file);
+    const ShownText klass(texts, group.head->klass(), Shown::as_stored);
+    const Totals& sum = group.totals;
+    html.raw("<tr>");
+    html.cell(klass.cell().text);
+    totals_cells(html, sum);
+    html.cell(Share(sum.minutes, total.minutes).text(), true);
+    html.raw("</tr>\n");
+    if (money_by_class.size() < kBarsMost) {
+      money_by_class.push_back(
+          {std::string(klass.cell().text), sum.minutes, money_text(sum.minutes)});
     }
-    html.close_table();
-    more_than_shown(html, summary.classes.size(), listed,
-                    "<code>labdesk-records --summary=class</code> lists every class, and "
-                    "<code>--xlsx FILE</code> writes them to a workbook's Classes sheet.");
-    bar_chart(html,
-              summary.classes.size() > kBarsMost ? "Money per class, the 25 with the most"
-                                                 : "Money per class",
-              money_by_class);
   }
+  html.close_table();
+  more_than_shown(html, summary.classes.size(), listed,
+                  "<code>labdesk-records --summary=class</code> lists every class, and "
+                  "<code>--xlsx FILE</code> writes them to a workbook's Classes sheet.");
+  bar_chart(html,
+            summary.classes.size() > kBarsMost ? "Money per class, the 25 with the most"
+                                               : "Money per class",
+            money_by_class);
+}
 
+// A student's number, name and class, as the first of the stays says them.
+void student_cells(Html& html, const Stay& head) {
+  html.texts().use_file(head.file);
+  for (std::string_view stored : {head.no(), head.name(), head.klass()}) {
+    const ShownText shown(html.texts(), stored, Shown::as_stored);
+    html.cell(shown.cell().text);
+  }
+}
+
+void student_section(Html& html, const Account& account) {
+  const Files& files = account.files;
   html.raw("<h2>Per student</h2>\n");
-  {
-    // Money is 0.1 a minute, so the most minutes are the most money too.
-    std::vector<const Group*> top;
-    for (const Group& group : summary.students) {
-      if (group.totals.minutes > 0) top.push_back(&group);
-    }
-    const std::size_t shown = std::min(top.size(), kTopStudents);
-    std::partial_sort(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(shown), top.end(),
-                      [](const Group* a, const Group* b) {
-                        // A tie goes to the student who came first.
-                        return std::tuple{a->totals.minutes, a->totals.billed, b} >
-                               std::tuple{b->totals.minutes, b->totals.billed, a};
-                      });
-    html.raw("<h3>The most minutes, and so the most money</h3>\n");
-    static constexpr PageColumn kTopColumns[] = {
-        {"No"}, {"Name"}, {"Class"}, {"Stays", true}, {"Minutes", true}, {"Money", true}};
-    html.open_table("top-students", kTopColumns);
-    for (std::size_t k = 0; k < shown; ++k) {
-      const Group& group = *top[k];
-      texts.use_file(group.head->file);
-      const ShownText no(texts, group.head->no(), Shown::as_stored);
-      const ShownText name(texts, group.head->name(), Shown::as_stored);
-      const ShownText klass(texts, group.head->klass(), Shown::as_stored);
-      html.raw("<tr>");
-      html.cell(no.cell().text);
-      html.cell(name.cell().text);
-      html.cell(klass.cell().text);
-      html.cell(Decimal(group.totals.stays).text(), true);
-      html.cell(Decimal(group.totals.minutes).text(), true);
-      html.cell(money_text(group.totals.minutes), true);
-      html.raw("</tr>\n");
-    }
-    html.close_table();
-
-    const std::vector<UnbilledStudent> unbilled = unbilled_students(stays);
-    html.raw("<h3>Everyone with a stay with no saved bill</h3>\n");
-    static constexpr PageColumn kUnbilledColumns[] = {
-        {"No"}, {"Name"}, {"Class"}, {"Stays with no saved bill", true}, {"Days"}};
-    html.open_table("unbilled-students", kUnbilledColumns);
-    const std::size_t listed = std::min(unbilled.size(), kListMost);
-    for (std::size_t k = 0; k < listed; ++k) {
-      const UnbilledStudent& student = unbilled[k];
-      texts.use_file(student.head->file);
-      const ShownText no(texts, student.head->no(), Shown::as_stored);
-      const ShownText name(texts, student.head->name(), Shown::as_stored);
-      const ShownText klass(texts, student.head->klass(), Shown::as_stored);
-      std::string days;
-      for (std::uint32_t file : student.files) {
-        if (!days.empty()) days += ", ";
-        days += files.labels[file];
-      }
-      html.raw("<tr>");
-      html.cell(no.cell().text);
-      html.cell(name.cell().text);
-      html.cell(klass.cell().text);
-      html.cell(Decimal(student.stays).text(), true);
-      html.cell(days);
-      html.raw("</tr>\n");
-    }
-    html.close_table();
-    more_than_shown(html, unbilled.size(), listed);
+  // Money is 0.1 a minute, so the most minutes are the most money too.
+  std::vector<const Group*> top;
+  for (const Group& group : account.summary.students) {
+    if (group.totals.minutes > 0) top.push_back(&group);
   }
+  const std::size_t shown = std::min(top.size(), kTopStudents);
+  std::partial_sort(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(shown), top.end(),
+                    [](const Group* a, const Group* b) {
+                      // A tie goes to the student who came first.
+                      return std::tuple{a->totals.minutes, a->totals.billed, b} >
+                             std::tuple{b->totals.minutes, b->totals.billed, a};
+                    });
+  html.raw("<h3>The most minutes, and so the most money</h3>\n");
+  static constexpr PageColumn kTopColumns[] = {{"No"},          {"Name"},          {"Class"},
+                                               {"Stays", true}, {"Minutes", true}, {"Money", true}};
+  html.open_table("top-students", kTopColumns);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const Group& group = *top[k];
+    html.raw("<tr>");
+    student_cells(html, *group.head);
+    html.cell(Decimal(group.totals.stays).text(), true);
+    html.cell(Decimal(group.totals.minutes).text(), true);
+    html.cell(money_text(group.totals.minutes), true);
+    html.raw("</tr>\n");
+  }
+  html.close_table();
 
+  const std::vector<UnbilledStudent> unbilled = unbilled_students(account.stays);
+  html.raw("<h3>Everyone with a stay with no saved bill</h3>\n");
+  static constexpr PageColumn kUnbilledColumns[] = {
+      {"No"}, {"Name"}, {"Class"}, {"Stays with no saved bill", true}, {"Days"}};
+  html.open_table("unbilled-students", kUnbilledColumns);
+  const std::size_t listed = std::min(unbilled.size(), kListMost);
+  for (std::size_t k = 0; k < listed; ++k) {
+    const UnbilledStudent& student = unbilled[k];
+    std::string days;
+    for (std::uint32_t file : student.files) {
+      if (!days.empty()) days += ", ";
+      days += files.labels[file];
+    }
+    html.raw("<tr>");
+    student_cells(html, *student.head);
+    html.cell(Decimal(student.stays).text(), true);
+    html.cell(days);
+    html.raw("</tr>\n");
+  }
+  html.close_table();
+  more_than_shown(html, unbilled.size(), listed);
+}
+
+void unbilled_section(Html& html, const Account& account) {
   html.raw(
       "<h2>Stays with no saved bill</h2>\n<p>No bill was saved for these: the student left "
       "without one, is still in the room, or was billed after the records were last saved "
       "(choice 7), which leaves no trace in the file. ");
-  html.number(total.unbilled);
+  html.number(account.summary.total.unbilled);
   html.raw(" in all.</p>\n");
-  {
-    html.open_table("unbilled", page_columns(kPageUnbilledColumns));
-    std::size_t listed = 0;
-    for (const Stay& stay : stays) {
-      if (!no_saved_bill(stay) || listed == kListMost) continue;
-      stay_row(html, files, stay, kPageUnbilledColumns);
-      ++listed;
-    }
-    html.close_table();
-    more_than_shown(html, static_cast<std::size_t>(total.unbilled), listed);
+  html.open_table("unbilled", page_columns(kPageUnbilledColumns));
+  std::size_t listed = 0;
+  for (const Stay& stay : account.stays) {
+    if (!no_saved_bill(stay) || listed == kListMost) continue;
+    stay_row(html, account.files, stay, kPageUnbilledColumns);
+    ++listed;
   }
+  html.close_table();
+  more_than_shown(html, static_cast<std::size_t>(account.summary.total.unbilled), listed);
+}
 
+void every_stay_section(Html& html, const Account& account) {
+  const std::vector<Stay>& stays = account.stays;
+  const Files& files = account.files;
   html.raw("<h2>Every stay</h2>\n");
   if (stays.size() > kEveryStayMost) {
     html.raw("<p id=every-stay>The ");
@@ -716,11 +730,29 @@ void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, con
       stay_row(html, files, stays[k], kPageStayColumns);
       const bool file_ends = k + 1 == stays.size() || stays[k + 1].file != stays[k].file;
       if (file_ends && files.size() > 1) {
-        subtotal_row(html, files.labels[stays[k].file], summary.per_file[stays[k].file]);
+        subtotal_row(html, files.labels[stays[k].file], account.summary.per_file[stays[k].file]);
       }
     }
     html.close_table();
   }
+}
+
+}  // namespace
+
+void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, const Files& files,
+                  const std::vector<std::string>& attention, std::string_view made) {
+  Html html(out, texts);
+  const Summary summary = summarize(stays, files.size());
+  const std::vector<Hours> hours = hours_per_file(stays, files.size());
+  const Account account{stays, files, summary, hours};
+  title_section(html, files, made);
+  attention_section(html, attention);
+  totals_section(html, summary.total);
+  day_section(html, account);
+  class_section(html, account);
+  student_section(html, account);
+  unbilled_section(html, account);
+  every_stay_section(html, account);
   html.raw("</body></html>\n");
 }
 
