@@ -798,15 +798,24 @@ class Report(Tool):
         self.assertNotIn(b"http", r.out.replace(b"http://www.w3.org/2000/svg", b""))
         self.assertIn(b"<td class=n id=total-money>\xc2\xa512.50</td>", r.out)
 
-    @ctest_entry("browser")
-    @unittest.skipUnless(BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
-    def test_a_week_in_a_browser_on_a_phone_a_desktop_and_paper(self):
+CJK_FONT = shutil.which("fc-list") and subprocess.run(["fc-list", ":lang=zh"], capture_output=True).stdout.strip()
+
+
+@ctest_entry("browser")
+@unittest.skipUnless(BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
+class InABrowser(Tool):
+    """The report of a week, as a person sees it in Chromium on a phone, on a
+    desktop and on paper."""
+
+    def setUp(self):
+        super().setUp()
         # The five days of habits, each in a file named by its date, and a
         # busy Saturday that fills pages, with a name in Chinese.
-        week = list(WhatHappened.WEEK.values())
-        for k, (stdin, _) in enumerate(week):
+        self.week = list(WhatHappened.WEEK.values())
+        for k, (stdin, _) in enumerate(self.week):
             with open(os.path.join(self.dir, "2025-03-%02d.txt" % (10 + k)), "wb") as f:
                 f.write(desk_file(stdin, data=b""))
+
         # More students than one session's table holds: saved as several desks would.
         def student(j, end=(0, 0)):
             return record(b"S%d" % j, b"C%d" % (j % 3), b"N%d" % j, (8 + j % 9, j % 60), end)
@@ -817,17 +826,18 @@ class Report(Tool):
         files = sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
         r = self.records("--report", *files)
         self.assertEqual(r.status, 0, r.err)
-        browser = Browser(self.dir)
-        # What needs attention names each file by its day, as the tables do.
-        self.assertIn(b"<li>2025-03-11: B2 CS1 Bo, 10:00: its only end, 9:00, came with", r.out)
+        self.page = r.out
+        self.browser = Browser(self.dir)
 
-        # Every figure the owner reads, against the figures worked out by hand.
-        page = PageTables(browser.dom(r.out))
+    def test_every_figure_against_the_figures_worked_out_by_hand(self):
+        # What needs attention names each file by its day, as the tables do.
+        self.assertIn(b"<li>2025-03-11: B2 CS1 Bo, 10:00: its only end, 9:00, came with", self.page)
+        page = PageTables(self.browser.dom(self.page))
         days = page.tables["days"]
         self.assertEqual([row[:2] for row in days[:6]], [["2025-03-10", "Mon"], ["2025-03-11", "Tue"],
                                                          ["2025-03-12", "Wed"], ["2025-03-13", "Thu"],
                                                          ["2025-03-14", "Fri"], ["2025-03-15", "Sat"]])
-        self.assertEqual([row[6] for row in days[:5]], ["\u00a5" + money.decode() for _, money in week])
+        self.assertEqual([row[6] for row in days[:5]], ["\u00a5" + money.decode() for _, money in self.week])
         # Saturday: 121 stays, of which the 60 even ones billed an hour each.
         saturday_minutes = 60 * 60
         self.assertEqual(days[5][2:6], ["121", "60", "61", str(saturday_minutes)])
@@ -843,21 +853,33 @@ class Report(Tool):
         self.assertIn("\u5f20\u4f1f", [row[1] for row in page.tables["unbilled-students"]])
         self.assertEqual(len(page.tables["every-stay"]), 9 + 121 + 6)  # and each day's sum
 
-        # No sideways scroll on a phone or a desktop: the wide tables scroll in their own boxes.
+    def test_on_a_phone_and_a_desktop(self):
+        # No sideways scroll: the wide tables scroll in their own boxes.
         for width in (390, 1280):
             with self.subTest(width=width):
-                scroll, shown, edge, what = browser.layout(r.out, width)
+                scroll, shown, edge, what = self.browser.layout(self.page, width)
                 self.assertLessEqual(scroll, shown)
                 self.assertLessEqual(edge, shown, what)
                 self.assertGreater(shown, width * 0.9)
-        shot = browser.screenshot(r.out, 390)
-        self.assertGreater(share_not_white(shot), 0.01)
+        self.assertGreater(share_not_white(self.browser.screenshot(self.page, 390)), 0.01)
 
-        # On paper, A4 and Letter: every page of the stays repeats the heads,
-        # and a chart's caption is on the page of its chart.
+    @unittest.skipUnless(CJK_FONT, "no CJK font is installed (Debian: fonts-noto-cjk)")
+    def test_a_chinese_name_is_drawn_not_boxed(self):
+        # The name in the page's own fonts, against the boxes a text with no glyph gets.
+        name = self.browser.screenshot_of_text(self.page, "\u5f20\u4f1f")
+        boxes = self.browser.screenshot_of_text(self.page, "\U0010fffe\U0010fffe")
+        self.assertGreater(share_not_white(name), 0.001)
+        with open(name, "rb") as a, open(boxes, "rb") as b:
+            self.assertNotEqual(a.read(), b.read())
+
+    @unittest.skipUnless(shutil.which("pdftotext") and shutil.which("pdfinfo"),
+                         "poppler-utils is not installed")
+    def test_on_paper(self):
+        # A4 and Letter: every page of the stays repeats the heads, and a
+        # chart's caption is on the page of its chart.
         for size in ("A4", "Letter"):
             with self.subTest(paper=size):
-                pages = browser.printed_pages(r.out, size)
+                pages = self.browser.printed_pages(self.page, size)
                 self.assertGreater(len(pages), 2)
                 first = next(k for k, text in enumerate(pages) if "Every stay" in text)
                 heads = re.compile(r"File\s+No\s+Class\s+Name\s+Begin\s+End\s+Minutes\s+Money\s+Status")
@@ -870,17 +892,7 @@ class Report(Tool):
                     self.assertIn(last_label, below, caption)
                 self.assertIn("\u5f20\u4f1f", "".join(pages))  # mapped back to the characters typed
 
-        # The name in the page's own fonts is drawn as itself, not as the
-        # boxes a text with no glyph gets.
-        if CJK_FONT:
-            name = browser.screenshot_of_text(r.out, "\u5f20\u4f1f")
-            boxes = browser.screenshot_of_text(r.out, "\U0010fffe\U0010fffe")
-            self.assertGreater(share_not_white(name), 0.001)
-            with open(name, "rb") as a, open(boxes, "rb") as b:
-                self.assertNotEqual(a.read(), b.read())
 
-
-CJK_FONT = shutil.which("fc-list") and subprocess.run(["fc-list", ":lang=zh"], capture_output=True).stdout.strip()
 
 
 class Browser:
