@@ -1,5 +1,7 @@
 #include "records_tool/hours.h"
 
+#include "records/decimal.h"
+
 namespace labdesk::records_tool {
 
 void Hours::add(const Stay& stay) {
@@ -24,6 +26,10 @@ int Hours::busiest() const {
     if (at(hour) > 0 && (most < 0 || at(hour) > at(most))) most = hour;
   }
   return most;
+}
+
+std::string hour_text(int hour) {
+  return hour < 0 ? "" : std::string(Decimal(hour).text()) + ":00";
 }
 
 std::vector<Hours> hours_per_file(const std::vector<Stay>& stays, std::size_t files) {

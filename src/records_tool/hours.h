@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "records_tool/stays.h"
@@ -23,6 +24,9 @@ struct Hours {
   // The hour with the most students, the earliest of a tie; -1 for none.
   int busiest() const;
 };
+
+// An hour as the page and the workbook name it ("15:00"); nothing for -1.
+std::string hour_text(int hour);
 
 // The hours of each file's day.
 std::vector<Hours> hours_per_file(const std::vector<Stay>& stays, std::size_t files);

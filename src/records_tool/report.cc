@@ -55,10 +55,6 @@ std::string_view weekday_of(const Files& files, std::size_t k) {
   return files.days[k] ? weekday_text(*files.days[k]) : std::string_view();
 }
 
-std::string hour_text(int hour) {
-  return hour < 0 ? "" : std::string(Decimal(hour).text()) + ":00";
-}
-
 // What a set of stays adds up to, as cells in the order of kTotalsHeads.
 void totals_cells(Html& html, const Totals& totals) {
   html.cell(Decimal(totals.stays).text(), true);

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "records/decimal.h"
 #include "records_tool/hours.h"
 #include "records_tool/layout.h"
 #include "records_tool/rows.h"
@@ -45,24 +44,29 @@ class Sheet {
   }
 
   void text(std::string_view value, lxw_format* format = nullptr) {
+    if (!ready()) return;
     const std::string copy(value);  // the library takes a C string
     keep(worksheet_write_string(sheet_, row_, column_++, copy.c_str(), format));
   }
   void count(std::int64_t value) {
+    if (!ready()) return;
     keep(worksheet_write_number(sheet_, row_, column_++, static_cast<double>(value),
                                 formats_.count));
   }
   // Money is a tenth of a yuan a minute.
   void money(std::int64_t minutes) {
+    if (!ready()) return;
     keep(worksheet_write_number(sheet_, row_, column_++, static_cast<double>(minutes) / 10,
                                 formats_.money));
   }
   void share(std::int64_t part, std::int64_t whole) {
+    if (!ready()) return;
     const double value = whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0;
     keep(worksheet_write_number(sheet_, row_, column_++, value, formats_.share));
   }
   // A day as a date cell, or an empty cell when it is not known.
   void day(const std::optional<Day>& day) {
+    if (!ready()) return;
     if (!day) {
       ++column_;
       return;
@@ -88,6 +92,8 @@ class Sheet {
   void keep(lxw_error error) {
     if (error_ == LXW_NO_ERROR) error_ = error;
   }
+  // A sheet the library could not add takes nothing.
+  bool ready() const { return sheet_ != nullptr; }
 
   lxw_worksheet* sheet_;
   const Formats& formats_;
@@ -103,10 +109,6 @@ std::vector<std::string_view> with_totals(std::initializer_list<std::string_view
   heads.insert(heads.end(), std::begin(kTotalsHeads), std::end(kTotalsHeads));
   heads.insert(heads.end(), after);
   return heads;
-}
-
-std::string hour_text(int hour) {
-  return hour < 0 ? "" : std::string(Decimal(hour).text()) + ":00";
 }
 
 }  // namespace
