@@ -47,7 +47,9 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
                                          const std::vector<Stay>& stays, Texts& texts,
                                          const std::vector<std::string>& files) {
   std::vector<std::string> lines;
-  for (const FileProblem& problem : problems) lines.push_back(problem.file + ": " + problem.what);
+  for (const FileProblem& problem : problems) {
+    lines.push_back(files[problem.file] + ": " + problem.what);
+  }
   // A file of one day has its stays begin later and later, give or take a
   // few hours; a begin far back before the latest one is a second morning.
   constexpr std::int64_t kFallBack = 4 * 60;

@@ -4,6 +4,7 @@
 // one visit). --check prints it as text, the report at its top.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,15 @@
 
 namespace labdesk::records_tool {
 
-// A file read in part or not at all, in words: "torn: a torn piece of 30
-// bytes at offset 84 was left out".
+// A file read in part or not at all, in words: "a torn piece of 30 bytes at
+// offset 84 was left out".
 struct FileProblem {
-  std::string file;
+  std::size_t file;  // its number among the files
   std::string what;
 };
 
 // One line each, UTF-8, with the student and the times named; the files'
-// problems first.
+// problems first. `files` names each file, as given or by its label.
 std::vector<std::string> attention_lines(const std::vector<FileProblem>& problems,
                                          const std::vector<Stay>& stays, Texts& texts,
                                          const std::vector<std::string>& files);

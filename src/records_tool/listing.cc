@@ -70,35 +70,63 @@ void Listing::footer(std::int64_t records) {
   out_.put(records == 1 ? " record\n" : " records\n");
 }
 
+// ---- Rows known in advance -------------------------------------------------
+
+namespace {
+
+// Rows printed as a table sized to them, or as CSV. Each row is given twice
+// in a table: to size the columns, then to print; `after` goes behind it
+// there.
+class RowOutput {
+ public:
+  RowOutput(Output& out, Format format, Columns columns)
+      : out_(out), format_(format), columns_(columns), table_(columns) {}
+  template <typename EachRow>
+  void print(EachRow each_row) {
+    if (format_ != Format::table) {
+      put_csv_head(out_, columns_);
+      each_row([&](std::span<const Cell> cells, std::string_view = {}) {
+        put_csv_row(out_, columns_, cells, format_ == Format::csv_raw);
+      });
+      return;
+    }
+    each_row([&](std::span<const Cell> cells, std::string_view = {}) { table_.fit(cells); });
+    table_.put_head(out_);
+    each_row([&](std::span<const Cell> cells, std::string_view after = {}) {
+      table_.put_row(out_, cells, after);
+    });
+  }
+
+ private:
+  Output& out_;
+  Format format_;
+  Columns columns_;
+  Table table_;
+};
+
+}  // namespace
+
 // ---- The stays ---------------------------------------------------------------
 
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
                  const Files& files) {
-  if (format != Format::table) {
-    put_csv_head(out, kStayColumns);
-    for (const Stay& stay : stays) {
-      const StayRow row(texts, shown_in(format), from_in(format, files, stay.file), stay);
-      put_csv_row(out, kStayColumns, row.cells(), format == Format::csv_raw);
-    }
-    return;
-  }
-  // A table shows neither the day nor every end (the last column), and sizes
-  // its columns to the stays before the first is printed.
+  // A table shows neither the day nor every end (the last column).
+  const bool table = format == Format::table;
   const bool with_file = files.size() > 1;
   const Columns shown = in_table(kStayColumns, with_file);
-  const Columns columns = shown.first(shown.size() - 1);
-  Table table(columns);
-  auto each_row = [&](auto&& use) {
+  const Columns columns = table ? shown.first(shown.size() - 1) : Columns(kStayColumns);
+  RowOutput(out, format, columns).print([&](auto&& use) {
     for (const Stay& stay : stays) {
-      const StayRow row(texts, Shown::in_table, from_in(format, files, stay.file), stay);
-      use(row, in_table(row.cells(), with_file).first(columns.size()));
+      const StayRow row(texts, shown_in(format), from_in(format, files, stay.file), stay);
+      const auto cells = row.cells();
+      if (table) {
+        use(in_table(cells, with_file).first(columns.size()), odd_note(row.oddities()));
+      } else {
+        use(std::span<const Cell>(cells));
+      }
     }
-  };
-  each_row([&](const StayRow&, std::span<const Cell> cells) { table.fit(cells); });
-  table.put_head(out);
-  each_row([&](const StayRow& row, std::span<const Cell> cells) {
-    table.put_row(out, cells, odd_note(row.oddities()));
   });
+  if (!table) return;
   Totals total;
   for (const Stay& stay : stays) total.add(stay);
   out.put(Decimal(total.stays).text());
@@ -114,37 +142,6 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 }
 
 // ---- The sums ------------------------------------------------------------------
-
-namespace {
-
-// Rows of one scope, printed as a table sized to them or as CSV.
-class ScopeOutput {
- public:
-  ScopeOutput(Output& out, Format format, Columns columns)
-      : out_(out), format_(format), columns_(columns), table_(columns) {}
-  // Each row is given twice in a table: to size the columns, then to print.
-  template <typename EachRow>
-  void print(EachRow each_row) {
-    if (format_ != Format::table) {
-      put_csv_head(out_, columns_);
-      each_row([&](std::span<const Cell> cells) {
-        put_csv_row(out_, columns_, cells, format_ == Format::csv_raw);
-      });
-      return;
-    }
-    each_row([&](std::span<const Cell> cells) { table_.fit(cells); });
-    table_.put_head(out_);
-    each_row([&](std::span<const Cell> cells) { table_.put_row(out_, cells); });
-  }
-
- private:
-  Output& out_;
-  Format format_;
-  Columns columns_;
-  Table table_;
-};
-
-}  // namespace
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
                    const std::vector<Stay>& stays, const Files& files) {
@@ -164,12 +161,12 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
     return true;
   };
   if (title(SummaryScope::total, "In all")) {
-    ScopeOutput(out, format, kTotalsColumns).print([&](auto&& use) {
+    RowOutput(out, format, kTotalsColumns).print([&](auto&& use) {
       use(TotalsRow(summary.total).cells());
     });
   }
   if (title(SummaryScope::day, "Per day")) {
-    ScopeOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
+    RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
         .print([&](auto&& use) {
           for (std::size_t k = 0; k < files.size(); ++k) {
             const From from = from_in(format, files, k);
@@ -181,7 +178,7 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
         });
   }
   if (title(SummaryScope::klass, "Per class, the most money first")) {
-    ScopeOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
+    RowOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
       for (const Group& group : summary.classes) {
         texts.use_file(group.head->file);
         const ShownText klass(texts, group.head->klass(), shown);
@@ -192,7 +189,7 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
     });
   }
   if (title(SummaryScope::student, "Per student")) {
-    ScopeOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
+    RowOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
       for (const Group& group : summary.students) {
         texts.use_file(group.head->file);
         const ShownText no(texts, group.head->no(), shown);

@@ -155,7 +155,7 @@ class Run {
     const bool from_stdin = file == "-";
     int fd = 0;
     if (!from_stdin) {
-      if (int error = open_data_file(file, fd); error != 0) return failed(file, error);
+      if (int error = open_data_file(file, fd); error != 0) return failed(k, error);
     }
     const int status = read_file(k, fd, from_stdin);
     if (!from_stdin) platform::close_file(fd);
@@ -175,17 +175,11 @@ class Run {
       case Mode::summary:
         print_summary(out_, options_.format, options_.summary, texts_, book_.stays(), files_);
         break;
-      case Mode::report: {
+      case Mode::report:
         // The page names each file by its label, as its tables do.
-        std::vector<FileProblem> problems = problems_;
-        for (FileProblem& problem : problems) {
-          const auto at = std::find(files_.names.begin(), files_.names.end(), problem.file);
-          if (at != files_.names.end()) problem.file = files_.labels[at - files_.names.begin()];
-        }
         write_report(out_, texts_, book_.stays(), files_,
-                     attention_lines(problems, book_.stays(), texts_, files_.labels), now());
+                     attention_lines(problems_, book_.stays(), texts_, files_.labels), now());
         break;
-      }
       case Mode::workbook:
         if (std::string error;
             !write_workbook(options_.workbook, texts_, book_.stays(), files_, error)) {
@@ -205,36 +199,56 @@ class Run {
   }
 
  private:
-  int failed(const std::string& file, int error) {
-    problems_.push_back({file, std::string("could not be read: ") + platform::error_text(error)});
-    return read_failed(file, error);
+  int failed(std::size_t k, int error) {
+    problems_.push_back({k, std::string("could not be read: ") + platform::error_text(error)});
+    return read_failed(files_.names[k], error);
+  }
+
+  // The first reading of a file: its length (for standard input its bytes,
+  // those read ahead for the listing if it was) and what a scan finds.
+  int first_reading(int fd, bool from_stdin, std::string& memory, std::int64_t& length,
+                    Scan& scan) {
+    if (from_stdin) {
+      if (stdin_kept_) {
+        memory = std::move(stdin_bytes_);
+        stdin_kept_ = false;
+      } else if (int error = read_all(fd, memory); error != 0) {
+        return error;
+      }
+      scan_memory(memory, scan);
+      return 0;
+    }
+    if (int error = measure_for_reading(fd, length); error != 0) return error;
+    return scan_file(fd, length, scan);
+  }
+
+  void decide_texts(std::size_t k, const Scan& scan) {
+    texts_.decide(static_cast<std::uint32_t>(k), scan.all_utf8, scan.any_not_ascii);
+    texts_.use_file(static_cast<std::uint32_t>(k));
   }
 
   void fit(std::size_t k) {
     const bool from_stdin = files_.names[k] == "-";
     int fd = 0;
+    if (from_stdin ? stdin_kept_ : open_data_file(files_.names[k], fd) != 0) return;
     std::int64_t length = RecordStream::kNoLimit;
+    std::string memory;
     Scan scan;
-    if (from_stdin) {
-      // Standard input can be read only once: what was read is kept for the listing.
-      if (stdin_kept_ || read_all(0, stdin_bytes_) != 0) return;
-      stdin_kept_ = true;
-      scan_memory(stdin_bytes_, scan);
-    } else if (open_data_file(files_.names[k], fd) != 0) {
-      return;
-    } else if (measure_for_reading(fd, length) != 0 || scan_file(fd, length, scan) != 0) {
-      platform::close_file(fd);
-      return;
-    }
-    if (scan.first_foreign < 0 || options_.force) {
-      texts_.decide(static_cast<std::uint32_t>(k), scan.all_utf8, scan.any_not_ascii);
-      texts_.use_file(static_cast<std::uint32_t>(k));
-      RecordStream records = from_stdin ? RecordStream(stdin_bytes_) : RecordStream(fd, length);
+    const int error = first_reading(fd, from_stdin, memory, length, scan);
+    if (error == 0 && (scan.first_foreign < 0 || options_.force)) {
+      decide_texts(k, scan);
+      RecordStream records = from_stdin ? RecordStream(memory) : RecordStream(fd, length);
       student s;
       std::int64_t position = 0;
       while (records.next(s) == RecordStream::Next::record) listing_.fit(k, ++position, s);
     }
-    if (!from_stdin) platform::close_file(fd);
+    if (!from_stdin) {
+      platform::close_file(fd);
+    } else if (error == 0) {
+      // Standard input can be read only once: what was read is kept for the listing.
+      stdin_bytes_ = std::move(memory);
+      stdin_kept_ = true;
+    }
   }
 
   int read_file(std::size_t k, int fd, bool from_stdin) {
@@ -254,27 +268,18 @@ class Run {
     std::int64_t length = RecordStream::kNoLimit;
     std::string memory;
     Scan scan;
-    if (from_stdin && stdin_kept_) {
-      memory = std::move(stdin_bytes_);
-      stdin_kept_ = false;
-    } else if (int error = from_stdin ? read_all(fd, memory) : measure_for_reading(fd, length);
-               error != 0) {
-      return failed(file, error);
-    }
-    if (int error = from_stdin ? (scan_memory(memory, scan), 0) : scan_file(fd, length, scan);
-        error != 0) {
-      return failed(file, error);
+    if (int error = first_reading(fd, from_stdin, memory, length, scan); error != 0) {
+      return failed(k, error);
     }
     if (scan.first_foreign > 0 && !options_.force && options_.mode != Mode::check) {
       const std::int64_t offset = (scan.first_foreign - 1) * static_cast<std::int64_t>(kRecordSize);
       Messages(2) << "labdesk-records: " << name_of(file)
                   << ": not a data file of the desk (record " << scan.first_foreign << " at offset "
                   << offset << ")\n";
-      problems_.push_back({file, "not a data file of the desk: left out"});
+      problems_.push_back({k, "not a data file of the desk: left out"});
       return kTrouble;
     }
-    texts_.decide(static_cast<std::uint32_t>(k), scan.all_utf8, scan.any_not_ascii);
-    texts_.use_file(static_cast<std::uint32_t>(k));
+    decide_texts(k, scan);
     RecordStream records = from_stdin ? RecordStream(memory) : RecordStream(fd, length);
     return take(k, records);
   }
@@ -285,13 +290,13 @@ class Run {
     book_.start_file(static_cast<std::uint32_t>(k));
     if (options_.mode == Mode::check) {
       const int status = check_file(out_, file, records, book_);
-      if (status == kTorn) problems_.push_back({file, "ended in a torn piece, left out"});
+      if (status == kTorn) problems_.push_back({k, "ended in a torn piece, left out"});
       return status;
     }
     student s;
     RecordStream::Next next = records.next(s);
     // A file that cannot be read at all (a folder, say) gets no header either.
-    if (next == RecordStream::Next::failed) return failed(file, records.error());
+    if (next == RecordStream::Next::failed) return failed(k, records.error());
     if (options_.mode == Mode::list && !started_) listing_.header();
     started_ = true;
     std::int64_t position = 0;
@@ -305,14 +310,14 @@ class Run {
     }
     if (next == RecordStream::Next::failed) {
       out_.flush();
-      return failed(file, records.error());
+      return failed(k, records.error());
     }
     if (next == RecordStream::Next::torn) {
       out_.flush();
       say_torn(file, records, options_.mode == Mode::list ? " is not listed\n" : " is left out\n");
-      problems_.push_back({file, "a torn piece of " + std::to_string(records.torn_size()) +
-                                     " bytes at offset " + std::to_string(records.offset()) +
-                                     " was left out"});
+      problems_.push_back({k, "a torn piece of " + std::to_string(records.torn_size()) +
+                                  " bytes at offset " + std::to_string(records.offset()) +
+                                  " was left out"});
       return kTorn;
     }
     return kWhole;
