@@ -24,42 +24,42 @@ struct Option {
   Apply apply;
 };
 
-bool take_encoding(Options& options, std::string_view value) {
-  struct Name {
-    std::string_view name;
-    Encoding encoding;
-  };
-  static constexpr Name kNames[] = {{"auto", Encoding::automatic}, {"gbk", Encoding::gbk},
-                                    {"gb2312", Encoding::gbk},     {"cp936", Encoding::gbk},
-                                    {"gb18030", Encoding::gbk},    {"utf-8", Encoding::utf8},
-                                    {"utf8", Encoding::utf8},      {"bytes", Encoding::bytes}};
-  for (const Name& n : kNames) {
+// A value an option takes by name, and what it means.
+template <typename Meaning>
+struct Named {
+  std::string_view name;
+  Meaning meaning;
+};
+
+// Sets `to` to what `value` names in `names`; false when it names nothing.
+template <typename Meaning, std::size_t N>
+bool take_named(const Named<Meaning> (&names)[N], std::string_view value, Meaning& to) {
+  for (const Named<Meaning>& n : names) {
     if (value == n.name) {
-      options.encoding = n.encoding;
+      to = n.meaning;
       return true;
     }
   }
   return false;
 }
 
+bool take_encoding(Options& options, std::string_view value) {
+  static constexpr Named<Encoding> kNames[] = {
+      {"auto", Encoding::automatic}, {"gbk", Encoding::gbk},     {"gb2312", Encoding::gbk},
+      {"cp936", Encoding::gbk},      {"gb18030", Encoding::gbk}, {"utf-8", Encoding::utf8},
+      {"utf8", Encoding::utf8},      {"bytes", Encoding::bytes}};
+  return take_named(kNames, value, options.encoding);
+}
+
 bool take_summary(Options& options, std::string_view value) {
-  struct Name {
-    std::string_view name;
-    SummaryScope scope;
-  };
-  static constexpr Name kNames[] = {{"", SummaryScope::all},
-                                    {"total", SummaryScope::total},
-                                    {"day", SummaryScope::day},
-                                    {"class", SummaryScope::klass},
-                                    {"student", SummaryScope::student}};
-  for (const Name& n : kNames) {
-    if (value == n.name) {
-      options.mode = Mode::summary;
-      options.summary = n.scope;
-      return true;
-    }
-  }
-  return false;
+  static constexpr Named<SummaryScope> kNames[] = {{"", SummaryScope::all},
+                                                   {"total", SummaryScope::total},
+                                                   {"day", SummaryScope::day},
+                                                   {"class", SummaryScope::klass},
+                                                   {"student", SummaryScope::student}};
+  if (!take_named(kNames, value, options.summary)) return false;
+  options.mode = Mode::summary;
+  return true;
 }
 
 template <Mode kMode>
