@@ -247,14 +247,10 @@ std::vector<PageColumn> page_columns(Columns columns) {
 void stay_row(Html& html, const Files& files, const Stay& stay, Columns columns) {
   const StayRow row(html.texts(), Shown::as_stored,
                     {files.dates[stay.file], files.labels[stay.file]}, stay);
-  const auto cells = row.cells();
   const Oddities& odd = row.oddities();
   html.raw(odd.any() ? "<tr class=odd>" : "<tr>");
   for (const Column* column : columns) {
-    const auto at = static_cast<std::size_t>(
-        std::find(std::begin(kStayColumns), std::end(kStayColumns), column) -
-        std::begin(kStayColumns));
-    std::string text(cells[at].text);
+    std::string text(row.cell(*column).text);
     if (column == &column::amount && !text.empty()) text = kYuan + text;
     if (column == &column::status && odd.any()) text += " (odd: " + odd_text(odd) + ")";
     html.cell(text, column->align == Align::right);

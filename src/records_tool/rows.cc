@@ -101,6 +101,14 @@ std::array<Cell, std::size(kStayColumns)> StayRow::cells() const {
           bill_.amount(), copies_.text(),        status_,     Cell(ends_)};
 }
 
+Cell StayRow::cell(const Column& column) const {
+  const auto all = cells();
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (kStayColumns[k] == &column) return all[k];
+  }
+  return {};
+}
+
 Share::Share(std::int64_t part, std::int64_t whole) {
   // Tenths of a per cent, rounded half up, without a product that could overflow.
   std::int64_t tenths = 0;

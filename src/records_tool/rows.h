@@ -93,6 +93,8 @@ class StayRow {
  public:
   StayRow(Texts& texts, Shown shown, From from, const Stay& stay);
   std::array<Cell, std::size(kStayColumns)> cells() const;
+  // The cell of one of kStayColumns.
+  Cell cell(const Column& column) const;
   const Oddities& oddities() const { return odd_; }
 
  private:

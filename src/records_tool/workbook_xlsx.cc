@@ -167,13 +167,7 @@ bool write_workbook(const std::string& path, Texts& texts, const std::vector<Sta
     for (const Stay& stay : stays) {
       const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.names[stay.file]},
                         stay);
-      const auto cells = row.cells();
-      auto cell = [&](const Column& column) {
-        for (std::size_t k = 0; k < std::size(kStayColumns); ++k) {
-          if (kStayColumns[k] == &column) return cells[k].text;
-        }
-        return std::string_view();
-      };
+      auto cell = [&](const Column& column) { return row.cell(column).text; };
       sheet.day(files.days[stay.file]);
       sheet.text(files.names[stay.file]);
       sheet.text(cell(column::no));
