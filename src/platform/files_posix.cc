@@ -1,9 +1,10 @@
-// POSIX side of the files: plain descriptors, an open file description's
-// byte-range lock (F_OFD_SETLK) for the lock, and the signal mask for
-// holding signals.
+// POSIX side of the files: plain descriptors, the whole-file flock and an
+// open file description's byte-range lock (F_OFD_SETLK) for the lock, and the
+// signal mask for holding signals.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -89,15 +90,64 @@ int create_for_append(const char* path, int& fd) {
   return named_for_append(open_retrying(path, kAppendFlags | O_CREAT | O_EXCL, fd, 0666));
 }
 
-int try_lock(int fd, LockKind kind, bool& taken) {
+namespace {
+
+int set_byte_lock(int fd, short type) {
   struct flock byte {};
-  byte.l_type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
+  byte.l_type = type;
   byte.l_whence = SEEK_SET;
   byte.l_start = static_cast<off_t>(kLockOffset);
   byte.l_len = 1;
-  taken = ::fcntl(fd, F_OFD_SETLK, &byte) == 0;
-  if (taken || errno == EAGAIN || errno == EACCES || errno == EINTR) return 0;
-  return errno;
+  return ::fcntl(fd, F_OFD_SETLK, &byte) == 0 ? 0 : errno;
+}
+
+bool refused(int error) { return error == EAGAIN || error == EACCES || error == EINTR; }
+
+// Whether some byte-range lock bars an exclusive one on the file's first
+// byte, which no desk locks: only a flock that the system keeps as a lock on
+// the whole file (NFS, SMB) can stand there.
+bool first_byte_locked(int fd) {
+  struct flock first {};
+  first.l_type = F_WRLCK;
+  first.l_whence = SEEK_SET;
+  first.l_start = 0;
+  first.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &first) == 0 && first.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+// Both locks, the flock first: desks built before the byte-range lock take
+// only the flock, and desks on Windows (and Linux desks built since) only the
+// byte. A desk holds the flock only while it tries for the byte, so it never
+// waits for one lock while holding the other.
+//
+// Where the system keeps a flock as a byte-range lock over the whole file,
+// that lock alone bars every other desk's flock and byte there. On NFS it
+// has this description's owner and never bars its byte; on SMB it does bar
+// it, and would bar other desks' reads and writes too (SMB locks are
+// mandatory). So when the byte is refused with only this desk's own flock
+// on the first byte, the flock is let go and the byte taken alone, which
+// still meets an older desk's flock there.
+int try_lock(int fd, LockKind kind, bool& taken) {
+  taken = false;
+  if (::flock(fd, (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    return errno == EWOULDBLOCK || errno == EINTR ? 0 : errno;
+  }
+  const short type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
+  int error = set_byte_lock(fd, type);
+  if (error == 0) {
+    taken = true;
+    return 0;
+  }
+  const bool own_flock_in_the_way = refused(error) && first_byte_locked(fd);
+  ::flock(fd, LOCK_UN);
+  if (!refused(error)) return error;
+  // Let go, the first byte is free only if the lock on it was this flock.
+  if (!own_flock_in_the_way || first_byte_locked(fd)) return 0;
+  error = set_byte_lock(fd, type);
+  taken = error == 0;
+  return taken || refused(error) ? 0 : error;
 }
 
 void sleep_ms(int ms) {
@@ -134,13 +184,10 @@ int path_state(const char* path, FileState& state) {
   return 0;
 }
 
+// The reverse of the taking.
 void unlock_file(int fd) {
-  struct flock byte {};
-  byte.l_type = F_UNLCK;
-  byte.l_whence = SEEK_SET;
-  byte.l_start = static_cast<off_t>(kLockOffset);
-  byte.l_len = 1;
-  ::fcntl(fd, F_OFD_SETLK, &byte);
+  side::set_byte_lock(fd, F_UNLCK);
+  ::flock(fd, LOCK_UN);
 }
 
 std::int64_t monotonic_ms() {
