@@ -48,10 +48,18 @@ Flow money(Console& con) {
     if (!ask_time(con, "Please input end time:", s.end_hour, s.end_minute)) {
       return Flow::input_ended;
     }
-    print_bill(con, s);
+    if (!settings.save_bills) {
+      print_bill(con, s);
+      continue;
+    }
     // The record with its new end, the spare slot's too, as choice 7 would
-    // write it; told as choice 6 tells its append.
-    if (settings.save_bills) addrecord(con, slot);
+    // write it, told as choice 6 tells its append. Saved before any of the
+    // bill is printed: a desk that waits for the lock, and says so on a
+    // terminal, may be closed or killed before the append is done, and a
+    // bill on the screen must then be one in the file.
+    const AppendResult saved = append_slot(con, slot);
+    print_bill(con, s);
+    report_append(con, saved);
   }
   waitkey(con);
   clearscreen(con);

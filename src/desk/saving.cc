@@ -20,9 +20,22 @@ void put_about_bytes(Console& con, std::string_view what, std::int64_t bytes,
   con.out.put(rest);
 }
 
+// Up to ten seconds with nothing on the screen would look like a desk that hangs.
+void say_waiting(void* console) {
+  static_cast<Console*>(console)->tell(
+      {"another desk is saving to ", kDataFile, "; this one waits for it to finish"});
+}
+
+AppendResult append_telling_waits(Console& con, const student* first, int count) {
+  platform::LockWaitNotice waiting{kLockNoticeMs, say_waiting, &con};
+  return append_records(first, count, &waiting);
+}
+
+}  // namespace
+
 // A failed append leaves the records in memory, so the attendant can choose 7
 // again once the reason is dealt with.
-void report(Console& con, const AppendResult& result) {
+void report_append(Console& con, const AppendResult& result) {
   if (result.repaired > 0) {
     put_about_bytes(con, " ended in ", result.repaired,
                     " bytes of an append that never finished; they were removed\n");
@@ -42,23 +55,12 @@ void report(Console& con, const AppendResult& result) {
   con.out.put('\n');
 }
 
-// Up to ten seconds with nothing on the screen would look like a desk that hangs.
-void say_waiting(void* console) {
-  static_cast<Console*>(console)->tell(
-      {"another desk is saving to ", kDataFile, "; this one waits for it to finish"});
-}
+AppendResult append_slot(Console& con, int slot) { return append_telling_waits(con, &stu[slot], 1); }
 
-AppendResult append_telling_waits(Console& con, const student* first, int count) {
-  platform::LockWaitNotice waiting{kLockNoticeMs, say_waiting, &con};
-  return append_records(first, count, &waiting);
-}
-
-}  // namespace
-
-void addrecord(Console& con, int slot) { report(con, append_telling_waits(con, &stu[slot], 1)); }
+void addrecord(Console& con, int slot) { report_append(con, append_slot(con, slot)); }
 
 Flow addfile(Console& con) {
-  report(con, append_telling_waits(con, stu, i));
+  report_append(con, append_telling_waits(con, stu, i));
   return Flow::next;
 }
 
