@@ -13,6 +13,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -20,7 +21,7 @@ import unittest
 
 from desk import (DESK_LOCK_OFFSET, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
                   FILE_SIZE_LIMIT, MENU, NO, NOT_FOUND, OTHER, PAUSE, PROGRAM, RECORD_SIZE, RECORDS, ZOE, LiveDesk,
-                  ctest_entry, default_signals, hold_desk_lock, limit_file_size, record, records, repaired, run, text)
+                  ctest_entry, default_signals, hold_desk_lock, hold_old_desk_lock, limit_file_size, record, records, repaired, run, text)
 
 # How many sessions of 30 appends each good desk runs in the concurrency tests.
 ROUNDS = int(os.environ.get("LABDESK_STRESS_ROUNDS", "3"))
@@ -254,14 +255,14 @@ class Calls(unittest.TestCase):
 
 
 class Locking(unittest.TestCase):
-    def locked_for(self, seconds):
+    def locked_for(self, seconds, hold=hold_desk_lock):
         """A data file holding OTHER whose lock is taken, as another desk
         appending would, and let go after `seconds` (a `prepare` for run)."""
         def prepare(path):
             with open(path, "wb") as f:
                 f.write(OTHER)
             f = open(path, "ab")
-            hold_desk_lock(f)
+            hold(f)
             timer = threading.Timer(seconds, f.close)
             timer.start()
             self.addCleanup(timer.cancel)
@@ -280,6 +281,21 @@ class Locking(unittest.TestCase):
                 self.assertGreaterEqual(time.monotonic() - start, held - 0.1)
                 self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE)
                 self.assertEqual((r.err, r.data), (said, OTHER + ZOE))
+
+    def test_an_append_waits_for_desks_of_every_version(self):
+        # Desks built before the byte-range lock take only the flock; those
+        # of 0.2.0 and Windows desks only the byte; today's both.
+        def both(f):
+            hold_old_desk_lock(f)
+            hold_desk_lock(f)
+
+        for hold in (hold_old_desk_lock, hold_desk_lock, both):
+            with self.subTest(held=hold.__name__):
+                start = time.monotonic()
+                r = run(ENTER_ZOE + b"8\n", prepare=self.locked_for(1.5, hold))
+                self.assertGreaterEqual(time.monotonic() - start, 1.4)
+                self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE)
+                self.assertEqual((r.err, r.data), (self.WAITS, OTHER + ZOE))
 
     def test_an_append_gives_up_after_ten_seconds(self):
         start = time.monotonic()
@@ -337,6 +353,25 @@ class Locking(unittest.TestCase):
         still_waiting = tool.poll() is None
         appending.write(ZOE[40:])
         appending.close()  # and the lock with it
+        out, err = tool.communicate(timeout=60)
+        self.assertTrue(still_waiting, out)
+        self.assertEqual((tool.returncode, out, err), (0, b"jifang.txt: 2 whole records\n", b""))
+
+    @unittest.skipUnless(RECORDS, "labdesk-records was not built")
+    def test_the_records_tool_waits_for_an_old_desks_append(self):
+        # The same, with the append of a desk built before the byte-range lock.
+        d = workdir(self)
+        path = os.path.join(d, "jifang.txt")
+        with open(path, "wb") as f:
+            f.write(OTHER + ZOE[:40])
+        appending = open(path, "ab")
+        self.addCleanup(appending.close)
+        hold_old_desk_lock(appending)
+        tool = subprocess.Popen([RECORDS, "--check"], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(0.5)
+        still_waiting = tool.poll() is None
+        appending.write(ZOE[40:])
+        appending.close()
         out, err = tool.communicate(timeout=60)
         self.assertTrue(still_waiting, out)
         self.assertEqual((tool.returncode, out, err), (0, b"jifang.txt: 2 whole records\n", b""))
@@ -415,6 +450,84 @@ class SharedFile(unittest.TestCase):
         saved, failed = self.run_desks(mountpoint, 8, lambda desk: None)
         self.assertTrue(failed, "the filesystem never filled")
         self.check_file(read(os.path.join(mountpoint, "jifang.txt")), saved, failed, "8 desks, a full disk")
+
+
+FLOCK_DESK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "flock_desk.py")
+
+
+class Upgrade(unittest.TestCase):
+    """A room updated one desk at a time: desks built before the byte-range
+    lock (flock_desk.py appends as they did, under a flock only) beside
+    today's, all appending blocks of 30 records to one file and killed at
+    random moments, often inside an append, which tears it."""
+
+    def test_old_and_new_desks_on_one_file_with_kills(self):
+        d = workdir(self)
+        told, lock = [], threading.Lock()  # the blocks told saved, by name
+        running = {}  # worker -> the process it runs now
+        stop = threading.Event()
+        rng = random.Random(KILLS)
+
+        def block_input(name):
+            return b"".join(b"1 %s.%d C S%d 8:%d\n" % (name, k, k, k) for k in range(30)) + b"7\n8\n"
+
+        def worker(w, old):
+            for round_ in range(ROUNDS * 20):
+                names = [b"w%dr%db%d" % (w, round_, k) for k in range(2 if old else 1)]
+                if old:
+                    # Every third old desk is killed inside its last append.
+                    killed = [b"!" if old and round_ % 3 == 0 and k == 1 else b"" for k in range(len(names))]
+                    args = [(n + end).decode() for n, end in zip(names, killed)]
+                    p = subprocess.Popen([sys.executable, FLOCK_DESK, *args], cwd=d,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                else:
+                    p = subprocess.Popen([PROGRAM], cwd=d, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE, preexec_fn=default_signals)
+                with lock:
+                    running[w] = p
+                out, err = p.communicate(None if old else block_input(names[0]), timeout=300)
+                with lock:
+                    del running[w]
+                    if old:
+                        # A line is said once its append is done, whether the desk is killed later or not.
+                        told.extend(line.split()[1] for line in out.splitlines())
+                    elif p.returncode == 0 and CANNOT_WRITE not in out:
+                        # Choice 7's report is the only one in the session.
+                        told.append(names[0])
+
+        def killer():
+            kills = 0
+            while kills < KILLS * 5 and not stop.is_set():
+                time.sleep(rng.uniform(0.002, 0.03))
+                with lock:
+                    if running:
+                        running[rng.choice(sorted(running))].kill()
+                        kills += 1
+
+        workers = [threading.Thread(target=worker, args=(w, w < 3)) for w in range(6)]
+        kill_thread = threading.Thread(target=killer)
+        for t in workers + [kill_thread]:
+            t.start()
+        for t in workers:
+            t.join()
+        stop.set()
+        kill_thread.join()
+        # A desk killed in the last append may have left a torn tail; the next
+        # append (here, one of today's desks) cuts it off.
+        r = run(ENTER_ZOE + b"8\n", cwd=d)
+        self.assertEqual(r.status, 0, r.err)
+        data = read(os.path.join(d, "jifang.txt"))
+        self.assertEqual(len(data) % RECORD_SIZE, 0)
+        counts = {}
+        for rec in records_of(data):
+            no = text(rec, NO)
+            counts[no] = counts.get(no, 0) + 1
+        lost = [name for name in told
+                if any(counts.get(b"%s.%d" % (name, k)) != 1 for k in range(30))]
+        print("\nold and new desks: %d blocks of 30 told saved, %d records in the file, %d blocks lost"
+              % (len(told), len(data) // RECORD_SIZE, len(lost)))
+        self.assertTrue(told)
+        self.assertEqual(lost, [])
 
 
 def where(pid):

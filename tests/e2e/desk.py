@@ -78,6 +78,12 @@ def hold_desk_lock(file, exclusive=True):
     fcntl.fcntl(file, fcntl.F_OFD_SETLKW, struct.pack("hhqqi4x", kind, os.SEEK_SET, DESK_LOCK_OFFSET, 1, 0))
 
 
+def hold_old_desk_lock(file, exclusive=True):
+    """Takes the lock of the Linux desks built before the byte-range lock: a
+    flock of the whole file (flock_desk.py appends under it)."""
+    fcntl.flock(file, fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH)
+
+
 # ---- Records the tests share ----------------------------------------------------------
 ZOE = record(b"A1", b"CS1", b"Zoe", (8, 30))
 ENTER_ZOE = b"6 A1 CS1 Zoe 8:30\n"  # choice 6, making ZOE
