@@ -15,7 +15,7 @@ import termios
 import time
 import unittest
 
-from desk import PROGRAM, default_signals
+from desk import OTHER, PROGRAM, default_signals, hold_desk_lock, record
 
 CTEST_LABEL = "tty"
 
@@ -421,6 +421,55 @@ class CurrencySign(TerminalCase):
 
     def test_other_terminals_get_the_gbk_bytes(self):
         self.assertEqual(self.bill("C"), b"\xa3\xa49.50")
+
+
+class SavedBills(unittest.TestCase):
+    """labdesk --save-bills on a terminal while another desk holds the lock:
+    the desk says it waits, and a bill reaches the screen only once it is in
+    the file, so a console closed during the wait has shown no bill."""
+
+    WAITS = b"labdesk: another desk is saving to jifang.txt; this one waits for it to finish\r\n"
+
+    def held(self):
+        """A desk started with --save-bills, a file holding OTHER whose lock
+        another desk holds, and B7's bill asked for, with its end typed."""
+        t = Terminal(command=[PROGRAM, "--save-bills"])
+        self.addCleanup(t.close)
+        path = os.path.join(t.dir, "jifang.txt")
+        with open(path, "wb") as f:
+            f.write(OTHER)
+        holder = open(path, "ab")
+        self.addCleanup(holder.close)
+        hold_desk_lock(holder)
+        t.read_until(MENU_PROMPT)
+        t.type(b"5 B7\n10:05\n")
+        t.read_until(b"Please input end time:")
+        t.read_until(self.WAITS, timeout=5)
+        return t, path, holder
+
+    def test_a_hangup_during_the_wait_leaves_no_bill_shown_and_none_saved(self):
+        t, path, holder = self.held()
+        t.settle(0.5)
+        os.kill(t.proc.pid, signal.SIGHUP)
+        self.assertEqual(t.wait(), -signal.SIGHUP)
+        t.settle(0.2)
+        self.assertNotIn(b"Begin time is", t.seen)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), OTHER)
+
+    def test_the_bill_is_shown_once_it_is_saved_and_the_wait_said_first(self):
+        t, path, holder = self.held()
+        t.settle(0.5)
+        self.assertNotIn(b"Begin time is", t.seen)
+        holder.close()
+        shown = t.read_until(b"6.00\r\n")
+        self.assertTrue(shown.startswith(b"\r\n\r\nBegin time is:9:5\r\n"), shown)
+        # Shown, so saved: a hangup now loses nothing.
+        os.kill(t.proc.pid, signal.SIGHUP)
+        t.wait()
+        with open(path, "rb") as f:
+            data = f.read()
+        self.assertEqual(data, OTHER + record(b"B7", b"EE2", b"Ann", (9, 5), (10, 5)))
 
 
 if __name__ == "__main__":
