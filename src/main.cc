@@ -29,7 +29,7 @@ constexpr std::string_view kHelp =
     "The status is 0 when the system is closed or the input ends at the menu,\n"
     "and 1 when the input ends inside an operation or a standard stream fails.\n"
     "\n"
-    "  --save-bills  append each bill to jifang.txt as soon as it is printed, so\n"
+    "  --save-bills  append each bill to jifang.txt before it is printed, so\n"
     "                that the file holds every bill even when choice 7 is not\n"
     "                chosen before closing; a room whose account must equal its\n"
     "                takings starts the desk this way\n"

@@ -5,7 +5,7 @@
 namespace labdesk {
 
 struct Settings {
-  // Each bill is appended to the data file as soon as it is printed, so that
+  // Each bill is appended to the data file before it is printed, so that
   // a bill never waits for a choice 7 that may not come (--save-bills).
   bool save_bills = false;
 };
