@@ -103,6 +103,10 @@ int set_byte_lock(int fd, short type) {
 
 bool refused(int error) { return error == EAGAIN || error == EACCES || error == EINTR; }
 
+bool flock_unsupported(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
 // Whether some byte-range lock bars an exclusive one on the file's first
 // byte, which no desk locks: only a flock that the system keeps as a lock on
 // the whole file (NFS, SMB) can stand there.
@@ -131,10 +135,16 @@ bool first_byte_locked(int fd) {
 // still meets an older desk's flock there.
 int try_lock(int fd, LockKind kind, bool& taken) {
   taken = false;
-  if (::flock(fd, (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    return errno == EWOULDBLOCK || errno == EINTR ? 0 : errno;
-  }
   const short type = kind == LockKind::exclusive ? F_WRLCK : F_RDLCK;
+  if (::flock(fd, (kind == LockKind::exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK || errno == EINTR) return 0;
+    // A file system that keeps no flock holds none of an older desk's
+    // either, so the byte alone meets every desk that can lock there.
+    if (!flock_unsupported(errno)) return errno;
+    const int error = set_byte_lock(fd, type);
+    taken = error == 0;
+    return taken || refused(error) ? 0 : error;
+  }
   int error = set_byte_lock(fd, type);
   if (error == 0) {
     taken = true;
