@@ -4,20 +4,35 @@
 # no DLL beside it. cmake/fetch-xlsxwriter-source puts the source in
 # third_party/; without it, or without that zlib, the Windows build writes
 # CSV only. Defines the target labdesk_xlsxwriter when it can.
-file(GLOB LABDESK_XLSXWRITER_TARBALLS
-     ${PROJECT_SOURCE_DIR}/third_party/libxlsxwriter_*.orig.tar.gz)
-list(SORT LABDESK_XLSXWRITER_TARBALLS)
-list(POP_BACK LABDESK_XLSXWRITER_TARBALLS LABDESK_XLSXWRITER_NEWEST)
-set(LABDESK_XLSXWRITER_SOURCE "${LABDESK_XLSXWRITER_NEWEST}"
-    CACHE FILEPATH "libxlsxwriter's source, as Debian's orig tarball, for the Windows build")
+#
+# One version, named here with the SHA-256 of its orig tarball (the one in
+# the .dsc of Debian 12's source package): the tarball is checked at each
+# configure, and again before it is unpacked.
+set(LABDESK_XLSXWRITER_DEBIAN_VERSION 1.1.4-2)
+set(LABDESK_XLSXWRITER_SHA256 b379eb35fdd9c653ebe72485b9c992f612c7ea66f732784457997d6e782f619b)
+string(REGEX REPLACE "-[^-]*$" "" upstream "${LABDESK_XLSXWRITER_DEBIAN_VERSION}")
+# Looked for at every configure, not cached: a build folder configured before
+# the fetch finds the source the next time it is configured.
+set(tarball ${PROJECT_SOURCE_DIR}/third_party/libxlsxwriter_${upstream}.orig.tar.gz)
+unset(LABDESK_XLSXWRITER_SOURCE CACHE)  # where an older build folder cached its pick
+set(LABDESK_XLSXWRITER_SOURCE "")
+if(EXISTS ${tarball})
+  file(SHA256 ${tarball} sha256)
+  if(sha256 STREQUAL LABDESK_XLSXWRITER_SHA256)
+    set(LABDESK_XLSXWRITER_SOURCE ${tarball})
+  else()
+    message(WARNING "${tarball} is not the libxlsxwriter ${LABDESK_XLSXWRITER_DEBIAN_VERSION} "
+            "source pinned (SHA-256 ${sha256}): it is not used")
+  endif()
+endif()
 find_library(LABDESK_MINGW_ZLIB NAMES libz.a)
 find_path(LABDESK_MINGW_ZLIB_INCLUDE zlib.h)
-if(LABDESK_XLSXWRITER_SOURCE AND EXISTS "${LABDESK_XLSXWRITER_SOURCE}" AND LABDESK_MINGW_ZLIB
-   AND LABDESK_MINGW_ZLIB_INCLUDE)
+if(LABDESK_XLSXWRITER_SOURCE AND LABDESK_MINGW_ZLIB AND LABDESK_MINGW_ZLIB_INCLUDE)
   include(ExternalProject)
   set(prefix ${CMAKE_BINARY_DIR}/xlsxwriter)
   ExternalProject_Add(xlsxwriter_windows
     URL ${LABDESK_XLSXWRITER_SOURCE}
+    URL_HASH SHA256=${LABDESK_XLSXWRITER_SHA256}
     PREFIX ${CMAKE_BINARY_DIR}/xlsxwriter-build
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
                -DCMAKE_BUILD_TYPE=Release

@@ -21,7 +21,6 @@ namespace labdesk::records_tool {
 
 namespace {
 
-constexpr std::string_view kNoBill = kTotalsHeads[2];
 constexpr std::size_t kTopStudents = 10;
 constexpr std::size_t kBarsMost = 25;
 

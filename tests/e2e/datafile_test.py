@@ -20,8 +20,9 @@ import time
 import unittest
 
 from desk import (DESK_LOCK_OFFSET, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
-                  FILE_SIZE_LIMIT, MENU, NO, NOT_FOUND, OTHER, PAUSE, PROGRAM, RECORD_SIZE, RECORDS, ZOE, LiveDesk,
-                  ctest_entry, default_signals, hold_desk_lock, hold_old_desk_lock, limit_file_size, record, records, repaired, run, text)
+                  COVERAGE, FILE_SIZE_LIMIT, MENU, NO, NOT_FOUND, OTHER, PAUSE, PROGRAM, RECORD_SIZE, RECORDS, ZOE,
+                  LiveDesk, ctest_entry, default_signals, hold_desk_lock, hold_old_desk_lock, limit_file_size, record,
+                  records, repaired, run, text)
 
 # How many sessions of 30 appends each good desk runs in the concurrency tests.
 ROUNDS = int(os.environ.get("LABDESK_STRESS_ROUNDS", "3"))
@@ -77,6 +78,8 @@ class NotAFile(unittest.TestCase):
 
 
 class FileSizeLimit(unittest.TestCase):
+    @unittest.skipIf(COVERAGE, "the desk built for coverage writes its line counts at its end, past the "
+                     "file size limit, and dies of the SIGXFSZ this test leaves at its default")
     def test_a_file_size_limit_fails_the_append_without_ending_the_desk(self):
         # SIGXFSZ left at its default, which would end the program.
         r = run(ENTER_ZOE + b"7\n8\n", data=OTHER, preexec=limit_file_size(sigxfsz=signal.SIG_DFL))
@@ -644,15 +647,25 @@ class CheckDuringAppends(unittest.TestCase):
         d = workdir(self)
         stop = threading.Event()
 
+        path = os.path.join(d, "jifang.txt")
+
         def keep_appending():
             # Sessions of 100 appends of 30 records each, one after another.
+            # Between two, a file past 1 MiB is put back to its first
+            # records, in one rename, so that each check reads about as much
+            # however far the desks run ahead of the checks.
             while not stop.is_set():
                 run(ENTER_30 + b"7\n" * 100 + b"8\n", cwd=d, stdout=subprocess.DEVNULL)
+                if os.path.getsize(path) > 1 << 20:
+                    with open(path, "rb") as f:
+                        first = f.read(30 * RECORD_SIZE)
+                    with open(path + ".new", "wb") as f:
+                        f.write(first)
+                    os.replace(path + ".new", path)
 
         desk = threading.Thread(target=keep_appending)
         desk.start()
         checks = torn = 0
-        path = os.path.join(d, "jifang.txt")
         try:
             # A count of checks, not a time: a loaded machine makes each one slower.
             waited = time.monotonic() + 60

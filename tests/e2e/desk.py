@@ -17,6 +17,8 @@ import time
 
 PROGRAM = os.environ.get("LABDESK", "")
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
+# Whether the programs were built to count the lines they run (gcov).
+COVERAGE = os.environ.get("LABDESK_COVERAGE", "") not in ("", "OFF", "0")
 
 
 def ctest_entry(name):

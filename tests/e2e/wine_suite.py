@@ -11,6 +11,8 @@ import shutil
 import subprocess
 import sys
 
+from run_tests import note_skipped
+
 SKIPPED = 77
 
 
@@ -45,7 +47,9 @@ def main():
     linux_records = sys.argv[4] if len(sys.argv) > 4 else ""
     missing = [tool for tool in ("x86_64-w64-mingw32-g++", "wine", "wineserver") if not shutil.which(tool)]
     if missing:
-        print("skipped: %s not installed (Debian: g++-mingw-w64-x86-64, wine)" % ", ".join(missing))
+        why = "%s not installed (Debian: g++-mingw-w64-x86-64, wine)" % ", ".join(missing)
+        print("skipped: " + why)
+        note_skipped([("the Windows build under Wine", why)])
         return SKIPPED
 
     # The windows preset, in a folder of this build's and optimized as released.
@@ -87,7 +91,7 @@ def main():
         subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         suites = ["piped_test", "windows_test", "windows_console_test"]
-        tests = subprocess.run([sys.executable, "-m", "unittest", "-v", *suites], cwd=here, env=env)
+        tests = subprocess.run([sys.executable, "run_tests.py", *suites], cwd=here, env=env)
         return tests.returncode
     finally:
         stop_wineserver(env)
