@@ -370,14 +370,19 @@ SHELLS = [["bash", "--norc", "--noprofile", "--noediting", "-i"], ["dash", "-i"]
 class JobControl(TerminalCase):
     """Ctrl-Z during a pause, under a shell with job control, then fg."""
 
+    def start_shell(self, shell):
+        """An interactive shell on a terminal of its own, at its prompt."""
+        t = Terminal(command=shell, more_env={"PS1": "$ ", "ENV": ""})
+        self.addCleanup(t.close)
+        t.read_until(b"$ ")
+        return t
+
     def test_ctrl_z_gives_the_shell_its_terminal_and_fg_resumes_the_pause(self):
         for shell in SHELLS:
             if not shutil.which(shell[0]):
                 continue
             with self.subTest(shell=shell[0]):
-                t = Terminal(command=shell, more_env={"PS1": "$ ", "ENV": ""})
-                self.addCleanup(t.close)
-                t.read_until(b"$ ")
+                t = self.start_shell(shell)
                 cooked = termios.tcgetattr(t.slave)
                 t.type(PROGRAM.encode() + b"\n")
                 t.read_until(MENU_PROMPT)
@@ -414,10 +419,8 @@ class JobControl(TerminalCase):
             if not shutil.which(shell[0]):
                 continue
             with self.subTest(shell=shell[0]):
-                t = Terminal(command=shell, more_env={"PS1": "$ ", "ENV": ""})
-                self.addCleanup(t.close)
+                t = self.start_shell(shell)
                 out = os.path.join(t.dir, "out.txt")
-                t.read_until(b"$ ")
                 t.type(PROGRAM.encode() + b" > out.txt\n")
                 for shown, then in ((MENU_PROMPT, b"8\n"), (PROMPT, b"\x1a")):  # Ctrl-Z at the pause
                     deadline = time.monotonic() + 10
