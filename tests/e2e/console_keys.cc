@@ -4,6 +4,7 @@
 //   shift    puts a lone Shift key press and release into the console's input
 //   release  puts the release of a key ('A') that was never pressed
 //   cursor   writes where the console's cursor stands to cursor.txt ("x y")
+//   mode     writes the console input's mode, as GetConsoleMode gives it, to mode.txt
 // Ends with the program's exit status.
 
 #include <windows.h>
@@ -23,6 +24,15 @@ INPUT_RECORD key_event(WORD key, bool down, DWORD state) {
   k.dwControlKeyState = state;
   if (key == 'A') k.uChar.AsciiChar = 'a';
   return event;
+}
+
+// Writes `text` to `file`, which appears under its name only once whole.
+void answer(const char* file, const char* text) {
+  if (std::FILE* f = std::fopen("answer.tmp", "w")) {
+    std::fputs(text, f);
+    std::fclose(f);
+    MoveFileExA("answer.tmp", file, MOVEFILE_REPLACE_EXISTING);
+  }
 }
 
 bool asked(const char* file) {
@@ -64,12 +74,17 @@ int main(int argc, char** argv) {
     if (GetFileAttributesA("cursor") != INVALID_FILE_ATTRIBUTES) {
       CONSOLE_SCREEN_BUFFER_INFO info{};
       GetConsoleScreenBufferInfo(output, &info);
-      if (std::FILE* f = std::fopen("cursor.tmp", "w")) {
-        std::fprintf(f, "%d %d\n", info.dwCursorPosition.X, info.dwCursorPosition.Y);
-        std::fclose(f);
-        MoveFileA("cursor.tmp", "cursor.txt");  // whole when it appears
-      }
+      char text[32];
+      std::snprintf(text, sizeof text, "%d %d\n", info.dwCursorPosition.X, info.dwCursorPosition.Y);
+      answer("cursor.txt", text);
       asked("cursor");
+    }
+    if (GetFileAttributesA("mode") != INVALID_FILE_ATTRIBUTES) {
+      DWORD mode = 0;
+      char text[32] = "none\n";
+      if (GetConsoleMode(input, &mode)) std::snprintf(text, sizeof text, "%lu\n", mode);
+      answer("mode.txt", text);
+      asked("mode");
     }
   }
   DWORD status = 1;

@@ -15,7 +15,7 @@ import termios
 import time
 import unittest
 
-from desk import OTHER, PROGRAM, default_signals, hold_desk_lock, record
+from desk import ADDSTU, BYE, MENU, OTHER, PROGRAM, ZOE, default_signals, hold_desk_lock, record
 
 CTEST_LABEL = "tty"
 
@@ -321,18 +321,68 @@ class EndOfInput(TerminalCase):
                          (1, b"labdesk: standard input: " + os.strerror(5).encode() + b"\n"))
 
 
+class LockWait(TerminalCase):
+    NOTE = b"labdesk: another desk is saving to jifang.txt; this one waits for it to finish\r\n"
+
+    def test_the_note_of_a_wait_comes_below_what_the_desk_printed_before_it(self):
+        # Another desk holds the data file's lock for over a second. Choice 6
+        # typed on one line has its prompts still unwritten when its append
+        # begins to wait; choice 7 waits right after its clear.
+        on_screen = lambda text: text.replace(b"\n", b"\r\n")
+        cases = [  # typed first, the choice, the screen from its clear to the note, and after the note
+            (b"", b"6 A1 CS1 Zoe 8:30\n", on_screen(ADDSTU), b"\r\n" + PROMPT),
+            (b"1 A1 CS1 Zoe 8:30\n", b"7\n", b"", b"\r\n" + on_screen(MENU)),
+        ]
+        for first, choice, before, after in cases:
+            with self.subTest(choice=choice):
+                t = self.start()
+                holder = open(os.path.join(t.dir, "jifang.txt"), "ab")
+                self.addCleanup(holder.close)
+                holder.write(OTHER)
+                holder.flush()
+                hold_desk_lock(holder)
+                t.read_until(MENU_PROMPT)
+                if first:
+                    t.type(first)
+                    t.read_until(PROMPT)
+                    t.type(b" ")
+                    t.read_until(MENU_PROMPT)
+                t.type(choice)
+                t.read_until(CLEAR)
+                self.assertEqual(t.read_until(self.NOTE), before + self.NOTE)
+                holder.close()
+                self.assertEqual(t.read_until(after), after)
+                if after.endswith(PROMPT):
+                    t.type(b" ")
+                    t.read_until(MENU_PROMPT)
+                t.type(b"8\n")
+                t.read_until(PROMPT)
+                t.type(b" ")
+                self.assertEqual(t.wait(), 0)
+                self.assertEqual(t.seen.count(self.NOTE), 1)
+                with open(os.path.join(t.dir, "jifang.txt"), "rb") as f:
+                    self.assertEqual(f.read(), OTHER + ZOE)
+
+
+SHELLS = [["bash", "--norc", "--noprofile", "--noediting", "-i"], ["dash", "-i"]]
+
+
 class JobControl(TerminalCase):
     """Ctrl-Z during a pause, under a shell with job control, then fg."""
 
+    def start_shell(self, shell):
+        """An interactive shell on a terminal of its own, at its prompt."""
+        t = Terminal(command=shell, more_env={"PS1": "$ ", "ENV": ""})
+        self.addCleanup(t.close)
+        t.read_until(b"$ ")
+        return t
+
     def test_ctrl_z_gives_the_shell_its_terminal_and_fg_resumes_the_pause(self):
-        shells = [["bash", "--norc", "--noprofile", "--noediting", "-i"], ["dash", "-i"]]
-        for shell in shells:
+        for shell in SHELLS:
             if not shutil.which(shell[0]):
                 continue
             with self.subTest(shell=shell[0]):
-                t = Terminal(command=shell, more_env={"PS1": "$ ", "ENV": ""})
-                self.addCleanup(t.close)
-                t.read_until(b"$ ")
+                t = self.start_shell(shell)
                 cooked = termios.tcgetattr(t.slave)
                 t.type(PROGRAM.encode() + b"\n")
                 t.read_until(MENU_PROMPT)
@@ -360,6 +410,36 @@ class JobControl(TerminalCase):
                 # waits for a key, then ends its line, with no "k".
                 resumed = t.seen[t.seen.rindex(b"fg\r\n") + 4:t.seen.rindex(CLEAR)]
                 self.assertEqual(resumed, PROGRAM.encode() + b"\r\n" + PROMPT + b"\r\n")
+
+    def test_after_fg_the_prompt_is_not_written_again_into_a_file(self):
+        # Keys from the terminal, the screen's text into a file: the prompt
+        # said again after fg is for a screen, and the file keeps the
+        # transcript a pipe would give.
+        for shell in SHELLS:
+            if not shutil.which(shell[0]):
+                continue
+            with self.subTest(shell=shell[0]):
+                t = self.start_shell(shell)
+                out = os.path.join(t.dir, "out.txt")
+                t.type(PROGRAM.encode() + b" > out.txt\n")
+                for shown, then in ((MENU_PROMPT, b"8\n"), (PROMPT, b"\x1a")):  # Ctrl-Z at the pause
+                    deadline = time.monotonic() + 10
+                    while not os.path.exists(out) or shown not in open(out, "rb").read():
+                        self.assertLess(time.monotonic(), deadline, "the desk never showed %r" % shown)
+                        time.sleep(0.02)
+                    t.type(then)
+                t.read_until(b"Stopped")
+                t.read_until(b"$ ")
+                t.type(b"fg\n")
+                deadline = time.monotonic() + 10
+                while t.local_modes() & termios.ICANON:  # the pause has the terminal again
+                    self.assertLess(time.monotonic(), deadline, "the pause never went on after fg")
+                    time.sleep(0.02)
+                t.settle()
+                t.type(b"k")
+                t.read_until(b"$ ")
+                with open(out, "rb") as f:
+                    self.assertEqual(f.read(), MENU + BYE)
 
 
 class CurrencySign(TerminalCase):

@@ -137,6 +137,39 @@ class ModifierKeys(unittest.TestCase):
         t.read_until(PAUSE)
         t.type(b" ")
 
+    def test_the_pause_sets_a_mode_the_console_takes_and_puts_the_old_one_back(self):
+        # The console's input mode, read back through the console API at the
+        # menu, during an entry's pause and at the menu after it. Wine takes
+        # any mode; a Windows console refuses echo without line input, and a
+        # pause that asked for it would not wait.
+        processed, line, echo = 0x1, 0x2, 0x4  # ENABLE_PROCESSED_INPUT, _LINE_INPUT, _ECHO_INPUT
+        t = wine_terminal(self, [CONSOLE_KEYS, windows_path(PROGRAM)])
+        wait_for_the_menu(self, t)
+
+        def mode():
+            ask(self, t, "mode")
+            with open(os.path.join(t.dir, "mode.txt")) as f:
+                return int(f.read())
+
+        at_menu = mode()
+        t.type(b"1 A1 CS1 Zoe 8:30\r")
+        t.read_until(PAUSE)
+        t.settle(0.3)
+        paused = mode()
+        t.type(b" ")
+        t.read_until(b"Please type what u want:")
+        t.settle(0.3)
+        after = mode()
+        t.type(b"8\r")
+        t.read_until(PAUSE)
+        t.type(b"q")
+        self.assertEqual(t.wait(timeout=30), 0)
+        self.assertEqual(at_menu & (line | echo), line | echo)  # lines, echoed, as a console starts
+        self.assertFalse(paused & echo and not paused & line, "echo without line input: %#x" % paused)
+        self.assertFalse(paused & line, "the pause reads lines: %#x" % paused)
+        self.assertTrue(paused & processed, "Ctrl+C would be a key: %#x" % paused)
+        self.assertEqual(after, at_menu)
+
 
 @unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
 class LockKinds(unittest.TestCase):
