@@ -141,6 +141,14 @@ int sync_file(int fd);
 // it is still there after a power cut.
 int sync_folder(const char* path);
 
+// ---- Moving it -----------------------------------------------------------------
+
+// Gives the file `from` the name `to`, in one step and never by copying: a
+// `to` on another file system is EXDEV, and a `to` that is taken is EEXIST
+// and left as it is. Desks that have `from` open go on with it, and find by
+// its name that it is no longer theirs.
+int rename_no_replace(const char* from, const char* to);
+
 int close_file(int fd);
 
 }  // namespace labdesk::platform

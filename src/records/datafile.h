@@ -66,4 +66,23 @@ int measure_for_reading(int fd, std::int64_t& length);
 AppendResult append_records(const student* first, int count,
                             platform::LockWaitNotice* waiting = nullptr);
 
+// Closing the day: jifang.txt, under the same exclusive lock as an append,
+// is renamed YYYY-MM-DD.txt in `folder` (nullptr: the working folder), the
+// date being that of its last change in local time, so that a close after
+// midnight still names the day it holds; "-2", "-3" and so on when the name
+// is taken. It is moved, never copied, so no desk's append falls between
+// the two files: one waiting for the lock finds that the name is no longer
+// its file's, and makes a new jifang.txt. A torn tail is cut off first, as an
+// append would; a file that is not a desk's is left as it is. Both folders
+// are synced.
+inline constexpr int kDayFileNameSize = 4096;
+inline constexpr int kMaxDayFiles = 999;
+struct CloseResult {
+  int error = 0;          // as an append's (append_error_text words it)
+  bool folder = false;    // the error is the folder's: missing, no folder, not writable, elsewhere
+  std::int64_t repaired = 0;  // bytes of a torn append cut off first
+  char name[kDayFileNameSize] = {};  // the day's file, when closed
+};
+CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting = nullptr);
+
 }  // namespace labdesk
