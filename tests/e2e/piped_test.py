@@ -3,15 +3,19 @@ statuses and data file bytes for every menu choice."""
 
 import contextlib
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
+import time
 import unittest
 
 from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
                   CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
                   PAUSE, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
-                  run, shown, too_long)
+                  repaired, run, shown, too_long)
 VERSION = os.environ.get("LABDESK_VERSION", "")
+USAGE = b"Usage: labdesk [--save-bills] [--resume] [--help|--version]\n       labdesk --close-day[=FOLDER]\n"
 
 # The Windows C runtime calls a folder opened as a file a matter of permission.
 FOLDER_REASON = b"Permission denied" if WINE else os.strerror(21).encode()
@@ -40,7 +44,7 @@ class Arguments(unittest.TestCase):
     def test_help_and_version_print_and_end(self):
         status, out, _ = self.desk("--help")
         self.assertEqual(status, 0)
-        self.assertTrue(out.startswith(b"Usage: labdesk [--save-bills] [--help|--version]\n"), out)
+        self.assertTrue(out.startswith(USAGE), out)
         self.assertTrue(out.endswith(b"\n\nSee labdesk(1) and the README for more.\n"), out)
         self.assertNotIn(MENU, out)
         status, out, _ = self.desk("--version")
@@ -50,11 +54,107 @@ class Arguments(unittest.TestCase):
 
     def test_any_other_argument_is_a_usage_error(self):
         for args in [("-x",), ("jifang.txt",), ("--help", "--version"), ("--save-bills", "--save-bills"),
-                     ("--save-bill",)]:
+                     ("--save-bill",), ("--resume", "--resume"), ("--resume", "--save-bills", "-x"),
+                     ("--close-day", "--resume"), ("--close-day=",), ("--close-days",), ("--resume=.",)]:
             with self.subTest(args=args):
                 status, out, err = self.desk(*args)
                 self.assertEqual((status, out), (2, b""))
-                self.assertTrue(err.endswith(b"Usage: labdesk [--save-bills] [--help|--version]\n"), err)
+                self.assertTrue(err.endswith(USAGE), err)
+
+
+def local_time(*when):
+    """Seconds since 1970 of a local date and time (year, month, day, hour, minute)."""
+    return time.mktime((*when, 0, 0, 0, -1))
+
+
+def not_closed(into=None, why=b""):
+    """The line of a --close-day that moved nothing."""
+    return b"labdesk: jifang.txt was not closed" + (b" into " + into if into else b"") + b": " + why + b"\n"
+
+
+class CloseDay(unittest.TestCase):
+    """labdesk --close-day[=FOLDER]: jifang.txt renamed for the day of its last
+    change; several desks appending at once are in datafile_test."""
+
+    def folder(self):
+        d = tempfile.mkdtemp(prefix="labdesk-close-")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        return d
+
+    def close(self, d, data, changed, folder=None, prepare=None):
+        """Closes a jifang.txt of `data` last changed at `changed` (local) in `d`."""
+        def made(path):
+            if prepare:
+                prepare(path)
+            os.utime(path, (local_time(*changed),) * 2)
+        args = ("--close-day" + ("=" + folder if folder is not None else ""),)
+        return run(data=data, cwd=d, args=args, prepare=made if data is not None else prepare)
+
+    def test_the_day_file_is_named_for_its_last_change(self):
+        d = self.folder()
+        os.mkdir(os.path.join(d, "days"))
+        zoe_torn = ZOE + OTHER[:30]
+        # (data, last change, FOLDER, what it says, the day's file, what it holds)
+        for data, changed, folder, said, name, held in [
+                (ZOE, (2025, 3, 10, 23, 59), None, b"", "2025-03-10.txt", ZOE),
+                # The same day again, a folder with and without its slash.
+                (OTHER, (2025, 3, 10, 0, 0), "days/", b"", "days/2025-03-10.txt", OTHER),
+                (ZOE + OTHER, (2025, 3, 10, 12, 0), "days", b"", "days/2025-03-10-2.txt", ZOE + OTHER),
+                (OTHER, (2025, 3, 10, 8, 0), os.path.join(d, "days"), b"", "days/2025-03-10-3.txt", OTHER),
+                # Just after midnight, the next day; empty, a day with no student.
+                (b"", (2025, 3, 11, 0, 1), "days", b"", "days/2025-03-11.txt", b""),
+                # A torn append is cut off first; the date is the one before the cut.
+                (zoe_torn, (2024, 12, 31, 22, 0), "days", repaired(30), "days/2024-12-31.txt", ZOE)]:
+            with self.subTest(name=name):
+                r = self.close(d, data, changed, folder)
+                shown_name = name if folder is None or folder.startswith("days") else os.path.join(d, name)
+                self.assertEqual((r.status, r.out, r.err, r.data),
+                                 (0, said + b"jifang.txt is now " + shown_name.encode() + b"\n", b"", None))
+                with open(os.path.join(d, name), "rb") as f:
+                    self.assertEqual(f.read(), held)
+        # The next append starts a new jifang.txt.
+        r = run(ENTER_ZOE + b"8\n", cwd=d)
+        self.assertEqual((r.status, r.data), (0, ZOE))
+
+    def test_what_it_cannot_do_whole_is_refused_and_nothing_moves(self):
+        d = self.folder()
+        os.mkdir(os.path.join(d, "days"))
+        with open(os.path.join(d, "a-file"), "wb") as f:
+            f.write(b"x")
+        other_fs = "/dev/shm" if os.path.isdir("/dev/shm") and os.stat("/dev/shm").st_dev != os.stat(d).st_dev else None
+        text = b"No,Class,Name\r\nA1,CS1,Zoe\r\n" * 4
+        day = (2025, 3, 10, 9, 0)
+        # (what jifang.txt holds, FOLDER, the line said)
+        rows = [(None, None, not_closed(why=b"No such file or directory")),
+                (None, "days", not_closed(why=b"No such file or directory")),
+                (text, "days", not_closed(why=b"it is not a data file of the desk")),
+                (text[:84] + ZOE, None, not_closed(why=b"it is not a data file of the desk")),
+                (ZOE, "missing", not_closed(b"missing", b"No such file or directory")),
+                (ZOE, "a-file", not_closed(b"a-file", b"Not a directory"))]
+        if other_fs:
+            rows.append((ZOE, other_fs, not_closed(other_fs.encode(), b"it is on another file system, and"
+                                                   b" the day's file is only ever moved, never copied")))
+        for data, folder, said in rows:
+            with self.subTest(data=data and data[:20], folder=folder):
+                r = self.close(d, data, day, folder)
+                self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", said, data))
+                self.assertEqual(sorted(os.listdir(os.path.join(d, "days"))), [])
+                if data is not None:
+                    os.remove(os.path.join(d, "jifang.txt"))
+        if not other_fs:
+            self.skipTest("no other file system at /dev/shm")
+
+    @linux_only
+    def test_a_folder_it_may_not_write_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("the folder's owner and the desk's user must differ: needs root")
+        d = self.folder()
+        os.chmod(d, 0o755)
+        days = os.path.join(d, "days")
+        os.mkdir(days, 0o755)  # root's: nobody may reach it, not write it
+        r = run(data=ZOE, args=("--close-day=" + days,), as_nobody=True, prepare=lambda path: os.chmod(path, 0o666))
+        self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", not_closed(days.encode(), b"Permission denied"), ZOE))
+        self.assertEqual(os.listdir(days), [])
 
 
 class Menu(unittest.TestCase):
