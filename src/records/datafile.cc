@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "records/decimal.h"
 #include "records/session.h"
+#include "records/stay_rule.h"
 
 namespace labdesk {
 
@@ -238,7 +239,97 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
 }
 
 const char* append_error_text(int code) {
+  if (code == kTooLongToResume) return "it holds more records than a desk resumes from";
   return code == kNotADataFile ? "it is not a data file of the desk" : platform::error_text(code);
+}
+
+namespace {
+
+// Static, as the table is: it is weighed in the desk's own fixed memory.
+UnbilledStays unbilled;
+
+// Calls `each(at, record)` for records [from, count) of `fd`, a block at a
+// time; stops at the first record no desk could write.
+template <typename Each>
+int read_records(int fd, std::int64_t from, std::int64_t count, Each each) {
+  constexpr std::int64_t kBlock = 64;
+  unsigned char block[kBlock * kRecordSize];
+  for (std::int64_t at = from; at < count;) {
+    const std::int64_t n = count - at < kBlock ? count - at : kBlock;
+    if (int error = platform::read_at(fd, at * static_cast<std::int64_t>(kRecordSize), block,
+                                      static_cast<std::size_t>(n) * kRecordSize);
+        error != 0) {
+      return error;
+    }
+    for (std::int64_t k = 0; k < n; ++k) {
+      const unsigned char* stored = block + k * static_cast<std::int64_t>(kRecordSize);
+      if (!could_be_written_by_a_desk(stored)) return kNotADataFile;
+      each(at + k, decode(stored));
+    }
+    at += n;
+  }
+  return 0;
+}
+
+// Every window of the file, the latest first, into `found` (at most `room`).
+int weigh_windows(int fd, std::int64_t count, student* found, int room, ResumeResult& result) {
+  student first{};
+  if (count > 0) {
+    if (int error = read_records(fd, 0, 1, [&](std::int64_t, const student& s) { first = s; });
+        error != 0) {
+      return error;
+    }
+  }
+  for (std::int64_t to = count; to > 0;) {
+    const std::int64_t from = to > UnbilledStays::kWindow ? to - UnbilledStays::kWindow : 0;
+    unbilled.start(from, to, first);
+    int error = read_records(fd, from, count, [](std::int64_t at, const student& s) {
+      unbilled.first_reading(at, s);
+    });
+    if (error == 0) {
+      error = read_records(fd, 0, count, [](std::int64_t at, const student& s) {
+        unbilled.second_reading(at, s);
+      });
+    }
+    if (error != 0) return error;
+    unbilled.finish();
+    for (int k = 0; k < unbilled.found(); ++k) {
+      if (result.loaded < room) {
+        found[result.loaded++] = unbilled.stay(k);
+      } else {
+        ++result.left_out;
+      }
+    }
+    to = from;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ResumeResult load_unbilled_stays(int room) {
+  ResumeResult result;
+  if (room < 0) room = 0;
+  if (room > kMaxEntered - i) room = kMaxEntered - i;
+  int fd = -1;
+  if (int error = platform::open_for_update(kDataFile, fd); error != 0) {
+    if (error != ENOENT) result.error = error;  // no file: nothing to resume
+    return result;
+  }
+  platform::FileState state;
+  std::int64_t length = 0;
+  result.error = platform::file_state(fd, state);
+  if (result.error == 0 && !state.regular) result.error = platform::kNotARegularFile;
+  if (result.error == 0) result.error = measure_for_reading(fd, length);
+  result.records = length / static_cast<std::int64_t>(kRecordSize);
+  if (result.error == 0 && result.records > kMaxResumeRecords) result.error = kTooLongToResume;
+  // Into the table only once all of the file is weighed.
+  student found[kMaxEntered];
+  if (result.error == 0) result.error = weigh_windows(fd, result.records, found, room, result);
+  platform::close_file(fd);
+  if (result.error != 0) return {result.error, 0, 0, result.records};
+  for (int k = 0; k < result.loaded; ++k) stu[i++] = found[k];
+  return result;
 }
 
 AppendResult append_records(const student* first, int count, platform::LockWaitNotice* waiting) {

@@ -66,6 +66,23 @@ int measure_for_reading(int fd, std::int64_t& length);
 AppendResult append_records(const student* first, int count,
                             platform::LockWaitNotice* waiting = nullptr);
 
+// --resume: loads the data file's stays with no saved bill (records/stay_rule.h)
+// into the table's slots from stu[i] on, at most `room` of them, the latest
+// first, each as its first copy with no end, and counts them in i. Only a
+// data file is read, up to its last whole record, as measured under the
+// readers' lock; a file longer than kMaxResumeRecords is not weighed (its
+// stays would take too long to, in fixed memory). Nothing is loaded unless
+// the whole file was read.
+inline constexpr std::int64_t kMaxResumeRecords = 64 * 1024;
+inline constexpr int kTooLongToResume = -101;  // an error code beside kNotADataFile
+struct ResumeResult {
+  int error = 0;               // errno, a platform code, kNotADataFile or kTooLongToResume
+  int loaded = 0;              // stays now in the table
+  std::int64_t left_out = 0;   // more stays with no saved bill, for which there was no room
+  std::int64_t records = 0;    // whole records in the file
+};
+ResumeResult load_unbilled_stays(int room);
+
 // Closing the day: jifang.txt, under the same exclusive lock as an append,
 // is renamed YYYY-MM-DD.txt in `folder` (nullptr: the working folder), the
 // date being that of its last change in local time, so that a close after
