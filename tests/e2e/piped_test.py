@@ -12,8 +12,8 @@ import unittest
 
 from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
                   CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
-                  PAUSE, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
-                  repaired, run, shown, too_long)
+                  PAUSE, PROGRAM, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
+                  RECORDS, clock, records, repaired, run, shown, text, too_long)
 VERSION = os.environ.get("LABDESK_VERSION", "")
 USAGE = b"Usage: labdesk [--save-bills] [--resume] [--help|--version]\n       labdesk --close-day[=FOLDER]\n"
 
@@ -540,6 +540,108 @@ class SaveBills(unittest.TestCase):
         self.assertIn(bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50") + failed + PAUSE, r.out)
         self.assertTrue(r.out.endswith(BYE))
         self.assertEqual((r.status, r.data), (0, OTHER + ZOE))
+
+
+def resumed(loaded, left_out):
+    """What --resume says on standard error."""
+    return (b"labdesk: stays with no saved bill in jifang.txt: %d loaded, %d did not fit in the table\n"
+            % (loaded, left_out))
+
+
+# A student of an earlier day, billed: no stay to resume.
+EARLIER = record(b"B7", b"EE2", b"Ann", (9, 5), (10, 0))
+
+
+class Resume(unittest.TestCase):
+    """labdesk --resume: the stays of jifang.txt with no saved bill, loaded
+    into the table before the menu as if entered in this run."""
+
+    def folder(self):
+        d = tempfile.mkdtemp(prefix="labdesk-resume-")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        return d
+
+    def test_a_killed_desks_seated_students_are_billed_by_the_next_one(self):
+        d = self.folder()
+        with open(os.path.join(d, "jifang.txt"), "wb") as f:
+            f.write(EARLIER)
+        seated = [(b"A1", b"CS1", b"Zoe", (8, 30)), (b"B2", b"CS1", b"Bo", (9, 0)), (b"C3", b"EE2", b"Ann", (9, 15))]
+        desk = subprocess.Popen([WINE, PROGRAM] if WINE else [PROGRAM], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=d)
+        self.addCleanup(desk.wait)
+        self.addCleanup(desk.kill)
+        desk.stdin.write(b"".join(b"6 %s %s %s %d:%d\n" % (*who, *begin) for *who, begin in seated))
+        desk.stdin.flush()
+        out = b""
+        while out.replace(b"\r\n", b"\n").count(MENU) < 4:  # the menu again after the third entry
+            chunk = os.read(desk.stdout.fileno(), 65536)
+            self.assertTrue(chunk, out)
+            out += chunk
+        desk.kill()
+        desk.wait()
+        r = run(b"5 A1 10:05\n5 B2 10:30\n5 C3 11:00\n8\n", cwd=d, args=("--save-bills", "--resume"))
+        bills = [((b"A1", b"CS1", b"Zoe", (8, 30)), (10, 5), b"9.50"), ((b"B2", b"CS1", b"Bo", (9, 0)), (10, 30), b"9.00"),
+                 ((b"C3", b"EE2", b"Ann", (9, 15)), (11, 0), b"10.50")]
+        self.assertEqual(r.out, MENU + b"".join(CLEAR + ASK_PAY + bill(*who, amount) + b"\n" + BACK
+                                                for who, _, amount in bills) + BYE)
+        self.assertEqual((r.status, r.err), (0, resumed(3, 0)))
+        entered = b"".join(record(*who) for who in seated)
+        self.assertEqual(r.data, EARLIER + entered + b"".join(record(*who, end) for who, end, _ in bills))
+        if RECORDS and not WINE:
+            account = records("--stays", cwd=d)
+            self.assertEqual(account.status, 0)
+            self.assertTrue(account.out.endswith(b"4 stays: 4 billed, 0 unbilled, 345 minutes, 34.50\n"),
+                            account.out)
+
+    def test_the_table_takes_as_many_as_its_free_slots_the_latest_first(self):
+        waiting = [record(b"N%d" % k, b"C", b"S", (8, k)) for k in range(32)]
+        data = EARLIER + b"".join(waiting)
+        r = run(b"1 X C Y 9:00\n2 N2\n7\n8\n", data=data, args=("--resume",))
+        # Slots 0 to 29 hold N31 to N2, the spare slot the file's first record;
+        # N1 and N0 did not fit, and no 31st entry does.
+        found = (CLEAR + ASK_NO + (NOT_FOUND + PAUSE + CLEAR) * 29 + shown(b"N2", b"C", b"S", (8, 2)) + PAUSE + CLEAR
+                 + NOT_FOUND + PAUSE + CLEAR + MENU)
+        self.assertEqual((r.status, r.err), (0, resumed(30, 2)))
+        self.assertEqual(r.out, MENU + CLEAR + TABLE_FULL + BACK + found + CLEAR + b"\n" + MENU + BYE)
+        # Choice 7 saves them as it saves every slot.
+        self.assertEqual(r.data, data + b"".join(reversed(waiting[2:])))
+
+    def test_without_a_file_or_with_one_that_is_no_desks_nothing_is_loaded(self):
+        text = b"No,Class,Name\r\nA1,CS1,Zoe\r\n" * 4
+        for data, said in [(None, resumed(0, 0)), (b"", resumed(0, 0)), (ZOE[:40], resumed(0, 0)),
+                           (text, b"labdesk: nothing was loaded from jifang.txt: it is not a data file of the desk\n")]:
+            with self.subTest(data=data):
+                r = run(b"8\n", data=data, args=("--resume",))
+                self.assertEqual((r.status, r.out, r.err, r.data), (0, MENU + BYE, said, data))
+
+    @unittest.skipUnless(RECORDS and not WINE, "labdesk-records was not built")
+    def test_what_it_loads_is_what_the_account_calls_unbilled(self):
+        d = self.folder()
+        first = record(b"B7", b"EE2", b"Ann", (9, 5), (10, 0))
+        data = b"".join([first,
+                         record(b"A1", b"CS1", b"Zoe", (8, 30)), record(b"A1", b"CS1", b"Zoe", (8, 30)),
+                         record(b"B2", b"CS1", b"Bo", (10, 0), (10, 0)),   # the spare slot's end, at the begin: a bill
+                         record(b"C3", b"CS1", b"Cy", (11, 0), (10, 0)),   # before the begin: inherited, no bill
+                         record(b"D4", b"EE2", b"Di", (8, 0)), record(b"D4", b"EE2", b"Di", (14, 0), (16, 0)),
+                         record(b"D4", b"EE2", b"Di", (8, 0), (16, 0)),    # the later stay's end
+                         record(b"E5", b"EE2", b"Ed", (25, 0)),            # odd
+                         record(b"F6", b"CS1", b"Fay", (9, 0)), record(b"F6", b"CS1", b"Fay", (9, 0), (10, 0))])
+
+        def unbilled():
+            rows = [line.split(b",") for line in records("--stays", "--csv", cwd=d, data=None).out.splitlines()[1:]]
+            return [(row[2], row[3], row[4], row[5]) for row in rows if row[10] in (b"unbilled", b"inherited")]
+
+        with open(os.path.join(d, "jifang.txt"), "wb") as f:
+            f.write(data)
+        want = list(reversed(unbilled()))
+        self.assertEqual([no for no, *_ in want], [b"D4", b"C3", b"A1"])
+        r = run(b"7\n8\n", cwd=d, args=("--resume",))
+        self.assertEqual((r.status, r.err), (0, resumed(3, 0)))
+        loaded = [r.data[k:k + 84] for k in range(len(data), len(r.data), 84)]
+        self.assertEqual([(text(x, NO), text(x, CLASS), text(x, NAME), b"%d:%02d" % clock(x, BEGIN)) for x in loaded],
+                         want)
+        # Saved again, they are copies of the same stays, still unbilled.
+        self.assertEqual(unbilled(), list(reversed(want)))
 
 
 class Lookups(unittest.TestCase):
