@@ -323,7 +323,7 @@ def close_days_while_desks_append(test, directory, desks, close, rng):
     records were told saved and how many days were closed."""
     os.mkdir(os.path.join(directory, "days"))
     told, lock, done = [], threading.Lock(), threading.Event()
-    closed, refused = [], []
+    closed, refused, failed = [], [], []
 
     def desk(name, command, rounds, killed):
         for r in range(rounds):
@@ -338,9 +338,10 @@ def close_days_while_desks_append(test, directory, desks, close, rng):
             if timer:
                 timer.cancel()
             out = out.replace(b"\r\n", b"\n")
+            failed.extend([name] if CANNOT_WRITE in out else [])
             # A record is told saved once its report, and the pause after it, are out.
             for no, part in zip(numbers, out.split(ADDSTU)[1:]):
-                if PAUSE in part and CANNOT_WRITE not in part.split(PAUSE)[0]:
+                if PAUSE in part:
                     with lock:
                         told.append(no)
 
@@ -358,6 +359,8 @@ def close_days_while_desks_append(test, directory, desks, close, rng):
         t.join()
     done.set()
     closing.join()
+    # A close never makes an append fail: a desk waiting for it goes on.
+    test.assertEqual(failed, [])
     for p in refused:
         # Only when a close found no jifang.txt: between a close and the next append.
         test.assertEqual((p.returncode, p.stderr.replace(b"\r\n", b"\n")),
