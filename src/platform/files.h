@@ -149,6 +149,10 @@ int sync_folder(const char* path);
 // its name that it is no longer theirs.
 int rename_no_replace(const char* from, const char* to);
 
+// Whether `path` is itself a symbolic link (or, on Windows, another reparse
+// point): a rename would move the link, not the file it names.
+int is_link(const char* path, bool& link);
+
 int close_file(int fd);
 
 }  // namespace labdesk::platform

@@ -284,6 +284,13 @@ int sync_folder(const char* path) {
 
 int close_file(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
+int is_link(const char* path, bool& link) {
+  struct stat st;
+  if (::lstat(path, &st) != 0) return errno;
+  link = S_ISLNK(st.st_mode);
+  return 0;
+}
+
 int rename_no_replace(const char* from, const char* to) {
   if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;

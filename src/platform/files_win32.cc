@@ -275,6 +275,13 @@ int sync_folder(const char* path) {
 
 int close_file(int fd) { return _close(fd) == 0 ? 0 : errno; }
 
+int is_link(const char* path, bool& link) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
+  link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return 0;
+}
+
 // Never MOVEFILE_COPY_ALLOWED, nor MOVEFILE_REPLACE_EXISTING; written through,
 // so that the move is on the disk once this returns.
 int rename_no_replace(const char* from, const char* to) {

@@ -197,7 +197,11 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
   if (int error = open_locked(fd, created, state, waiting, false); error != 0) return {error};
   const std::int64_t whole = state.length - state.length % static_cast<std::int64_t>(kRecordSize);
   // Told before anything is changed: the day's file only ever moves.
-  if (place.device != state.device) {
+  bool link = false;
+  const int looked = platform::is_link(kDataFile, link);
+  if (looked != 0 || link) {
+    result.error = looked != 0 ? looked : kALink;
+  } else if (place.device != state.device) {
     result = {EXDEV, true};
   } else if (int error = check_records(fd, whole); error != 0) {
     result.error = error;
@@ -240,6 +244,7 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
 
 const char* append_error_text(int code) {
   if (code == kTooLongToResume) return "it holds more records than a desk resumes from";
+  if (code == kALink) return "it is a link, and a rename would move the link, not the file it names";
   return code == kNotADataFile ? "it is not a data file of the desk" : platform::error_text(code);
 }
 

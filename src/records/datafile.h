@@ -75,6 +75,7 @@ AppendResult append_records(const student* first, int count,
 // the whole file was read.
 inline constexpr std::int64_t kMaxResumeRecords = 64 * 1024;
 inline constexpr int kTooLongToResume = -101;  // an error code beside kNotADataFile
+inline constexpr int kALink = -102;            // jifang.txt is a link, which a close would move
 struct ResumeResult {
   int error = 0;               // errno, a platform code, kNotADataFile or kTooLongToResume
   int loaded = 0;              // stays now in the table
@@ -90,8 +91,9 @@ ResumeResult load_unbilled_stays(int room);
 // is taken. It is moved, never copied, so no desk's append falls between
 // the two files: one waiting for the lock finds that the name is no longer
 // its file's, and makes a new jifang.txt. A torn tail is cut off first, as an
-// append would; a file that is not a desk's is left as it is. Both folders
-// are synced.
+// append would; a file that is not a desk's is left as it is, and so is a
+// jifang.txt that is a link to the day's file (kALink). Both folders are
+// synced.
 inline constexpr int kDayFileNameSize = 4096;
 inline constexpr int kMaxDayFiles = 999;
 struct CloseResult {

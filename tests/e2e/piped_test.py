@@ -145,6 +145,21 @@ class CloseDay(unittest.TestCase):
             self.skipTest("no other file system at /dev/shm")
 
     @linux_only
+    def test_a_link_named_jifang_txt_is_not_moved(self):
+        # jifang.txt a link to the day's file (the link swap): a rename would
+        # move the link, and the day's file would be a link to nothing.
+        d = self.folder()
+        os.mkdir(os.path.join(d, "days"))
+        with open(os.path.join(d, "tue.txt"), "wb") as f:
+            f.write(ZOE)
+        os.symlink("tue.txt", os.path.join(d, "jifang.txt"))
+        r = run(cwd=d, args=("--close-day=days",))
+        self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", not_closed(why=b"it is a link, and a rename would"
+                                                                            b" move the link, not the file it names"), ZOE))
+        self.assertEqual((os.readlink(os.path.join(d, "jifang.txt")), os.listdir(os.path.join(d, "days"))),
+                         ("tue.txt", []))
+
+    @linux_only
     def test_a_folder_it_may_not_write_is_refused(self):
         if os.geteuid() != 0:
             self.skipTest("the folder's owner and the desk's user must differ: needs root")
