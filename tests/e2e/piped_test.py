@@ -629,7 +629,7 @@ class Resume(unittest.TestCase):
                 r = run(b"8\n", data=data, args=("--resume",))
                 self.assertEqual((r.status, r.out, r.err, r.data), (0, MENU + BYE, said, data))
 
-    @unittest.skipUnless(RECORDS and not WINE, "labdesk-records was not built")
+    @unittest.skipUnless(RECORDS and not WINE, "needs the Linux labdesk-records, which the Wine suite does not name")
     def test_what_it_loads_is_what_the_account_calls_unbilled(self):
         d = self.folder()
         first = record(b"B7", b"EE2", b"Ann", (9, 5), (10, 0))
