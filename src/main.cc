@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "desk/closing.h"
 #include "desk/desk.h"
 #include "desk/settings.h"
 #include "labdesk_version.h"
@@ -16,7 +17,9 @@ namespace {
 // runtime library and does not load it.
 labdesk::Console console;
 
-constexpr std::string_view kUsage = "Usage: labdesk [--save-bills] [--help|--version]\n";
+constexpr std::string_view kUsage =
+    "Usage: labdesk [--save-bills] [--resume] [--help|--version]\n"
+    "       labdesk --close-day[=FOLDER]\n";
 constexpr std::string_view kHelp =
     "The front desk of a students' computer room. With no arguments it shows\n"
     "its menu and takes the attendant's answers from standard input:\n"
@@ -33,6 +36,11 @@ constexpr std::string_view kHelp =
     "                that the file holds every bill even when choice 7 is not\n"
     "                chosen before closing; a room whose account must equal its\n"
     "                takings starts the desk this way\n"
+    "  --resume      load the stays of jifang.txt with no saved bill into the\n"
+    "                table before the menu, the latest first, as many as fit\n"
+    "  --close-day[=FOLDER]  rename jifang.txt to YYYY-MM-DD.txt in FOLDER (the\n"
+    "                working folder by default), the day of its last change,\n"
+    "                while no desk saves to it, and end\n"
     "  --help        show this help\n"
     "  --version     show the version\n"
     "\n"
@@ -45,21 +53,36 @@ void say(int fd, std::string_view text) {
 // The attendant never passes arguments; these are for whoever installs the
 // desk. Returns the exit status, or -1 to run the desk.
 int answer_arguments(int argc, char** argv) {
-  const std::string_view arg = argv[1];
-  if (argc == 2 && arg == "--save-bills") {
-    labdesk::settings.save_bills = true;
-    return -1;
+  const std::string_view first = argv[1];
+  constexpr std::string_view kCloseDay = "--close-day";
+  if (argc == 2 && first == kCloseDay) return labdesk::close_the_day(nullptr);
+  if (argc == 2 && first.size() > kCloseDay.size() + 1 && first.starts_with(kCloseDay) &&
+      first[kCloseDay.size()] == '=') {
+    return labdesk::close_the_day(argv[1] + kCloseDay.size() + 1);
   }
-  if (argc == 2 && arg == "--help") {
+  if (argc == 2 && first == "--help") {
     say(1, kUsage);
     say(1, kHelp);
     return 0;
   }
-  if (argc == 2 && arg == "--version") {
+  if (argc == 2 && first == "--version") {
     say(1, "labdesk " LABDESK_VERSION "\n" LABDESK_NOTICE);
     return 0;
   }
-  say(2, "labdesk: takes no argument but --save-bills, --help or --version\n");
+  // Each of the two at most once, in either order.
+  labdesk::Settings asked;
+  bool known = argc <= 3;
+  for (int k = 1; known && k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    bool& option = arg == "--save-bills" ? asked.save_bills : asked.resume;
+    known = (arg == "--save-bills" || arg == "--resume") && !option;
+    option = true;
+  }
+  if (known) {
+    labdesk::settings = asked;
+    return -1;
+  }
+  say(2, "labdesk: takes no argument but --save-bills, --resume, --close-day, --help or --version\n");
   say(2, kUsage);
   return 2;
 }

@@ -7,6 +7,8 @@
 #include "desk/lookups.h"
 #include "desk/saving.h"
 #include "desk/settings.h"
+#include "records/datafile.h"
+#include "records/decimal.h"
 #include "records/session.h"
 
 namespace labdesk {
@@ -31,10 +33,23 @@ constexpr Choice kChoices[] = {
     {"|   7 add to file     |", addfile},   {"|   8 Close system    |", close_system},
 };
 
+// --resume: the stays with no saved bill, loaded as if entered in this run
+// before the menu first shows, and said on standard error.
+void resume(Console& con) {
+  const ResumeResult resumed = load_unbilled_stays(kMaxEntered - i);
+  if (resumed.error != 0) {
+    con.tell({"nothing was loaded from ", kDataFile, ": ", append_error_text(resumed.error)});
+    return;
+  }
+  con.tell({"stays with no saved bill in ", kDataFile, ": ", Decimal(resumed.loaded).text(),
+            " loaded, ", Decimal(resumed.left_out).text(), " did not fit in the table"});
+}
+
 }  // namespace
 
 int run_desk(Console& con) {
   reset_session();
+  if (settings.resume) resume(con);
   return run_menu(con, kChoices);
 }
 

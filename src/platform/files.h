@@ -141,6 +141,18 @@ int sync_file(int fd);
 // it is still there after a power cut.
 int sync_folder(const char* path);
 
+// ---- Moving it -----------------------------------------------------------------
+
+// Gives the file `from` the name `to`, in one step and never by copying: a
+// `to` on another file system is EXDEV, and a `to` that is taken is EEXIST
+// and left as it is. Desks that have `from` open go on with it, and find by
+// its name that it is no longer theirs.
+int rename_no_replace(const char* from, const char* to);
+
+// Whether `path` is itself a symbolic link (or, on Windows, another reparse
+// point): a rename would move the link, not the file it names.
+int is_link(const char* path, bool& link);
+
 int close_file(int fd);
 
 }  // namespace labdesk::platform

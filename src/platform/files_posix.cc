@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -282,5 +283,26 @@ int sync_folder(const char* path) {
 }
 
 int close_file(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+int is_link(const char* path, bool& link) {
+  struct stat st;
+  if (::lstat(path, &st) != 0) return errno;
+  link = S_ISLNK(st.st_mode);
+  return 0;
+}
+
+int rename_no_replace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot rename without replacing: a hard link refuses
+  // a taken name too, and only then does the old name go.
+  if (::link(from, to) != 0) return errno;
+  if (::unlink(from) != 0) {
+    const int error = errno;
+    ::unlink(to);
+    return error;
+  }
+  return 0;
+}
 
 }  // namespace labdesk::platform

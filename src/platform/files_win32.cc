@@ -49,35 +49,81 @@ int write_all(int fd, const void* data, std::size_t size) {
 
 void use_binary_output(int fd) { _setmode(fd, _O_BINARY); }
 
+namespace {
+
+// The errno code of a Windows error from opening or moving a file.
+int errno_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
+
+// Every desk opens the data file sharing deletion too, so that the day can be
+// closed (MoveFileEx) while desks have it open: they go on with the handle,
+// and find by the name that it is no longer jifang.txt. The C runtime's own
+// _open shares reading and writing only. `crt_flags` are _open_osfhandle's.
+int open_shared(const char* path, DWORD access, DWORD disposition, int crt_flags, int& fd) {
+  HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+  fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), crt_flags);
+  if (fd < 0) {
+    CloseHandle(file);
+    return EMFILE;
+  }
+  return 0;
+}
+
+constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
+
+}  // namespace
+
 int open_for_update(const char* path, int& fd) {
-  fd = _open(path, _O_RDWR | _O_BINARY | _O_NOINHERIT);
-  return fd >= 0 ? 0 : errno;
+  return open_shared(path, kReadWrite, OPEN_EXISTING, _O_BINARY, fd);
 }
 
 int open_for_reading(const char* path, int& fd) {
-  fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  return fd >= 0 ? 0 : errno;
+  return open_shared(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY | _O_BINARY, fd);
 }
 
 namespace side {
 
-namespace {
-// No _O_APPEND: its writes seek to the end first, which is no single step;
-// each append is positioned at the length measured under the lock instead.
-// Read and write, so that a torn tail can be checked before it is cut off.
-constexpr int kAppendFlags = _O_RDWR | _O_BINARY | _O_NOINHERIT;
-constexpr int kWriteOnlyAppendFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
-}  // namespace
-
+// Not opened for appending (FILE_APPEND_DATA, _O_APPEND): such writes seek to
+// the end first, which is no single step; each append is positioned at the
+// length measured under the lock instead. Read and write, so that a torn tail
+// can be checked before it is cut off.
 int open_existing_for_append(const char* path, int& fd) {
-  fd = _open(path, kAppendFlags);
-  if (fd < 0 && errno == EACCES) fd = _open(path, kWriteOnlyAppendFlags);
-  return fd >= 0 ? 0 : errno;
+  int error = open_shared(path, kReadWrite, OPEN_EXISTING, _O_BINARY, fd);
+  if (error == EACCES) error = open_shared(path, GENERIC_WRITE, OPEN_EXISTING, _O_BINARY, fd);
+  return error;
 }
 
 int create_for_append(const char* path, int& fd) {
-  fd = _open(path, kAppendFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
-  return fd >= 0 ? 0 : errno;
+  return open_shared(path, kReadWrite, CREATE_NEW, _O_BINARY, fd);
 }
 
 }  // namespace side
@@ -228,5 +274,18 @@ int sync_folder(const char* path) {
 }
 
 int close_file(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+int is_link(const char* path, bool& link) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return errno_of(GetLastError());
+  link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return 0;
+}
+
+// Never MOVEFILE_COPY_ALLOWED, nor MOVEFILE_REPLACE_EXISTING; written through,
+// so that the move is on the disk once this returns.
+int rename_no_replace(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 0 : errno_of(GetLastError());
+}
 
 }  // namespace labdesk::platform

@@ -1,7 +1,12 @@
 #include "records/datafile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/files.h"
+#include "records/decimal.h"
 #include "records/session.h"
+#include "records/stay_rule.h"
 
 namespace labdesk {
 
@@ -106,11 +111,16 @@ AppendResult append_locked(int fd, const platform::FileState& state, const unsig
 // the file that the name means once it is had: one renamed at closing (mv
 // jifang.txt mon.txt) or copied and removed while this desk waited is no
 // longer jifang.txt, and is let go for the file the name means now.
+// `create`: whether a missing file is made (an append), or is an error (a
+// close of the day).
 int open_locked(int& fd, bool& created, platform::FileState& state,
-                platform::LockWaitNotice* waiting) {
+                platform::LockWaitNotice* waiting, bool create = true) {
   const std::int64_t start = platform::monotonic_ms();
   for (;;) {
-    if (int error = platform::open_for_append(kDataFile, fd, created); error != 0) return error;
+    created = false;
+    const int opened = create ? platform::open_for_append(kDataFile, fd, created)
+                              : platform::open_for_update(kDataFile, fd);
+    if (opened != 0) return opened;
     int error = platform::file_state(fd, state);
     if (error == 0 && !state.regular) error = platform::kNotARegularFile;
     if (error == 0) {
@@ -137,10 +147,194 @@ int open_locked(int& fd, bool& created, platform::FileState& state,
   }
 }
 
+// The day's file name in `folder` (none: the working folder), "-N" after the
+// date from the second on. False when it does not fit.
+bool day_file_name(const char* folder, const platform::Date& date, int n,
+                   char (&name)[kDayFileNameSize]) {
+  std::size_t at = 0;
+  auto put = [&](const char* text, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+      if (at + 1 >= sizeof name) return false;
+      name[at++] = text[k];
+    }
+    return true;
+  };
+  if (folder != nullptr) {
+    const std::size_t size = std::strlen(folder);
+    if (!put(folder, size)) return false;
+    if (size > 0 && folder[size - 1] != '/' && folder[size - 1] != '\\' && !put("/", 1)) return false;
+  }
+  if (date.year < 0 || date.year > 9999) return false;
+  char day[10];  // YYYY-MM-DD
+  const int parts[] = {date.year / 100, date.year % 100, date.month, date.day};
+  for (int k = 0, out = 0; k < 4; ++k) {
+    if (k >= 2) day[out++] = '-';
+    day[out++] = static_cast<char>('0' + parts[k] / 10 % 10);
+    day[out++] = static_cast<char>('0' + parts[k] % 10);
+  }
+  if (!put(day, sizeof day)) return false;
+  if (n > 1) {
+    const Decimal count(n);
+    if (!put("-", 1) || !put(count.text().data(), count.text().size())) return false;
+  }
+  if (!put(".txt", 4)) return false;
+  name[at] = '\0';
+  return true;
+}
+
 }  // namespace
 
+CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
+  CloseResult result;
+  platform::FileState place;
+  const char* where = folder == nullptr ? "." : folder;
+  if (int error = platform::path_state(where, place); error != 0 || !place.folder) {
+    return {error != 0 ? error : ENOTDIR, true};
+  }
+  bool created = false;
+  int fd = -1;
+  platform::FileState state;
+  if (int error = open_locked(fd, created, state, waiting, false); error != 0) return {error};
+  const std::int64_t whole = state.length - state.length % static_cast<std::int64_t>(kRecordSize);
+  // Told before anything is changed: the day's file only ever moves.
+  bool link = false;
+  const int looked = platform::is_link(kDataFile, link);
+  if (looked != 0 || link) {
+    result.error = looked != 0 ? looked : kALink;
+  } else if (place.device != state.device) {
+    result = {EXDEV, true};
+  } else if (int error = check_records(fd, whole); error != 0) {
+    result.error = error;
+  } else {
+    // Its date is the day of its last record, taken before a repair touches it.
+    platform::Date date{};
+    result.error = platform::local_date(state.modified, date);
+    if (result.error == 0 && whole != state.length) {
+      // A piece of an append that was cut short and never reported saved,
+      // which no desk's append would remove from the day's file any more.
+      platform::hold_signals();
+      result.error = platform::truncate_file(fd, whole);
+      if (result.error == 0) result.error = platform::sync_file(fd);
+      platform::release_signals();
+      if (result.error == 0) result.repaired = state.length - whole;
+    }
+    for (int n = 1; result.error == 0; ++n) {
+      if (n > kMaxDayFiles || !day_file_name(folder, date, n, result.name)) {
+        result = {ENAMETOOLONG, true};
+        break;
+      }
+      result.error = platform::rename_no_replace(kDataFile, result.name);
+      if (result.error != EEXIST) break;
+      result.error = 0;
+    }
+    if (result.error == EXDEV || result.error == EACCES || result.error == EPERM ||
+        result.error == EROFS || result.error == ENOSPC) {
+      result.folder = true;
+    }
+    if (result.error == 0) {
+      // The new name and the old one's going, both on the disk.
+      platform::sync_folder(where);
+      platform::sync_folder(".");
+    }
+  }
+  platform::unlock_file(fd);
+  platform::close_file(fd);
+  return result;
+}
+
 const char* append_error_text(int code) {
+  if (code == kTooLongToResume) return "it holds more records than a desk resumes from";
+  if (code == kALink) return "it is a link, and a rename would move the link, not the file it names";
   return code == kNotADataFile ? "it is not a data file of the desk" : platform::error_text(code);
+}
+
+namespace {
+
+// Static, as the table is: it is weighed in the desk's own fixed memory.
+UnbilledStays unbilled;
+
+// Calls `each(at, record)` for records [from, count) of `fd`, a block at a
+// time; stops at the first record no desk could write.
+template <typename Each>
+int read_records(int fd, std::int64_t from, std::int64_t count, Each each) {
+  constexpr std::int64_t kBlock = 64;
+  unsigned char block[kBlock * kRecordSize];
+  for (std::int64_t at = from; at < count;) {
+    const std::int64_t n = count - at < kBlock ? count - at : kBlock;
+    if (int error = platform::read_at(fd, at * static_cast<std::int64_t>(kRecordSize), block,
+                                      static_cast<std::size_t>(n) * kRecordSize);
+        error != 0) {
+      return error;
+    }
+    for (std::int64_t k = 0; k < n; ++k) {
+      const unsigned char* stored = block + k * static_cast<std::int64_t>(kRecordSize);
+      if (!could_be_written_by_a_desk(stored)) return kNotADataFile;
+      each(at + k, decode(stored));
+    }
+    at += n;
+  }
+  return 0;
+}
+
+// Every window of the file, the latest first, into `found` (at most `room`).
+int weigh_windows(int fd, std::int64_t count, student* found, int room, ResumeResult& result) {
+  student first{};
+  if (count > 0) {
+    if (int error = read_records(fd, 0, 1, [&](std::int64_t, const student& s) { first = s; });
+        error != 0) {
+      return error;
+    }
+  }
+  for (std::int64_t to = count; to > 0;) {
+    const std::int64_t from = to > UnbilledStays::kWindow ? to - UnbilledStays::kWindow : 0;
+    unbilled.start(from, to, first);
+    int error = read_records(fd, from, count, [](std::int64_t at, const student& s) {
+      unbilled.first_reading(at, s);
+    });
+    if (error == 0) {
+      error = read_records(fd, 0, count, [](std::int64_t at, const student& s) {
+        unbilled.second_reading(at, s);
+      });
+    }
+    if (error != 0) return error;
+    unbilled.finish();
+    for (int k = 0; k < unbilled.found(); ++k) {
+      if (result.loaded < room) {
+        found[result.loaded++] = unbilled.stay(k);
+      } else {
+        ++result.left_out;
+      }
+    }
+    to = from;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ResumeResult load_unbilled_stays(int room) {
+  ResumeResult result;
+  if (room < 0) room = 0;
+  if (room > kMaxEntered - i) room = kMaxEntered - i;
+  int fd = -1;
+  if (int error = platform::open_for_update(kDataFile, fd); error != 0) {
+    if (error != ENOENT) result.error = error;  // no file: nothing to resume
+    return result;
+  }
+  platform::FileState state;
+  std::int64_t length = 0;
+  result.error = platform::file_state(fd, state);
+  if (result.error == 0 && !state.regular) result.error = platform::kNotARegularFile;
+  if (result.error == 0) result.error = measure_for_reading(fd, length);
+  result.records = length / static_cast<std::int64_t>(kRecordSize);
+  if (result.error == 0 && result.records > kMaxResumeRecords) result.error = kTooLongToResume;
+  // Into the table only once all of the file is weighed.
+  student found[kMaxEntered];
+  if (result.error == 0) result.error = weigh_windows(fd, result.records, found, room, result);
+  platform::close_file(fd);
+  if (result.error != 0) return {result.error, 0, 0, result.records};
+  for (int k = 0; k < result.loaded; ++k) stu[i++] = found[k];
+  return result;
 }
 
 AppendResult append_records(const student* first, int count, platform::LockWaitNotice* waiting) {

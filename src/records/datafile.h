@@ -66,4 +66,42 @@ int measure_for_reading(int fd, std::int64_t& length);
 AppendResult append_records(const student* first, int count,
                             platform::LockWaitNotice* waiting = nullptr);
 
+// --resume: loads the data file's stays with no saved bill (records/stay_rule.h)
+// into the table's slots from stu[i] on, at most `room` of them, the latest
+// first, each as its first copy with no end, and counts them in i. Only a
+// data file is read, up to its last whole record, as measured under the
+// readers' lock; a file longer than kMaxResumeRecords is not weighed (its
+// stays would take too long to, in fixed memory). Nothing is loaded unless
+// the whole file was read.
+inline constexpr std::int64_t kMaxResumeRecords = 64 * 1024;
+inline constexpr int kTooLongToResume = -101;  // an error code beside kNotADataFile
+inline constexpr int kALink = -102;            // jifang.txt is a link, which a close would move
+struct ResumeResult {
+  int error = 0;               // errno, a platform code, kNotADataFile or kTooLongToResume
+  int loaded = 0;              // stays now in the table
+  std::int64_t left_out = 0;   // more stays with no saved bill, for which there was no room
+  std::int64_t records = 0;    // whole records in the file
+};
+ResumeResult load_unbilled_stays(int room);
+
+// Closing the day: jifang.txt, under the same exclusive lock as an append,
+// is renamed YYYY-MM-DD.txt in `folder` (nullptr: the working folder), the
+// date being that of its last change in local time, so that a close after
+// midnight still names the day it holds; "-2", "-3" and so on when the name
+// is taken. It is moved, never copied, so no desk's append falls between
+// the two files: one waiting for the lock finds that the name is no longer
+// its file's, and makes a new jifang.txt. A torn tail is cut off first, as an
+// append would; a file that is not a desk's is left as it is, and so is a
+// jifang.txt that is a link to the day's file (kALink). Both folders are
+// synced.
+inline constexpr int kDayFileNameSize = 4096;
+inline constexpr int kMaxDayFiles = 999;
+struct CloseResult {
+  int error = 0;          // as an append's (append_error_text words it)
+  bool folder = false;    // the error is the folder's: missing, no folder, not writable, elsewhere
+  std::int64_t repaired = 0;  // bytes of a torn append cut off first
+  char name[kDayFileNameSize] = {};  // the day's file, when closed
+};
+CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting = nullptr);
+
 }  // namespace labdesk

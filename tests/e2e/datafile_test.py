@@ -21,7 +21,7 @@ import unittest
 
 from desk import (DESK_LOCK_OFFSET, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
                   COVERAGE, FILE_SIZE_LIMIT, MENU, NO, NOT_FOUND, OTHER, PAUSE, PROGRAM, RECORD_SIZE, RECORDS, ZOE,
-                  LiveDesk, ctest_entry, default_signals, hold_desk_lock, hold_old_desk_lock, limit_file_size, record,
+                  LiveDesk, close_days_while_desks_append, ctest_entry, default_signals, hold_desk_lock, hold_old_desk_lock, limit_file_size, record,
                   records, repaired, run, text)
 
 # How many sessions of 30 appends each good desk runs in the concurrency tests.
@@ -300,6 +300,17 @@ class Locking(unittest.TestCase):
                 self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE)
                 self.assertEqual((r.err, r.data), (self.WAITS, OTHER + ZOE))
 
+    def test_a_close_of_the_day_waits_for_desks_of_every_version(self):
+        for hold in (hold_old_desk_lock, hold_desk_lock):
+            with self.subTest(held=hold.__name__):
+                d = workdir(self)
+                start = time.monotonic()
+                r = run(cwd=d, args=("--close-day",), prepare=self.locked_for(1.5, hold))
+                self.assertGreaterEqual(time.monotonic() - start, 1.4)
+                day = time.strftime("%Y-%m-%d.txt").encode()
+                self.assertEqual((r.status, r.out, r.err, r.data), (0, b"jifang.txt is now " + day + b"\n", self.WAITS, None))
+                self.assertEqual(read(os.path.join(d, day.decode())), OTHER)
+
     def test_an_append_gives_up_after_ten_seconds(self):
         start = time.monotonic()
         r = run(ENTER_ZOE + b"8\n", prepare=self.locked_for(30))
@@ -531,6 +542,16 @@ class Upgrade(unittest.TestCase):
               % (len(told), len(data) // RECORD_SIZE, len(lost)))
         self.assertTrue(told)
         self.assertEqual(lost, [])
+
+
+class CloseDay(unittest.TestCase):
+    def test_days_closed_while_desks_append_with_kills_lose_no_record(self):
+        d = workdir(self)
+        desks = [(b"d%d" % k, [PROGRAM], ROUNDS * 4, k % 2 == 1) for k in range(4)]
+        told, closed = close_days_while_desks_append(self, d, desks, [PROGRAM, "--close-day=days"],
+                                                     random.Random(KILLS))
+        print("\n4 desks, 2 of them killed now and then: %d records told saved, %d days closed" % (told, closed))
+        self.assertGreater(closed, 1)
 
 
 def where(pid):

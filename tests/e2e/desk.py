@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 PROGRAM = os.environ.get("LABDESK", "")
@@ -309,3 +310,80 @@ class LiveDesk:
         self.proc.wait()
         self.proc.stdin.close()
         self.proc.stdout.close()
+
+
+def close_days_while_desks_append(test, directory, desks, close, rng):
+    """Desks entering students with choice 6 into `directory`'s jifang.txt
+    while `close` (a command, run there at random moments until the desks are
+    done) closes the day into its folder "days". `desks`: (name, command, rounds,
+    killed) for each desk, `killed` saying whether its sessions are killed at
+    random moments. Then every record a desk was told saved must be in one of
+    the day's files or the last jifang.txt, once, in none twice, and each
+    day's file is named for the day of its last change. Returns how many
+    records were told saved and how many days were closed."""
+    os.mkdir(os.path.join(directory, "days"))
+    told, lock, done = [], threading.Lock(), threading.Event()
+    closed, refused, failed = [], [], []
+
+    def desk(name, command, rounds, killed):
+        for r in range(rounds):
+            numbers = [b"%sr%dn%d" % (name, r, k) for k in range(30)]
+            stdin = b"".join(b"6 %s C S 8:%d\n" % (no, k) for k, no in enumerate(numbers)) + b"8\n"
+            p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL, cwd=directory, preexec_fn=default_signals)
+            timer = threading.Timer(rng.uniform(0.001, 0.05), p.kill) if killed and r % 2 else None
+            if timer:
+                timer.start()
+            out, _ = p.communicate(stdin, timeout=300)
+            if timer:
+                timer.cancel()
+            out = out.replace(b"\r\n", b"\n")
+            failed.extend([name] if CANNOT_WRITE in out else [])
+            # A record is told saved once its report, and the pause after it, are out.
+            for no, part in zip(numbers, out.split(ADDSTU)[1:]):
+                if PAUSE in part:
+                    with lock:
+                        told.append(no)
+
+    def closer():
+        while not done.is_set():
+            time.sleep(rng.uniform(0.01, 0.08))
+            p = subprocess.run(close, cwd=directory, capture_output=True, timeout=300)
+            (closed if p.returncode == 0 else refused).append(p)
+
+    threads = [threading.Thread(target=desk, args=d) for d in desks]
+    closing = threading.Thread(target=closer)
+    for t in threads + [closing]:
+        t.start()
+    for t in threads:
+        t.join()
+    done.set()
+    closing.join()
+    # A close never makes an append fail: a desk waiting for it goes on.
+    test.assertEqual(failed, [])
+    for p in refused:
+        # Only when a close found no jifang.txt: between a close and the next append.
+        test.assertEqual((p.returncode, p.stderr.replace(b"\r\n", b"\n")),
+                         (2, b"labdesk: jifang.txt was not closed: No such file or directory\n"))
+    # The last day: a kill may have left it torn, which the close cuts off.
+    if os.path.exists(os.path.join(directory, "jifang.txt")):
+        p = subprocess.run(close, cwd=directory, capture_output=True, timeout=300)
+        test.assertEqual(p.returncode, 0, p.stderr)
+        closed.append(p)
+    counts = {}
+    days = os.path.join(directory, "days")
+    for name in sorted(os.listdir(days)):
+        path = os.path.join(days, name)
+        changed = time.strftime("%Y-%m-%d", time.localtime(os.stat(path).st_mtime))
+        test.assertTrue(name.startswith(changed), (name, changed))
+        with open(path, "rb") as f:
+            data = f.read()
+        test.assertEqual(len(data) % RECORD_SIZE, 0, name)
+        for k in range(0, len(data), RECORD_SIZE):
+            no = text(data[k:k + RECORD_SIZE], NO)
+            counts[no] = counts.get(no, 0) + 1
+    lost = [no for no in told if counts.get(no) != 1]
+    twice = [no for no, n in counts.items() if n > 1]
+    test.assertEqual((lost, twice), ([], []))
+    test.assertEqual(len(closed), len(os.listdir(days)))
+    return len(told), len(closed)

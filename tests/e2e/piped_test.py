@@ -3,15 +3,19 @@ statuses and data file bytes for every menu choice."""
 
 import contextlib
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
+import time
 import unittest
 
 from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
                   CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
-                  PAUSE, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
-                  run, shown, too_long)
+                  PAUSE, PROGRAM, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
+                  RECORDS, clock, records, repaired, run, shown, text, too_long)
 VERSION = os.environ.get("LABDESK_VERSION", "")
+USAGE = b"Usage: labdesk [--save-bills] [--resume] [--help|--version]\n       labdesk --close-day[=FOLDER]\n"
 
 # The Windows C runtime calls a folder opened as a file a matter of permission.
 FOLDER_REASON = b"Permission denied" if WINE else os.strerror(21).encode()
@@ -40,7 +44,7 @@ class Arguments(unittest.TestCase):
     def test_help_and_version_print_and_end(self):
         status, out, _ = self.desk("--help")
         self.assertEqual(status, 0)
-        self.assertTrue(out.startswith(b"Usage: labdesk [--save-bills] [--help|--version]\n"), out)
+        self.assertTrue(out.startswith(USAGE), out)
         self.assertTrue(out.endswith(b"\n\nSee labdesk(1) and the README for more.\n"), out)
         self.assertNotIn(MENU, out)
         status, out, _ = self.desk("--version")
@@ -50,11 +54,122 @@ class Arguments(unittest.TestCase):
 
     def test_any_other_argument_is_a_usage_error(self):
         for args in [("-x",), ("jifang.txt",), ("--help", "--version"), ("--save-bills", "--save-bills"),
-                     ("--save-bill",)]:
+                     ("--save-bill",), ("--resume", "--resume"), ("--resume", "--save-bills", "-x"),
+                     ("--close-day", "--resume"), ("--close-day=",), ("--close-days",), ("--resume=.",)]:
             with self.subTest(args=args):
                 status, out, err = self.desk(*args)
                 self.assertEqual((status, out), (2, b""))
-                self.assertTrue(err.endswith(b"Usage: labdesk [--save-bills] [--help|--version]\n"), err)
+                self.assertTrue(err.endswith(USAGE), err)
+
+
+def local_time(*when):
+    """Seconds since 1970 of a local date and time (year, month, day, hour, minute)."""
+    return time.mktime((*when, 0, 0, 0, -1))
+
+
+def not_closed(into=None, why=b""):
+    """The line of a --close-day that moved nothing."""
+    return b"labdesk: jifang.txt was not closed" + (b" into " + into if into else b"") + b": " + why + b"\n"
+
+
+class CloseDay(unittest.TestCase):
+    """labdesk --close-day[=FOLDER]: jifang.txt renamed for the day of its last
+    change; several desks appending at once are in datafile_test."""
+
+    def folder(self):
+        d = tempfile.mkdtemp(prefix="labdesk-close-")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        return d
+
+    def close(self, d, data, changed, folder=None, prepare=None):
+        """Closes a jifang.txt of `data` last changed at `changed` (local) in `d`."""
+        def made(path):
+            if prepare:
+                prepare(path)
+            os.utime(path, (local_time(*changed),) * 2)
+        args = ("--close-day" + ("=" + folder if folder is not None else ""),)
+        return run(data=data, cwd=d, args=args, prepare=made if data is not None else prepare)
+
+    def test_the_day_file_is_named_for_its_last_change(self):
+        d = self.folder()
+        os.mkdir(os.path.join(d, "days"))
+        zoe_torn = ZOE + OTHER[:30]
+        # (data, last change, FOLDER, what it says, the day's file, what it holds)
+        for data, changed, folder, said, name, held in [
+                (ZOE, (2025, 3, 10, 23, 59), None, b"", "2025-03-10.txt", ZOE),
+                # The same day again, a folder with and without its slash.
+                (OTHER, (2025, 3, 10, 0, 0), "days/", b"", "days/2025-03-10.txt", OTHER),
+                (ZOE + OTHER, (2025, 3, 10, 12, 0), "days", b"", "days/2025-03-10-2.txt", ZOE + OTHER),
+                (OTHER, (2025, 3, 10, 8, 0), os.path.join(d, "days"), b"", "days/2025-03-10-3.txt", OTHER),
+                # Just after midnight, the next day; empty, a day with no student.
+                (b"", (2025, 3, 11, 0, 1), "days", b"", "days/2025-03-11.txt", b""),
+                # A torn append is cut off first; the date is the one before the cut.
+                (zoe_torn, (2024, 12, 31, 22, 0), "days", repaired(30), "days/2024-12-31.txt", ZOE)]:
+            with self.subTest(name=name):
+                r = self.close(d, data, changed, folder)
+                shown_name = name if folder is None or folder.startswith("days") else os.path.join(d, name)
+                self.assertEqual((r.status, r.out, r.err, r.data),
+                                 (0, said + b"jifang.txt is now " + shown_name.encode() + b"\n", b"", None))
+                with open(os.path.join(d, name), "rb") as f:
+                    self.assertEqual(f.read(), held)
+        # The next append starts a new jifang.txt.
+        r = run(ENTER_ZOE + b"8\n", cwd=d)
+        self.assertEqual((r.status, r.data), (0, ZOE))
+
+    def test_what_it_cannot_do_whole_is_refused_and_nothing_moves(self):
+        d = self.folder()
+        os.mkdir(os.path.join(d, "days"))
+        with open(os.path.join(d, "a-file"), "wb") as f:
+            f.write(b"x")
+        other_fs = "/dev/shm" if os.path.isdir("/dev/shm") and os.stat("/dev/shm").st_dev != os.stat(d).st_dev else None
+        text = b"No,Class,Name\r\nA1,CS1,Zoe\r\n" * 4
+        day = (2025, 3, 10, 9, 0)
+        # (what jifang.txt holds, FOLDER, the line said)
+        rows = [(None, None, not_closed(why=b"No such file or directory")),
+                (None, "days", not_closed(why=b"No such file or directory")),
+                (text, "days", not_closed(why=b"it is not a data file of the desk")),
+                (text[:84] + ZOE, None, not_closed(why=b"it is not a data file of the desk")),
+                (ZOE, "missing", not_closed(b"missing", b"No such file or directory")),
+                (ZOE, "a-file", not_closed(b"a-file", b"Not a directory"))]
+        if other_fs:
+            rows.append((ZOE, other_fs, not_closed(other_fs.encode(), b"it is on another file system, and"
+                                                   b" the day's file is only ever moved, never copied")))
+        for data, folder, said in rows:
+            with self.subTest(data=data and data[:20], folder=folder):
+                r = self.close(d, data, day, folder)
+                self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", said, data))
+                self.assertEqual(sorted(os.listdir(os.path.join(d, "days"))), [])
+                if data is not None:
+                    os.remove(os.path.join(d, "jifang.txt"))
+        if not other_fs:
+            self.skipTest("no other file system at /dev/shm")
+
+    @linux_only
+    def test_a_link_named_jifang_txt_is_not_moved(self):
+        # jifang.txt a link to the day's file (the link swap): a rename would
+        # move the link, and the day's file would be a link to nothing.
+        d = self.folder()
+        os.mkdir(os.path.join(d, "days"))
+        with open(os.path.join(d, "tue.txt"), "wb") as f:
+            f.write(ZOE)
+        os.symlink("tue.txt", os.path.join(d, "jifang.txt"))
+        r = run(cwd=d, args=("--close-day=days",))
+        self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", not_closed(why=b"it is a link, and a rename would"
+                                                                            b" move the link, not the file it names"), ZOE))
+        self.assertEqual((os.readlink(os.path.join(d, "jifang.txt")), os.listdir(os.path.join(d, "days"))),
+                         ("tue.txt", []))
+
+    @linux_only
+    def test_a_folder_it_may_not_write_is_refused(self):
+        if os.geteuid() != 0:
+            self.skipTest("the folder's owner and the desk's user must differ: needs root")
+        d = self.folder()
+        os.chmod(d, 0o755)
+        days = os.path.join(d, "days")
+        os.mkdir(days, 0o755)  # root's: nobody may reach it, not write it
+        r = run(data=ZOE, args=("--close-day=" + days,), as_nobody=True, prepare=lambda path: os.chmod(path, 0o666))
+        self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", not_closed(days.encode(), b"Permission denied"), ZOE))
+        self.assertEqual(os.listdir(days), [])
 
 
 class Menu(unittest.TestCase):
@@ -440,6 +555,108 @@ class SaveBills(unittest.TestCase):
         self.assertIn(bill(b"A1", b"CS1", b"Zoe", (8, 30), b"9.50") + failed + PAUSE, r.out)
         self.assertTrue(r.out.endswith(BYE))
         self.assertEqual((r.status, r.data), (0, OTHER + ZOE))
+
+
+def resumed(loaded, left_out):
+    """What --resume says on standard error."""
+    return (b"labdesk: stays with no saved bill in jifang.txt: %d loaded, %d did not fit in the table\n"
+            % (loaded, left_out))
+
+
+# A student of an earlier day, billed: no stay to resume.
+EARLIER = record(b"B7", b"EE2", b"Ann", (9, 5), (10, 0))
+
+
+class Resume(unittest.TestCase):
+    """labdesk --resume: the stays of jifang.txt with no saved bill, loaded
+    into the table before the menu as if entered in this run."""
+
+    def folder(self):
+        d = tempfile.mkdtemp(prefix="labdesk-resume-")
+        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        return d
+
+    def test_a_killed_desks_seated_students_are_billed_by_the_next_one(self):
+        d = self.folder()
+        with open(os.path.join(d, "jifang.txt"), "wb") as f:
+            f.write(EARLIER)
+        seated = [(b"A1", b"CS1", b"Zoe", (8, 30)), (b"B2", b"CS1", b"Bo", (9, 0)), (b"C3", b"EE2", b"Ann", (9, 15))]
+        desk = subprocess.Popen([WINE, PROGRAM] if WINE else [PROGRAM], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=d)
+        self.addCleanup(desk.wait)
+        self.addCleanup(desk.kill)
+        desk.stdin.write(b"".join(b"6 %s %s %s %d:%d\n" % (*who, *begin) for *who, begin in seated))
+        desk.stdin.flush()
+        out = b""
+        while out.replace(b"\r\n", b"\n").count(MENU) < 4:  # the menu again after the third entry
+            chunk = os.read(desk.stdout.fileno(), 65536)
+            self.assertTrue(chunk, out)
+            out += chunk
+        desk.kill()
+        desk.wait()
+        r = run(b"5 A1 10:05\n5 B2 10:30\n5 C3 11:00\n8\n", cwd=d, args=("--save-bills", "--resume"))
+        bills = [((b"A1", b"CS1", b"Zoe", (8, 30)), (10, 5), b"9.50"), ((b"B2", b"CS1", b"Bo", (9, 0)), (10, 30), b"9.00"),
+                 ((b"C3", b"EE2", b"Ann", (9, 15)), (11, 0), b"10.50")]
+        self.assertEqual(r.out, MENU + b"".join(CLEAR + ASK_PAY + bill(*who, amount) + b"\n" + BACK
+                                                for who, _, amount in bills) + BYE)
+        self.assertEqual((r.status, r.err), (0, resumed(3, 0)))
+        entered = b"".join(record(*who) for who in seated)
+        self.assertEqual(r.data, EARLIER + entered + b"".join(record(*who, end) for who, end, _ in bills))
+        if RECORDS and not WINE:
+            account = records("--stays", cwd=d)
+            self.assertEqual(account.status, 0)
+            self.assertTrue(account.out.endswith(b"4 stays: 4 billed, 0 unbilled, 345 minutes, 34.50\n"),
+                            account.out)
+
+    def test_the_table_takes_as_many_as_its_free_slots_the_latest_first(self):
+        waiting = [record(b"N%d" % k, b"C", b"S", (8, k)) for k in range(32)]
+        data = EARLIER + b"".join(waiting)
+        r = run(b"1 X C Y 9:00\n2 N2\n7\n8\n", data=data, args=("--resume",))
+        # Slots 0 to 29 hold N31 to N2, the spare slot the file's first record;
+        # N1 and N0 did not fit, and no 31st entry does.
+        found = (CLEAR + ASK_NO + (NOT_FOUND + PAUSE + CLEAR) * 29 + shown(b"N2", b"C", b"S", (8, 2)) + PAUSE + CLEAR
+                 + NOT_FOUND + PAUSE + CLEAR + MENU)
+        self.assertEqual((r.status, r.err), (0, resumed(30, 2)))
+        self.assertEqual(r.out, MENU + CLEAR + TABLE_FULL + BACK + found + CLEAR + b"\n" + MENU + BYE)
+        # Choice 7 saves them as it saves every slot.
+        self.assertEqual(r.data, data + b"".join(reversed(waiting[2:])))
+
+    def test_without_a_file_or_with_one_that_is_no_desks_nothing_is_loaded(self):
+        text = b"No,Class,Name\r\nA1,CS1,Zoe\r\n" * 4
+        for data, said in [(None, resumed(0, 0)), (b"", resumed(0, 0)), (ZOE[:40], resumed(0, 0)),
+                           (text, b"labdesk: nothing was loaded from jifang.txt: it is not a data file of the desk\n")]:
+            with self.subTest(data=data):
+                r = run(b"8\n", data=data, args=("--resume",))
+                self.assertEqual((r.status, r.out, r.err, r.data), (0, MENU + BYE, said, data))
+
+    @unittest.skipUnless(RECORDS and not WINE, "needs the Linux labdesk-records, which the Wine suite does not name")
+    def test_what_it_loads_is_what_the_account_calls_unbilled(self):
+        d = self.folder()
+        first = record(b"B7", b"EE2", b"Ann", (9, 5), (10, 0))
+        data = b"".join([first,
+                         record(b"A1", b"CS1", b"Zoe", (8, 30)), record(b"A1", b"CS1", b"Zoe", (8, 30)),
+                         record(b"B2", b"CS1", b"Bo", (10, 0), (10, 0)),   # the spare slot's end, at the begin: a bill
+                         record(b"C3", b"CS1", b"Cy", (11, 0), (10, 0)),   # before the begin: inherited, no bill
+                         record(b"D4", b"EE2", b"Di", (8, 0)), record(b"D4", b"EE2", b"Di", (14, 0), (16, 0)),
+                         record(b"D4", b"EE2", b"Di", (8, 0), (16, 0)),    # the later stay's end
+                         record(b"E5", b"EE2", b"Ed", (25, 0)),            # odd
+                         record(b"F6", b"CS1", b"Fay", (9, 0)), record(b"F6", b"CS1", b"Fay", (9, 0), (10, 0))])
+
+        def unbilled():
+            rows = [line.split(b",") for line in records("--stays", "--csv", cwd=d, data=None).out.splitlines()[1:]]
+            return [(row[2], row[3], row[4], row[5]) for row in rows if row[10] in (b"unbilled", b"inherited")]
+
+        with open(os.path.join(d, "jifang.txt"), "wb") as f:
+            f.write(data)
+        want = list(reversed(unbilled()))
+        self.assertEqual([no for no, *_ in want], [b"D4", b"C3", b"A1"])
+        r = run(b"7\n8\n", cwd=d, args=("--resume",))
+        self.assertEqual((r.status, r.err), (0, resumed(3, 0)))
+        loaded = [r.data[k:k + 84] for k in range(len(data), len(r.data), 84)]
+        self.assertEqual([(text(x, NO), text(x, CLASS), text(x, NAME), b"%d:%02d" % clock(x, BEGIN)) for x in loaded],
+                         want)
+        # Saved again, they are copies of the same stays, still unbilled.
+        self.assertEqual(unbilled(), list(reversed(want)))
 
 
 class Lookups(unittest.TestCase):

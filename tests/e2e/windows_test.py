@@ -14,8 +14,8 @@ import threading
 import unittest
 import zipfile
 
-from desk import (ADDSTU, CANNOT_WRITE, NO, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, record, repaired, run, text,
-                  workbook_cells)
+from desk import (ADDSTU, CANNOT_WRITE, NO, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, close_days_while_desks_append,
+                  record, repaired, run, text, workbook_cells)
 from random_sessions_test import Session
 
 LINUX_PROGRAM = os.environ.get("LABDESK_LINUX", "")
@@ -134,6 +134,20 @@ class SharedFile(unittest.TestCase):
               % (len(kills), len(saved), len(found), len(lost)))
         self.assertEqual(lost, [])
         self.assertTrue(all(no.startswith((b"W", b"L", b"last")) for no in found), found)
+
+
+    @unittest.skipUnless(LINUX_PROGRAM, "needs the Linux build too")
+    def test_days_closed_while_windows_and_linux_desks_append_lose_no_record(self):
+        # The Windows close, with Windows desks waiting on the file it moves
+        # and Linux desks killed now and then.
+        directory = tempfile.mkdtemp(prefix="labdesk-wine-close-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        desks = [(b"W%d" % d, [WINE, PROGRAM], 2, False) for d in range(2)]
+        desks += [(b"L%d" % d, [LINUX_PROGRAM], 10, True) for d in range(2)]
+        told, closed = close_days_while_desks_append(self, directory, desks, [WINE, PROGRAM, "--close-day=days"],
+                                                     random.Random(5))
+        print("\n2 Windows and 2 Linux desks, Windows closes: %d records told saved, %d days closed" % (told, closed))
+        self.assertGreater(closed, 1)
 
 
 LINUX_RECORDS = os.environ.get("LABDESK_LINUX_RECORDS", "")

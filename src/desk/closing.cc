@@ -1,0 +1,58 @@
+#include "desk/closing.h"
+
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "platform/files.h"
+#include "records/datafile.h"
+#include "records/decimal.h"
+
+namespace labdesk {
+
+namespace {
+
+void say(int fd, std::initializer_list<std::string_view> parts) {
+  // One line, one write: lines of several desks never mix.
+  char line[kDayFileNameSize + 256];
+  std::size_t size = 0;
+  for (std::string_view part : parts) {
+    const std::size_t n = part.size() < sizeof line - size ? part.size() : sizeof line - size;
+    std::memcpy(line + size, part.data(), n);
+    size += n;
+  }
+  platform::write_all(fd, line, size);
+}
+
+void say_waiting(void*) {
+  say(2, {"labdesk: another desk is saving to ", kDataFile, "; this one waits for it to finish\n"});
+}
+
+}  // namespace
+
+int close_the_day(const char* folder) {
+  platform::LockWaitNotice waiting{kLockNoticeMs, say_waiting, nullptr};
+  const CloseResult closed = close_day(folder, &waiting);
+  if (closed.repaired > 0) {
+    say(1, {kDataFile, " ended in ", Decimal(closed.repaired).text(),
+            " bytes of an append that never finished; they were removed\n"});
+  }
+  if (closed.error == 0) {
+    say(1, {kDataFile, " is now ", closed.name, "\n"});
+    return 0;
+  }
+  const char* why = closed.error == EXDEV
+                        ? "it is on another file system, and the day's file is only ever moved,"
+                          " never copied"
+                        : append_error_text(closed.error);
+  if (closed.folder) {
+    say(2, {"labdesk: ", kDataFile, " was not closed into ", folder == nullptr ? "." : folder, ": ",
+            why, "\n"});
+  } else {
+    say(2, {"labdesk: ", kDataFile, " was not closed: ", why, "\n"});
+  }
+  return 2;
+}
+
+}  // namespace labdesk

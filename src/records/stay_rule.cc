@@ -1,0 +1,222 @@
+#include "records/stay_rule.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "records/charge.h"
+
+namespace labdesk {
+
+namespace {
+
+std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
+  return std::int64_t{hour} * 60 + minute;
+}
+
+// Where a field's bytes after its NUL begin (its width when it has none).
+std::size_t tail_start(const char* field, std::size_t width) {
+  const void* nul = std::memchr(field, '\0', width);
+  return nul == nullptr ? width : static_cast<std::size_t>(static_cast<const char*>(nul) - field) + 1;
+}
+
+bool same_tail(const char* r, const char* f, std::size_t width) {
+  const std::size_t from = tail_start(r, width);
+  return from >= width || std::memcmp(r + from, f + from, width - from) == 0;
+}
+
+bool tail_is_zero(const char* field, std::size_t width) {
+  for (std::size_t k = tail_start(field, width); k < width; ++k) {
+    if (field[k] != 0) return false;
+  }
+  return true;
+}
+
+bool tail_tells(const student& s) {
+  return !tail_is_zero(s.no, sizeof s.no) || !tail_is_zero(s.klass, sizeof s.klass) ||
+         !tail_is_zero(s.name, sizeof s.name);
+}
+
+// FNV-1a over texts, each ended by a NUL so that "AB","C" is not "A","BC".
+class Hash {
+ public:
+  void add(std::string_view bytes) {
+    for (char c : bytes) step(static_cast<unsigned char>(c));
+    step(0);
+  }
+  void add(std::int32_t value) {
+    for (int k = 0; k < 4; ++k) step(static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> (8 * k)));
+  }
+  std::uint64_t value() const { return value_ ^ (value_ >> 29); }
+
+ private:
+  void step(unsigned char byte) { value_ = (value_ ^ byte) * 0x100000001b3u; }
+  std::uint64_t value_ = 0xcbf29ce484222325u;
+};
+
+std::uint64_t stay_hash(const student& s) {
+  Hash hash;
+  hash.add(text(s.no));
+  hash.add(text(s.klass));
+  hash.add(text(s.name));
+  hash.add(s.begin_hour);
+  hash.add(s.begin_minute);
+  return hash.value();
+}
+
+std::uint64_t student_hash(const student& s) {
+  Hash hash;
+  hash.add(text(s.no));
+  hash.add(text(s.name));
+  return hash.value();
+}
+
+bool same_student(const student& a, const student& b) {
+  return text(a.no) == text(b.no) && text(a.name) == text(b.name);
+}
+
+}  // namespace
+
+bool same_stay(const student& a, const student& b) {
+  return text(a.no) == text(b.no) && text(a.klass) == text(b.klass) &&
+         text(a.name) == text(b.name) && a.begin_hour == b.begin_hour &&
+         a.begin_minute == b.begin_minute;
+}
+
+bool end_came_with_spare_slot(const student& copy, const student& first) {
+  const bool same_end = is_billed(first.end_hour, first.end_minute) &&
+                        copy.end_hour == first.end_hour && copy.end_minute == first.end_minute;
+  return same_end || (tail_tells(first) && same_tail(copy.no, first.no, sizeof copy.no) &&
+                      same_tail(copy.klass, first.klass, sizeof copy.klass) &&
+                      same_tail(copy.name, first.name, sizeof copy.name));
+}
+
+bool end_belongs_to_later_stay(const student& earlier, const student& later, std::int32_t end_hour,
+                               std::int32_t end_minute) {
+  const std::int64_t later_begin = minute_of_day(later.begin_hour, later.begin_minute);
+  return same_student(earlier, later) &&
+         minute_of_day(earlier.begin_hour, earlier.begin_minute) < later_begin &&
+         later_begin <= minute_of_day(end_hour, end_minute);
+}
+
+void UnbilledStays::start(std::int64_t from, std::int64_t to, const student& first) {
+  from_ = from;
+  to_ = to;
+  first_record_ = first;
+  stays_ = 0;
+  found_ = 0;
+  for (std::int16_t& slot : by_stay_) slot = kNone;
+  for (std::int16_t& slot : by_student_) slot = kNone;
+}
+
+int UnbilledStays::find_stay(const student& record, std::uint64_t hash) const {
+  for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+    const int k = by_stay_[at];
+    if (k == kNone || same_stay(stay_[k].first, record)) return k;
+  }
+}
+
+void UnbilledStays::add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool inherited) {
+  stay.has_last = true;
+  stay.last_hour = hour;
+  stay.last_minute = minute;
+  for (int k = 0; k < stay.ends; ++k) {
+    End& end = stay.end[k];
+    if (end.hour == hour && end.minute == minute) {
+      (inherited ? end.inherited : end.typed) = true;
+      return;
+    }
+  }
+  if (stay.ends == kEndsPerStay) {
+    stay.too_many_ends = true;
+    return;
+  }
+  stay.end[stay.ends++] = {hour, minute, !inherited, inherited, false};
+}
+
+void UnbilledStays::first_reading(std::int64_t at, const student& record) {
+  const std::uint64_t hash = stay_hash(record);
+  int k = find_stay(record, hash);
+  const bool billed = is_billed(record.end_hour, record.end_minute);
+  if (k == kNone) {
+    if (at < from_ || at >= to_ || stays_ == kWindow) return;  // another window's stay
+    k = stays_++;
+    Stay& stay = stay_[k];
+    stay.first = record;
+    stay.before_window = stay.too_many_ends = stay.has_last = false;
+    stay.ends = 0;
+    std::size_t slot = hash & (kSlots - 1);
+    while (by_stay_[slot] != kNone) slot = (slot + 1) & (kSlots - 1);
+    by_stay_[slot] = static_cast<std::int16_t>(k);
+    // Chained behind the student's first stay of the window, or first itself.
+    slot = student_hash(record) & (kSlots - 1);
+    while (by_student_[slot] != kNone && !same_student(stay_[by_student_[slot]].first, record)) {
+      slot = (slot + 1) & (kSlots - 1);
+    }
+    next_of_student_[k] = by_student_[slot];
+    by_student_[slot] = static_cast<std::int16_t>(k);
+    if (billed) {
+      const bool inherited = !same_stay(record, first_record_) &&
+                             end_came_with_spare_slot(record, first_record_);
+      add_end(stay, record.end_hour, record.end_minute, inherited);
+    }
+    return;
+  }
+  Stay& stay = stay_[k];
+  // A run of one end saved again is one end (and one that came with the
+  // slot, when its first did).
+  if (!billed || (stay.has_last && stay.last_hour == record.end_hour &&
+                  stay.last_minute == record.end_minute)) {
+    return;
+  }
+  add_end(stay, record.end_hour, record.end_minute, false);
+}
+
+void UnbilledStays::second_reading(std::int64_t at, const student& record) {
+  if (at < from_) {
+    const int k = find_stay(record, stay_hash(record));
+    if (k != kNone) stay_[k].before_window = true;
+  }
+  if (!is_billed(record.end_hour, record.end_minute)) return;
+  std::size_t slot = student_hash(record) & (kSlots - 1);
+  while (by_student_[slot] != kNone && !same_student(stay_[by_student_[slot]].first, record)) {
+    slot = (slot + 1) & (kSlots - 1);
+  }
+  for (int k = by_student_[slot]; k != kNone; k = next_of_student_[k]) {
+    Stay& stay = stay_[k];
+    if (!end_belongs_to_later_stay(stay.first, record, record.end_hour, record.end_minute)) continue;
+    for (int e = 0; e < stay.ends; ++e) {
+      End& end = stay.end[e];
+      if (end.hour == record.end_hour && end.minute == record.end_minute) end.moved = true;
+    }
+  }
+}
+
+bool UnbilledStays::has_no_bill(const Stay& stay) const {
+  if (stay.too_many_ends) return false;
+  const std::int64_t begin = minute_of_day(stay.first.begin_hour, stay.first.begin_minute);
+  for (int e = 0; e < stay.ends; ++e) {
+    const End& end = stay.end[e];
+    const bool counts = end.typed || minute_of_day(end.hour, end.minute) >= begin;
+    if (counts && !end.moved) return false;
+  }
+  return true;
+}
+
+void UnbilledStays::finish() {
+  found_ = 0;
+  for (int k = stays_ - 1; k >= 0; --k) {
+    const Stay& stay = stay_[k];
+    if (stay.before_window || !has_no_bill(stay)) continue;
+    if (oddities_of(stay.first.begin_hour, stay.first.begin_minute, 0, 0).any()) continue;
+    result_[found_++] = static_cast<std::int16_t>(k);
+  }
+}
+
+student UnbilledStays::stay(int k) const {
+  student s = stay_[result_[k]].first;
+  s.end_hour = 0;
+  s.end_minute = 0;
+  return s;
+}
+
+}  // namespace labdesk

@@ -1,0 +1,102 @@
+// Which stays of a data file have no saved bill, by the account's rule, in
+// fixed memory: the desk's --resume loads them into its table.
+//
+// The rule (labdesk-records' stays follow it too):
+//   - Copies: records of one file whose number, class, name (each up to its
+//     NUL) and begin time are equal are copies of one stay.
+//   - Ends: an end of 0:00 is no bill; the other ends a stay's copies carry,
+//     in file order, one for each run of equal ones, are its bills, but for
+//     two kinds the desk makes:
+//       inherited: the end of the stay's first copy, when the stay is not the
+//       file's first record's, came with the spare slot if it equals that
+//       record's end, or if that record's bytes after a NUL are not all zero
+//       and the copy's are the same. It is no bill before the begin; at or
+//       after it, it counts.
+//       moved: an end that a later stay of the same number and name also
+//       carries, when that stay began after this one and at or before the
+//       end, is the later stay's (billing asks an end for every slot with
+//       the number, so a student who came back has it typed twice).
+//   - A stay with no end left has no saved bill: "unbilled", or "inherited"
+//     when an inherited end was dropped. A stay whose begin no clock shows is
+//     "odd", which counts in no sum and is not loaded.
+//
+// Fixed memory: the stays are weighed a window at a time, the stays whose
+// first copy lies in records [from, to), read twice: from `from` on for
+// their copies and ends, then from the start for a copy before `from` (the
+// stay belongs to an earlier window) and the later stays that take an end.
+// A stay with more than kEndsPerStay different ends is taken for billed.
+#pragma once
+
+#include <cstdint>
+
+#include "records/student.h"
+
+namespace labdesk {
+
+bool same_stay(const student& a, const student& b);
+
+// Whether the end of `copy`, the first copy of a stay that is not the one of
+// the file's first record `first`, came with the spare slot holding `first`.
+bool end_came_with_spare_slot(const student& copy, const student& first);
+
+// Whether an end of stay `earlier` at `end_hour`:`end_minute` is that of stay
+// `later` (which must carry it too): same number and name, `later` begun
+// after `earlier` and at or before the end.
+bool end_belongs_to_later_stay(const student& earlier, const student& later, std::int32_t end_hour,
+                               std::int32_t end_minute);
+
+class UnbilledStays {
+ public:
+  static constexpr int kWindow = 1024;  // records whose first copies one window weighs
+  static constexpr int kEndsPerStay = 8;
+
+  // A window over records [from, to) of a file whose first record is `first`.
+  void start(std::int64_t from, std::int64_t to, const student& first);
+  // The first reading: every record from `from` on, in file order.
+  void first_reading(std::int64_t at, const student& record);
+  // The second reading: every record of the file, in order.
+  void second_reading(std::int64_t at, const student& record);
+  // After both: the window's stays with no saved bill, the latest first.
+  void finish();
+  int found() const { return found_; }
+  // The k-th of them, as its first copy with an end of 0:00: the record an
+  // entry of it would be.
+  student stay(int k) const;
+
+ private:
+  struct End {
+    std::int32_t hour, minute;
+    bool typed;      // carried by a copy as a bill typed at the desk
+    bool inherited;  // the first copy's, taken for the spare slot's
+    bool moved;      // carried by a later stay of the same student too
+  };
+  struct Stay {
+    student first;
+    bool before_window;  // it has a copy before `from`
+    bool too_many_ends;
+    bool has_last;
+    std::int32_t last_hour, last_minute;  // the last end of its copies
+    int ends;
+    End end[kEndsPerStay];
+  };
+  static constexpr int kSlots = 2 * kWindow;  // of each index, a power of two
+  static constexpr std::int16_t kNone = -1;
+
+  int find_stay(const student& record, std::uint64_t hash) const;
+  void add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool inherited);
+  bool has_no_bill(const Stay& stay) const;
+
+  std::int64_t from_ = 0, to_ = 0;
+  student first_record_{};
+  int stays_ = 0;
+  Stay stay_[kWindow];
+  // The window's stays by what makes a stay, and by student (number and
+  // name), each student's stays chained through next_of_student_.
+  std::int16_t by_stay_[kSlots];
+  std::int16_t by_student_[kSlots];
+  std::int16_t next_of_student_[kWindow];
+  std::int16_t result_[kWindow];
+  int found_ = 0;
+};
+
+}  // namespace labdesk
