@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records_tool/listing.h"
-#include "records_tool/texts.h"
+#include "records_tool/reading/texts.h"
+#include "records_tool/rendering/formats.h"
 
 namespace labdesk::records_tool {
 

@@ -1,4 +1,4 @@
-#include "records_tool/hours.h"
+#include "records_tool/account/hours.h"
 
 #include "records/decimal.h"
 

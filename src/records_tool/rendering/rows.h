@@ -15,9 +15,9 @@
 #include "records/charge.h"
 #include "records/decimal.h"
 #include "records/student.h"
-#include "records_tool/layout.h"
-#include "records_tool/stays.h"
-#include "records_tool/texts.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/account/stays.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 

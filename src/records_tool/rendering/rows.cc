@@ -1,4 +1,4 @@
-#include "records_tool/rows.h"
+#include "records_tool/rendering/rows.h"
 
 #include <cstdint>
 

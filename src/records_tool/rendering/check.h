@@ -7,7 +7,7 @@
 
 #include "console/streams.h"
 #include "records/record_stream.h"
-#include "records_tool/stays.h"
+#include "records_tool/account/stays.h"
 
 namespace labdesk::records_tool {
 

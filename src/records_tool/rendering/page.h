@@ -13,7 +13,7 @@
 
 #include "console/streams.h"
 #include "records/decimal.h"
-#include "records_tool/texts.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 

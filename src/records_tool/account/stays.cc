@@ -1,4 +1,4 @@
-#include "records_tool/stays.h"
+#include "records_tool/account/stays.h"
 
 #include <algorithm>
 #include <cstring>

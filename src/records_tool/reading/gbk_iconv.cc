@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "records_tool/gbk.h"
+#include "records_tool/reading/gbk.h"
 
 namespace labdesk::records_tool {
 

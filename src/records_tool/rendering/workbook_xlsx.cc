@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "records_tool/hours.h"
-#include "records_tool/layout.h"
-#include "records_tool/rows.h"
-#include "records_tool/workbook.h"
+#include "records_tool/account/hours.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/rows.h"
+#include "records_tool/rendering/workbook.h"
 
 namespace labdesk::records_tool {
 

@@ -1,4 +1,4 @@
-#include "records_tool/texts.h"
+#include "records_tool/reading/texts.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "records_tool/listing.h"
+#include "records_tool/rendering/listing.h"
 
 #include <span>
 
 #include "records/charge.h"
 #include "records/decimal.h"
-#include "records_tool/layout.h"
-#include "records_tool/rows.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {
 

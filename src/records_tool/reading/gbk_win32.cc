@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "records_tool/gbk.h"
+#include "records_tool/reading/gbk.h"
 
 namespace labdesk::records_tool {
 

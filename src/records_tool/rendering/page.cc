@@ -1,9 +1,9 @@
-#include "records_tool/page.h"
+#include "records_tool/rendering/page.h"
 
 #include <algorithm>
 
 #include "records/charge.h"
-#include "records_tool/layout.h"
+#include "records_tool/rendering/layout.h"
 
 namespace labdesk::records_tool {
 

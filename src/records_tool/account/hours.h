@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "records_tool/stays.h"
+#include "records_tool/account/stays.h"
 
 namespace labdesk::records_tool {
 

@@ -38,8 +38,8 @@
 
 #include "records/charge.h"
 #include "records/student.h"
-#include "records_tool/hash_index.h"
-#include "records_tool/keyed_hash.h"
+#include "records_tool/account/hash_index.h"
+#include "records_tool/account/keyed_hash.h"
 
 namespace labdesk::records_tool {
 

@@ -1,4 +1,4 @@
-#include "records_tool/layout.h"
+#include "records_tool/rendering/layout.h"
 
 #include <algorithm>
 #include <utility>

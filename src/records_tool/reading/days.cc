@@ -1,4 +1,4 @@
-#include "records_tool/days.h"
+#include "records_tool/reading/days.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // A build without the workbook library: --xlsx says so.
-#include "records_tool/workbook.h"
+#include "records_tool/rendering/workbook.h"
 
 namespace labdesk::records_tool {
 

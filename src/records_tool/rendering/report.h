@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/streams.h"
-#include "records_tool/days.h"
-#include "records_tool/stays.h"
-#include "records_tool/texts.h"
+#include "records_tool/reading/days.h"
+#include "records_tool/account/stays.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 

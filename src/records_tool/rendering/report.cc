@@ -1,4 +1,4 @@
-#include "records_tool/report.h"
+#include "records_tool/rendering/report.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,10 +12,10 @@
 
 #include "records/charge.h"
 #include "records/decimal.h"
-#include "records_tool/hours.h"
-#include "records_tool/layout.h"
-#include "records_tool/page.h"
-#include "records_tool/rows.h"
+#include "records_tool/account/hours.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/page.h"
+#include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {
 

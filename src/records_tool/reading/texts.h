@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records_tool/gbk.h"
+#include "records_tool/reading/gbk.h"
 
 namespace labdesk::records_tool {
 

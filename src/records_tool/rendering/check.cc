@@ -1,10 +1,10 @@
-#include "records_tool/check.h"
+#include "records_tool/rendering/check.h"
 
 #include <cstdint>
 
 #include "platform/files.h"
 #include "records/charge.h"
-#include "records_tool/layout.h"
+#include "records_tool/rendering/layout.h"
 #include "records_tool/messages.h"
 #include "records_tool/options.h"
 

@@ -11,19 +11,13 @@
 
 #include "console/streams.h"
 #include "records/student.h"
-#include "records_tool/days.h"
-#include "records_tool/layout.h"
-#include "records_tool/stays.h"
-#include "records_tool/texts.h"
+#include "records_tool/reading/days.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/account/stays.h"
+#include "records_tool/rendering/formats.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
-
-// A table for people, or CSV for a spreadsheet: with the texts typed at the
-// desk and the file names guarded against being run as formulas, or raw.
-enum class Format { table, csv, csv_raw };
-
-// What --summary shows: one scope, or, in a table, each in turn.
-enum class SummaryScope { all, total, day, klass, student };
 
 class Listing {
  public:

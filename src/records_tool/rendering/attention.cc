@@ -1,9 +1,9 @@
-#include "records_tool/attention.h"
+#include "records_tool/rendering/attention.h"
 
 #include <algorithm>
 
-#include "records_tool/layout.h"
-#include "records_tool/rows.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "records_tool/days.h"
-#include "records_tool/stays.h"
-#include "records_tool/texts.h"
+#include "records_tool/reading/days.h"
+#include "records_tool/account/stays.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 
