@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "console/streams.h"
-#include "records_tool/days.h"
-#include "records_tool/gbk.h"
-#include "records_tool/hash_index.h"
-#include "records_tool/hours.h"
-#include "records_tool/keyed_hash.h"
-#include "records_tool/layout.h"
-#include "records_tool/listing.h"
-#include "records_tool/report.h"
-#include "records_tool/rows.h"
-#include "records_tool/stays.h"
-#include "records_tool/texts.h"
+#include "records_tool/reading/days.h"
+#include "records_tool/reading/gbk.h"
+#include "records_tool/account/hash_index.h"
+#include "records_tool/account/hours.h"
+#include "records_tool/account/keyed_hash.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/listing.h"
+#include "records_tool/rendering/report.h"
+#include "records_tool/rendering/rows.h"
+#include "records_tool/account/stays.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 namespace {

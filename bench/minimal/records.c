@@ -45,15 +45,24 @@ static void put(const char* t, size_t n) {
 static void puts_(const char* t) { put(t, strlen(t)); }
 static void putn(int64_t v) {
   char b[24];
-  put(b, (size_t)snprintf(b, sizeof b, "%lld", (long long)v));
+  char* e = b + sizeof b;
+  char* p = e;
+  uint64_t u = v < 0 ? 0 - (uint64_t)v : (uint64_t)v;
+  do *--p = (char)('0' + u % 10); while (u /= 10);
+  if (v < 0) *--p = '-';
+  put(p, (size_t)(e - p));
 }
 static void clock_(int32_t h, int32_t m) {
-  char b[32];
-  put(b, (size_t)snprintf(b, sizeof b, "%d:%02d", h, m));
+  putn(h);
+  put(":", 1);
+  if (m >= 0 && m <= 9) put("0", 1);
+  putn(m);
 }
+/* Minutes at 0.1 a minute: yuan and fen. */
 static void money(int64_t minutes) {
-  char b[32];
-  put(b, (size_t)snprintf(b, sizeof b, "%lld.%02lld", (long long)(minutes / 10), (long long)(minutes % 10 * 10)));
+  putn(minutes / 10);
+  char fen[3] = {'.', (char)('0' + minutes % 10), '0'};
+  put(fen, 3);
 }
 static int64_t minutes_of(int32_t bh, int32_t bm, int32_t eh, int32_t em) {
   return (int64_t)eh * 60 + em - ((int64_t)bh * 60 + bm);

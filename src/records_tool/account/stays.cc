@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <span>
+#include <tuple>
 #include <utility>
 
 namespace labdesk::records_tool {
@@ -24,20 +27,19 @@ std::string_view status_name(Status status) {
 }
 
 std::int64_t Stay::minutes() const {
-  return minutes_between(first.begin_hour, first.begin_minute, end_hour, end_minute);
+  return minutes_between(begin_hour_, begin_minute_, end_hour, end_minute);
 }
 
 Oddities Stay::oddities() const {
   // The end that counts; 0:00 when there is none.
-  return oddities_of(first.begin_hour, first.begin_minute, end_hour, end_minute);
+  return oddities_of(begin_hour_, begin_minute_, end_hour, end_minute);
 }
 
 namespace {
 
-bool same_stay(const student& a, const student& b) {
-  return text(a.no) == text(b.no) && text(a.klass) == text(b.klass) &&
-         text(a.name) == text(b.name) && a.begin_hour == b.begin_hour &&
-         a.begin_minute == b.begin_minute;
+bool same_stay(const Stay& a, const student& b) {
+  return a.begin_hour_ == b.begin_hour && a.begin_minute_ == b.begin_minute &&
+         a.no() == text(b.no) && a.klass() == text(b.klass) && a.name() == text(b.name);
 }
 
 // The keyed hash of what makes a stay: the texts (each up to its NUL, so
@@ -122,6 +124,21 @@ void for_each_shared_number(const Stays& stays, Each each) {
 
 }  // namespace
 
+char* Store::take(std::size_t size, std::size_t align) {
+  used_ = (used_ + align - 1) / align * align;
+  if (used_ + size > kBlock) {
+    blocks_.push_back(std::make_unique<char[]>(kBlock));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  used_ += size;
+  return at;
+}
+
+void StayBook::expect(std::int64_t records) {
+  if (records > 0) stays_.reserve(stays_.size() + static_cast<std::size_t>(records));
+}
+
 void StayBook::start_file(std::uint32_t file) {
   finish_file();
   file_ = file;
@@ -129,15 +146,34 @@ void StayBook::start_file(std::uint32_t file) {
   index_.clear();
 }
 
+void StayBook::drop_file() {
+  stays_.resize(file_start_);
+  index_.clear();
+  pending_ = false;
+}
+
 void StayBook::add(const student& record) {
   const bool first_of_file = !pending_;
   pending_ = true;
   const std::uint64_t hash = hash_of(hash_, record);
   const std::uint32_t at = index_.find_or_add(
-      hash, [&](std::uint32_t k) { return same_stay(stays_[k].first, record); },
+      hash, [&](std::uint32_t k) { return same_stay(stays_[k], record); },
       [&] {
         Stay stay;
-        stay.first = record;
+        const std::string_view no = text(record.no), klass = text(record.klass),
+                               name = text(record.name);
+        char* texts = store_.take(no.size() + klass.size() + name.size());
+        // Byte by byte: a text may be empty, and an empty view may have no data.
+        char* next = texts;
+        for (std::string_view part : {no, klass, name}) {
+          for (char c : part) *next++ = c;
+        }
+        stay.texts = texts;
+        stay.no_size = static_cast<std::uint8_t>(no.size());
+        stay.klass_size = static_cast<std::uint8_t>(klass.size());
+        stay.name_size = static_cast<std::uint8_t>(name.size());
+        stay.begin_hour_ = record.begin_hour;
+        stay.begin_minute_ = record.begin_minute;
         stay.file = file_;
         stays_.push_back(stay);
         return static_cast<std::uint32_t>(stays_.size() - 1);
@@ -151,10 +187,10 @@ void StayBook::add(const student& record) {
                         !tail_is_zero(record.name, sizeof record.name);
   }
   const bool first_copy = stay.copies == 0;
-  ++stay.copies;
+  if (stay.copies < UINT32_MAX) ++stay.copies;
   if (!is_billed(record.end_hour, record.end_minute)) return;
-  if (!stay.ends.empty() && stay.ends.back().hour == record.end_hour &&
-      stay.ends.back().minute == record.end_minute) {
+  if (stay.end_count > 0 && stay.last().hour == record.end_hour &&
+      stay.last().minute == record.end_minute) {
     return;  // the same end saved again
   }
   End end{record.end_hour, record.end_minute};
@@ -166,7 +202,13 @@ void StayBook::add(const student& record) {
                           record.end_minute == first_record_.end_minute;
     end.inherited = same_end || (first_tail_tells_ && has_tail_of(record, first_record_));
   }
-  stay.ends.push_back(end);
+  if (stay.end_count++ == 0) {
+    stay.first_end = end;
+    return;
+  }
+  auto* more = new (store_.take(sizeof(MoreEnd), alignof(MoreEnd))) MoreEnd{end, nullptr};
+  (stay.last_end != nullptr ? stay.last_end->next : stay.more_ends) = more;
+  stay.last_end = more;
 }
 
 void StayBook::finish_file() {
@@ -176,7 +218,7 @@ void StayBook::finish_file() {
   // An inherited end before the begin is certainly none of the stay's.
   for (Stay& stay : file) {
     const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
-    for (End& end : stay.ends) {
+    for (End& end : stay.ends()) {
       if (!end.inherited) continue;
       if (minute_of_day(end.hour, end.minute) < begin) {
         end.dropped = true;
@@ -185,32 +227,47 @@ void StayBook::finish_file() {
       }
     }
   }
-  // The ends a student who came back had typed on the earlier stay too.
+  // The ends a student who came back had typed on the earlier stay too: an
+  // end of a stay is moved when a later stay of the same number and name,
+  // begun by then, ends there too. (Such a later stay that lost the end to
+  // a later one still has a later one, begun by then, that keeps it.) So
+  // each end, with the latest begin by then among the stays it ends, is
+  // sorted once per number.
   for_each_shared_number(file, [&](const std::vector<std::size_t>& group) {
-    for (std::size_t a : group) {
-      for (std::size_t b : group) {
-        Stay& earlier = file[a];
-        const Stay& later = file[b];
-        const std::int64_t later_begin = minute_of_day(later.begin_hour(), later.begin_minute());
-        if (a == b || earlier.name() != later.name() ||
-            minute_of_day(earlier.begin_hour(), earlier.begin_minute()) >= later_begin) {
-          continue;
-        }
-        for (End& end : earlier.ends) {
-          if (end.dropped || minute_of_day(end.hour, end.minute) < later_begin) continue;
-          for (const End& theirs : later.ends) {
-            if (!theirs.dropped && theirs.hour == end.hour && theirs.minute == end.minute) {
-              end.dropped = true;
-            }
-          }
-        }
+    struct Ending {
+      std::string_view name;
+      std::int64_t at, begin;
+      End* end;
+    };
+    std::vector<Ending> endings;
+    for (std::size_t k : group) {
+      Stay& stay = file[k];
+      const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+      for (End& end : stay.ends()) {
+        if (!end.dropped) endings.push_back({stay.name(), minute_of_day(end.hour, end.minute), begin, &end});
       }
+    }
+    std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
+      return std::tie(a.name, a.at) < std::tie(b.name, b.at);
+    });
+    for (std::size_t from = 0; from < endings.size();) {
+      std::size_t to = from;
+      std::int64_t latest = INT64_MIN;  // the latest begin, by this end, of a stay it ends
+      for (; to < endings.size() && endings[to].name == endings[from].name &&
+             endings[to].at == endings[from].at;
+           ++to) {
+        if (endings[to].begin <= endings[to].at) latest = std::max(latest, endings[to].begin);
+      }
+      for (std::size_t k = from; k < to; ++k) {
+        if (latest > endings[k].begin) endings[k].end->dropped = true;
+      }
+      from = to;
     }
   });
   for (Stay& stay : file) {
     int kept = 0;
     bool moved = false, inherited = false;
-    for (const End& end : stay.ends) {
+    for (const End& end : stay.ends()) {
       if (end.dropped) {
         (end.inherited ? inherited : moved) = true;
         continue;
@@ -301,42 +358,89 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
   std::vector<Attention> said;
   for (std::size_t k = 0; k < stays.size(); ++k) {
     const Stay& stay = stays[k];
-    if (stay.status == Status::odd) said.push_back({Attention::odd, k, k});
-    if (stay.status == Status::inherited) said.push_back({Attention::inherited, k, k});
+    if (stay.status == Status::odd) said.emplace_back(Attention::odd, k, k);
+    if (stay.status == Status::inherited) said.emplace_back(Attention::inherited, k, k);
     if (stay.doubts & kInheritedAfterBegin) {
-      said.push_back({Attention::inherited_after_begin, k, k});
+      said.emplace_back(Attention::inherited_after_begin, k, k);
     }
-    if (stay.doubts & kOnlyEndMoved) said.push_back({Attention::only_end_moved, k, k});
-    if (stay.status == Status::rebilled) said.push_back({Attention::rebilled, k, k});
+    if (stay.doubts & kOnlyEndMoved) said.emplace_back(Attention::only_end_moved, k, k);
+    if (stay.status == Status::rebilled) said.emplace_back(Attention::rebilled, k, k);
   }
   // Likely one visit: within a file, stays of one number that share a begin
   // but not a class or a name, and one student's stays that overlap.
   std::vector<Attention> pairs;
+  auto from = [](const Stay& s) { return minute_of_day(s.begin_hour(), s.begin_minute()); };
+  // In the room from the begin to the end (to the begin, with no bill).
+  auto to = [&](const Stay& s) {
+    return s.billed() ? minute_of_day(s.end_hour, s.end_minute) : from(s);
+  };
+  auto pair_of = [&](std::size_t x, std::size_t y) -> std::optional<Attention::Kind> {
+    const Stay& a = stays[x];
+    const Stay& b = stays[y];
+    const bool same_begin = a.begin_hour() == b.begin_hour() && a.begin_minute() == b.begin_minute();
+    if (same_begin && a.name() == b.name()) return Attention::same_visit_other_class;
+    if (same_begin && a.klass() == b.klass()) return Attention::same_visit_other_name;
+    if (a.name() == b.name() && a.counted() && b.counted()) {
+      const Stay& early = from(a) <= from(b) ? a : b;
+      const Stay& late = from(a) <= from(b) ? b : a;
+      if (from(late) < to(early)) return Attention::overlapping;
+    }
+    return std::nullopt;
+  };
+  // Whether any two of many stays of one number are likely one visit, in
+  // the time of a sort.
+  auto any_pair = [&](std::vector<std::size_t> group) {
+    auto sorted_by = [&](auto key) {
+      std::sort(group.begin(), group.end(),
+                [&](std::size_t x, std::size_t y) { return key(stays[x]) < key(stays[y]); });
+    };
+    auto begin_of = [](const Stay& s) { return std::pair{s.begin_hour(), s.begin_minute()}; };
+    sorted_by([&](const Stay& s) { return std::tuple{begin_of(s), s.name(), s.klass()}; });
+    for (std::size_t k = 1; k < group.size(); ++k) {
+      const Stay& a = stays[group[k - 1]];
+      const Stay& b = stays[group[k]];
+      if (begin_of(a) == begin_of(b) && a.name() == b.name()) return true;
+    }
+    sorted_by([&](const Stay& s) { return std::tuple{begin_of(s), s.klass(), s.name()}; });
+    for (std::size_t k = 1; k < group.size(); ++k) {
+      const Stay& a = stays[group[k - 1]];
+      const Stay& b = stays[group[k]];
+      if (begin_of(a) == begin_of(b) && a.klass() == b.klass()) return true;
+    }
+    sorted_by([&](const Stay& s) { return std::tuple{s.name(), from(s)}; });
+    std::int64_t latest_end = INT64_MIN;
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const Stay& s = stays[group[k]];
+      if (!s.counted()) continue;
+      if (k > 0 && stays[group[k - 1]].name() != s.name()) latest_end = INT64_MIN;
+      if (from(s) < latest_end) return true;
+      latest_end = std::max(latest_end, to(s));
+    }
+    return false;
+  };
   for_each_shared_number(stays, [&](const std::vector<std::size_t>& group) {
-    for (std::size_t x = 0; x < group.size(); ++x) {
-      for (std::size_t y = x + 1; y < group.size(); ++y) {
-        const Stay& a = stays[group[x]];
-        const Stay& b = stays[group[y]];
-        if (a.file != b.file) continue;
-        const bool same_begin =
-            a.begin_hour() == b.begin_hour() && a.begin_minute() == b.begin_minute();
-        if (same_begin && a.name() == b.name()) {
-          pairs.push_back({Attention::same_visit_other_class, group[x], group[y]});
-        } else if (same_begin && a.klass() == b.klass()) {
-          pairs.push_back({Attention::same_visit_other_name, group[x], group[y]});
-        } else if (a.name() == b.name() && a.counted() && b.counted()) {
-          // In the room from the begin to the end (to the begin, with no bill).
-          auto from = [](const Stay& s) { return minute_of_day(s.begin_hour(), s.begin_minute()); };
-          auto to = [&](const Stay& s) {
-            return s.billed() ? minute_of_day(s.end_hour, s.end_minute) : from(s);
-          };
-          const Stay& early = from(a) <= from(b) ? a : b;
-          const Stay& late = from(a) <= from(b) ? b : a;
-          if (from(late) < to(early)) {
-            pairs.push_back({Attention::overlapping, group[x], group[y]});
+    // The group's stays file by file (a group is in the order of the stays,
+    // so each file's stays lie together).
+    for (std::size_t start = 0; start < group.size();) {
+      std::size_t end = start;
+      while (end < group.size() && stays[group[end]].file == stays[group[start]].file) ++end;
+      if (end - start <= kPairsOfAtMost) {
+        for (std::size_t x = start; x < end; ++x) {
+          for (std::size_t y = x + 1; y < end; ++y) {
+            if (auto kind = pair_of(group[x], group[y])) pairs.emplace_back(*kind, group[x], group[y]);
           }
         }
+      } else {
+        std::vector<std::size_t> members(group.begin() + static_cast<std::ptrdiff_t>(start),
+                                         group.begin() + static_cast<std::ptrdiff_t>(end));
+        if (any_pair(members)) {
+          Attention said_once(Attention::same_number, members[0], members[0], members.size());
+          said_once.first_few.assign(members.begin(),
+                                     members.begin() + static_cast<std::ptrdiff_t>(kFirstFew));
+          pairs.push_back(std::move(said_once));
+        }
       }
+      start = end;
     }
   });
   std::sort(pairs.begin(), pairs.end(), [](const Attention& p, const Attention& q) {

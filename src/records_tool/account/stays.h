@@ -31,7 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,37 +60,111 @@ enum Doubt : std::uint8_t {
   kOnlyEndMoved = 2,         // its only end was taken for a later stay's
 };
 
-struct Stay {
-  student first;                              // the first copy: the texts and the begin time
-  std::int32_t end_hour = 0, end_minute = 0;  // the end that counts
-  std::uint32_t file = 0;                     // which of the files given
-  Status status = Status::unbilled;
-  std::int64_t copies = 0;
-  std::vector<End> ends;
-  std::uint8_t doubts = 0;
+// A stay's second and later ends, which few stays have: a list kept apart,
+// so that a stay holds one end of its own and no heap block.
+struct MoreEnd {
+  End end;
+  MoreEnd* next = nullptr;
+};
 
-  std::string_view no() const { return text(first.no); }
-  std::string_view klass() const { return text(first.klass); }
-  std::string_view name() const { return text(first.name); }
-  std::int32_t begin_hour() const { return first.begin_hour; }
-  std::int32_t begin_minute() const { return first.begin_minute; }
+// A stay's ends in file order: its own first, then the rest.
+class Ends {
+ public:
+  class Iterator {
+   public:
+    Iterator(End* first, MoreEnd* more) : first_(first), more_(more) {}
+    End& operator*() const { return first_ != nullptr ? *first_ : more_->end; }
+    Iterator& operator++() {
+      if (first_ != nullptr) {
+        first_ = nullptr;
+      } else {
+        more_ = more_->next;
+      }
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const {
+      return first_ != other.first_ || more_ != other.more_;
+    }
+
+   private:
+    End* first_;
+    MoreEnd* more_;
+  };
+  Ends(End* first, MoreEnd* more) : first_(first), more_(more) {}
+  Iterator begin() const { return {first_, more_}; }
+  Iterator end() const { return {nullptr, nullptr}; }
+  bool empty() const { return first_ == nullptr; }
+
+ private:
+  End* first_;
+  MoreEnd* more_;
+};
+
+// One stay: its texts (kept once, in the book's store), its begin, the end
+// that counts and what its copies carried.
+struct Stay {
+  const char* texts = nullptr;  // number, class and name, one after the other
+  std::uint8_t no_size = 0, klass_size = 0, name_size = 0;
+  Status status = Status::unbilled;
+  std::uint8_t doubts = 0;
+  std::uint32_t file = 0;  // which of the files given
+  std::int32_t begin_hour_ = 0, begin_minute_ = 0;
+  std::int32_t end_hour = 0, end_minute = 0;  // the end that counts
+  std::uint32_t copies = 0;
+  std::uint32_t end_count = 0;
+  End first_end{};
+  MoreEnd* more_ends = nullptr;
+  MoreEnd* last_end = nullptr;
+
+  std::string_view no() const { return {texts, no_size}; }
+  std::string_view klass() const { return {texts + no_size, klass_size}; }
+  std::string_view name() const { return {texts + no_size + klass_size, name_size}; }
+  std::int32_t begin_hour() const { return begin_hour_; }
+  std::int32_t begin_minute() const { return begin_minute_; }
   bool billed() const { return status == Status::billed || status == Status::rebilled; }
   bool counted() const { return status != Status::odd; }
   std::int64_t minutes() const;
   Oddities oddities() const;
+  Ends ends() { return {end_count > 0 ? &first_end : nullptr, more_ends}; }
+  Ends ends() const {
+    auto* self = const_cast<Stay*>(this);  // the view lends no way to change a const stay's ends
+    return {end_count > 0 ? &self->first_end : nullptr, more_ends};
+  }
+  End& last() { return last_end != nullptr ? last_end->end : first_end; }
+};
+
+// Bytes handed out in blocks that never move, so that what points into them
+// stays put however much is added, and nothing is ever copied to grow.
+class Store {
+ public:
+  char* take(std::size_t size, std::size_t align = 1);
+
+ private:
+  static constexpr std::size_t kBlock = 256 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = kBlock;
 };
 
 // The stays of several files, in the order of their first copies. Memory
 // grows with the stays, not with their copies: a copy only finds its stay.
 class StayBook {
  public:
+  // Room for `records` more records' stays, asked for once, so that the
+  // stays are not copied as they grow.
+  void expect(std::int64_t records);
   // The records from here on come from file number `file`.
   void start_file(std::uint32_t file);
   void add(const student& record);
+  // Forgets the current file's stays: it is left out.
+  void drop_file();
   // Every stay, each file's ends read as the header says.
   const std::vector<Stay>& stays() {
     finish_file();
     return stays_;
+  }
+  std::vector<Stay> take_stays() {
+    finish_file();
+    return std::move(stays_);
   }
 
  private:
@@ -98,6 +172,7 @@ class StayBook {
   void finish_file();
 
   std::vector<Stay> stays_;
+  Store store_;
   std::size_t file_start_ = 0;  // the current file's first stay
   // The current file's stays, by a hash of number, class, name and begin time.
   HashIndex index_;
@@ -119,7 +194,8 @@ struct Totals {
 };
 
 // What needs the owner's attention in a set of stays: a stay, or two that
-// are likely one visit.
+// are likely one visit, or, for one number's many stays of a file, that some
+// of them are likely the same visits: said once for them all.
 struct Attention {
   enum Kind {
     odd,                     // times no clock shows
@@ -130,10 +206,21 @@ struct Attention {
     same_visit_other_class,  // one student, one begin, two classes
     same_visit_other_name,   // one number, class and begin, two names
     overlapping,             // one student in the room twice at once
+    same_number,             // many stays of one number, some likely one visit
   } kind;
   std::size_t stay;
   std::size_t other;  // the second stay, for the likely same visits
+  Attention(Kind said, std::size_t of, std::size_t and_of, std::size_t many = 0)
+      : kind(said), stay(of), other(and_of), count(many) {}
+  // For same_number: how many stays, and the first few of them.
+  std::size_t count = 0;
+  std::vector<std::size_t> first_few;
 };
+// Above this many stays of one number in a file, what is likely one visit
+// among them is said once for them all, not of every two.
+inline constexpr std::size_t kPairsOfAtMost = 8;
+// How many of such a number's stays are named.
+inline constexpr std::size_t kFirstFew = 3;
 std::vector<Attention> attention_of(const std::vector<Stay>& stays);
 
 // One class's or one student's stays: the first, whose texts name the

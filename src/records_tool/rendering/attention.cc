@@ -26,7 +26,7 @@ std::string who(const Stay& stay, Texts& texts, const std::vector<std::string>& 
 
 std::string all_ends(const Stay& stay) {
   std::string said;
-  for (const End& end : stay.ends) {
+  for (const End& end : stay.ends()) {
     if (!said.empty()) said += ", ";
     said += clock(end.hour, end.minute);
   }
@@ -35,7 +35,7 @@ std::string all_ends(const Stay& stay) {
 
 // The first end of a kind: the one an attention is about.
 const End* end_where(const Stay& stay, bool (*is)(const End&)) {
-  for (const End& end : stay.ends) {
+  for (const End& end : stay.ends()) {
     if (is(end)) return &end;
   }
   return nullptr;
@@ -107,6 +107,18 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
       case Attention::same_visit_other_name:
         line += ": also saved as " + shown(texts, stays[a.other].name()) + ": likely one visit";
         break;
+      case Attention::same_number: {
+        texts.use_file(stay.file);
+        line = files[stay.file] + ": " + shown(texts, stay.no()) + ": " + std::to_string(a.count) +
+               " stays of this number, some likely one visit; the first:";
+        for (std::size_t k : a.first_few) {
+          const Stay& s = stays[k];
+          line += " " + shown(texts, s.klass()) + " " + shown(texts, s.name()) + ", " +
+                  clock(s.begin_hour(), s.begin_minute()) + ";";
+        }
+        line += " and " + std::to_string(a.count - a.first_few.size()) + " more";
+        break;
+      }
       case Attention::overlapping: {
         const Stay& other = stays[a.other];
         line += " and " + clock(other.begin_hour(), other.begin_minute()) +

@@ -89,7 +89,7 @@ StayRow::StayRow(Texts& texts, Shown shown, From from, const Stay& stay)
       copies_(stay.copies),
       status_(status_name(stay.status)),
       odd_(stay.oddities()) {
-  for (const End& end : stay.ends) {
+  for (const End& end : stay.ends()) {
     if (!ends_.empty()) ends_ += ' ';
     ends_ += Clock(end.hour, end.minute).text();
   }
