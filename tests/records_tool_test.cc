@@ -26,6 +26,14 @@
 namespace labdesk::records_tool {
 namespace {
 
+// The account of what `book` holds, with all a rendering may ask of it, of
+// as many files as its stays come from.
+Account whole_account(StayBook& book) {
+  std::size_t files = 1;
+  for (const Stay& stay : book.stays()) files = std::max<std::size_t>(files, stay.file + 1);
+  return account_of(book, {}, files, kSums | kHours | kAttention);
+}
+
 struct Typed {
   const char* no;
   const char* klass;
@@ -512,7 +520,7 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
   const Files files = files_of({"/home/owner/week/2025-03-10/jifang.txt", "tue/jifang.txt"},
                                {Day{2025, 3, 10}, std::nullopt});
   const std::string table = printed([&](Output& out) {
-    print_summary(out, Format::table, SummaryScope::all, texts, book.stays(), files);
+    print_summary(out, Format::table, SummaryScope::all, texts, summarize(book.stays(), files.size()), files);
   });
   EXPECT_EQ(table,
             "In all\n"
@@ -535,13 +543,13 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
             "A1  Zoe       1       1         0        5    0.50\n");
   // One scope alone, as CSV takes it: the number and the name apart.
   EXPECT_EQ(printed([&](Output& out) {
-              print_summary(out, Format::csv, SummaryScope::student, texts, book.stays(), files);
+              print_summary(out, Format::csv, SummaryScope::student, texts, summarize(book.stays(), files.size()), files);
             }),
             "no,name,stays,billed,unbilled,minutes,amount\r\n"
             "B7,\xe5\xbc\xa0\xe4\xbc\x9f,1,1,0,155,15.50\r\n"
             "A1,Zoe,1,1,0,5,0.50\r\n");
   EXPECT_EQ(printed([&](Output& out) {
-              print_summary(out, Format::csv, SummaryScope::day, texts, book.stays(), files);
+              print_summary(out, Format::csv, SummaryScope::day, texts, summarize(book.stays(), files.size()), files);
             }),
             "day,file,stays,billed,unbilled,minutes,amount\r\n"
             "2025-03-10,/home/owner/week/2025-03-10/jifang.txt,1,1,0,155,15.50\r\n"
@@ -591,7 +599,7 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 10, 0, 10, 25}));  // 25 minutes
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(),
+    write_report(out, texts, whole_account(book),
                  files_of({"<b>mon&.txt", "tue'\".txt"}, {std::nullopt, std::nullopt}), {}, "now");
   });
   EXPECT_NE(page.find("<p>From <code>&lt;b&gt;mon&amp;.txt</code>, <code>tue&#39;&quot;.txt"
@@ -630,7 +638,7 @@ TEST(Report, AnOddStayCountsInNoBar) {
   book.start_file(1);
   book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, 1}));
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), files_of({"mon", "tue"}, {std::nullopt, std::nullopt}),
+    write_report(out, texts, whole_account(book), files_of({"mon", "tue"}, {std::nullopt, std::nullopt}),
                  {}, "now");
   });
   // Short labels still get 60.
@@ -656,7 +664,7 @@ TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
       book.add(record_of({no.c_str(), klass.c_str(), "Ann", 8, 0, k % 2 == 0 ? 9 : 0, 0}));
     }
     return printed([&](Output& out) {
-      write_report(out, texts, book.stays(), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+      write_report(out, texts, whole_account(book), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
     });
   };
   const std::string listed = page_of(kEveryStayMost);
@@ -685,7 +693,7 @@ TEST(Report, AGridOfNoHoursSaysSo) {
   book.start_file(0);
   book.add(record_of({"A1", "CS1", "Zoe", 25, 0, 26, 0}));  // odd: its hours are not known
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, book.stays(), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+    write_report(out, texts, whole_account(book), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
   });
   EXPECT_NE(page.find("<p>No stay shows its hours.</p>"), std::string::npos);
   EXPECT_EQ(page.find("Average day</text>"), std::string::npos);

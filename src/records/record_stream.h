@@ -31,6 +31,8 @@ class RecordStream {
   RecordStream& operator=(const RecordStream&) = delete;
 
   Next next(student& s);
+  // The stored bytes of the record next() gave last.
+  const unsigned char* stored() const { return buffer_ + next_ - kRecordSize; }
 
   // Where the record next() will give starts; after torn, where the piece starts.
   std::int64_t offset() const { return offset_; }

@@ -166,7 +166,7 @@ const Option* find_option(std::string_view name) {
 }
 
 int usage_error(std::string_view problem, std::string_view what) {
-  Messages(2) << "labdesk-records: " << problem << what << "\n" << usage_text();
+  Complaint() << problem << what << "\n" << usage_text();
   return kTrouble;
 }
 

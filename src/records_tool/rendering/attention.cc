@@ -44,11 +44,12 @@ const End* end_where(const Stay& stay, bool (*is)(const End&)) {
 }  // namespace
 
 std::vector<std::string> attention_lines(const std::vector<FileProblem>& problems,
-                                         const std::vector<Stay>& stays, Texts& texts,
+                                         const Account& account, Texts& texts,
                                          const std::vector<std::string>& files) {
+  const std::vector<Stay>& stays = account.stays;
   std::vector<std::string> lines;
   for (const FileProblem& problem : problems) {
-    lines.push_back(files[problem.file] + ": " + problem.what);
+    lines.push_back(files[problem.file] + ": " + problem.listed());
   }
   // A file of one day has its stays begin later and later, give or take a
   // few hours; a begin far back before the latest one is a second morning.
@@ -69,7 +70,7 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
     }
     last = std::max(last, begin);
   }
-  for (const Attention& a : attention_of(stays)) {
+  for (const Attention& a : account.attention) {
     const Stay& stay = stays[a.stay];
     std::string line = who(stay, texts, files);
     switch (a.kind) {

@@ -3,18 +3,21 @@
 // output.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "console/streams.h"
-#include "records/record_stream.h"
-#include "records_tool/account/stays.h"
+#include "records/student.h"
 
 namespace labdesk::records_tool {
 
-// Checks the records of `file` as `records` reads them; returns the file's
-// exit status (kWhole, kTorn, or kTrouble when it could not be read, which
-// is told on standard error).
-// Its records go into `book` too, for what needs the owner's attention.
-int check_file(Output& out, std::string_view file, RecordStream& records, StayBook& book);
+// The warnings of record number `number` (from 1) of `file`, as it is read.
+void check_record(Output& out, std::string_view file, std::int64_t number,
+                  const unsigned char* stored, const student& s);
+
+// The file's last line: its whole records, then the torn piece of
+// `torn_size` bytes at `torn_offset` that ends it, if any.
+void check_end(Output& out, std::string_view file, std::int64_t records, std::int64_t torn_size,
+               std::int64_t torn_offset);
 
 }  // namespace labdesk::records_tool

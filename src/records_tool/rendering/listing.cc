@@ -144,8 +144,7 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 // ---- The sums ------------------------------------------------------------------
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
-                   const std::vector<Stay>& stays, const Files& files) {
-  const Summary summary = summarize(stays, files.size());
+                   const Summary& summary, const Files& files) {
   const Shown shown = shown_in(format);
   const bool table = format == Format::table;
   // In a table each scope is titled, with a blank line between.

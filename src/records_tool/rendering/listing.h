@@ -13,7 +13,7 @@
 #include "records/student.h"
 #include "records_tool/reading/days.h"
 #include "records_tool/rendering/layout.h"
-#include "records_tool/account/stays.h"
+#include "records_tool/account/account.h"
 #include "records_tool/rendering/formats.h"
 #include "records_tool/reading/texts.h"
 
@@ -43,6 +43,6 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
                  const Files& files);
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
-                   const std::vector<Stay>& stays, const Files& files);
+                   const Summary& summary, const Files& files);
 
 }  // namespace labdesk::records_tool

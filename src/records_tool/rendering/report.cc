@@ -315,8 +315,8 @@ void more_than_shown(Html& html, std::size_t all, std::size_t shown,
   html.raw("</p>\n");
 }
 
-// What the page is made of, worked out once.
-struct Account {
+// What the page is made of: the account and the files it is of.
+struct Page {
   const std::vector<Stay>& stays;
   const Files& files;
   const Summary& summary;
@@ -412,7 +412,7 @@ void totals_section(Html& html, const Totals& total) {
   html.close_table();
 }
 
-void day_section(Html& html, const Account& account) {
+void day_section(Html& html, const Page& account) {
   const Files& files = account.files;
   const Summary& summary = account.summary;
   html.raw("<h2>Per day</h2>\n");
@@ -430,7 +430,7 @@ void day_section(Html& html, const Account& account) {
   heat_map(html, files, account.hours);
 }
 
-void class_section(Html& html, const Account& account) {
+void class_section(Html& html, const Page& account) {
   const Summary& summary = account.summary;
   const Totals& total = summary.total;
   Texts& texts = html.texts();
@@ -472,7 +472,7 @@ void student_cells(Html& html, const Stay& head) {
   }
 }
 
-void student_section(Html& html, const Account& account) {
+void student_section(Html& html, const Page& account) {
   const Files& files = account.files;
   html.raw("<h2>Per student</h2>\n");
   // Money is 0.1 a minute, so the most minutes are the most money too.
@@ -525,7 +525,7 @@ void student_section(Html& html, const Account& account) {
   more_than_shown(html, unbilled.size(), listed);
 }
 
-void unbilled_section(Html& html, const Account& account) {
+void unbilled_section(Html& html, const Page& account) {
   html.raw(
       "<h2>Stays with no saved bill</h2>\n<p>No bill was saved for these: the student left "
       "without one, is still in the room, or was billed after the records were last saved "
@@ -543,7 +543,7 @@ void unbilled_section(Html& html, const Account& account) {
   more_than_shown(html, static_cast<std::size_t>(account.summary.total.unbilled), listed);
 }
 
-void every_stay_section(Html& html, const Account& account) {
+void every_stay_section(Html& html, const Page& account) {
   const std::vector<Stay>& stays = account.stays;
   const Files& files = account.files;
   html.raw("<h2>Every stay</h2>\n");
@@ -568,12 +568,11 @@ void every_stay_section(Html& html, const Account& account) {
 
 }  // namespace
 
-void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, const Files& files,
+void write_report(Output& out, Texts& texts, const Account& whole, const Files& files,
                   const std::vector<std::string>& attention, std::string_view made) {
   Html html(out, texts);
-  const Summary summary = summarize(stays, files.size());
-  const std::vector<Hours> hours = hours_per_file(stays, files.size());
-  const Account account{stays, files, summary, hours};
+  const Summary& summary = whole.summary;
+  const Page account{whole.stays, files, summary, whole.hours};
   title_section(html, files, made);
   attention_section(html, attention);
   totals_section(html, summary.total);

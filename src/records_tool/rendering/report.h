@@ -11,7 +11,7 @@
 
 #include "console/streams.h"
 #include "records_tool/reading/days.h"
-#include "records_tool/account/stays.h"
+#include "records_tool/account/account.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
@@ -23,7 +23,7 @@ inline constexpr std::size_t kListMost = 500;
 
 // `attention`: what needs the owner's attention, one line each (attention.h),
 // shown first; `made`: when the page was made ("2026-12-24 10:30").
-void write_report(Output& out, Texts& texts, const std::vector<Stay>& stays, const Files& files,
+void write_report(Output& out, Texts& texts, const Account& account, const Files& files,
                   const std::vector<std::string>& attention, std::string_view made);
 
 }  // namespace labdesk::records_tool

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records_tool/reading/days.h"
-#include "records_tool/account/stays.h"
+#include "records_tool/account/account.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
@@ -26,7 +26,7 @@ inline std::string workbook_scratch(const std::string& path) { return path + ".l
 
 // Writes the workbook to `path`, whole or not at all; false with the reason
 // in `error` when it could not.
-bool write_workbook(const std::string& path, Texts& texts, const std::vector<Stay>& stays,
+bool write_workbook(const std::string& path, Texts& texts, const Account& account,
                     const Files& files, std::string& error);
 
 }  // namespace labdesk::records_tool

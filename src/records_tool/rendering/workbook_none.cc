@@ -5,7 +5,7 @@ namespace labdesk::records_tool {
 
 const bool kWorkbooksBuilt = false;
 
-bool write_workbook(const std::string&, Texts&, const std::vector<Stay>&, const Files&,
+bool write_workbook(const std::string&, Texts&, const Account&, const Files&,
                     std::string& error) {
   error = kWorkbooksNotBuilt;
   return false;

@@ -113,7 +113,7 @@ std::vector<std::string_view> with_totals(std::initializer_list<std::string_view
 
 }  // namespace
 
-bool write_workbook(const std::string& path, Texts& texts, const std::vector<Stay>& stays,
+bool write_workbook(const std::string& path, Texts& texts, const Account& account,
                     const Files& files, std::string& error) {
   // Written beside its place and moved there whole, so that a failure leaves
   // the old workbook, if any, as it was.
@@ -138,8 +138,9 @@ bool write_workbook(const std::string& path, Texts& texts, const std::vector<Sta
   formats.date = workbook_add_format(book);
   format_set_num_format(formats.date, "yyyy-mm-dd");
 
-  const Summary summary = summarize(stays, files.size());
-  const std::vector<Hours> hours = hours_per_file(stays, files.size());
+  const std::vector<Stay>& stays = account.stays;
+  const Summary& summary = account.summary;
+  const std::vector<Hours>& hours = account.hours;
   lxw_error failed = LXW_NO_ERROR;
   auto keep = [&](const Sheet& sheet) {
     if (failed == LXW_NO_ERROR) failed = sheet.error();

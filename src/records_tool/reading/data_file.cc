@@ -1,0 +1,96 @@
+#include "records_tool/reading/data_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+#include "records/student.h"
+#include "records_tool/reading/texts.h"
+
+namespace labdesk::records_tool {
+
+int open_data_file(const std::string& file, int& fd) {
+  if (int error = platform::open_for_reading(file.c_str(), fd); error != 0) return error;
+  platform::FileState state;
+  int error = platform::file_state(fd, state);
+  if (error == 0 && !state.regular) error = state.folder ? EISDIR : platform::kNotARegularFile;
+  if (error != 0) platform::close_file(fd);
+  return error;
+}
+
+int read_all(int fd, std::string& bytes, std::int64_t length) {
+  if (length >= 0) {
+    // One read of the size measured; what was appended since is not read.
+    bytes.resize(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      std::size_t got = 0;
+      if (int error = platform::read_some(fd, bytes.data() + done, bytes.size() - done, got);
+          error != 0) {
+        return error;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    bytes.resize(done);
+    return 0;
+  }
+  char chunk[64 * 1024];
+  for (;;) {
+    std::size_t got = 0;
+    if (int error = platform::read_some(fd, chunk, sizeof chunk, got); error != 0) return error;
+    if (got == 0) return 0;
+    bytes.append(chunk, got);
+  }
+}
+
+std::int64_t records_in(const std::vector<std::string>& files) {
+  std::int64_t records = 0;
+  for (const std::string& file : files) {
+    platform::FileState state;
+    if (file != "-" && platform::path_state(file.c_str(), state) == 0 && state.regular) {
+      records += state.length / static_cast<std::int64_t>(kRecordSize);
+    }
+  }
+  return records;
+}
+
+void FirstReading::take(const unsigned char* stored) {
+  ++records;
+  if (first_foreign < 0 && !could_be_written_by_a_desk(stored)) first_foreign = records;
+  struct Field {
+    std::size_t at, width;
+  };
+  static constexpr Field kTexts[] = {{stored_at::no, sizeof(student::no)},
+                                     {stored_at::klass, sizeof(student::klass)},
+                                     {stored_at::name, sizeof(student::name)}};
+  for (const Field& f : kTexts) {
+    const char* field = reinterpret_cast<const char*>(stored + f.at);
+    const auto* nul = static_cast<const char*>(std::memchr(field, 0, f.width));
+    const std::string_view t(field,
+                             nul != nullptr ? static_cast<std::size_t>(nul - field) : f.width);
+    bool ascii = true;
+    for (char c : t) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) continue;  // ASCII is UTF-8 and GBK alike, and tells nothing
+    any_not_ascii = true;
+    if (all_utf8 && !is_valid_utf8(t)) all_utf8 = false;
+  }
+}
+
+void FirstReading::take_all(std::string_view bytes) {
+  for (std::size_t k = 0; k + kRecordSize <= bytes.size(); k += kRecordSize) {
+    take(reinterpret_cast<const unsigned char*>(bytes.data() + k));
+  }
+}
+
+std::optional<std::string> FilesSeen::seen_before(int fd, const std::string& file) {
+  platform::FileState state;
+  if (platform::file_state(fd, state) != 0) return std::nullopt;
+  for (const Seen& seen : seen_) {
+    if (seen.device == state.device && seen.index == state.index) return seen.file;
+  }
+  seen_.push_back({state.device, state.index, file});
+  return std::nullopt;
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,55 @@
+// Reading the data files: opening one (a plain file, or standard input),
+// telling the same file named twice, and its first reading, which finds
+// whether a desk could have written it and how its texts are typed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace labdesk::records_tool {
+
+// Opens a named file to read, which must be a plain file: a device (such
+// as /dev/zero) would never end, and a FIFO could keep the tool waiting for
+// a writer. Returns an errno code, or 0.
+int open_data_file(const std::string& file, int& fd);
+
+// Reads `fd` from where it is to its end into `bytes` (standard input,
+// which can be read only once), or, with a `length`, that many bytes.
+int read_all(int fd, std::string& bytes, std::int64_t length = -1);
+
+// How many whole records the named files hold, as far as they can be asked
+// now (standard input and files that cannot be asked count nothing).
+std::int64_t records_in(const std::vector<std::string>& files);
+
+// What the first reading of a file finds, record by record, before
+// anything of it is shown.
+struct FirstReading {
+  std::int64_t records = 0;
+  std::int64_t first_foreign = -1;  // the first record no desk could write, counted from 1
+  bool all_utf8 = true;
+  bool any_not_ascii = false;
+  void take(const unsigned char* stored);
+  void take_all(std::string_view bytes);
+  bool foreign() const { return first_foreign > 0; }
+};
+
+// The files read so far, so that the same file named twice (as a path and
+// through a link, say) is read once.
+class FilesSeen {
+ public:
+  // The name the file open as `fd` was read under before, if it was; else
+  // it is noted as `file`.
+  std::optional<std::string> seen_before(int fd, const std::string& file);
+
+ private:
+  struct Seen {
+    std::uint64_t device, index;
+    std::string file;
+  };
+  std::vector<Seen> seen_;
+};
+
+}  // namespace labdesk::records_tool
