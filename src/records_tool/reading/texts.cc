@@ -70,6 +70,7 @@ void Texts::decide(std::uint32_t file, bool all_utf8, bool any_not_ascii) {
 }
 
 std::string_view Texts::decode(std::string_view stored, char* out) {
+  if (is_ascii(stored)) return stored;  // the same in every encoding: nothing to convert
   if (replaced_.size() <= file_) replaced_.resize(file_ + 1, 0);
   std::size_t not_counted = 0;
   std::size_t& replaced = counting_ ? replaced_[file_] : not_counted;
@@ -112,6 +113,7 @@ std::string_view Texts::decode(std::string_view stored, char* out) {
 std::size_t Texts::columns(std::string_view shown) const {
   // Stored bytes that are not UTF-8 are GBK, whose wide characters take two
   // bytes and two columns alike.
+  if (is_ascii(shown)) return shown.size();
   if (encoding_ == Encoding::bytes && !is_valid_utf8(shown)) return shown.size();
   return utf8_columns(shown);
 }

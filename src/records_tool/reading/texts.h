@@ -23,6 +23,13 @@ enum class Encoding {
 
 bool is_valid_utf8(std::string_view text);
 
+// Whether every byte of `text` is ASCII, which every encoding reads alike.
+inline bool is_ascii(std::string_view text) {
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 // The length of the well-formed UTF-8 character at `text[at]`, or 0.
 std::size_t utf8_length(std::string_view text, std::size_t at);
 

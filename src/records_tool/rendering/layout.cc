@@ -79,13 +79,20 @@ void Table::put_head(Output& out) const {
 
 void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
   // A plain loop: find_first_of would look each byte up in the set with a call.
-  bool quoted = false;
-  for (char c : field) quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+  bool quoted = false, quotes = false;
+  for (char c : field) {
+    quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
+    quotes = quotes || c == '"';
+  }
   if (quoted) out.put('"');
   if (apostrophe) out.put('\'');
-  for (char c : field) {
-    if (c == '"') out.put('"');
-    out.put(c);
+  if (!quotes) {
+    out.put(field);
+  } else {
+    for (char c : field) {
+      if (c == '"') out.put('"');
+      out.put(c);
+    }
   }
   if (quoted) out.put('"');
 }

@@ -49,11 +49,16 @@ ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
       view_ = masked_;
     }
   }
-  columns_ = texts.columns(view_);
+  // Only a table pads a cell to its width.
+  if (shown == Shown::in_table) columns_ = texts.columns(view_);
 }
 
 void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
   for (const Stay& stay : stays) {
+    // An ASCII text converts whole; the stay's texts lie side by side.
+    if (is_ascii({stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size})) {
+      continue;
+    }
     texts.use_file(stay.file);
     for (std::string_view stored : {stay.no(), stay.klass(), stay.name()}) {
       const ShownText shown(texts, stored, Shown::as_stored);
@@ -62,7 +67,9 @@ void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
   texts.count(false);
 }
 
-Cell file_cell(std::string_view file) { return {file, utf8_columns(file)}; }
+Cell file_cell(std::string_view file) {
+  return {file, is_ascii(file) ? file.size() : utf8_columns(file)};
+}
 
 RecordRow::RecordRow(Texts& texts, Shown shown, From from, std::int64_t position, const student& s)
     : from_(from),
