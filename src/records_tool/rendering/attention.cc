@@ -114,8 +114,13 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
                " stays of this number, some likely one visit; the first:";
         for (std::size_t k : a.first_few) {
           const Stay& s = stays[k];
-          line += " " + shown(texts, s.klass()) + " " + shown(texts, s.name()) + ", " +
-                  clock(s.begin_hour(), s.begin_minute()) + ";";
+          for (const std::string& part : {std::string(" "), shown(texts, s.klass()),
+                                          std::string(" "), shown(texts, s.name()),
+                                          std::string(", "),
+                                          clock(s.begin_hour(), s.begin_minute()),
+                                          std::string(";")}) {
+            line.append(part);
+          }
         }
         line += " and " + std::to_string(a.count - a.first_few.size()) + " more";
         break;
