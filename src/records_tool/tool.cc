@@ -286,9 +286,10 @@ class Run {
     student s;
     RecordStream::Next next;
     while ((next = records.next(s)) == RecordStream::Next::record) {
-      reading.take(records.stored());
-      book_.add(s);
-      if (check) check_record(out_, name, reading.records, records.stored(), s);
+      std::string_view texts[3];
+      const bool desks = reading.take(records.stored(), texts);
+      book_.add(s, texts);
+      if (check) check_record(out_, name, reading.records, desks, s);
     }
     if (next == RecordStream::Next::failed) {
       book_.drop_file();

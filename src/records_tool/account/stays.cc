@@ -37,17 +37,29 @@ Oddities Stay::oddities() const {
 
 namespace {
 
-bool same_stay(const Stay& a, const student& b) {
+// What makes a record a copy of a stay: its texts (each up to its NUL, so
+// that the bytes after it count for nothing) and its begin time.
+struct StayKey {
+  std::string_view no, klass, name;
+  std::int32_t begin_hour, begin_minute;
+  StayKey(const student& s, const std::string_view (&texts)[3])
+      : no(texts[0]),
+        klass(texts[1]),
+        name(texts[2]),
+        begin_hour(s.begin_hour),
+        begin_minute(s.begin_minute) {}
+};
+
+bool same_stay(const Stay& a, const StayKey& b) {
   return a.begin_hour_ == b.begin_hour && a.begin_minute_ == b.begin_minute &&
-         a.no() == text(b.no) && a.klass() == text(b.klass) && a.name() == text(b.name);
+         a.no() == b.no && a.klass() == b.klass && a.name() == b.name;
 }
 
-// The keyed hash of what makes a stay: the texts (each up to its NUL, so
-// that the bytes after it count for nothing) and the begin time.
-std::uint64_t hash_of(const KeyedHash& hash, const student& s) {
-  char bytes[sizeof s.no + sizeof s.klass + sizeof s.name + 3 + 8];
+// The keyed hash of what makes a stay.
+std::uint64_t hash_of(const KeyedHash& hash, const StayKey& s) {
+  char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8];
   std::size_t at = 0;
-  for (std::string_view part : {text(s.no), text(s.klass), text(s.name)}) {
+  for (std::string_view part : {s.no, s.klass, s.name}) {
     std::memcpy(bytes + at, part.data(), part.size());
     at += part.size();
     bytes[at++] = '\0';  // so that "AB","C" is not "A","BC"
@@ -148,27 +160,32 @@ void StayBook::start_file(std::uint32_t file) {
 
 void StayBook::drop_file() {
   stays_.resize(file_start_);
+  // (A file's groups are found when it is finished, so it has none yet.)
   index_.clear();
   pending_ = false;
 }
 
 void StayBook::add(const student& record) {
+  const std::string_view texts[3] = {text(record.no), text(record.klass), text(record.name)};
+  add(record, texts);
+}
+
+void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   const bool first_of_file = !pending_;
   pending_ = true;
-  const std::uint64_t hash = hash_of(hash_, record);
+  const StayKey key(record, texts);
   const std::uint32_t at = index_.find_or_add(
-      hash, [&](std::uint32_t k) { return same_stay(stays_[k], record); },
+      hash_of(hash_, key), [&](std::uint32_t k) { return same_stay(stays_[k], key); },
       [&] {
         Stay stay;
-        const std::string_view no = text(record.no), klass = text(record.klass),
-                               name = text(record.name);
-        char* texts = store_.take(no.size() + klass.size() + name.size());
+        const std::string_view no = key.no, klass = key.klass, name = key.name;
+        char* kept = store_.take(no.size() + klass.size() + name.size());
         // Byte by byte: a text may be empty, and an empty view may have no data.
-        char* next = texts;
+        char* next = kept;
         for (std::string_view part : {no, klass, name}) {
           for (char c : part) *next++ = c;
         }
-        stay.texts = texts;
+        stay.texts = kept;
         stay.no_size = static_cast<std::uint8_t>(no.size());
         stay.klass_size = static_cast<std::uint8_t>(klass.size());
         stay.name_size = static_cast<std::uint8_t>(name.size());
@@ -234,6 +251,8 @@ void StayBook::finish_file() {
   // each end, with the latest begin by then among the stays it ends, is
   // sorted once per number.
   for_each_shared_number(file, [&](const std::vector<std::size_t>& group) {
+    shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()));
+    for (std::size_t k : group) shared_.push_back(static_cast<std::uint32_t>(file_start_ + k));
     struct Ending {
       std::string_view name;
       std::int64_t at, begin;
@@ -355,6 +374,22 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files) {
 }
 
 std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
+  std::vector<std::uint32_t> shared, starts;
+  for_each_shared_number(stays, [&](const std::vector<std::size_t>& group) {
+    // Each file's stays of the group, which lie together, as a group of their own.
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      if (k == 0 || stays[group[k]].file != stays[group[k - 1]].file) {
+        starts.push_back(static_cast<std::uint32_t>(shared.size()));
+      }
+      shared.push_back(static_cast<std::uint32_t>(group[k]));
+    }
+  });
+  return attention_of(stays, shared, starts);
+}
+
+std::vector<Attention> attention_of(const std::vector<Stay>& stays,
+                                    const std::vector<std::uint32_t>& shared,
+                                    const std::vector<std::uint32_t>& starts) {
   std::vector<Attention> said;
   for (std::size_t k = 0; k < stays.size(); ++k) {
     const Stay& stay = stays[k];
@@ -418,31 +453,27 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
     }
     return false;
   };
-  for_each_shared_number(stays, [&](const std::vector<std::size_t>& group) {
-    // The group's stays file by file (a group is in the order of the stays,
-    // so each file's stays lie together).
-    for (std::size_t start = 0; start < group.size();) {
-      std::size_t end = start;
-      while (end < group.size() && stays[group[end]].file == stays[group[start]].file) ++end;
-      if (end - start <= kPairsOfAtMost) {
-        for (std::size_t x = start; x < end; ++x) {
-          for (std::size_t y = x + 1; y < end; ++y) {
-            if (auto kind = pair_of(group[x], group[y])) pairs.emplace_back(*kind, group[x], group[y]);
-          }
-        }
-      } else {
-        std::vector<std::size_t> members(group.begin() + static_cast<std::ptrdiff_t>(start),
-                                         group.begin() + static_cast<std::ptrdiff_t>(end));
-        if (any_pair(members)) {
-          Attention said_once(Attention::same_number, members[0], members[0], members.size());
-          said_once.first_few.assign(members.begin(),
-                                     members.begin() + static_cast<std::ptrdiff_t>(kFirstFew));
-          pairs.push_back(std::move(said_once));
+  for (std::size_t g = 0; g < starts.size(); ++g) {
+    const std::size_t start = starts[g];
+    const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : shared.size();
+    if (end - start < 2) continue;  // one stay of a file, the others in others
+    if (end - start <= kPairsOfAtMost) {
+      for (std::size_t x = start; x < end; ++x) {
+        for (std::size_t y = x + 1; y < end; ++y) {
+          if (auto kind = pair_of(shared[x], shared[y])) pairs.emplace_back(*kind, shared[x], shared[y]);
         }
       }
-      start = end;
+    } else {
+      std::vector<std::size_t> members(shared.begin() + static_cast<std::ptrdiff_t>(start),
+                                       shared.begin() + static_cast<std::ptrdiff_t>(end));
+      if (any_pair(members)) {
+        Attention said_once(Attention::same_number, members[0], members[0], members.size());
+        said_once.first_few.assign(members.begin(),
+                                   members.begin() + static_cast<std::ptrdiff_t>(kFirstFew));
+        pairs.push_back(std::move(said_once));
+      }
     }
-  });
+  }
   std::sort(pairs.begin(), pairs.end(), [](const Attention& p, const Attention& q) {
     return std::pair{p.stay, p.other} < std::pair{q.stay, q.other};
   });

@@ -155,6 +155,8 @@ class StayBook {
   // The records from here on come from file number `file`.
   void start_file(std::uint32_t file);
   void add(const student& record);
+  // The same, with the record's number, class and name found already.
+  void add(const student& record, const std::string_view (&texts)[3]);
   // Forgets the current file's stays: it is left out.
   void drop_file();
   // Every stay, each file's ends read as the header says.
@@ -166,12 +168,18 @@ class StayBook {
     finish_file();
     return std::move(stays_);
   }
+  // The stays of each file that share a number with another of its stays,
+  // group by group (positions among the stays); a group ends at the next
+  // of `shared_starts`.
+  const std::vector<std::uint32_t>& shared() const { return shared_; }
+  const std::vector<std::uint32_t>& shared_starts() const { return shared_starts_; }
 
  private:
   // Reads the current file's ends once all its copies are in.
   void finish_file();
 
   std::vector<Stay> stays_;
+  std::vector<std::uint32_t> shared_, shared_starts_;
   Store store_;
   std::size_t file_start_ = 0;  // the current file's first stay
   // The current file's stays, by a hash of number, class, name and begin time.
@@ -222,6 +230,11 @@ inline constexpr std::size_t kPairsOfAtMost = 8;
 // How many of such a number's stays are named.
 inline constexpr std::size_t kFirstFew = 3;
 std::vector<Attention> attention_of(const std::vector<Stay>& stays);
+// The same, with the groups of stays that share a number within a file
+// found already (StayBook::shared()).
+std::vector<Attention> attention_of(const std::vector<Stay>& stays,
+                                    const std::vector<std::uint32_t>& shared,
+                                    const std::vector<std::uint32_t>& starts);
 
 // One class's or one student's stays: the first, whose texts name the
 // group, and what they add up to.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/files.h"
 #include "records/student.h"
@@ -55,26 +56,23 @@ std::int64_t records_in(const std::vector<std::string>& files) {
   return records;
 }
 
-void FirstReading::take(const unsigned char* stored) {
+bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3]) {
   ++records;
-  if (first_foreign < 0 && !could_be_written_by_a_desk(stored)) first_foreign = records;
-  struct Field {
-    std::size_t at, width;
-  };
-  static constexpr Field kTexts[] = {{stored_at::no, sizeof(student::no)},
-                                     {stored_at::klass, sizeof(student::klass)},
-                                     {stored_at::name, sizeof(student::name)}};
-  for (const Field& f : kTexts) {
-    const char* field = reinterpret_cast<const char*>(stored + f.at);
-    const auto* nul = static_cast<const char*>(std::memchr(field, 0, f.width));
-    const std::string_view t(field,
-                             nul != nullptr ? static_cast<std::size_t>(nul - field) : f.width);
-    bool ascii = true;
-    for (char c : t) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) continue;  // ASCII is UTF-8 and GBK alike, and tells nothing
+  bool words = true;
+  static constexpr std::pair<std::size_t, std::size_t> kFields[] = {
+      {stored_at::no, sizeof(student::no)},
+      {stored_at::klass, sizeof(student::klass)},
+      {stored_at::name, sizeof(student::name)}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const StoredText t = stored_text(stored + kFields[k].first, kFields[k].second);
+    texts[k] = t.text;
+    words = words && t.word;
+    if (t.ascii) continue;  // ASCII is UTF-8 and GBK alike, and tells nothing
     any_not_ascii = true;
-    if (all_utf8 && !is_valid_utf8(t)) all_utf8 = false;
+    if (all_utf8 && !is_valid_utf8(t.text)) all_utf8 = false;
   }
+  if (!words && first_foreign < 0) first_foreign = records;
+  return words;
 }
 
 void FirstReading::take_all(std::string_view bytes) {

@@ -31,7 +31,13 @@ struct FirstReading {
   std::int64_t first_foreign = -1;  // the first record no desk could write, counted from 1
   bool all_utf8 = true;
   bool any_not_ascii = false;
-  void take(const unsigned char* stored);
+  // Whether the record is one a desk could write; `texts` gets its number,
+  // class and name.
+  bool take(const unsigned char* stored, std::string_view (&texts)[3]);
+  bool take(const unsigned char* stored) {
+    std::string_view texts[3];
+    return take(stored, texts);
+  }
   void take_all(std::string_view bytes);
   bool foreign() const { return first_foreign > 0; }
 };

@@ -5,8 +5,8 @@
 
 namespace labdesk::records_tool {
 
-void check_record(Output& out, std::string_view file, std::int64_t number,
-                  const unsigned char* stored, const student& s) {
+void check_record(Output& out, std::string_view file, std::int64_t number, bool desks,
+                  const student& s) {
   // Odd times and records no desk writes are told, and change nothing:
   // the file is still whole.
   auto warn = [&](std::string_view what) {
@@ -17,7 +17,7 @@ void check_record(Output& out, std::string_view file, std::int64_t number,
     out.put_int((number - 1) * static_cast<std::int64_t>(kRecordSize));
     out.put(what);
   };
-  if (!could_be_written_by_a_desk(stored)) {
+  if (!desks) {
     warn(" is not one a desk could write (each text is one word, ended by a NUL)\n");
   }
   const Oddities odd = oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute);

@@ -11,9 +11,10 @@
 
 namespace labdesk::records_tool {
 
-// The warnings of record number `number` (from 1) of `file`, as it is read.
-void check_record(Output& out, std::string_view file, std::int64_t number,
-                  const unsigned char* stored, const student& s);
+// The warnings of record number `number` (from 1) of `file`, as it is read;
+// `desks` is whether a desk could have written it.
+void check_record(Output& out, std::string_view file, std::int64_t number, bool desks,
+                  const student& s);
 
 // The file's last line: its whole records, then the torn piece of
 // `torn_size` bytes at `torn_offset` that ends it, if any.

@@ -1,6 +1,7 @@
 #include "records_tool/rendering/layout.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "records/decimal.h"
@@ -77,24 +78,34 @@ void Table::put_head(Output& out) const {
   put_row(out, std::span<const Cell>(heads, columns_.size()));
 }
 
+namespace {
+
+// The bytes that put a CSV field in quotes.
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> quoted{};
+  for (unsigned char c : {',', '"', '\r', '\n'}) quoted[c] = true;
+  return quoted;
+}();
+
+}  // namespace
+
 void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
-  // A plain loop: find_first_of would look each byte up in the set with a call.
-  bool quoted = false, quotes = false;
-  for (char c : field) {
-    quoted = quoted || c == ',' || c == '"' || c == '\r' || c == '\n';
-    quotes = quotes || c == '"';
-  }
-  if (quoted) out.put('"');
-  if (apostrophe) out.put('\'');
-  if (!quotes) {
+  // A plain loop over a table: find_first_of would look each byte up in the
+  // set with a call.
+  bool quoted = false;
+  for (char c : field) quoted |= kQuoted[static_cast<unsigned char>(c)];
+  if (!quoted) {
+    if (apostrophe) out.put('\'');
     out.put(field);
-  } else {
-    for (char c : field) {
-      if (c == '"') out.put('"');
-      out.put(c);
-    }
+    return;
   }
-  if (quoted) out.put('"');
+  out.put('"');
+  if (apostrophe) out.put('\'');
+  for (char c : field) {
+    if (c == '"') out.put('"');
+    out.put(c);
+  }
+  out.put('"');
 }
 
 void put_csv_head(Output& out, Columns columns) {
