@@ -458,8 +458,8 @@ TEST(Csv, EveryFieldOfAStayGoesThroughTheQuoting) {
 }
 
 TEST(Table, ColumnsPadByWhatATerminalShows) {
-  static constexpr Column kNarrow{"N", "n", Align::left};
-  static constexpr Column kCount{"C", "c", Align::right};
+  static constexpr Column kNarrow{"N", "n", Kind::text};
+  static constexpr Column kCount{"C", "c", Kind::count};
   static constexpr const Column* kColumns[] = {&kNarrow, &kCount};
   // Columns sized to values of 6 and 4.
   Table table(kColumns);
@@ -491,8 +491,8 @@ TEST(Table, ColumnsPadByWhatATerminalShows) {
 }
 
 TEST(Table, AColumnIsAsWideAsItsHeadAndItsWidestValue) {
-  static constexpr Column kName{"Name", "name", Align::left};
-  static constexpr Column kCount{"Count", "count", Align::right};
+  static constexpr Column kName{"Name", "name", Kind::text};
+  static constexpr Column kCount{"Count", "count", Kind::count};
   static constexpr const Column* kColumns[] = {&kName, &kCount};
   Table table(kColumns);
   const Cell wide[] = {Cell("\xe5\xbc\xa0\xe4\xbc\x9f\xe4\xbc\x9f", 6), Cell("7")};

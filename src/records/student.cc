@@ -1,6 +1,5 @@
 #include "records/student.h"
 
-#include <array>
 #include <cstring>
 
 namespace labdesk {
@@ -19,37 +18,16 @@ std::int32_t get_le32(const unsigned char* at) {
 }
 
 // A word of a field of `width` bytes at `at`, as the desk stores one.
-bool holds_a_word(const unsigned char* at, std::size_t width) { return stored_text(at, width).word; }
-
-}  // namespace
-
-namespace {
-
-// What each byte is to a stored text: its end, white space, or not ASCII.
-enum : unsigned char { kEnd = 1, kBlank = 2, kNotAscii = 4 };
-constexpr std::array<unsigned char, 256> kByteKinds = [] {
-  std::array<unsigned char, 256> kinds{};
-  kinds[0] = kEnd;
-  for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) kinds[static_cast<std::size_t>(c)] = kBlank;
-  for (std::size_t c = 0x80; c < 256; ++c) kinds[c] = kNotAscii;
-  return kinds;
-}();
-
-}  // namespace
-
-StoredText stored_text(const unsigned char* at, std::size_t width) {
-  // One look-up a byte: the texts are short, and a call costs more.
+bool holds_a_word(const unsigned char* at, std::size_t width) {
   std::size_t length = 0;
-  unsigned char seen = 0;
-  for (; length < width; ++length) {
-    const unsigned char kind = kByteKinds[at[length]];
-    if (kind == kEnd) break;
-    seen |= kind;
+  for (; length < width && at[length] != 0; ++length) {
+    const unsigned char c = at[length];
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return false;  // a word never holds white space
   }
-  return {{reinterpret_cast<const char*>(at), length},
-          (seen & kBlank) == 0 && length > 0 && length < width,  // a word never holds white space
-          (seen & kNotAscii) == 0};
+  return length > 0 && length < width;
 }
+
+}  // namespace
 
 bool could_be_written_by_a_desk(const unsigned char* stored) {
   return holds_a_word(stored + stored_at::no, sizeof(student::no)) &&

@@ -83,14 +83,4 @@ std::string_view text(const char (&field)[N]) {
 // repair, labdesk-records and its --check all judge a file by this.
 bool could_be_written_by_a_desk(const unsigned char* stored);
 
-// What one text field of `width` bytes at `at` holds, seen in one pass: its
-// text up to its NUL, whether that is a word as a desk stores one (as
-// could_be_written_by_a_desk asks of each field), and whether it is ASCII.
-struct StoredText {
-  std::string_view text;
-  bool word;
-  bool ascii;
-};
-StoredText stored_text(const unsigned char* at, std::size_t width);
-
 }  // namespace labdesk

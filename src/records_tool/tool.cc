@@ -202,7 +202,7 @@ class Run {
   // A file's bytes, read once: standard input kept from the listing's
   // sizing pass, or read to its end; a named file up to the length it has
   // when measured.
-  int load(int fd, bool from_stdin, std::string& bytes) {
+  int load(int fd, bool from_stdin, FileBytes& bytes) {
     if (from_stdin && stdin_kept_) {
       bytes = std::move(stdin_bytes_);
       stdin_kept_ = false;
@@ -212,20 +212,20 @@ class Run {
     if (!from_stdin) {
       if (int error = measure_for_reading(fd, length); error != 0) return error;
     }
-    return read_all(fd, bytes, length);
+    return bytes.read(fd, length);
   }
 
   void fit(std::size_t k) {
     const bool from_stdin = files_.names[k] == "-";
     int fd = 0;
     if (from_stdin ? stdin_kept_ : open_data_file(files_.names[k], fd) != 0) return;
-    std::string bytes;
+    FileBytes bytes;
     const int error = load(fd, from_stdin, bytes);
     FirstReading reading;
-    reading.take_all(bytes);
+    reading.take_all(bytes.view());
     if (error == 0 && !refused(reading)) {
       decide_texts(k, reading);
-      RecordStream records(bytes);
+      RecordStream records(bytes.view());
       student s;
       std::int64_t position = 0;
       while (records.next(s) == RecordStream::Next::record) listing_.fit(k, ++position, s);
@@ -240,17 +240,17 @@ class Run {
   }
 
   int list_file(std::size_t k, int fd, bool from_stdin) {
-    std::string bytes;
+    FileBytes bytes;
     if (int error = load(fd, from_stdin, bytes); error != 0) {
       return complain({FileProblem::unreadable, k, error});
     }
     FirstReading reading;
-    reading.take_all(bytes);
+    reading.take_all(bytes.view());
     if (refused(reading)) return refuse(k, reading);
     decide_texts(k, reading);
     if (!started_) listing_.header();
     started_ = true;
-    RecordStream records(bytes);
+    RecordStream records(bytes.view());
     student s;
     std::int64_t position = 0;
     RecordStream::Next next;
@@ -326,7 +326,7 @@ class Run {
   FilesSeen seen_;
   bool started_ = false;
   std::int64_t records_ = 0;
-  std::string stdin_bytes_;  // read ahead to size the listing's table
+  FileBytes stdin_bytes_;  // read ahead to size the listing's table
   bool stdin_kept_ = false;
 };
 

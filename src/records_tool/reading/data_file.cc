@@ -1,5 +1,6 @@
 #include "records_tool/reading/data_file.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -19,30 +20,32 @@ int open_data_file(const std::string& file, int& fd) {
   return error;
 }
 
-int read_all(int fd, std::string& bytes, std::int64_t length) {
+int FileBytes::read(int fd, std::int64_t length) {
   if (length >= 0) {
     // One read of the size measured; what was appended since is not read.
-    bytes.resize(static_cast<std::size_t>(length));
+    const auto size = static_cast<std::size_t>(length);
+    sized_.reset(new char[size]);
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < size) {
       std::size_t got = 0;
-      if (int error = platform::read_some(fd, bytes.data() + done, bytes.size() - done, got);
-          error != 0) {
+      if (int error = platform::read_some(fd, sized_.get() + done, size - done, got); error != 0) {
         return error;
       }
       if (got == 0) break;
       done += got;
     }
-    bytes.resize(done);
+    view_ = {sized_.get(), done};
     return 0;
   }
   char chunk[64 * 1024];
   for (;;) {
     std::size_t got = 0;
     if (int error = platform::read_some(fd, chunk, sizeof chunk, got); error != 0) return error;
-    if (got == 0) return 0;
-    bytes.append(chunk, got);
+    if (got == 0) break;
+    grown_.append(chunk, got);
   }
+  view_ = grown_;
+  return 0;
 }
 
 std::int64_t records_in(const std::vector<std::string>& files) {
@@ -54,6 +57,34 @@ std::int64_t records_in(const std::vector<std::string>& files) {
     }
   }
   return records;
+}
+
+namespace {
+
+// What each byte is to a stored text: its end, white space, or not ASCII.
+enum : unsigned char { kEnd = 1, kBlank = 2, kNotAscii = 4 };
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  kinds[0] = kEnd;
+  for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) kinds[static_cast<std::size_t>(c)] = kBlank;
+  for (std::size_t c = 0x80; c < 256; ++c) kinds[c] = kNotAscii;
+  return kinds;
+}();
+
+}  // namespace
+
+StoredText stored_text(const unsigned char* at, std::size_t width) {
+  // One look-up a byte: the texts are short, and a call costs more.
+  std::size_t length = 0;
+  unsigned char seen = 0;
+  for (; length < width; ++length) {
+    const unsigned char kind = kByteKinds[at[length]];
+    if (kind == kEnd) break;
+    seen |= kind;
+  }
+  return {{reinterpret_cast<const char*>(at), length},
+          (seen & kBlank) == 0 && length > 0 && length < width,  // a word never holds white space
+          (seen & kNotAscii) == 0};
 }
 
 bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3]) {

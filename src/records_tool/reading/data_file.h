@@ -3,7 +3,9 @@
 // whether a desk could have written it and how its texts are typed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +18,35 @@ namespace labdesk::records_tool {
 // a writer. Returns an errno code, or 0.
 int open_data_file(const std::string& file, int& fd);
 
-// Reads `fd` from where it is to its end into `bytes` (standard input,
-// which can be read only once), or, with a `length`, that many bytes.
-int read_all(int fd, std::string& bytes, std::int64_t length = -1);
+// A file's bytes, read whole.
+class FileBytes {
+ public:
+  std::string_view view() const { return view_; }
+  // Reads `fd` from where it is to its end (standard input, which can be
+  // read only once), or, with a `length`, that many bytes at most, into
+  // room of that size that nothing fills first.
+  int read(int fd, std::int64_t length = -1);
+
+ private:
+  std::string grown_;
+  std::unique_ptr<char[]> sized_;
+  std::string_view view_;
+};
 
 // How many whole records the named files hold, as far as they can be asked
 // now (standard input and files that cannot be asked count nothing).
 std::int64_t records_in(const std::vector<std::string>& files);
+
+// What one text field of `width` bytes at `at` holds, seen in one pass: its
+// text up to its NUL, whether that is a word as a desk stores one (the rule
+// of could_be_written_by_a_desk, which the desk's repair keeps for itself),
+// and whether it is ASCII.
+struct StoredText {
+  std::string_view text;
+  bool word;
+  bool ascii;
+};
+StoredText stored_text(const unsigned char* at, std::size_t width);
 
 // What the first reading of a file finds, record by record, before
 // anything of it is shown.

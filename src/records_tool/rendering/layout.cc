@@ -9,6 +9,15 @@
 namespace labdesk::records_tool {
 
 Clock::Clock(std::int32_t hour, std::int32_t minute) {
+  if (hour >= 0 && hour <= 99 && minute >= 0 && minute <= 59) {
+    // A clock's own times, the most of them: no division loop.
+    if (hour >= 10) text_[size_++] = static_cast<char>('0' + hour / 10);
+    text_[size_++] = static_cast<char>('0' + hour % 10);
+    text_[size_++] = ':';
+    text_[size_++] = static_cast<char>('0' + minute / 10);
+    text_[size_++] = static_cast<char>('0' + minute % 10);
+    return;
+  }
   append(Decimal(hour).text());
   text_[size_++] = ':';
   if (minute >= 0 && minute <= 9) text_[size_++] = '0';
@@ -61,9 +70,9 @@ void Table::put_row(Output& out, std::span<const Cell> cells, std::string_view a
   for (std::size_t k = 0; k < columns_.size() && k < cells.size(); ++k) {
     if (k > 0) line += "  ";
     const Cell& cell = cells[k];
-    if (columns_[k]->align == Align::right) pad(line, cell.columns, widths_[k]);
+    if (columns_[k]->align() == Align::right) pad(line, cell.columns, widths_[k]);
     line += cell.text;
-    if (columns_[k]->align == Align::left) pad(line, cell.columns, widths_[k]);
+    if (columns_[k]->align() == Align::left) pad(line, cell.columns, widths_[k]);
   }
   if (!after.empty()) {
     line += "  ";
@@ -120,6 +129,10 @@ void put_csv_row(Output& out, Columns columns, std::span<const Cell> cells, bool
   for (std::size_t k = 0; k < cells.size(); ++k) {
     if (k > 0) out.put(',');
     const std::string_view field = cells[k].text;
+    if (k < columns.size() && columns[k]->kind != Kind::text) {
+      out.put(field);  // a figure of ours: nothing to quote, nothing a formula
+      continue;
+    }
     const bool formula =
         !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
                            field[0] == '@' || field[0] == '\t' || field[0] == '\r');

@@ -31,39 +31,50 @@ std::string odd_text(const Oddities& odd);
 
 enum class Align { left, right };
 
+// What a column's cells are: text (typed at the desk, a file's name, or a
+// word of ours), or figures of ours: a count, money, a time of day, a date,
+// a share. A table aligns text and dates on the left, the rest on the right;
+// CSV quotes only text, since figures never hold a comma, a quote or a line end.
+enum class Kind { text, count, money, time, date, share };
+
 // One column: its head in a table and on the page, its name in a CSV header,
-// and how a table aligns it.
+// and what its cells are.
 struct Column {
   std::string_view head;
   std::string_view csv;
-  Align align;
+  Kind kind;
   // Outside input: typed at the desk, or a file's name. A spreadsheet runs a
   // cell that begins with = + - @, a tab or a CR as a formula (=HYPERLINK,
   // =WEBSERVICE), so CSV guards such a text.
   bool outside = false;
+  // Where the page and the workbook name the column otherwise.
+  std::string_view owners_head = {};
+
+  Align align() const { return kind == Kind::text || kind == Kind::date ? Align::left : Align::right; }
+  std::string_view page_head() const { return owners_head.empty() ? head : owners_head; }
 };
 
 namespace column {
 // A file's day; a table names the file by it (its label, see days.h).
-inline constexpr Column day{"Day", "day", Align::left, true};
-inline constexpr Column file{"File", "file", Align::left, true};
-inline constexpr Column position{"#", "position", Align::right};
-inline constexpr Column no{"No", "no", Align::left, true};
-inline constexpr Column klass{"Class", "class", Align::left, true};
-inline constexpr Column name{"Name", "name", Align::left, true};
-inline constexpr Column begin{"Begin", "begin", Align::right};
-inline constexpr Column end{"End", "end", Align::right};
-inline constexpr Column minutes{"Minutes", "minutes", Align::right};
-inline constexpr Column amount{"Amount", "amount", Align::right};
-inline constexpr Column copies{"Copies", "copies", Align::right};
-inline constexpr Column status{"Status", "status", Align::left};
+inline constexpr Column day{"Day", "day", Kind::date, true};
+inline constexpr Column file{"File", "file", Kind::text, true};
+inline constexpr Column position{"#", "position", Kind::count};
+inline constexpr Column no{"No", "no", Kind::text, true};
+inline constexpr Column klass{"Class", "class", Kind::text, true};
+inline constexpr Column name{"Name", "name", Kind::text, true};
+inline constexpr Column begin{"Begin", "begin", Kind::time};
+inline constexpr Column end{"End", "end", Kind::time};
+inline constexpr Column minutes{"Minutes", "minutes", Kind::count};
+inline constexpr Column amount{"Amount", "amount", Kind::money, false, "Money"};
+inline constexpr Column copies{"Copies", "copies", Kind::count};
+inline constexpr Column status{"Status", "status", Kind::text};
 // Every end the stay's copies carry, in file order.
-inline constexpr Column ends{"Ends", "ends", Align::left};
-inline constexpr Column stays{"Stays", "stays", Align::right};
-inline constexpr Column billed{"Billed", "billed", Align::right};
-inline constexpr Column unbilled{"Unbilled", "unbilled", Align::right};
+inline constexpr Column ends{"Ends", "ends", Kind::text};
+inline constexpr Column stays{"Stays", "stays", Kind::count};
+inline constexpr Column billed{"Billed", "billed", Kind::count};
+inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count, false, "No saved bill"};
 // A class's share of the money.
-inline constexpr Column share{"Share", "share", Align::right};
+inline constexpr Column share{"Share", "share", Kind::share};
 }  // namespace column
 
 // The columns of each output, in order, as CSV has them. A table leaves out
@@ -90,10 +101,6 @@ inline constexpr const Column* kStudentTotalsColumns[] = {
     &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};
 
-// The owner's words for what a set of stays adds up to, on the page and in
-// the workbook, in the order of kTotalsColumns.
-inline constexpr std::string_view kTotalsHeads[] = {"Stays", "Billed", "No saved bill", "Minutes",
-                                                    "Money"};
 
 // What a table shows of `csv` columns that begin with the day and the file.
 inline Columns in_table(Columns csv, bool with_file) { return csv.subspan(with_file ? 1 : 2); }

@@ -51,7 +51,7 @@ std::string money_text(std::int64_t minutes) { return kYuan + std::string(Amount
 std::vector<PageColumn> with_totals(std::initializer_list<PageColumn> before,
                                     std::initializer_list<PageColumn> after) {
   std::vector<PageColumn> columns(before);
-  for (std::string_view head : kTotalsHeads) columns.push_back({head, true});
+  for (const Column* column : kTotalsColumns) columns.push_back({column->page_head(), true});
   columns.insert(columns.end(), after);
   return columns;
 }

@@ -21,7 +21,6 @@ namespace labdesk::records_tool {
 
 namespace {
 
-constexpr std::string_view kNoBill = kTotalsHeads[2];
 constexpr std::size_t kTopStudents = 10;
 constexpr std::size_t kBarsMost = 25;
 
@@ -55,7 +54,7 @@ std::string_view weekday_of(const Files& files, std::size_t k) {
   return files.days[k] ? weekday_text(*files.days[k]) : std::string_view();
 }
 
-// What a set of stays adds up to, as cells in the order of kTotalsHeads.
+// What a set of stays adds up to, as cells in the order of kTotalsColumns.
 void totals_cells(Html& html, const Totals& totals) {
   html.cell(Decimal(totals.stays).text(), true);
   html.cell(Decimal(totals.billed).text(), true);
@@ -238,8 +237,8 @@ constexpr const Column* kPageUnbilledColumns[] = {&column::file, &column::no,   
 std::vector<PageColumn> page_columns(Columns columns) {
   std::vector<PageColumn> page;
   for (const Column* column : columns) {
-    page.push_back({column == &column::amount ? std::string_view("Money") : column->head,
-                    column->align == Align::right});
+    page.push_back({column->page_head(),
+                    column->align() == Align::right});
   }
   return page;
 }
@@ -253,7 +252,7 @@ void stay_row(Html& html, const Files& files, const Stay& stay, Columns columns)
     std::string text(row.cell(*column).text);
     if (column == &column::amount && !text.empty()) text = kYuan + text;
     if (column == &column::status && odd.any()) text += " (odd: " + odd_text(odd) + ")";
-    html.cell(text, column->align == Align::right);
+    html.cell(text, column->align() == Align::right);
   }
   html.raw("</tr>\n");
 }

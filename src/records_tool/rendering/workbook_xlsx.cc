@@ -106,7 +106,7 @@ class Sheet {
 std::vector<std::string_view> with_totals(std::initializer_list<std::string_view> before,
                                           std::initializer_list<std::string_view> after = {}) {
   std::vector<std::string_view> heads(before);
-  heads.insert(heads.end(), std::begin(kTotalsHeads), std::end(kTotalsHeads));
+  for (const Column* column : kTotalsColumns) heads.push_back(column->page_head());
   heads.insert(heads.end(), after);
   return heads;
 }
