@@ -38,7 +38,8 @@ Oddities Stay::oddities() const {
 namespace {
 
 // What makes a record a copy of a stay: its texts (each up to its NUL, so
-// that the bytes after it count for nothing) and its begin time.
+// that the bytes after it count for nothing) and its begin time. Each text
+// lies at the start of its whole field, which may be read.
 struct StayKey {
   std::string_view no, klass, name;
   std::int32_t begin_hour, begin_minute;
@@ -59,11 +60,16 @@ bool same_stay(const Stay& a, const StayKey& b) {
 std::uint64_t hash_of(const KeyedHash& hash, const StayKey& s) {
   char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8];
   std::size_t at = 0;
-  for (std::string_view part : {s.no, s.klass, s.name}) {
-    std::memcpy(bytes + at, part.data(), part.size());
+  // Each text is copied with its whole field (a copy of a known size, which
+  // is a few moves), and the next one written over what followed it.
+  auto put = [&](std::string_view part, std::size_t width) {
+    std::memcpy(bytes + at, part.data(), width);
     at += part.size();
     bytes[at++] = '\0';  // so that "AB","C" is not "A","BC"
-  }
+  };
+  put(s.no, sizeof(student::no));
+  put(s.klass, sizeof(student::klass));
+  put(s.name, sizeof(student::name));
   std::memcpy(bytes + at, &s.begin_hour, 4);
   std::memcpy(bytes + at + 4, &s.begin_minute, 4);
   return hash(std::string_view(bytes, at + 8));
@@ -139,7 +145,7 @@ void for_each_shared_number(const Stays& stays, Each each) {
 char* Store::take(std::size_t size, std::size_t align) {
   used_ = (used_ + align - 1) / align * align;
   if (used_ + size > kBlock) {
-    blocks_.push_back(std::make_unique<char[]>(kBlock));
+    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));  // filled as it is taken
     used_ = 0;
   }
   char* at = blocks_.back().get() + used_;

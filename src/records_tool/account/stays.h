@@ -155,7 +155,8 @@ class StayBook {
   // The records from here on come from file number `file`.
   void start_file(std::uint32_t file);
   void add(const student& record);
-  // The same, with the record's number, class and name found already.
+  // The same, with the record's number, class and name found already: each
+  // at the start of its whole field.
   void add(const student& record, const std::string_view (&texts)[3]);
   // Forgets the current file's stays: it is left out.
   void drop_file();

@@ -1,6 +1,7 @@
 #include "records_tool/reading/data_file.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -74,9 +75,22 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
 }  // namespace
 
 StoredText stored_text(const unsigned char* at, std::size_t width) {
-  // One look-up a byte: the texts are short, and a call costs more.
   std::size_t length = 0;
   unsigned char seen = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time while no byte of them is a NUL or below '!' (so
+    // neither an end nor white space) and none is past ASCII; the field's
+    // widths (20, 20, 28) leave four bytes to look at one by one.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (length + 8 <= width) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, at + length, 8);
+      const std::uint64_t below = (chunk - kOnes * '!') & ~chunk & kHighs;
+      if ((below | (chunk & kHighs)) != 0) break;
+      length += 8;
+    }
+  }
+  // One look-up a byte for the rest.
   for (; length < width; ++length) {
     const unsigned char kind = kByteKinds[at[length]];
     if (kind == kEnd) break;

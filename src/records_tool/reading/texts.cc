@@ -67,10 +67,13 @@ std::size_t utf8_columns(std::string_view text) {
 void Texts::decide(std::uint32_t file, bool all_utf8, bool any_not_ascii) {
   if (decided_.size() <= file) decided_.resize(file + 1, Encoding::gbk);
   decided_[file] = all_utf8 && any_not_ascii ? Encoding::utf8 : Encoding::gbk;
+  if (all_ascii_.size() <= file) all_ascii_.resize(file + 1, false);
+  all_ascii_[file] = !any_not_ascii;
 }
 
 std::string_view Texts::decode(std::string_view stored, char* out) {
-  if (is_ascii(stored)) return stored;  // the same in every encoding: nothing to convert
+  // ASCII is the same in every encoding: nothing to convert.
+  if ((file_ < all_ascii_.size() && all_ascii_[file_]) || is_ascii(stored)) return stored;
   if (replaced_.size() <= file_) replaced_.resize(file_ + 1, 0);
   std::size_t not_counted = 0;
   std::size_t& replaced = counting_ ? replaced_[file_] : not_counted;

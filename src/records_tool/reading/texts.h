@@ -73,6 +73,7 @@ class Texts {
   GbkToUtf8& gbk_;
   std::uint32_t file_ = 0;
   std::vector<Encoding> decided_;  // per file, with --encoding=auto
+  std::vector<char> all_ascii_;    // per file: its texts need no converting
   std::vector<std::size_t> replaced_;
   bool counting_ = true;
 };

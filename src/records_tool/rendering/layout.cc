@@ -11,11 +11,13 @@ namespace labdesk::records_tool {
 Clock::Clock(std::int32_t hour, std::int32_t minute) {
   if (hour >= 0 && hour <= 99 && minute >= 0 && minute <= 59) {
     // A clock's own times, the most of them: no division loop.
-    if (hour >= 10) text_[size_++] = static_cast<char>('0' + hour / 10);
-    text_[size_++] = static_cast<char>('0' + hour % 10);
-    text_[size_++] = ':';
-    text_[size_++] = static_cast<char>('0' + minute / 10);
-    text_[size_++] = static_cast<char>('0' + minute % 10);
+    char* next = text_;
+    if (hour >= 10) *next++ = static_cast<char>('0' + hour / 10);
+    *next++ = static_cast<char>('0' + hour % 10);
+    *next++ = ':';
+    *next++ = static_cast<char>('0' + minute / 10);
+    *next++ = static_cast<char>('0' + minute % 10);
+    size_ = static_cast<std::size_t>(next - text_);
     return;
   }
   append(Decimal(hour).text());
@@ -98,23 +100,54 @@ constexpr std::array<bool, 256> kQuoted = [] {
 
 }  // namespace
 
-void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
+namespace {
+
+// What a field is written into: the output, or a text kept to be written again.
+struct Kept {
+  std::string& text;
+  void put(char c) { text += c; }
+  void put(std::string_view more) { text += more; }
+};
+
+template <typename Into>
+void put_field(Into& into, std::string_view field, bool apostrophe) {
   // A plain loop over a table: find_first_of would look each byte up in the
   // set with a call.
   bool quoted = false;
   for (char c : field) quoted |= kQuoted[static_cast<unsigned char>(c)];
   if (!quoted) {
-    if (apostrophe) out.put('\'');
-    out.put(field);
+    if (apostrophe) into.put('\'');
+    into.put(field);
     return;
   }
-  out.put('"');
-  if (apostrophe) out.put('\'');
+  into.put('"');
+  if (apostrophe) into.put('\'');
   for (char c : field) {
-    if (c == '"') out.put('"');
-    out.put(c);
+    if (c == '"') into.put('"');
+    into.put(c);
   }
-  out.put('"');
+  into.put('"');
+}
+
+bool runs_as_formula(std::string_view field) {
+  return !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
+                            field[0] == '@' || field[0] == '\t' || field[0] == '\r');
+}
+
+// Field `k` of a row of `columns`.
+template <typename Into>
+void put_cell(Into& into, Columns columns, std::size_t k, std::string_view field, bool raw) {
+  if (k < columns.size() && columns[k]->kind != Kind::text) {
+    into.put(field);  // a figure of ours: nothing to quote, nothing a formula
+    return;
+  }
+  put_field(into, field, !raw && runs_as_formula(field) && k < columns.size() && columns[k]->outside);
+}
+
+}  // namespace
+
+void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
+  put_field(out, field, apostrophe);
 }
 
 void put_csv_head(Output& out, Columns columns) {
@@ -125,20 +158,36 @@ void put_csv_head(Output& out, Columns columns) {
   out.put("\r\n");
 }
 
-void put_csv_row(Output& out, Columns columns, std::span<const Cell> cells, bool raw) {
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (k > 0) out.put(',');
-    const std::string_view field = cells[k].text;
-    if (k < columns.size() && columns[k]->kind != Kind::text) {
-      out.put(field);  // a figure of ours: nothing to quote, nothing a formula
-      continue;
-    }
-    const bool formula =
-        !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
-                           field[0] == '@' || field[0] == '\t' || field[0] == '\r');
-    put_csv_field(out, field, !raw && formula && k < columns.size() && columns[k]->outside);
+CsvRows::CsvRows(Output& out, Columns columns, bool raw)
+    : out_(out),
+      columns_(columns),
+      raw_(raw),
+      from_first_(columns.size() >= 2 && columns[0] == &column::day && columns[1] == &column::file) {}
+
+void CsvRows::put_fields(std::span<const Cell> cells, std::size_t from) {
+  for (std::size_t k = from; k < cells.size(); ++k) {
+    if (k > 0) out_.put(',');
+    put_cell(out_, columns_, k, cells[k].text, raw_);
   }
-  out.put("\r\n");
+  out_.put("\r\n");
+}
+
+void CsvRows::row(std::span<const Cell> cells) {
+  if (!from_first_ || cells.size() < 2) return put_fields(cells, 0);
+  const std::string_view day = cells[0].text, file = cells[1].text;
+  // The same texts as the last row's: the same file's day and name.
+  if (day.data() != day_.data() || day.size() != day_.size() || file.data() != file_.data() ||
+      file.size() != file_.size() || from_.empty()) {
+    from_.clear();
+    Kept kept{from_};
+    put_cell(kept, columns_, 0, day, raw_);
+    kept.put(',');
+    put_cell(kept, columns_, 1, file, raw_);
+    day_ = day;
+    file_ = file;
+  }
+  out_.put(from_);
+  put_fields(cells, 2);
 }
 
 }  // namespace labdesk::records_tool

@@ -137,8 +137,24 @@ class Table {
 void put_csv_field(Output& out, std::string_view field, bool apostrophe = false);
 // The CSV names of `columns`, then CR LF.
 void put_csv_head(Output& out, Columns columns);
-// Fields in the order of `columns`, then CR LF; a text from outside that a
-// spreadsheet would run as a formula gets a ' before it, unless `raw`.
-void put_csv_row(Output& out, Columns columns, std::span<const Cell> cells, bool raw);
+
+// CSV rows: fields in the order of `columns`, then CR LF; a text from
+// outside that a spreadsheet would run as a formula gets a ' before it,
+// unless `raw`. Rows that begin with the day and the file of the row before
+// (all of one file's rows) get those two fields as they were written then.
+class CsvRows {
+ public:
+  CsvRows(Output& out, Columns columns, bool raw);
+  void row(std::span<const Cell> cells);
+
+ private:
+  void put_fields(std::span<const Cell> cells, std::size_t from);
+  Output& out_;
+  Columns columns_;
+  bool raw_;
+  bool from_first_;                   // the columns begin with the day and the file
+  std::string_view day_, file_;       // the last row's, as given
+  std::string from_;                  // and as written
+};
 
 }  // namespace labdesk::records_tool

@@ -39,7 +39,8 @@ Listing::Listing(Output& out, Format format, Texts& texts, const Files& files)
       texts_(texts),
       files_(files),
       with_file_(files.size() > 1),
-      table_(in_table(kRecordColumns, with_file_)) {}
+      table_(in_table(kRecordColumns, with_file_)),
+      csv_(out, kRecordColumns, format == Format::csv_raw) {}
 
 void Listing::fit(std::size_t file, std::int64_t position, const student& s) {
   const RecordRow row(texts_, Shown::in_table, from_in(format_, files_, file), position, s);
@@ -58,7 +59,7 @@ void Listing::row(std::size_t file, std::int64_t position, const student& s) {
   const RecordRow row(texts_, shown_in(format_), from_in(format_, files_, file), position, s);
   const auto cells = row.cells();
   if (format_ != Format::table) {
-    put_csv_row(out_, kRecordColumns, cells, format_ == Format::csv_raw);
+    csv_.row(cells);
   } else {
     table_.put_row(out_, in_table(cells, with_file_), odd_note(row.oddities()));
   }
@@ -85,9 +86,8 @@ class RowOutput {
   void print(EachRow each_row) {
     if (format_ != Format::table) {
       put_csv_head(out_, columns_);
-      each_row([&](std::span<const Cell> cells, std::string_view = {}) {
-        put_csv_row(out_, columns_, cells, format_ == Format::csv_raw);
-      });
+      CsvRows csv(out_, columns_, format_ == Format::csv_raw);
+      each_row([&](std::span<const Cell> cells, std::string_view = {}) { csv.row(cells); });
       return;
     }
     each_row([&](std::span<const Cell> cells, std::string_view = {}) { table_.fit(cells); });

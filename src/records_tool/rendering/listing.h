@@ -37,6 +37,7 @@ class Listing {
   // A table names the file when there are several.
   bool with_file_;
   Table table_;
+  CsvRows csv_;
 };
 
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,

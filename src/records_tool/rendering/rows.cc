@@ -67,12 +67,14 @@ void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
   texts.count(false);
 }
 
-Cell file_cell(std::string_view file) {
+Cell file_cell(std::string_view file, Shown shown) {
+  if (shown != Shown::in_table) return {file, 0};
   return {file, is_ascii(file) ? file.size() : utf8_columns(file)};
 }
 
 RecordRow::RecordRow(Texts& texts, Shown shown, From from, std::int64_t position, const student& s)
     : from_(from),
+      in_table_(shown == Shown::in_table),
       position_(position),
       no_(texts, text(s.no), shown),
       klass_(texts, text(s.klass), shown),
@@ -82,12 +84,14 @@ RecordRow::RecordRow(Texts& texts, Shown shown, From from, std::int64_t position
       odd_(oddities_of(s.begin_hour, s.begin_minute, s.end_hour, s.end_minute)) {}
 
 std::array<Cell, std::size(kRecordColumns)> RecordRow::cells() const {
-  return {from_.day,    file_cell(from_.file), position_.text(), no_.cell(),      klass_.cell(),
+  const Shown shown = in_table_ ? Shown::in_table : Shown::as_stored;
+  return {from_.day,    file_cell(from_.file, shown), position_.text(), no_.cell(),      klass_.cell(),
           name_.cell(), begin_.text(),         bill_.end(),      bill_.minutes(), bill_.amount()};
 }
 
 StayRow::StayRow(Texts& texts, Shown shown, From from, const Stay& stay)
     : from_(from_file(texts, stay.file, from)),
+      in_table_(shown == Shown::in_table),
       no_(texts, stay.no(), shown),
       klass_(texts, stay.klass(), shown),
       name_(texts, stay.name(), shown),
@@ -103,7 +107,8 @@ StayRow::StayRow(Texts& texts, Shown shown, From from, const Stay& stay)
 }
 
 std::array<Cell, std::size(kStayColumns)> StayRow::cells() const {
-  return {from_.day,      file_cell(from_.file), no_.cell(),  klass_.cell(),
+  const Shown shown = in_table_ ? Shown::in_table : Shown::as_stored;
+  return {from_.day,      file_cell(from_.file, shown), no_.cell(),  klass_.cell(),
           name_.cell(),   begin_.text(),         bill_.end(), bill_.minutes(),
           bill_.amount(), copies_.text(),        status_,     Cell(ends_)};
 }

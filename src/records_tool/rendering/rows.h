@@ -63,8 +63,9 @@ class BillFigures {
   Amount amount_;
 };
 
-// A file's name as the shell gave it; shown like a stored text.
-Cell file_cell(std::string_view file);
+// A file's name as the shell gave it; shown like a stored text (measured
+// for a table only).
+Cell file_cell(std::string_view file, Shown shown = Shown::in_table);
 
 // Where a row is from: its file's day (empty when not known) and the file,
 // named as given or by its label.
@@ -81,6 +82,7 @@ class RecordRow {
 
  private:
   From from_;
+  bool in_table_;
   Decimal position_;
   ShownText no_, klass_, name_;
   Clock begin_;
@@ -99,6 +101,7 @@ class StayRow {
 
  private:
   From from_;
+  bool in_table_;
   ShownText no_, klass_, name_;
   Clock begin_;
   BillFigures bill_;
