@@ -41,12 +41,17 @@ ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
       at += c.length;
     }
     if (any) {
+      std::size_t size = 0;
       for (std::size_t at = 0; at < view_.size();) {
         const Character c = character_at(view_, at);
-        masked_ += c.control ? std::string_view("?") : view_.substr(at, c.length);
+        if (c.control) {
+          masked_[size++] = '?';
+        } else {
+          for (std::size_t k = 0; k < c.length; ++k) masked_[size++] = view_[at + k];
+        }
         at += c.length;
       }
-      view_ = masked_;
+      view_ = {masked_, size};
     }
   }
   // Only a table pads a cell to its width.

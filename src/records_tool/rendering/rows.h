@@ -36,7 +36,7 @@ class ShownText {
 
  private:
   char room_[Texts::kMaxGrowth * sizeof(student::name)];
-  std::string masked_;
+  char masked_[Texts::kMaxGrowth * sizeof(student::name)];  // never longer than what it masks
   std::string_view view_;
   std::size_t columns_ = 0;
 };
