@@ -17,6 +17,17 @@ namespace labdesk::records_tool {
 
 class HashIndex {
  public:
+  // Room for `entries` without growing, asked for before the first.
+  void reserve(std::size_t entries) {
+    std::size_t size = 1024;
+    while (size * 3 < entries * 4) size *= 2;
+    if (size > slots_.size() && count_ == 0) slots_.assign(size, 0);
+  }
+  // Forgets every entry and gives the room back.
+  void release() {
+    slots_ = {};
+    count_ = 0;
+  }
   // Forgets every entry and keeps the room.
   void clear() {
     std::fill(slots_.begin(), slots_.end(), 0);

@@ -40,6 +40,8 @@ namespace {
 // What makes a record a copy of a stay: its texts (each up to its NUL, so
 // that the bytes after it count for nothing) and its begin time. Each text
 // lies at the start of its whole field, which may be read.
+static_assert(sizeof(Stay) <= 64 || sizeof(void*) > 8);
+
 struct StayKey {
   std::string_view no, klass, name;
   std::int32_t begin_hour, begin_minute;
@@ -114,28 +116,26 @@ template <typename Stays, typename Each>
 void for_each_shared_number(const Stays& stays, Each each) {
   const KeyedHash hash;
   HashIndex index;
-  std::vector<std::uint32_t> heads, tails, sizes;
-  std::vector<std::uint32_t> next(stays.size(), UINT32_MAX);
+  index.reserve(stays.size());
+  // Each group is found by its first stay; `next` links its stays in order,
+  // and `last` (kept for the first) is where the next one goes.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> next(stays.size(), kNone), last(stays.size(), kNone);
   for (std::uint32_t k = 0; k < stays.size(); ++k) {
     const std::string_view no = stays[k].no();
-    const std::uint32_t group = index.find_or_add(
-        hash(no), [&](std::uint32_t g) { return stays[heads[g]].no() == no; },
-        [&] {
-          heads.push_back(k);
-          tails.push_back(k);
-          sizes.push_back(0);
-          return static_cast<std::uint32_t>(heads.size() - 1);
-        });
-    if (sizes[group]++ > 0) {
-      next[tails[group]] = k;
-      tails[group] = k;
+    const std::uint32_t head = index.find_or_add(
+        hash(no), [&](std::uint32_t h) { return stays[h].no() == no; }, [&] { return k; });
+    if (head != k) {
+      next[last[head] == kNone ? head : last[head]] = k;
+      last[head] = k;
     }
   }
+  index.release();
   std::vector<std::size_t> members;
-  for (std::size_t g = 0; g < heads.size(); ++g) {
-    if (sizes[g] < 2) continue;
+  for (std::uint32_t head = 0; head < stays.size(); ++head) {
+    if (next[head] == kNone || last[head] == kNone) continue;  // alone, or no group's first
     members.clear();
-    for (std::uint32_t k = heads[g]; k != UINT32_MAX; k = next[k]) members.push_back(k);
+    for (std::uint32_t k = head; k != kNone; k = next[k]) members.push_back(k);
     each(members);
   }
 }
@@ -212,7 +212,7 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   const bool first_copy = stay.copies == 0;
   if (stay.copies < UINT32_MAX) ++stay.copies;
   if (!is_billed(record.end_hour, record.end_minute)) return;
-  if (stay.end_count > 0 && stay.last().hour == record.end_hour &&
+  if (stay.has_end && stay.last().hour == record.end_hour &&
       stay.last().minute == record.end_minute) {
     return;  // the same end saved again
   }
@@ -225,18 +225,24 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
                           record.end_minute == first_record_.end_minute;
     end.inherited = same_end || (first_tail_tells_ && has_tail_of(record, first_record_));
   }
-  if (stay.end_count++ == 0) {
+  if (!stay.has_end) {
+    stay.has_end = true;
     stay.first_end = end;
     return;
   }
-  auto* more = new (store_.take(sizeof(MoreEnd), alignof(MoreEnd))) MoreEnd{end, nullptr};
-  (stay.last_end != nullptr ? stay.last_end->next : stay.more_ends) = more;
-  stay.last_end = more;
+  auto* more = new (store_.take(sizeof(MoreEnd), alignof(MoreEnd))) MoreEnd{end};
+  if (stay.more_ends == nullptr) {
+    stay.more_ends = more;
+  } else {
+    stay.more_ends->last->next = more;
+  }
+  stay.more_ends->last = more;
 }
 
 void StayBook::finish_file() {
   if (!pending_) return;
   pending_ = false;
+  index_.release();  // the room the grouping below takes
   const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
   // An inherited end before the begin is certainly none of the stay's.
   for (Stay& stay : file) {

@@ -65,6 +65,7 @@ enum Doubt : std::uint8_t {
 struct MoreEnd {
   End end;
   MoreEnd* next = nullptr;
+  MoreEnd* last = nullptr;  // in the first of them: the last, where the next goes
 };
 
 // A stay's ends in file order: its own first, then the rest.
@@ -101,20 +102,19 @@ class Ends {
 };
 
 // One stay: its texts (kept once, in the book's store), its begin, the end
-// that counts and what its copies carried.
+// that counts and what its copies carried: 64 bytes.
 struct Stay {
   const char* texts = nullptr;  // number, class and name, one after the other
   std::uint8_t no_size = 0, klass_size = 0, name_size = 0;
   Status status = Status::unbilled;
   std::uint8_t doubts = 0;
+  bool has_end = false;    // first_end holds one
   std::uint32_t file = 0;  // which of the files given
   std::int32_t begin_hour_ = 0, begin_minute_ = 0;
   std::int32_t end_hour = 0, end_minute = 0;  // the end that counts
   std::uint32_t copies = 0;
-  std::uint32_t end_count = 0;
   End first_end{};
   MoreEnd* more_ends = nullptr;
-  MoreEnd* last_end = nullptr;
 
   std::string_view no() const { return {texts, no_size}; }
   std::string_view klass() const { return {texts + no_size, klass_size}; }
@@ -125,12 +125,12 @@ struct Stay {
   bool counted() const { return status != Status::odd; }
   std::int64_t minutes() const;
   Oddities oddities() const;
-  Ends ends() { return {end_count > 0 ? &first_end : nullptr, more_ends}; }
+  Ends ends() { return {has_end ? &first_end : nullptr, more_ends}; }
   Ends ends() const {
     auto* self = const_cast<Stay*>(this);  // the view lends no way to change a const stay's ends
-    return {end_count > 0 ? &self->first_end : nullptr, more_ends};
+    return {has_end ? &self->first_end : nullptr, more_ends};
   }
-  End& last() { return last_end != nullptr ? last_end->end : first_end; }
+  End& last() { return more_ends != nullptr ? more_ends->last->end : first_end; }
 };
 
 // Bytes handed out in blocks that never move, so that what points into them
