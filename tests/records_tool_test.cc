@@ -171,8 +171,8 @@ TEST(Stays, CopiesJoinIntoStays) {
       EXPECT_EQ(got.no(), want.no);
       EXPECT_EQ(status_name(got.status), status_name(want.status));
       if (want.end_hour != 0 || want.end_minute != 0) {  // a stay with an end that counts
-        EXPECT_EQ(got.end_hour, want.end_hour);
-        EXPECT_EQ(got.end_minute, want.end_minute);
+        EXPECT_EQ(got.end_hour(), want.end_hour);
+        EXPECT_EQ(got.end_minute(), want.end_minute);
         EXPECT_EQ(got.minutes(), want.minutes);
       }
       EXPECT_EQ(got.copies, want.copies);

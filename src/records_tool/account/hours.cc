@@ -11,7 +11,7 @@ void Hours::add(const Stay& stay) {
     ++unbilled[static_cast<std::size_t>(begin / 60)];
     return;
   }
-  const std::int64_t end = std::int64_t{stay.end_hour} * 60 + stay.end_minute;
+  const std::int64_t end = std::int64_t{stay.end_hour()} * 60 + stay.end_minute();
   // In the room during [hour:00, hour+1:00) when it began before the hour
   // ended and ended after the hour began.
   for (std::int64_t hour = begin / 60; hour < 24 && (hour == begin / 60 || hour * 60 < end);

@@ -26,13 +26,21 @@ std::string_view status_name(Status status) {
   return "";
 }
 
+End Stay::counted_end() const {
+  End counted{0, 0};
+  for (const End& end : ends()) {
+    if (!end.dropped) counted = end;
+  }
+  return counted;
+}
+
 std::int64_t Stay::minutes() const {
-  return minutes_between(begin_hour_, begin_minute_, end_hour, end_minute);
+  return minutes_between(begin_hour_, begin_minute_, end_hour(), end_minute());
 }
 
 Oddities Stay::oddities() const {
   // The end that counts; 0:00 when there is none.
-  return oddities_of(begin_hour_, begin_minute_, end_hour, end_minute);
+  return oddities_of(begin_hour_, begin_minute_, end_hour(), end_minute());
 }
 
 namespace {
@@ -40,7 +48,7 @@ namespace {
 // What makes a record a copy of a stay: its texts (each up to its NUL, so
 // that the bytes after it count for nothing) and its begin time. Each text
 // lies at the start of its whole field, which may be read.
-static_assert(sizeof(Stay) <= 64 || sizeof(void*) > 8);
+static_assert(sizeof(Stay) <= 56 || sizeof(void*) > 8);
 
 struct StayKey {
   std::string_view no, klass, name;
@@ -114,29 +122,58 @@ bool tail_is_zero(const char* field, std::size_t width) {
 // million stays are grouped in one pass, with no allocation per number.
 template <typename Stays, typename Each>
 void for_each_shared_number(const Stays& stays, Each each) {
+  // The stays sorted by a keyed hash of their number (then by the number,
+  // for the rare two that share a hash, then in order): eight bytes a stay,
+  // and the same time whatever the numbers, as no file can know the key.
   const KeyedHash hash;
-  HashIndex index;
-  index.reserve(stays.size());
-  // Each group is found by its first stay; `next` links its stays in order,
-  // and `last` (kept for the first) is where the next one goes.
-  constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> next(stays.size(), kNone), last(stays.size(), kNone);
+  struct Entry {
+    std::uint32_t hash, stay;
+  };
+  std::vector<Entry> entries(stays.size());
   for (std::uint32_t k = 0; k < stays.size(); ++k) {
-    const std::string_view no = stays[k].no();
-    const std::uint32_t head = index.find_or_add(
-        hash(no), [&](std::uint32_t h) { return stays[h].no() == no; }, [&] { return k; });
-    if (head != k) {
-      next[last[head] == kNone ? head : last[head]] = k;
-      last[head] = k;
+    entries[k] = {static_cast<std::uint32_t>(hash(stays[k].no()) >> 32), k};
+  }
+  {
+    // A radix sort, a byte of the hash a pass: it keeps the stays of one
+    // hash in order, and takes the same time however the hashes fall.
+    std::vector<Entry> sorted(entries.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+      std::size_t starts[257] = {};
+      for (const Entry& e : entries) ++starts[((e.hash >> shift) & 0xFF) + 1];
+      for (std::size_t b = 1; b < 257; ++b) starts[b] += starts[b - 1];
+      for (const Entry& e : entries) sorted[starts[(e.hash >> shift) & 0xFF]++] = e;
+      entries.swap(sorted);
     }
   }
-  index.release();
+  // Two numbers of one hash, which is rare, are parted by the number.
+  for (std::size_t from = 0; from < entries.size();) {
+    std::size_t to = from + 1;
+    bool mixed = false;
+    for (; to < entries.size() && entries[to].hash == entries[from].hash; ++to) {
+      mixed = mixed || stays[entries[to].stay].no() != stays[entries[from].stay].no();
+    }
+    if (mixed) {
+      std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
+                       entries.begin() + static_cast<std::ptrdiff_t>(to),
+                       [&](const Entry& a, const Entry& b) {
+                         return stays[a.stay].no() < stays[b.stay].no();
+                       });
+    }
+    from = to;
+  }
   std::vector<std::size_t> members;
-  for (std::uint32_t head = 0; head < stays.size(); ++head) {
-    if (next[head] == kNone || last[head] == kNone) continue;  // alone, or no group's first
-    members.clear();
-    for (std::uint32_t k = head; k != kNone; k = next[k]) members.push_back(k);
-    each(members);
+  for (std::size_t from = 0; from < entries.size();) {
+    std::size_t to = from + 1;
+    while (to < entries.size() && entries[to].hash == entries[from].hash &&
+           stays[entries[to].stay].no() == stays[entries[from].stay].no()) {
+      ++to;
+    }
+    if (to - from >= 2) {
+      members.clear();
+      for (std::size_t k = from; k < to; ++k) members.push_back(entries[k].stay);
+      each(members);
+    }
+    from = to;
   }
 }
 
@@ -298,17 +335,16 @@ void StayBook::finish_file() {
   for (Stay& stay : file) {
     int kept = 0;
     bool moved = false, inherited = false;
+    const End* last = nullptr;
     for (const End& end : stay.ends()) {
       if (end.dropped) {
         (end.inherited ? inherited : moved) = true;
         continue;
       }
-      if (kept == 0 || end.hour != stay.end_hour || end.minute != stay.end_minute) ++kept;
-      stay.end_hour = end.hour;
-      stay.end_minute = end.minute;
+      if (kept == 0 || end.hour != last->hour || end.minute != last->minute) ++kept;
+      last = &end;
     }
     if (kept == 0) {
-      stay.end_hour = stay.end_minute = 0;
       stay.status = inherited ? Status::inherited : Status::unbilled;
       if (moved) stay.doubts |= kOnlyEndMoved;
     } else {
@@ -419,7 +455,7 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays,
   auto from = [](const Stay& s) { return minute_of_day(s.begin_hour(), s.begin_minute()); };
   // In the room from the begin to the end (to the begin, with no bill).
   auto to = [&](const Stay& s) {
-    return s.billed() ? minute_of_day(s.end_hour, s.end_minute) : from(s);
+    return s.billed() ? minute_of_day(s.end_hour(), s.end_minute()) : from(s);
   };
   auto pair_of = [&](std::size_t x, std::size_t y) -> std::optional<Attention::Kind> {
     const Stay& a = stays[x];

@@ -102,7 +102,7 @@ class Ends {
 };
 
 // One stay: its texts (kept once, in the book's store), its begin, the end
-// that counts and what its copies carried: 64 bytes.
+// that counts and what its copies carried: 56 bytes.
 struct Stay {
   const char* texts = nullptr;  // number, class and name, one after the other
   std::uint8_t no_size = 0, klass_size = 0, name_size = 0;
@@ -111,7 +111,6 @@ struct Stay {
   bool has_end = false;    // first_end holds one
   std::uint32_t file = 0;  // which of the files given
   std::int32_t begin_hour_ = 0, begin_minute_ = 0;
-  std::int32_t end_hour = 0, end_minute = 0;  // the end that counts
   std::uint32_t copies = 0;
   End first_end{};
   MoreEnd* more_ends = nullptr;
@@ -121,6 +120,11 @@ struct Stay {
   std::string_view name() const { return {texts + no_size + klass_size, name_size}; }
   std::int32_t begin_hour() const { return begin_hour_; }
   std::int32_t begin_minute() const { return begin_minute_; }
+  // The end that counts: the last one kept (0:00 for none), once the
+  // stay's file is in.
+  End counted_end() const;
+  std::int32_t end_hour() const { return counted_end().hour; }
+  std::int32_t end_minute() const { return counted_end().minute; }
   bool billed() const { return status == Status::billed || status == Status::rebilled; }
   bool counted() const { return status != Status::odd; }
   std::int64_t minutes() const;

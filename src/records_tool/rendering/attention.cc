@@ -76,8 +76,8 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
     std::string line = who(stay, texts, files);
     switch (a.kind) {
       case Attention::odd:
-        if (stay.end_hour != 0 || stay.end_minute != 0) {
-          line += " to " + clock(stay.end_hour, stay.end_minute);
+        if (stay.end_hour() != 0 || stay.end_minute() != 0) {
+          line += " to " + clock(stay.end_hour(), stay.end_minute());
         }
         line += ": odd times (" + odd_text(stay.oddities()) + "); counted in no sum";
         break;

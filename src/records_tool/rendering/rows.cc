@@ -101,7 +101,7 @@ StayRow::StayRow(Texts& texts, Shown shown, From from, const Stay& stay)
       klass_(texts, stay.klass(), shown),
       name_(texts, stay.name(), shown),
       begin_(stay.begin_hour(), stay.begin_minute()),
-      bill_(stay.billed(), stay.end_hour, stay.end_minute, stay.minutes()),
+      bill_(stay.billed(), stay.end_hour(), stay.end_minute(), stay.minutes()),
       copies_(stay.copies),
       status_(status_name(stay.status)),
       odd_(stay.oddities()) {
