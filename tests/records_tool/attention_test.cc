@@ -80,9 +80,9 @@ TEST(Attention, ANumbersManyStaysAreSaidOfOnce) {
   EXPECT_EQ(lines_of(records),
             std::vector<std::string>{"f: A1: 10 stays of this number, some likely one visit; the first: "
                                      "CS1 Zoe, 8:00; CS1 Zoey, 8:00; CS1 Zo, 8:00; and 7 more"});
-  // As many with nothing in common are plain.
+  // As many one after the other, each sitting down as the last leaves, are plain.
   records = {kEarlier};
-  for (int k = 0; k < 10; ++k) records.push_back({"A1", "CS1", "Zoe", 8 + k, 0, 8 + k, 30});
+  for (int k = 0; k < 10; ++k) records.push_back({"A1", "CS1", "Zoe", 8 + k, 0, 9 + k, 0});
   EXPECT_EQ(lines_of(records), std::vector<std::string>{});
 }
 
