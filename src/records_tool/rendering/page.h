@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "console/streams.h"
+#include "records/charge.h"
 #include "records/decimal.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 
-inline constexpr char kYuan[] = "\xC2\xA5";  // U+00A5, the yuan sign
+inline constexpr const char* kYuan = kYuanSign;
 
 // Writes `text` with & < > " and ' as HTML's entities.
 void put_escaped(Output& out, std::string_view text);

@@ -95,8 +95,8 @@ void day_table(Html& html, const Files& files, const Summary& summary,
   html.cell(quotient_text(total.billed, days, 1), true);
   html.cell(quotient_text(total.unbilled, days, 1), true);
   html.cell(quotient_text(total.minutes, days, 1), true);
-  // Money is a tenth of a yuan a minute: the average in fen is minutes * 10 / days.
-  html.cell(kYuan + quotient_text(total.minutes, days * 10, 2), true);
+  // The average in yuan, to the fen.
+  html.cell(kYuan + quotient_text(total.minutes, days * kMinutesPerYuan, 2), true);
   html.cell("");
   html.raw("</tr>\n");
   html.close_table();
@@ -357,7 +357,9 @@ void title_section(Html& html, const Files& files, std::string_view made) {
   html.text(made);
   html.raw(". Money is in yuan (");
   html.text(kYuan);
-  html.raw("), at 0.1 a minute.</p>\n<p>From ");
+  html.raw("), at ");
+  html.raw(kRateText);
+  html.raw(" a minute.</p>\n<p>From ");
   for (std::size_t k = 0; k < files.size(); ++k) {
     if (k > 0) html.raw(", ");
     html.raw("<code>");

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/charge.h"
 #include "records_tool/account/hours.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/rows.h"
@@ -53,10 +54,10 @@ class Sheet {
     keep(worksheet_write_number(sheet_, row_, column_++, static_cast<double>(value),
                                 formats_.count));
   }
-  // Money is a tenth of a yuan a minute.
   void money(std::int64_t minutes) {
     if (!ready()) return;
-    keep(worksheet_write_number(sheet_, row_, column_++, static_cast<double>(minutes) / 10,
+    keep(worksheet_write_number(sheet_, row_, column_++,
+                                static_cast<double>(minutes) / kMinutesPerYuan,
                                 formats_.money));
   }
   void share(std::int64_t part, std::int64_t whole) {
@@ -132,7 +133,8 @@ bool write_workbook(const std::string& path, Texts& texts, const Account& accoun
   formats.count = workbook_add_format(book);
   format_set_num_format(formats.count, "0");
   formats.money = workbook_add_format(book);
-  format_set_num_format(formats.money, "\"\xC2\xA5\"#,##0.00");
+  const std::string money_format = std::string("\"") + kYuanSign + "\"#,##0.00";
+  format_set_num_format(formats.money, money_format.c_str());
   formats.share = workbook_add_format(book);
   format_set_num_format(formats.share, "0.0%");
   formats.date = workbook_add_format(book);
