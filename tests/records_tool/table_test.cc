@@ -14,6 +14,19 @@
 namespace labdesk::records_tool {
 namespace {
 
+TEST(Clock, ATimeAsHMm) {
+  const struct {
+    std::int32_t hour, minute;
+    const char* shown;
+  } cases[] = {{8, 9, "8:09"},    {0, 0, "0:00"},     {23, 59, "23:59"}, {99, 5, "99:05"},
+               {100, 9, "100:09"}, {7, 60, "7:60"},    {-1, 5, "-1:05"},  {-3, -5, "-3:-5"},
+               {2147483647, 10, "2147483647:10"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(Clock(c.hour, c.minute).text(), c.shown);
+  }
+}
+
 TEST(Table, ColumnsPadByWhatATerminalShows) {
   static constexpr Column kNarrow{"N", "n", Kind::text};
   static constexpr Column kCount{"C", "c", Kind::count};
