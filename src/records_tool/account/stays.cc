@@ -223,10 +223,11 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
         Stay stay;
         const std::string_view no = key.no, klass = key.klass, name = key.name;
         char* kept = store_.take(no.size() + klass.size() + name.size());
-        // Byte by byte: a text may be empty, and an empty view may have no data.
         char* next = kept;
         for (std::string_view part : {no, klass, name}) {
-          for (char c : part) *next++ = c;
+          if (part.empty()) continue;  // an empty view may have no data at all
+          std::memcpy(next, part.data(), part.size());
+          next += part.size();
         }
         stay.texts = kept;
         stay.no_size = static_cast<std::uint8_t>(no.size());

@@ -71,9 +71,7 @@ void Texts::decide(std::uint32_t file, bool all_utf8, bool any_not_ascii) {
   all_ascii_[file] = !any_not_ascii;
 }
 
-std::string_view Texts::decode(std::string_view stored, char* out) {
-  // ASCII is the same in every encoding: nothing to convert.
-  if ((file_ < all_ascii_.size() && all_ascii_[file_]) || is_ascii(stored)) return stored;
+std::string_view Texts::convert(std::string_view stored, char* out) {
   if (replaced_.size() <= file_) replaced_.resize(file_ + 1, 0);
   std::size_t not_counted = 0;
   std::size_t& replaced = counting_ ? replaced_[file_] : not_counted;

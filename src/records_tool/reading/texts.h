@@ -50,11 +50,21 @@ class Texts {
   // 陆伟 among them: only the rest of its file tells.)
   void decide(std::uint32_t file, bool all_utf8, bool any_not_ascii);
   // The texts decoded from now on are those of file number `file`.
-  void use_file(std::uint32_t file) { file_ = file; }
+  void use_file(std::uint32_t file) {
+    file_ = file;
+    file_ascii_ = file < all_ascii_.size() && all_ascii_[file] != 0;
+  }
 
   // The text of a stored field as shown, written into `out` (kMaxGrowth bytes
   // for each stored byte) unless it is shown as stored.
-  std::string_view decode(std::string_view stored, char* out);
+  std::string_view decode(std::string_view stored, char* out) {
+    // ASCII is the same in every encoding: nothing to convert.
+    if (file_ascii_ || is_ascii(stored)) return stored;
+    return convert(stored, out);
+  }
+
+  // Whether every text of the file in use is ASCII.
+  bool file_is_ascii() const { return file_ascii_; }
 
   // The columns `shown` (what decode gave) takes on a terminal.
   std::size_t columns(std::string_view shown) const;
@@ -69,11 +79,14 @@ class Texts {
   void count(bool counting) { counting_ = counting; }
 
  private:
+  std::string_view convert(std::string_view stored, char* out);
+
   Encoding encoding_;
   GbkToUtf8& gbk_;
   std::uint32_t file_ = 0;
   std::vector<Encoding> decided_;  // per file, with --encoding=auto
   std::vector<char> all_ascii_;    // per file: its texts need no converting
+  bool file_ascii_ = false;        // and so for the file in use
   std::vector<std::size_t> replaced_;
   bool counting_ = true;
 };

@@ -8,18 +8,7 @@
 
 namespace labdesk::records_tool {
 
-Clock::Clock(std::int32_t hour, std::int32_t minute) {
-  if (hour >= 0 && hour <= 99 && minute >= 0 && minute <= 59) {
-    // A clock's own times, the most of them: no division loop.
-    char* next = text_;
-    if (hour >= 10) *next++ = static_cast<char>('0' + hour / 10);
-    *next++ = static_cast<char>('0' + hour % 10);
-    *next++ = ':';
-    *next++ = static_cast<char>('0' + minute / 10);
-    *next++ = static_cast<char>('0' + minute % 10);
-    size_ = static_cast<std::size_t>(next - text_);
-    return;
-  }
+void Clock::any_time(std::int32_t hour, std::int32_t minute) {
   append(Decimal(hour).text());
   text_[size_++] = ':';
   if (minute >= 0 && minute <= 9) text_[size_++] = '0';

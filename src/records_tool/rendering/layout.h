@@ -17,10 +17,24 @@ namespace labdesk::records_tool {
 // A time as H:MM ("9:05", "23:59"); minutes outside 0-9 are printed as they are.
 class Clock {
  public:
-  Clock(std::int32_t hour, std::int32_t minute);
+  Clock(std::int32_t hour, std::int32_t minute) {
+    if (hour >= 0 && hour <= 99 && minute >= 0 && minute <= 59) {
+      // A clock's own times, the most of them: no division loop.
+      char* next = text_;
+      if (hour >= 10) *next++ = static_cast<char>('0' + hour / 10);
+      *next++ = static_cast<char>('0' + hour % 10);
+      *next++ = ':';
+      *next++ = static_cast<char>('0' + minute / 10);
+      *next++ = static_cast<char>('0' + minute % 10);
+      size_ = static_cast<std::size_t>(next - text_);
+    } else {
+      any_time(hour, minute);
+    }
+  }
   std::string_view text() const { return {text_, size_}; }
 
  private:
+  void any_time(std::int32_t hour, std::int32_t minute);
   void append(std::string_view part);
   char text_[24];
   std::size_t size_ = 0;

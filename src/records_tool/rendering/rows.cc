@@ -61,6 +61,8 @@ ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
 void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
   for (const Stay& stay : stays) {
     // An ASCII text converts whole; the stay's texts lie side by side.
+    texts.use_file(stay.file);
+    if (texts.file_is_ascii()) continue;
     if (is_ascii({stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size})) {
       continue;
     }
