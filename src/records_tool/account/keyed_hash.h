@@ -33,9 +33,25 @@ class KeyedHash {
       s.take(m);
     }
     std::uint64_t last = std::uint64_t{bytes.size() & 0xff} << 56;
-    for (std::size_t k = whole; k < bytes.size(); ++k) {
-      last |= std::uint64_t{static_cast<unsigned char>(bytes[k])} << (8 * (k - whole));
+    // The last bytes, four, two and one at a time, in the order of the blocks.
+    const char* rest = bytes.data() + whole;
+    const std::size_t left = bytes.size() - whole;
+    int shift = 0;
+    if (left & 4) {
+      std::uint32_t four;
+      std::memcpy(&four, rest, 4);
+      last |= std::uint64_t{four};
+      rest += 4;
+      shift = 32;
     }
+    if (left & 2) {
+      std::uint16_t two;
+      std::memcpy(&two, rest, 2);
+      last |= std::uint64_t{two} << shift;
+      rest += 2;
+      shift += 16;
+    }
+    if (left & 1) last |= std::uint64_t{static_cast<unsigned char>(*rest)} << shift;
     s.take(last);
     s.v2 ^= 0xff;
     s.round();

@@ -351,7 +351,12 @@ void StayBook::finish_file() {
     } else {
       stay.status = kept == 1 ? Status::billed : Status::rebilled;
     }
-    if (stay.oddities().any()) stay.status = Status::odd;
+    // The times of its begin and of the end that counts.
+    if (oddities_of(stay.begin_hour(), stay.begin_minute(), last ? last->hour : 0,
+                    last ? last->minute : 0)
+            .any()) {
+      stay.status = Status::odd;
+    }
   }
 }
 

@@ -58,7 +58,10 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   std::vector<bool> said(files.size(), false);
   for (const Stay& stay : stays) {
     if (said[stay.file]) continue;
-    if (const Oddities odd = stay.oddities(); odd.hour || odd.minute) continue;
+    // (Only an odd stay has times no clock shows.)
+    if (stay.status == Status::odd) {
+      if (const Oddities odd = stay.oddities(); odd.hour || odd.minute) continue;
+    }
     const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
     std::int64_t& last = latest[stay.file];
     if (last >= 0 && begin < last - kFallBack) {
