@@ -72,9 +72,8 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
   return kinds;
 }();
 
-}  // namespace
-
-StoredText stored_text(const unsigned char* at, std::size_t width) {
+// stored_text(), inlined into the first reading's loop.
+StoredText text_of(const unsigned char* at, std::size_t width) {
   std::size_t length = 0;
   unsigned char seen = 0;
   if constexpr (std::endian::native == std::endian::little) {
@@ -109,6 +108,10 @@ StoredText stored_text(const unsigned char* at, std::size_t width) {
           (seen & kNotAscii) == 0};
 }
 
+}  // namespace
+
+StoredText stored_text(const unsigned char* at, std::size_t width) { return text_of(at, width); }
+
 bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3]) {
   ++records;
   bool words = true;
@@ -117,7 +120,7 @@ bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3
       {stored_at::klass, sizeof(student::klass)},
       {stored_at::name, sizeof(student::name)}};
   for (std::size_t k = 0; k < 3; ++k) {
-    const StoredText t = stored_text(stored + kFields[k].first, kFields[k].second);
+    const StoredText t = text_of(stored + kFields[k].first, kFields[k].second);
     texts[k] = t.text;
     words = words && t.word;
     if (t.ascii) continue;  // ASCII is UTF-8 and GBK alike, and tells nothing
