@@ -109,7 +109,7 @@ constexpr Way kWays[] = {
     {Mode::list, Reads::listing, kStaysOnly, render_nothing},
     {Mode::stays, Reads::account, kStaysOnly, render_stays},
     {Mode::summary, Reads::account, kSums, render_summary},
-    {Mode::report, Reads::account, kSums | kHours | kAttention, render_report},
+    {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
     {Mode::workbook, Reads::account, kSums | kHours, render_workbook},
     {Mode::check, Reads::check, kAttention, render_attention},
 };

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "records/charge.h"
@@ -21,7 +19,6 @@ namespace labdesk::records_tool {
 
 namespace {
 
-constexpr std::size_t kTopStudents = 10;
 constexpr std::size_t kBarsMost = 25;
 
 constexpr std::string_view kStyle =
@@ -64,9 +61,8 @@ void totals_cells(Html& html, const Totals& totals) {
 }
 
 void day_table(Html& html, const Files& files, const Summary& summary,
-               const std::vector<Hours>& hours) {
+               const std::vector<Hours>& hours, const Hours& all) {
   html.open_table("days", with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}}));
-  Hours all;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const Totals& day = summary.per_file[k];
     html.raw("<tr>");
@@ -75,11 +71,6 @@ void day_table(Html& html, const Files& files, const Summary& summary,
     totals_cells(html, day);
     html.cell(hour_text(hours[k].busiest()), true);
     html.raw("</tr>\n");
-    for (int hour = 0; hour < 24; ++hour) {
-      const auto h = static_cast<std::size_t>(hour);
-      all.billed[h] += hours[k].billed[h];
-      all.unbilled[h] += hours[k].unbilled[h];
-    }
   }
   const Totals& total = summary.total;
   const auto days = static_cast<std::int64_t>(files.size());
@@ -271,8 +262,6 @@ void subtotal_row(Html& html, std::string_view label, const Totals& day) {
   html.raw("<td></td></tr>\n");
 }
 
-bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); }
-
 // Where every stay can be seen when the page does not list them all.
 constexpr std::string_view kWhereEveryStayIs =
     "<code>labdesk-records --stays</code> lists every stay, <code>--stays --csv</code> "
@@ -280,28 +269,6 @@ constexpr std::string_view kWhereEveryStayIs =
     "Stays sheet.";
 
 // ---- The students ----------------------------------------------------------------
-
-struct UnbilledStudent {
-  const Stay* head;
-  std::int64_t stays = 0;
-  std::vector<std::uint32_t> files;  // the days, each once, in order
-};
-
-std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
-  std::vector<UnbilledStudent> students;
-  std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
-  for (const Stay& stay : stays) {
-    if (!no_saved_bill(stay)) continue;
-    auto [at, added] = index.try_emplace({stay.no(), stay.name()}, students.size());
-    if (added) students.push_back({&stay, 0, {}});
-    UnbilledStudent& student = students[at->second];
-    ++student.stays;
-    if (student.files.empty() || student.files.back() != stay.file) {
-      student.files.push_back(stay.file);
-    }
-  }
-  return students;
-}
 
 // Says how many of a list were left out, and `where` they all are.
 void more_than_shown(Html& html, std::size_t all, std::size_t shown,
@@ -320,6 +287,7 @@ struct Page {
   const Files& files;
   const Summary& summary;
   const std::vector<Hours>& hours;
+  const Account& whole;
 };
 
 // The page's head, its title and what it is made from.
@@ -417,7 +385,7 @@ void day_section(Html& html, const Page& account) {
   const Files& files = account.files;
   const Summary& summary = account.summary;
   html.raw("<h2>Per day</h2>\n");
-  day_table(html, files, summary, account.hours);
+  day_table(html, files, summary, account.hours, account.whole.all_hours);
   std::vector<Bar> money_by_day, minutes_by_day;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const std::int64_t minutes = summary.per_file[k].minutes;
@@ -476,18 +444,8 @@ void student_cells(Html& html, const Stay& head) {
 void student_section(Html& html, const Page& account) {
   const Files& files = account.files;
   html.raw("<h2>Per student</h2>\n");
-  // Money is 0.1 a minute, so the most minutes are the most money too.
-  std::vector<const Group*> top;
-  for (const Group& group : account.summary.students) {
-    if (group.totals.minutes > 0) top.push_back(&group);
-  }
-  const std::size_t shown = std::min(top.size(), kTopStudents);
-  std::partial_sort(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(shown), top.end(),
-                    [](const Group* a, const Group* b) {
-                      // A tie goes to the student who came first.
-                      return std::tuple{a->totals.minutes, a->totals.billed, b} >
-                             std::tuple{b->totals.minutes, b->totals.billed, a};
-                    });
+  const std::vector<const Group*>& top = account.whole.top_students;
+  const std::size_t shown = top.size();
   html.raw("<h3>The most minutes, and so the most money</h3>\n");
   static constexpr PageColumn kTopColumns[] = {{"No"},          {"Name"},          {"Class"},
                                                {"Stays", true}, {"Minutes", true}, {"Money", true}};
@@ -503,7 +461,7 @@ void student_section(Html& html, const Page& account) {
   }
   html.close_table();
 
-  const std::vector<UnbilledStudent> unbilled = unbilled_students(account.stays);
+  const std::vector<UnbilledStudent>& unbilled = account.whole.unbilled;
   html.raw("<h3>Everyone with a stay with no saved bill</h3>\n");
   static constexpr PageColumn kUnbilledColumns[] = {
       {"No"}, {"Name"}, {"Class"}, {"Stays with no saved bill", true}, {"Days"}};
@@ -573,7 +531,7 @@ void write_report(Output& out, Texts& texts, const Account& whole, const Files& 
                   const std::vector<std::string>& attention, std::string_view made) {
   Html html(out, texts);
   const Summary& summary = whole.summary;
-  const Page account{whole.stays, files, summary, whole.hours};
+  const Page account{whole.stays, files, summary, whole.hours, whole};
   title_section(html, files, made);
   attention_section(html, attention);
   totals_section(html, summary.total);
