@@ -15,6 +15,7 @@
 
 #include "console/streams.h"
 #include "faults.h"
+#include "record_builder.h"
 #include "records/session.h"
 #include "scratch_dir.h"
 
@@ -22,21 +23,10 @@ namespace labdesk {
 namespace {
 
 student make(const char* no, std::int32_t begin_hour, std::int32_t end_minute) {
-  student s{};
-  std::strncpy(s.no, no, sizeof s.no - 1);
-  std::memcpy(s.klass, "CS1", 4);
-  std::memcpy(s.name, "Zoe", 4);
-  s.begin_hour = begin_hour;
-  s.begin_minute = 30;
-  s.end_minute = end_minute;
-  return s;
+  return made::record_of({no, "CS1", "Zoe", begin_hour, 30, 0, end_minute});
 }
 
-std::string stored(const student& s) {
-  unsigned char bytes[kRecordSize];
-  encode(s, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), kRecordSize);
-}
+using made::stored;
 
 void write_data_file(const std::string& bytes) {
   std::ofstream(kDataFile, std::ios::binary | std::ios::trunc) << bytes;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "record_builder.h"
+
 namespace labdesk {
 namespace {
 
@@ -34,12 +36,7 @@ class Pipe {
 };
 
 std::string stored(const char* no, std::int32_t begin_hour) {
-  student s{};
-  std::snprintf(s.no, sizeof s.no, "%s", no);
-  s.begin_hour = begin_hour;
-  unsigned char bytes[kRecordSize];
-  encode(s, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), kRecordSize);
+  return made::stored(made::record_of({no, "", "", begin_hour}));
 }
 
 TEST(RecordStream, JoinsRecordsSplitAcrossReadsAndNamesATornTail) {

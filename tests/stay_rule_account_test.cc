@@ -16,7 +16,7 @@
 #include "records/datafile.h"
 #include "records/session.h"
 #include "records/stay_rule.h"
-#include "records_tool/stays.h"
+#include "records_tool/account/stays.h"
 #include "scratch_dir.h"
 
 namespace labdesk {

@@ -39,6 +39,14 @@ struct Oddities {
 Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
                      std::int32_t end_minute);
 
+// The rate, as the owner's account states it: a tenth of a yuan a minute,
+// so that money is kept as minutes and `kMinutesPerYuan` of them make a
+// yuan. The account shows the yuan sign in UTF-8 (U+00A5); the desk writes
+// its own, the full-width sign of its console.
+inline constexpr std::string_view kRateText = "0.1";
+inline constexpr std::int64_t kMinutesPerYuan = 10;
+inline constexpr char kYuanSign[] = "\xC2\xA5";
+
 // What `minutes` cost at 0.1 per minute, exact to the last digit and with two
 // decimals: "15.50", "-0.10", "0.00".
 class Amount {

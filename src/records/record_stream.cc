@@ -7,6 +7,20 @@
 namespace labdesk {
 
 RecordStream::Next RecordStream::next(student& s) {
+  if (memory_ != nullptr) {
+    // A file in memory is decoded where it lies.
+    if (limit_ - read_ < static_cast<std::int64_t>(kRecordSize)) {
+      if (read_ == limit_) return Next::end;
+      next_ = 0;
+      end_ = static_cast<std::size_t>(limit_ - read_);
+      return Next::torn;
+    }
+    last_ = reinterpret_cast<const unsigned char*>(memory_ + read_);
+    s = decode(last_);
+    read_ += static_cast<std::int64_t>(kRecordSize);
+    offset_ += static_cast<std::int64_t>(kRecordSize);
+    return Next::record;
+  }
   while (end_ - next_ < kRecordSize) {
     // Keep the piece of a record at the start and fill up behind it.
     std::memmove(buffer_, buffer_ + next_, end_ - next_);

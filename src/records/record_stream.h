@@ -31,6 +31,10 @@ class RecordStream {
   RecordStream& operator=(const RecordStream&) = delete;
 
   Next next(student& s);
+  // The stored bytes of the record next() gave last.
+  const unsigned char* stored() const {
+    return memory_ != nullptr ? last_ : buffer_ + next_ - kRecordSize;
+  }
 
   // Where the record next() will give starts; after torn, where the piece starts.
   std::int64_t offset() const { return offset_; }
@@ -42,6 +46,7 @@ class RecordStream {
   int fd_;
   std::int64_t limit_;
   const char* memory_ = nullptr;
+  const unsigned char* last_ = nullptr;  // in memory: the record given last
   int error_ = 0;
   std::int64_t offset_ = 0;  // of buffer_[next_] in the file
   std::int64_t read_ = 0;    // bytes read from the file so far

@@ -28,6 +28,12 @@ class Messages {
   Output out_;
 };
 
+// A message of labdesk-records' own on standard error, after its name.
+class Complaint : public Messages {
+ public:
+  Complaint() : Messages(2) { *this << "labdesk-records: "; }
+};
+
 // A file as the messages name it: "-" is standard input.
 inline std::string_view name_of(std::string_view file) {
   return file == "-" ? "standard input" : file;

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "labdesk_version.h"
+#include "records/charge.h"
 #include "records/datafile.h"
 #include "records_tool/messages.h"
 
@@ -166,7 +167,7 @@ const Option* find_option(std::string_view name) {
 }
 
 int usage_error(std::string_view problem, std::string_view what) {
-  Messages(2) << "labdesk-records: " << problem << what << "\n" << usage_text();
+  Complaint() << problem << what << "\n" << usage_text();
   return kTrouble;
 }
 
@@ -218,7 +219,10 @@ std::string help_text() {
       "Reads the desk's data files, jifang.txt in the working directory unless FILEs\n"
       "are given (- is standard input), and never writes them. Without a mode it\n"
       "lists every record in file order: number, class, name, begin and end time,\n"
-      "minutes and amount at 0.1 per minute.\n"
+      "minutes and amount at ";
+  text += kRateText;
+  text +=
+      " per minute.\n"
       "\n";
   for (const Option& option : kOptions) {
     std::string head = "  ";

@@ -7,15 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "records_tool/listing.h"
-#include "records_tool/texts.h"
+#include "records_tool/reading/problems.h"
+#include "records_tool/reading/texts.h"
+#include "records_tool/rendering/formats.h"
 
 namespace labdesk::records_tool {
-
-// The exit statuses.
-inline constexpr int kWhole = 0;
-inline constexpr int kTorn = 1;
-inline constexpr int kTrouble = 2;  // a usage error, or a file that cannot be read
 
 enum class Mode { list, stays, summary, report, check, workbook };
 

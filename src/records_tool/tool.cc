@@ -16,45 +16,24 @@
 #include "platform/terminal.h"
 #include "records/datafile.h"
 #include "records/record_stream.h"
-#include "records_tool/attention.h"
-#include "records_tool/check.h"
-#include "records_tool/days.h"
-#include "records_tool/gbk.h"
-#include "records_tool/listing.h"
+#include "records_tool/account/account.h"
 #include "records_tool/messages.h"
 #include "records_tool/options.h"
-#include "records_tool/report.h"
-#include "records_tool/rows.h"
-#include "records_tool/stays.h"
-#include "records_tool/texts.h"
-#include "records_tool/workbook.h"
+#include "records_tool/reading/data_file.h"
+#include "records_tool/reading/days.h"
+#include "records_tool/reading/gbk.h"
+#include "records_tool/reading/problems.h"
+#include "records_tool/reading/texts.h"
+#include "records_tool/rendering/attention.h"
+#include "records_tool/rendering/check.h"
+#include "records_tool/rendering/listing.h"
+#include "records_tool/rendering/report.h"
+#include "records_tool/rendering/rows.h"
+#include "records_tool/rendering/workbook.h"
 
 namespace labdesk::records_tool {
 
 namespace {
-
-int read_failed(std::string_view file, int code) {
-  Messages(2) << "labdesk-records: " << name_of(file) << ": " << platform::error_text(code) << "\n";
-  return kTrouble;
-}
-
-void say_torn(std::string_view file, const RecordStream& records, std::string_view rest) {
-  Messages(2) << "labdesk-records: " << name_of(file) << ": a torn piece of "
-              << static_cast<std::int64_t>(records.torn_size()) << " bytes at offset "
-              << records.offset() << rest;
-}
-
-// Opens a named file to read, which must be a plain file: a device (such
-// as /dev/zero) would never end, and a FIFO could keep the tool waiting for
-// a writer. Standard input is read whatever it is, as a pipe is meant to be.
-int open_data_file(const std::string& file, int& fd) {
-  if (int error = platform::open_for_reading(file.c_str(), fd); error != 0) return error;
-  platform::FileState state;
-  int error = platform::file_state(fd, state);
-  if (error == 0 && !state.regular) error = state.folder ? EISDIR : platform::kNotARegularFile;
-  if (error != 0) platform::close_file(fd);
-  return error;
-}
 
 // Now, as the report's "made" says it: "2026-12-24 08:57".
 std::string now() {
@@ -66,68 +45,80 @@ std::string now() {
   return text;
 }
 
-// What a first reading of a file finds, before anything of it is shown: the
-// first record no desk could write, and how its texts are typed.
-struct Scan {
-  std::int64_t first_foreign = -1;  // the record's number, counted from 1
-  bool all_utf8 = true;
-  bool any_not_ascii = false;
+// What the renderings at the end are given.
+struct Finish {
+  Output& out;
+  const Options& options;
+  Texts& texts;
+  const Files& files;
+  const Account& account;
 };
 
-void scan_record(const unsigned char* bytes, std::int64_t number, Scan& scan) {
-  if (scan.first_foreign < 0 && !could_be_written_by_a_desk(bytes)) scan.first_foreign = number;
-  struct Field {
-    std::size_t at, width;
-  };
-  static constexpr Field kTexts[] = {{stored_at::no, sizeof(student::no)},
-                                     {stored_at::klass, sizeof(student::klass)},
-                                     {stored_at::name, sizeof(student::name)}};
-  for (const Field& f : kTexts) {
-    const char* field = reinterpret_cast<const char*>(bytes + f.at);
-    const auto* nul = static_cast<const char*>(std::memchr(field, 0, f.width));
-    const std::string_view t(field,
-                             nul != nullptr ? static_cast<std::size_t>(nul - field) : f.width);
-    bool ascii = true;
-    for (char c : t) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) continue;  // ASCII is UTF-8 and GBK alike, and tells nothing
-    scan.any_not_ascii = true;
-    if (scan.all_utf8 && !is_valid_utf8(t)) scan.all_utf8 = false;
-  }
+// How a mode reads each file: into the listing, record by record (each file
+// held whole while it is listed, as it cannot be shown before it is known to
+// be a data file); or into the stays, once, as it is read; the check also
+// warns of each record.
+enum class Reads { listing, account, check };
+
+// Each mode: how it reads, what of the account it needs, and what it
+// renders after the last file (its status).
+struct Way {
+  Mode mode;
+  Reads reads;
+  unsigned needs;
+  int (*render)(const Finish&);
+};
+
+int render_nothing(const Finish&) { return kWhole; }
+
+int render_stays(const Finish& f) {
+  print_stays(f.out, f.options.format, f.texts, f.account.stays, f.files);
+  return kWhole;
 }
 
-// Scans the whole records of the first `length` bytes of `fd`, a block at a time.
-int scan_file(int fd, std::int64_t length, Scan& scan) {
-  constexpr std::size_t kBlock = 780 * kRecordSize;
-  std::vector<unsigned char> block(kBlock);
-  const std::int64_t whole = length - length % static_cast<std::int64_t>(kRecordSize);
-  std::int64_t number = 0;
-  for (std::int64_t at = 0; at < whole;) {
-    const auto size = static_cast<std::size_t>(std::min<std::int64_t>(whole - at, kBlock));
-    if (int error = platform::read_at(fd, at, block.data(), size); error != 0) return error;
-    for (std::size_t k = 0; k < size; k += kRecordSize)
-      scan_record(block.data() + k, ++number, scan);
-    at += static_cast<std::int64_t>(size);
-  }
-  return platform::rewind_file(fd);
+int render_summary(const Finish& f) {
+  print_summary(f.out, f.options.format, f.options.summary, f.texts, f.account.summary, f.files);
+  return kWhole;
 }
 
-void scan_memory(std::string_view bytes, Scan& scan) {
-  std::int64_t number = 0;
-  for (std::size_t k = 0; k + kRecordSize <= bytes.size(); k += kRecordSize) {
-    scan_record(reinterpret_cast<const unsigned char*>(bytes.data() + k), ++number, scan);
-  }
+int render_report(const Finish& f) {
+  // The page names each file by its label, as its tables do.
+  write_report(f.out, f.texts, f.account, f.files,
+               attention_lines(f.account.problems, f.account, f.texts, f.files.labels), now());
+  return kWhole;
 }
 
-// Standard input, which may be a pipe, is read whole first, as it can be
-// read only once.
-int read_all(int fd, std::string& bytes) {
-  char chunk[64 * 1024];
-  for (;;) {
-    std::size_t got = 0;
-    if (int error = platform::read_some(fd, chunk, sizeof chunk, got); error != 0) return error;
-    if (got == 0) return 0;
-    bytes.append(chunk, got);
+int render_workbook(const Finish& f) {
+  if (std::string error; !write_workbook(f.options.workbook, f.texts, f.account, f.files, error)) {
+    Complaint() << f.options.workbook << ": " << error << "\n";
+    return kTrouble;
   }
+  return kWhole;
+}
+
+int render_attention(const Finish& f) {
+  // The files' own lines have said what was torn; then what needs a look.
+  for (const std::string& line : attention_lines({}, f.account, f.texts, f.files.names)) {
+    f.out.put(line);
+    f.out.put('\n');
+  }
+  return kWhole;
+}
+
+constexpr Way kWays[] = {
+    {Mode::list, Reads::listing, kStaysOnly, render_nothing},
+    {Mode::stays, Reads::account, kStaysOnly, render_stays},
+    {Mode::summary, Reads::account, kSums, render_summary},
+    {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
+    {Mode::workbook, Reads::account, kSums | kHours, render_workbook},
+    {Mode::check, Reads::check, kAttention, render_attention},
+};
+
+const Way& way_of(Mode mode) {
+  for (const Way& way : kWays) {
+    if (way.mode == mode) return way;
+  }
+  return kWays[0];
 }
 
 // What is done with the records of each file in turn.
@@ -135,14 +126,17 @@ class Run {
  public:
   Run(const Options& options, const Files& files, Output& out, Texts& texts)
       : options_(options),
+        way_(way_of(options.mode)),
         files_(files),
         out_(out),
         texts_(texts),
-        listing_(out, options.format, texts, files) {}
+        listing_(out, options.format, texts, files) {
+    if (way_.reads != Reads::listing) book_.expect(records_in(files.names));
+  }
 
   // A table of the records is sized to them all before its first row: each
   // file is read once more, ahead, with what is said of it left to the
-  // listing. Memory stays the same however long the files.
+  // listing.
   void fit_listing() {
     texts_.count(false);
     for (std::size_t k = 0; k < files_.size(); ++k) fit(k);
@@ -155,89 +149,83 @@ class Run {
     const bool from_stdin = file == "-";
     int fd = 0;
     if (!from_stdin) {
-      if (int error = open_data_file(file, fd); error != 0) return failed(k, error);
+      if (int error = open_data_file(file, fd); error != 0) {
+        return complain({FileProblem::unreadable, k, error});
+      }
+      if (std::optional<std::string> earlier = seen_.seen_before(fd, file)) {
+        Complaint() << file << ": the same file as " << *earlier << "; read once\n";
+        platform::close_file(fd);
+        return kWhole;
+      }
     }
-    const int status = read_file(k, fd, from_stdin);
+    const int status = way_.reads == Reads::listing ? list_file(k, fd, from_stdin)
+                                                    : account_file(k, fd, from_stdin);
     if (!from_stdin) platform::close_file(fd);
     return status;
   }
 
-  // Prints or writes what comes after the last file; its status.
+  // Renders what comes after the last file; its status.
   int finish() {
-    if (options_.mode != Mode::list) count_unconverted(texts_, book_.stays());
-    switch (options_.mode) {
-      case Mode::list:
-        if (started_) listing_.footer(records_);
-        break;
-      case Mode::stays:
-        print_stays(out_, options_.format, texts_, book_.stays(), files_);
-        break;
-      case Mode::summary:
-        print_summary(out_, options_.format, options_.summary, texts_, book_.stays(), files_);
-        break;
-      case Mode::report:
-        // The page names each file by its label, as its tables do.
-        write_report(out_, texts_, book_.stays(), files_,
-                     attention_lines(problems_, book_.stays(), texts_, files_.labels), now());
-        break;
-      case Mode::workbook:
-        if (std::string error;
-            !write_workbook(options_.workbook, texts_, book_.stays(), files_, error)) {
-          Messages(2) << "labdesk-records: " << options_.workbook << ": " << error << "\n";
-          return kTrouble;
-        }
-        break;
-      case Mode::check:
-        // The files' own lines have said what was torn; then what needs a look.
-        for (const std::string& line : attention_lines({}, book_.stays(), texts_, files_.names)) {
-          out_.put(line);
-          out_.put('\n');
-        }
-        break;
+    if (way_.reads == Reads::listing) {
+      if (started_) listing_.footer(records_);
+      return kWhole;
     }
-    return kWhole;
+    const Account account = account_of(book_, std::move(problems_), files_.size(), way_.needs);
+    count_unconverted(texts_, account.stays);
+    return way_.render({out_, options_, texts_, files_, account});
   }
 
  private:
-  int failed(std::size_t k, int error) {
-    problems_.push_back({k, std::string("could not be read: ") + platform::error_text(error)});
-    return read_failed(files_.names[k], error);
+  // Says a file's problem on standard error, and keeps it for the account.
+  int complain(const FileProblem& problem, const char* torn_left_as = "is left out") {
+    Complaint() << name_of(files_.names[problem.file]) << ": " << problem.said(torn_left_as)
+                << "\n";
+    problems_.push_back(problem);
+    return problem.status();
   }
 
-  // The first reading of a file: its length (for standard input its bytes,
-  // those read ahead for the listing if it was) and what a scan finds.
-  int first_reading(int fd, bool from_stdin, std::string& memory, std::int64_t& length,
-                    Scan& scan) {
-    if (from_stdin) {
-      if (stdin_kept_) {
-        memory = std::move(stdin_bytes_);
-        stdin_kept_ = false;
-      } else if (int error = read_all(fd, memory); error != 0) {
-        return error;
-      }
-      scan_memory(memory, scan);
+  // Refused as no desk's data file, unless --force says otherwise.
+  bool refused(const FirstReading& reading) const {
+    return reading.foreign() && !options_.force && options_.mode != Mode::check;
+  }
+  int refuse(std::size_t k, const FirstReading& reading) {
+    const std::int64_t offset =
+        (reading.first_foreign - 1) * static_cast<std::int64_t>(kRecordSize);
+    return complain({FileProblem::not_a_data_file, k, 0, reading.first_foreign, offset});
+  }
+
+  void decide_texts(std::size_t k, const FirstReading& reading) {
+    texts_.decide(static_cast<std::uint32_t>(k), reading.all_utf8, reading.any_not_ascii);
+    texts_.use_file(static_cast<std::uint32_t>(k));
+  }
+
+  // A file's bytes, read once: standard input kept from the listing's
+  // sizing pass, or read to its end; a named file up to the length it has
+  // when measured.
+  int load(int fd, bool from_stdin, FileBytes& bytes) {
+    if (from_stdin && stdin_kept_) {
+      bytes = std::move(stdin_bytes_);
+      stdin_kept_ = false;
       return 0;
     }
-    if (int error = measure_for_reading(fd, length); error != 0) return error;
-    return scan_file(fd, length, scan);
-  }
-
-  void decide_texts(std::size_t k, const Scan& scan) {
-    texts_.decide(static_cast<std::uint32_t>(k), scan.all_utf8, scan.any_not_ascii);
-    texts_.use_file(static_cast<std::uint32_t>(k));
+    std::int64_t length = -1;
+    if (!from_stdin) {
+      if (int error = measure_for_reading(fd, length); error != 0) return error;
+    }
+    return bytes.read(fd, length);
   }
 
   void fit(std::size_t k) {
     const bool from_stdin = files_.names[k] == "-";
     int fd = 0;
     if (from_stdin ? stdin_kept_ : open_data_file(files_.names[k], fd) != 0) return;
-    std::int64_t length = RecordStream::kNoLimit;
-    std::string memory;
-    Scan scan;
-    const int error = first_reading(fd, from_stdin, memory, length, scan);
-    if (error == 0 && (scan.first_foreign < 0 || options_.force)) {
-      decide_texts(k, scan);
-      RecordStream records = from_stdin ? RecordStream(memory) : RecordStream(fd, length);
+    FileBytes bytes;
+    const int error = load(fd, from_stdin, bytes);
+    FirstReading reading;
+    reading.take_all(bytes.view());
+    if (error == 0 && !refused(reading)) {
+      decide_texts(k, reading);
+      RecordStream records(bytes.view());
       student s;
       std::int64_t position = 0;
       while (records.next(s) == RecordStream::Next::record) listing_.fit(k, ++position, s);
@@ -246,99 +234,99 @@ class Run {
       platform::close_file(fd);
     } else if (error == 0) {
       // Standard input can be read only once: what was read is kept for the listing.
-      stdin_bytes_ = std::move(memory);
+      stdin_bytes_ = std::move(bytes);
       stdin_kept_ = true;
     }
   }
 
-  int read_file(std::size_t k, int fd, bool from_stdin) {
-    const std::string& file = files_.names[k];
-    // The same file named twice (as a path and through a link, say) counts once.
-    platform::FileState state;
-    if (!from_stdin && platform::file_state(fd, state) == 0) {
-      for (const Seen& seen : seen_) {
-        if (seen.device == state.device && seen.index == state.index) {
-          Messages(2) << "labdesk-records: " << file << ": the same file as " << seen.file
-                      << "; read once\n";
-          return kWhole;
-        }
-      }
-      seen_.push_back({state.device, state.index, file});
+  int list_file(std::size_t k, int fd, bool from_stdin) {
+    FileBytes bytes;
+    if (int error = load(fd, from_stdin, bytes); error != 0) {
+      return complain({FileProblem::unreadable, k, error});
     }
-    std::int64_t length = RecordStream::kNoLimit;
-    std::string memory;
-    Scan scan;
-    if (int error = first_reading(fd, from_stdin, memory, length, scan); error != 0) {
-      return failed(k, error);
-    }
-    if (scan.first_foreign > 0 && !options_.force && options_.mode != Mode::check) {
-      const std::int64_t offset = (scan.first_foreign - 1) * static_cast<std::int64_t>(kRecordSize);
-      Messages(2) << "labdesk-records: " << name_of(file)
-                  << ": not a data file of the desk (record " << scan.first_foreign << " at offset "
-                  << offset << ")\n";
-      problems_.push_back({k, "not a data file of the desk: left out"});
-      return kTrouble;
-    }
-    decide_texts(k, scan);
-    RecordStream records = from_stdin ? RecordStream(memory) : RecordStream(fd, length);
-    return take(k, records);
-  }
-
-  // Lists the records, adds them to the stays, or checks them.
-  int take(std::size_t k, RecordStream& records) {
-    const std::string& file = files_.names[k];
-    book_.start_file(static_cast<std::uint32_t>(k));
-    if (options_.mode == Mode::check) {
-      const int status = check_file(out_, file, records, book_);
-      if (status == kTorn) problems_.push_back({k, "ended in a torn piece, left out"});
-      return status;
-    }
-    student s;
-    RecordStream::Next next = records.next(s);
-    // A file that cannot be read at all (a folder, say) gets no header either.
-    if (next == RecordStream::Next::failed) return failed(k, records.error());
-    if (options_.mode == Mode::list && !started_) listing_.header();
+    FirstReading reading;
+    reading.take_all(bytes.view());
+    if (refused(reading)) return refuse(k, reading);
+    decide_texts(k, reading);
+    if (!started_) listing_.header();
     started_ = true;
+    RecordStream records(bytes.view());
+    student s;
     std::int64_t position = 0;
-    for (; next == RecordStream::Next::record; next = records.next(s)) {
+    RecordStream::Next next;
+    while ((next = records.next(s)) == RecordStream::Next::record) {
       ++records_;
-      if (options_.mode == Mode::list) {
-        listing_.row(k, ++position, s);
-      } else {
-        book_.add(s);
-      }
-    }
-    if (next == RecordStream::Next::failed) {
-      out_.flush();
-      return failed(k, records.error());
+      listing_.row(k, ++position, s);
     }
     if (next == RecordStream::Next::torn) {
       out_.flush();
-      say_torn(file, records, options_.mode == Mode::list ? " is not listed\n" : " is left out\n");
-      problems_.push_back({k, "a torn piece of " + std::to_string(records.torn_size()) +
-                                  " bytes at offset " + std::to_string(records.offset()) +
-                                  " was left out"});
-      return kTorn;
+      return complain(torn(k, records), "is not listed");
     }
     return kWhole;
   }
 
-  struct Seen {
-    std::uint64_t device, index;
-    std::string file;
-  };
+  static FileProblem torn(std::size_t k, const RecordStream& records) {
+    return {FileProblem::torn, k, 0, 0, records.offset(),
+            static_cast<std::int64_t>(records.torn_size())};
+  }
+
+  // Adds the records to the stays, and checks them for --check, in one reading.
+  int account_file(std::size_t k, int fd, bool from_stdin) {
+    std::int64_t length = RecordStream::kNoLimit;
+    if (!from_stdin) {
+      if (int error = measure_for_reading(fd, length); error != 0) {
+        return complain({FileProblem::unreadable, k, error});
+      }
+    }
+    const bool check = way_.reads == Reads::check;
+    const std::string_view name = name_of(files_.names[k]);
+    book_.start_file(static_cast<std::uint32_t>(k));
+    RecordStream records(fd, length);
+    FirstReading reading;
+    student s;
+    RecordStream::Next next;
+    while ((next = records.next(s)) == RecordStream::Next::record) {
+      std::string_view texts[3];
+      const bool desks = reading.take(records.stored(), texts);
+      book_.add(s, texts);
+      if (check) check_record(out_, name, reading.records, desks, s);
+    }
+    if (next == RecordStream::Next::failed) {
+      book_.drop_file();
+      out_.flush();
+      return complain({FileProblem::unreadable, k, records.error()});
+    }
+    if (refused(reading)) {
+      book_.drop_file();
+      return refuse(k, reading);
+    }
+    decide_texts(k, reading);
+    const bool is_torn = next == RecordStream::Next::torn;
+    if (check) {
+      check_end(out_, name, reading.records,
+                is_torn ? static_cast<std::int64_t>(records.torn_size()) : 0, records.offset());
+      if (is_torn) problems_.push_back(torn(k, records));
+      return is_torn ? kTorn : kWhole;
+    }
+    if (is_torn) {
+      out_.flush();
+      return complain(torn(k, records));
+    }
+    return kWhole;
+  }
 
   const Options& options_;
+  const Way& way_;
   const Files& files_;
   Output& out_;
   Texts& texts_;
   Listing listing_;
   StayBook book_;
   std::vector<FileProblem> problems_;
-  std::vector<Seen> seen_;
+  FilesSeen seen_;
   bool started_ = false;
   std::int64_t records_ = 0;
-  std::string stdin_bytes_;  // read ahead to size the listing's table
+  FileBytes stdin_bytes_;  // read ahead to size the listing's table
   bool stdin_kept_ = false;
 };
 
@@ -422,7 +410,7 @@ int run(int argc, const char* const* argv) {
     std::string problem =
         kWorkbooksBuilt ? workbook_place_problem(options.workbook, files) : kWorkbooksNotBuilt;
     if (!problem.empty()) {
-      Messages(2) << "labdesk-records: " << options.workbook << ": " << problem << "\n";
+      Complaint() << options.workbook << ": " << problem << "\n";
       return kTrouble;
     }
   }
@@ -430,7 +418,7 @@ int run(int argc, const char* const* argv) {
   GbkToUtf8 gbk;
   if ((options.encoding == Encoding::gbk || options.encoding == Encoding::automatic) &&
       !gbk.ready()) {
-    Messages(2) << "labdesk-records: this system cannot convert from GBK\n";
+    Complaint() << "this system cannot convert from GBK\n";
     return kTrouble;
   }
   platform::use_binary_output(1);
@@ -455,12 +443,12 @@ int run(int argc, const char* const* argv) {
   for (std::size_t k = 0; k < files.size(); ++k) {
     const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
     if (replaced == 0) continue;
-    Messages(2) << "labdesk-records: " << name_of(files.names[k]) << ": " << replaced
+    Complaint() << name_of(files.names[k]) << ": " << replaced
                 << (replaced == 1 ? " byte" : " bytes")
                 << " of text did not convert and show as U+FFFD\n";
   }
   if (out.error() != 0) {
-    Messages(2) << "labdesk-records: standard output: " << platform::error_text(out.error())
+    Complaint() << "standard output: " << platform::error_text(out.error())
                 << "\n";
     return kTrouble;
   }

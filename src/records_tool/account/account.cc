@@ -1,0 +1,70 @@
+#include "records_tool/account/account.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <utility>
+
+namespace labdesk::records_tool {
+
+bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); }
+
+namespace {
+
+std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
+  std::vector<UnbilledStudent> students;
+  std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
+  for (const Stay& stay : stays) {
+    if (!no_saved_bill(stay)) continue;
+    auto [at, added] = index.try_emplace({stay.no(), stay.name()}, students.size());
+    if (added) students.push_back({&stay, 0, {}});
+    UnbilledStudent& student = students[at->second];
+    ++student.stays;
+    if (student.files.empty() || student.files.back() != stay.file) {
+      student.files.push_back(stay.file);
+    }
+  }
+  return students;
+}
+
+std::vector<const Group*> top_students(const std::vector<Group>& students) {
+  // Money is 0.1 a minute, so the most minutes are the most money too.
+  std::vector<const Group*> top;
+  for (const Group& group : students) {
+    if (group.totals.minutes > 0) top.push_back(&group);
+  }
+  const std::size_t shown = std::min(top.size(), kTopStudents);
+  std::partial_sort(top.begin(), top.begin() + static_cast<std::ptrdiff_t>(shown), top.end(),
+                    [](const Group* a, const Group* b) {
+                      // A tie goes to the student who came first.
+                      return std::tuple{a->totals.minutes, a->totals.billed, b} >
+                             std::tuple{b->totals.minutes, b->totals.billed, a};
+                    });
+  top.resize(shown);
+  return top;
+}
+
+}  // namespace
+
+Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
+                   unsigned needs) {
+  Account account;
+  account.stays = book.take_stays();
+  if (needs & kAttention) {
+    account.attention = attention_of(account.stays, book.shared(), book.shared_starts());
+  }
+  account.problems = std::move(problems);
+  // The groups point at the stays, which stay where they are from here on.
+  if (needs & kSums) account.summary = summarize(account.stays, files);
+  if (needs & kHours) {
+    account.hours = hours_per_file(account.stays, files);
+    for (const Stay& stay : account.stays) account.all_hours.add(stay);
+  }
+  if (needs & kStudents) {
+    account.top_students = top_students(account.summary.students);
+    account.unbilled = unbilled_students(account.stays);
+  }
+  return account;
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,57 @@
+// The account of one run: the stays of every file read, the problems of
+// each file, and what the renderings show of them (the sums per scope, the
+// busy hours, what needs the owner's attention), each worked out once.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "records_tool/account/hours.h"
+#include "records_tool/account/stays.h"
+#include "records_tool/reading/problems.h"
+
+namespace labdesk::records_tool {
+
+// A stay that counts and has no bill saved: it was unbilled, or lost its
+// only end.
+bool no_saved_bill(const Stay& stay);
+
+// A student (number and name) with stays that have no saved bill: the
+// first of them, how many, and the files they are in, each once, in order.
+struct UnbilledStudent {
+  const Stay* head;
+  std::int64_t stays = 0;
+  std::vector<std::uint32_t> files;
+};
+
+// How many students the account names as having spent the most.
+inline constexpr std::size_t kTopStudents = 10;
+
+struct Account {
+  std::vector<Stay> stays;
+  std::vector<FileProblem> problems;
+  // Those a rendering asks for; left empty otherwise.
+  Summary summary;
+  std::vector<Hours> hours;  // each file's
+  Hours all_hours;           // every file's together
+  std::vector<Attention> attention;
+  // The kTopStudents students with the most minutes (and so the most
+  // money), a tie to the one who came first; those with no saved bill.
+  std::vector<const Group*> top_students;
+  std::vector<UnbilledStudent> unbilled;
+};
+
+// What of the account a rendering needs beyond its stays.
+enum Needs : unsigned {
+  kStaysOnly = 0,
+  kSums = 1,
+  kHours = 2,
+  kAttention = 4,
+  kStudents = 8,  // the top students and those with no saved bill (with kSums)
+};
+
+// The account of what `book` holds of `files` files.
+Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
+                   unsigned needs);
+
+}  // namespace labdesk::records_tool

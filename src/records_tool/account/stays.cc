@@ -1,0 +1,538 @@
+#include "records_tool/account/stays.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <utility>
+
+namespace labdesk::records_tool {
+
+std::string_view status_name(Status status) {
+  switch (status) {
+    case Status::billed:
+      return "billed";
+    case Status::unbilled:
+      return "unbilled";
+    case Status::rebilled:
+      return "rebilled";
+    case Status::inherited:
+      return "inherited";
+    case Status::odd:
+      return "odd";
+  }
+  return "";
+}
+
+End Stay::counted_end() const {
+  End counted{0, 0};
+  for (const End& end : ends()) {
+    if (!end.dropped) counted = end;
+  }
+  return counted;
+}
+
+std::int64_t Stay::minutes() const {
+  return minutes_between(begin_hour_, begin_minute_, end_hour(), end_minute());
+}
+
+Oddities Stay::oddities() const {
+  // The end that counts; 0:00 when there is none.
+  return oddities_of(begin_hour_, begin_minute_, end_hour(), end_minute());
+}
+
+namespace {
+
+// What makes a record a copy of a stay: its texts (each up to its NUL, so
+// that the bytes after it count for nothing) and its begin time. Each text
+// lies at the start of its whole field, which may be read.
+static_assert(sizeof(Stay) <= 56 || sizeof(void*) > 8);
+
+struct StayKey {
+  std::string_view no, klass, name;
+  std::int32_t begin_hour, begin_minute;
+  StayKey(const student& s, const std::string_view (&texts)[3])
+      : no(texts[0]),
+        klass(texts[1]),
+        name(texts[2]),
+        begin_hour(s.begin_hour),
+        begin_minute(s.begin_minute) {}
+};
+
+bool same_stay(const Stay& a, const StayKey& b) {
+  return a.begin_hour_ == b.begin_hour && a.begin_minute_ == b.begin_minute &&
+         a.no() == b.no && a.klass() == b.klass && a.name() == b.name;
+}
+
+// The keyed hash of what makes a stay.
+std::uint64_t hash_of(const KeyedHash& hash, const StayKey& s) {
+  char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8];
+  std::size_t at = 0;
+  // Each text is copied with its whole field (a copy of a known size, which
+  // is a few moves), and the next one written over what followed it.
+  auto put = [&](std::string_view part, std::size_t width) {
+    std::memcpy(bytes + at, part.data(), width);
+    at += part.size();
+    bytes[at++] = '\0';  // so that "AB","C" is not "A","BC"
+  };
+  put(s.no, sizeof(student::no));
+  put(s.klass, sizeof(student::klass));
+  put(s.name, sizeof(student::name));
+  std::memcpy(bytes + at, &s.begin_hour, 4);
+  std::memcpy(bytes + at + 4, &s.begin_minute, 4);
+  return hash(std::string_view(bytes, at + 8));
+}
+
+}  // namespace
+
+namespace {
+
+std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
+  return std::int64_t{hour} * 60 + minute;
+}
+
+// Where a field's bytes after its NUL begin (its width when it has none).
+std::size_t tail_start(const char* field, std::size_t width) {
+  return static_cast<std::size_t>(std::find(field, field + width, '\0') - field) + 1;
+}
+
+// Whether the bytes after each NUL of `record` are those of `first` at the
+// same places, as a record entered over the spare slot holding `first` has.
+bool has_tail_of(const student& record, const student& first) {
+  auto same_tail = [](const char* r, const char* f, std::size_t width) {
+    const std::size_t from = tail_start(r, width);
+    return from >= width || std::memcmp(r + from, f + from, width - from) == 0;
+  };
+  return same_tail(record.no, first.no, sizeof record.no) &&
+         same_tail(record.klass, first.klass, sizeof record.klass) &&
+         same_tail(record.name, first.name, sizeof record.name);
+}
+
+bool tail_is_zero(const char* field, std::size_t width) {
+  for (std::size_t k = tail_start(field, width); k < width; ++k) {
+    if (field[k] != 0) return false;
+  }
+  return true;
+}
+
+// Calls `each` with every group of two or more of `stays` that share a
+// number (positions in `stays`, in order), found through a keyed index: a
+// million stays are grouped in one pass, with no allocation per number.
+template <typename Stays, typename Each>
+void for_each_shared_number(const Stays& stays, Each each) {
+  // The stays sorted by a keyed hash of their number (then by the number,
+  // for the rare two that share a hash, then in order): eight bytes a stay,
+  // and the same time whatever the numbers, as no file can know the key.
+  const KeyedHash hash;
+  struct Entry {
+    std::uint32_t hash, stay;
+  };
+  std::vector<Entry> entries(stays.size());
+  for (std::uint32_t k = 0; k < stays.size(); ++k) {
+    entries[k] = {static_cast<std::uint32_t>(hash(stays[k].no()) >> 32), k};
+  }
+  {
+    // A radix sort, a byte of the hash a pass: it keeps the stays of one
+    // hash in order, and takes the same time however the hashes fall.
+    std::vector<Entry> sorted(entries.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+      std::size_t starts[257] = {};
+      for (const Entry& e : entries) ++starts[((e.hash >> shift) & 0xFF) + 1];
+      for (std::size_t b = 1; b < 257; ++b) starts[b] += starts[b - 1];
+      for (const Entry& e : entries) sorted[starts[(e.hash >> shift) & 0xFF]++] = e;
+      entries.swap(sorted);
+    }
+  }
+  // Two numbers of one hash, which is rare, are parted by the number.
+  for (std::size_t from = 0; from < entries.size();) {
+    std::size_t to = from + 1;
+    bool mixed = false;
+    for (; to < entries.size() && entries[to].hash == entries[from].hash; ++to) {
+      mixed = mixed || stays[entries[to].stay].no() != stays[entries[from].stay].no();
+    }
+    if (mixed) {
+      std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
+                       entries.begin() + static_cast<std::ptrdiff_t>(to),
+                       [&](const Entry& a, const Entry& b) {
+                         return stays[a.stay].no() < stays[b.stay].no();
+                       });
+    }
+    from = to;
+  }
+  std::vector<std::size_t> members;
+  for (std::size_t from = 0; from < entries.size();) {
+    std::size_t to = from + 1;
+    while (to < entries.size() && entries[to].hash == entries[from].hash &&
+           stays[entries[to].stay].no() == stays[entries[from].stay].no()) {
+      ++to;
+    }
+    if (to - from >= 2) {
+      members.clear();
+      for (std::size_t k = from; k < to; ++k) members.push_back(entries[k].stay);
+      each(members);
+    }
+    from = to;
+  }
+}
+
+}  // namespace
+
+char* Store::take(std::size_t size, std::size_t align) {
+  used_ = (used_ + align - 1) / align * align;
+  if (used_ + size > kBlock) {
+    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));  // filled as it is taken
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  used_ += size;
+  return at;
+}
+
+void StayBook::expect(std::int64_t records) {
+  if (records > 0) stays_.reserve(stays_.size() + static_cast<std::size_t>(records));
+}
+
+void StayBook::start_file(std::uint32_t file) {
+  finish_file();
+  file_ = file;
+  file_start_ = stays_.size();
+  index_.clear();
+}
+
+void StayBook::drop_file() {
+  stays_.resize(file_start_);
+  // (A file's groups are found when it is finished, so it has none yet.)
+  index_.clear();
+  pending_ = false;
+}
+
+void StayBook::add(const student& record) {
+  const std::string_view texts[3] = {text(record.no), text(record.klass), text(record.name)};
+  add(record, texts);
+}
+
+void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
+  const bool first_of_file = !pending_;
+  pending_ = true;
+  const StayKey key(record, texts);
+  const std::uint32_t at = index_.find_or_add(
+      hash_of(hash_, key), [&](std::uint32_t k) { return same_stay(stays_[k], key); },
+      [&] {
+        Stay stay;
+        const std::string_view no = key.no, klass = key.klass, name = key.name;
+        char* kept = store_.take(no.size() + klass.size() + name.size());
+        char* next = kept;
+        for (std::string_view part : {no, klass, name}) {
+          if (part.empty()) continue;  // an empty view may have no data at all
+          std::memcpy(next, part.data(), part.size());
+          next += part.size();
+        }
+        stay.texts = kept;
+        stay.no_size = static_cast<std::uint8_t>(no.size());
+        stay.klass_size = static_cast<std::uint8_t>(klass.size());
+        stay.name_size = static_cast<std::uint8_t>(name.size());
+        stay.begin_hour_ = record.begin_hour;
+        stay.begin_minute_ = record.begin_minute;
+        stay.file = file_;
+        stays_.push_back(stay);
+        return static_cast<std::uint32_t>(stays_.size() - 1);
+      });
+  Stay& stay = stays_[at];
+  if (first_of_file) {
+    first_record_ = record;
+    first_stay_ = at;
+    first_tail_tells_ = !tail_is_zero(record.no, sizeof record.no) ||
+                        !tail_is_zero(record.klass, sizeof record.klass) ||
+                        !tail_is_zero(record.name, sizeof record.name);
+  }
+  const bool first_copy = stay.copies == 0;
+  if (stay.copies < UINT32_MAX) ++stay.copies;
+  if (!is_billed(record.end_hour, record.end_minute)) return;
+  if (stay.has_end && stay.last().hour == record.end_hour &&
+      stay.last().minute == record.end_minute) {
+    return;  // the same end saved again
+  }
+  End end{record.end_hour, record.end_minute};
+  // Only the end a stay was first saved with can have come with the slot:
+  // any later one was typed at a bill.
+  if (first_copy && at != first_stay_) {
+    const bool same_end = is_billed(first_record_.end_hour, first_record_.end_minute) &&
+                          record.end_hour == first_record_.end_hour &&
+                          record.end_minute == first_record_.end_minute;
+    end.inherited = same_end || (first_tail_tells_ && has_tail_of(record, first_record_));
+  }
+  if (!stay.has_end) {
+    stay.has_end = true;
+    stay.first_end = end;
+    return;
+  }
+  auto* more = new (store_.take(sizeof(MoreEnd), alignof(MoreEnd))) MoreEnd{end};
+  if (stay.more_ends == nullptr) {
+    stay.more_ends = more;
+  } else {
+    stay.more_ends->last->next = more;
+  }
+  stay.more_ends->last = more;
+}
+
+void StayBook::finish_file() {
+  if (!pending_) return;
+  pending_ = false;
+  index_.release();  // the room the grouping below takes
+  const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
+  // An inherited end before the begin is certainly none of the stay's.
+  for (Stay& stay : file) {
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    for (End& end : stay.ends()) {
+      if (!end.inherited) continue;
+      if (minute_of_day(end.hour, end.minute) < begin) {
+        end.dropped = true;
+      } else {
+        stay.doubts |= kInheritedAfterBegin;
+      }
+    }
+  }
+  // The ends a student who came back had typed on the earlier stay too: an
+  // end of a stay is moved when a later stay of the same number and name,
+  // begun by then, ends there too. (Such a later stay that lost the end to
+  // a later one still has a later one, begun by then, that keeps it.) So
+  // each end, with the latest begin by then among the stays it ends, is
+  // sorted once per number.
+  for_each_shared_number(file, [&](const std::vector<std::size_t>& group) {
+    shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()));
+    for (std::size_t k : group) shared_.push_back(static_cast<std::uint32_t>(file_start_ + k));
+    struct Ending {
+      std::string_view name;
+      std::int64_t at, begin;
+      End* end;
+    };
+    std::vector<Ending> endings;
+    for (std::size_t k : group) {
+      Stay& stay = file[k];
+      const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+      for (End& end : stay.ends()) {
+        if (!end.dropped) endings.push_back({stay.name(), minute_of_day(end.hour, end.minute), begin, &end});
+      }
+    }
+    std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
+      return std::tie(a.name, a.at) < std::tie(b.name, b.at);
+    });
+    for (std::size_t from = 0; from < endings.size();) {
+      std::size_t to = from;
+      std::int64_t latest = INT64_MIN;  // the latest begin, by this end, of a stay it ends
+      for (; to < endings.size() && endings[to].name == endings[from].name &&
+             endings[to].at == endings[from].at;
+           ++to) {
+        if (endings[to].begin <= endings[to].at) latest = std::max(latest, endings[to].begin);
+      }
+      for (std::size_t k = from; k < to; ++k) {
+        if (latest > endings[k].begin) endings[k].end->dropped = true;
+      }
+      from = to;
+    }
+  });
+  for (Stay& stay : file) {
+    int kept = 0;
+    bool moved = false, inherited = false;
+    const End* last = nullptr;
+    for (const End& end : stay.ends()) {
+      if (end.dropped) {
+        (end.inherited ? inherited : moved) = true;
+        continue;
+      }
+      if (kept == 0 || end.hour != last->hour || end.minute != last->minute) ++kept;
+      last = &end;
+    }
+    if (kept == 0) {
+      stay.status = inherited ? Status::inherited : Status::unbilled;
+      if (moved) stay.doubts |= kOnlyEndMoved;
+    } else {
+      stay.status = kept == 1 ? Status::billed : Status::rebilled;
+    }
+    // The times of its begin and of the end that counts.
+    if (oddities_of(stay.begin_hour(), stay.begin_minute(), last ? last->hour : 0,
+                    last ? last->minute : 0)
+            .any()) {
+      stay.status = Status::odd;
+    }
+  }
+}
+
+void Totals::add(const Stay& stay) {
+  ++stays;
+  if (!stay.counted()) {
+    ++odd;
+  } else if (stay.billed()) {
+    ++billed;
+    minutes += stay.minutes();
+  } else {
+    ++unbilled;
+  }
+}
+
+namespace {
+
+// A group's two texts, a NUL between them: no longer than two fields.
+std::uint64_t hash_of(const KeyedHash& hash, std::string_view a, std::string_view b) {
+  char bytes[2 * sizeof(student::name) + 1];
+  // Byte by byte, not memcpy: an empty view may have no data at all.
+  std::size_t size = 0;
+  for (char c : a.substr(0, sizeof(student::name))) bytes[size++] = c;
+  bytes[size++] = '\0';
+  for (char c : b.substr(0, sizeof(student::name))) bytes[size++] = c;
+  return hash(std::string_view(bytes, size));
+}
+
+// The stays grouped by what `key` gives (two texts), each group in the order
+// of its first stay.
+template <typename Key>
+std::vector<Group> by_key(const std::vector<Stay>& stays, Key key) {
+  std::vector<Group> groups;
+  HashIndex index;
+  const KeyedHash hash;
+  for (const Stay& stay : stays) {
+    const auto texts = key(stay);
+    const std::uint32_t at = index.find_or_add(
+        hash_of(hash, texts.first, texts.second),
+        [&](std::uint32_t g) { return key(*groups[g].head) == texts; },
+        [&] {
+          groups.push_back({&stay, {}});
+          return static_cast<std::uint32_t>(groups.size() - 1);
+        });
+    groups[at].totals.add(stay);
+  }
+  return groups;
+}
+
+}  // namespace
+
+Summary summarize(const std::vector<Stay>& stays, std::size_t files) {
+  Summary summary;
+  summary.per_file.resize(files);
+  for (const Stay& stay : stays) {
+    summary.total.add(stay);
+    summary.per_file[stay.file].add(stay);
+  }
+  summary.classes = by_key(stays, [](const Stay& s) {
+    return std::pair{s.klass(), std::string_view()};
+  });
+  std::stable_sort(summary.classes.begin(), summary.classes.end(),
+                   [](const Group& a, const Group& b) {
+                     return std::pair{a.totals.minutes, a.totals.billed} >
+                            std::pair{b.totals.minutes, b.totals.billed};
+                   });
+  summary.students = by_key(stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; });
+  return summary;
+}
+
+std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
+  std::vector<std::uint32_t> shared, starts;
+  for_each_shared_number(stays, [&](const std::vector<std::size_t>& group) {
+    // Each file's stays of the group, which lie together, as a group of their own.
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      if (k == 0 || stays[group[k]].file != stays[group[k - 1]].file) {
+        starts.push_back(static_cast<std::uint32_t>(shared.size()));
+      }
+      shared.push_back(static_cast<std::uint32_t>(group[k]));
+    }
+  });
+  return attention_of(stays, shared, starts);
+}
+
+std::vector<Attention> attention_of(const std::vector<Stay>& stays,
+                                    const std::vector<std::uint32_t>& shared,
+                                    const std::vector<std::uint32_t>& starts) {
+  std::vector<Attention> said;
+  for (std::size_t k = 0; k < stays.size(); ++k) {
+    const Stay& stay = stays[k];
+    if (stay.status == Status::odd) said.emplace_back(Attention::odd, k, k);
+    if (stay.status == Status::inherited) said.emplace_back(Attention::inherited, k, k);
+    if (stay.doubts & kInheritedAfterBegin) {
+      said.emplace_back(Attention::inherited_after_begin, k, k);
+    }
+    if (stay.doubts & kOnlyEndMoved) said.emplace_back(Attention::only_end_moved, k, k);
+    if (stay.status == Status::rebilled) said.emplace_back(Attention::rebilled, k, k);
+  }
+  // Likely one visit: within a file, stays of one number that share a begin
+  // but not a class or a name, and one student's stays that overlap.
+  std::vector<Attention> pairs;
+  auto from = [](const Stay& s) { return minute_of_day(s.begin_hour(), s.begin_minute()); };
+  // In the room from the begin to the end (to the begin, with no bill).
+  auto to = [&](const Stay& s) {
+    return s.billed() ? minute_of_day(s.end_hour(), s.end_minute()) : from(s);
+  };
+  auto pair_of = [&](std::size_t x, std::size_t y) -> std::optional<Attention::Kind> {
+    const Stay& a = stays[x];
+    const Stay& b = stays[y];
+    const bool same_begin = a.begin_hour() == b.begin_hour() && a.begin_minute() == b.begin_minute();
+    if (same_begin && a.name() == b.name()) return Attention::same_visit_other_class;
+    if (same_begin && a.klass() == b.klass()) return Attention::same_visit_other_name;
+    if (a.name() == b.name() && a.counted() && b.counted()) {
+      const Stay& early = from(a) <= from(b) ? a : b;
+      const Stay& late = from(a) <= from(b) ? b : a;
+      if (from(late) < to(early)) return Attention::overlapping;
+    }
+    return std::nullopt;
+  };
+  // Whether any two of many stays of one number are likely one visit, in
+  // the time of a sort.
+  auto any_pair = [&](std::vector<std::size_t> group) {
+    auto sorted_by = [&](auto key) {
+      std::sort(group.begin(), group.end(),
+                [&](std::size_t x, std::size_t y) { return key(stays[x]) < key(stays[y]); });
+    };
+    auto begin_of = [](const Stay& s) { return std::pair{s.begin_hour(), s.begin_minute()}; };
+    sorted_by([&](const Stay& s) { return std::tuple{begin_of(s), s.name(), s.klass()}; });
+    for (std::size_t k = 1; k < group.size(); ++k) {
+      const Stay& a = stays[group[k - 1]];
+      const Stay& b = stays[group[k]];
+      if (begin_of(a) == begin_of(b) && a.name() == b.name()) return true;
+    }
+    sorted_by([&](const Stay& s) { return std::tuple{begin_of(s), s.klass(), s.name()}; });
+    for (std::size_t k = 1; k < group.size(); ++k) {
+      const Stay& a = stays[group[k - 1]];
+      const Stay& b = stays[group[k]];
+      if (begin_of(a) == begin_of(b) && a.klass() == b.klass()) return true;
+    }
+    sorted_by([&](const Stay& s) { return std::tuple{s.name(), from(s)}; });
+    std::int64_t latest_end = INT64_MIN;
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const Stay& s = stays[group[k]];
+      if (!s.counted()) continue;
+      if (k > 0 && stays[group[k - 1]].name() != s.name()) latest_end = INT64_MIN;
+      if (from(s) < latest_end) return true;
+      latest_end = std::max(latest_end, to(s));
+    }
+    return false;
+  };
+  for (std::size_t g = 0; g < starts.size(); ++g) {
+    const std::size_t start = starts[g];
+    const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : shared.size();
+    if (end - start < 2) continue;  // one stay of a file, the others in others
+    if (end - start <= kPairsOfAtMost) {
+      for (std::size_t x = start; x < end; ++x) {
+        for (std::size_t y = x + 1; y < end; ++y) {
+          if (auto kind = pair_of(shared[x], shared[y])) pairs.emplace_back(*kind, shared[x], shared[y]);
+        }
+      }
+    } else {
+      std::vector<std::size_t> members(shared.begin() + static_cast<std::ptrdiff_t>(start),
+                                       shared.begin() + static_cast<std::ptrdiff_t>(end));
+      if (any_pair(members)) {
+        Attention said_once(Attention::same_number, members[0], members[0], members.size());
+        said_once.first_few.assign(members.begin(),
+                                   members.begin() + static_cast<std::ptrdiff_t>(kFirstFew));
+        pairs.push_back(std::move(said_once));
+      }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Attention& p, const Attention& q) {
+    return std::pair{p.stay, p.other} < std::pair{q.stay, q.other};
+  });
+  said.insert(said.end(), pairs.begin(), pairs.end());
+  return said;
+}
+
+}  // namespace labdesk::records_tool

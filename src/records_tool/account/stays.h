@@ -1,0 +1,262 @@
+// From records to stays, read the way the desk made them.
+//
+// Copies. The desk appends a record before its bill (choice 6) and appends
+// every entered record each time choice 7 is chosen, so one stay stands in a
+// file several times. Within one file, records whose number, class and name
+// (each up to its first NUL) and begin time are equal are copies of one
+// stay. Stays never join across files: records carry no date, so a file
+// should hold one day.
+//
+// Ends. An end of 0:00 is no bill. The others a stay's copies carry, in file
+// order, are its bills, but for two kinds the desk makes that are none:
+//   - inherited: an entry made after a lookup or a bill fills the spare slot,
+//     which holds the file's first record as loaded (or as billed from the
+//     spare slot), and keeps its end and the bytes after each NUL. So the
+//     end a stay's first copy carries, when it is not a copy of the file's
+//     first record, is taken for inherited when it equals that record's end,
+//     or when the bytes after its NULs are that record's. Before the stay's
+//     begin it is certainly no bill, and is dropped; after it, it may be a
+//     real bill at the same minute: it counts, and is listed as doubtful.
+//   - moved: billing asks an end for every slot with the number, so a
+//     student who came back has the later stay's end typed on the earlier
+//     one too. An end of a stay that a later stay of the same student (number
+//     and name) also ends at, after that later stay began, is the later
+//     stay's, and is dropped from the earlier; when it was the earlier's only
+//     end, that is listed as doubtful.
+// What is left decides the status: no end (unbilled, or inherited when an
+// inherited end was dropped), one (billed), or several (rebilled, at the
+// last). A stay whose counted times no clock shows is odd, and counts in no
+// total of minutes or money.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/charge.h"
+#include "records/student.h"
+#include "records_tool/account/hash_index.h"
+#include "records_tool/account/keyed_hash.h"
+
+namespace labdesk::records_tool {
+
+enum class Status { billed, unbilled, rebilled, inherited, odd };
+std::string_view status_name(Status status);
+
+// An end a stay's copies carry, in file order (one for a run of copies with
+// the same end).
+struct End {
+  std::int32_t hour, minute;
+  bool inherited = false;  // taken for one that came with the spare slot
+  bool dropped = false;    // certainly inherited, or moved to a later stay
+};
+
+// What about a stay the file cannot tell for certain, for the owner to look at.
+enum Doubt : std::uint8_t {
+  kInheritedAfterBegin = 1,  // an end that may have come with the slot counts as a bill
+  kOnlyEndMoved = 2,         // its only end was taken for a later stay's
+};
+
+// A stay's second and later ends, which few stays have: a list kept apart,
+// so that a stay holds one end of its own and no heap block.
+struct MoreEnd {
+  End end;
+  MoreEnd* next = nullptr;
+  MoreEnd* last = nullptr;  // in the first of them: the last, where the next goes
+};
+
+// A stay's ends in file order: its own first, then the rest.
+class Ends {
+ public:
+  class Iterator {
+   public:
+    Iterator(End* first, MoreEnd* more) : first_(first), more_(more) {}
+    End& operator*() const { return first_ != nullptr ? *first_ : more_->end; }
+    Iterator& operator++() {
+      if (first_ != nullptr) {
+        first_ = nullptr;
+      } else {
+        more_ = more_->next;
+      }
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const {
+      return first_ != other.first_ || more_ != other.more_;
+    }
+
+   private:
+    End* first_;
+    MoreEnd* more_;
+  };
+  Ends(End* first, MoreEnd* more) : first_(first), more_(more) {}
+  Iterator begin() const { return {first_, more_}; }
+  Iterator end() const { return {nullptr, nullptr}; }
+  bool empty() const { return first_ == nullptr; }
+
+ private:
+  End* first_;
+  MoreEnd* more_;
+};
+
+// One stay: its texts (kept once, in the book's store), its begin, the end
+// that counts and what its copies carried: 56 bytes.
+struct Stay {
+  const char* texts = nullptr;  // number, class and name, one after the other
+  std::uint8_t no_size = 0, klass_size = 0, name_size = 0;
+  Status status = Status::unbilled;
+  std::uint8_t doubts = 0;
+  bool has_end = false;    // first_end holds one
+  std::uint32_t file = 0;  // which of the files given
+  std::int32_t begin_hour_ = 0, begin_minute_ = 0;
+  std::uint32_t copies = 0;
+  End first_end{};
+  MoreEnd* more_ends = nullptr;
+
+  std::string_view no() const { return {texts, no_size}; }
+  std::string_view klass() const { return {texts + no_size, klass_size}; }
+  std::string_view name() const { return {texts + no_size + klass_size, name_size}; }
+  std::int32_t begin_hour() const { return begin_hour_; }
+  std::int32_t begin_minute() const { return begin_minute_; }
+  // The end that counts: the last one kept (0:00 for none), once the
+  // stay's file is in.
+  End counted_end() const;
+  std::int32_t end_hour() const { return counted_end().hour; }
+  std::int32_t end_minute() const { return counted_end().minute; }
+  bool billed() const { return status == Status::billed || status == Status::rebilled; }
+  bool counted() const { return status != Status::odd; }
+  std::int64_t minutes() const;
+  Oddities oddities() const;
+  Ends ends() { return {has_end ? &first_end : nullptr, more_ends}; }
+  Ends ends() const {
+    auto* self = const_cast<Stay*>(this);  // the view lends no way to change a const stay's ends
+    return {has_end ? &self->first_end : nullptr, more_ends};
+  }
+  End& last() { return more_ends != nullptr ? more_ends->last->end : first_end; }
+};
+
+// Bytes handed out in blocks that never move, so that what points into them
+// stays put however much is added, and nothing is ever copied to grow.
+class Store {
+ public:
+  char* take(std::size_t size, std::size_t align = 1);
+
+ private:
+  static constexpr std::size_t kBlock = 256 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = kBlock;
+};
+
+// The stays of several files, in the order of their first copies. Memory
+// grows with the stays, not with their copies: a copy only finds its stay.
+class StayBook {
+ public:
+  // Room for `records` more records' stays, asked for once, so that the
+  // stays are not copied as they grow.
+  void expect(std::int64_t records);
+  // The records from here on come from file number `file`.
+  void start_file(std::uint32_t file);
+  void add(const student& record);
+  // The same, with the record's number, class and name found already: each
+  // at the start of its whole field.
+  void add(const student& record, const std::string_view (&texts)[3]);
+  // Forgets the current file's stays: it is left out.
+  void drop_file();
+  // Every stay, each file's ends read as the header says.
+  const std::vector<Stay>& stays() {
+    finish_file();
+    return stays_;
+  }
+  std::vector<Stay> take_stays() {
+    finish_file();
+    return std::move(stays_);
+  }
+  // The stays of each file that share a number with another of its stays,
+  // group by group (positions among the stays); a group ends at the next
+  // of `shared_starts`.
+  const std::vector<std::uint32_t>& shared() const { return shared_; }
+  const std::vector<std::uint32_t>& shared_starts() const { return shared_starts_; }
+
+ private:
+  // Reads the current file's ends once all its copies are in.
+  void finish_file();
+
+  std::vector<Stay> stays_;
+  std::vector<std::uint32_t> shared_, shared_starts_;
+  Store store_;
+  std::size_t file_start_ = 0;  // the current file's first stay
+  // The current file's stays, by a hash of number, class, name and begin time.
+  HashIndex index_;
+  KeyedHash hash_;
+  std::uint32_t file_ = 0;
+  bool pending_ = false;
+  // The current file's first record, whose end and tail an entry over the
+  // spare slot takes over, and its stay.
+  student first_record_{};
+  std::size_t first_stay_ = 0;
+  bool first_tail_tells_ = false;  // its bytes after a NUL are not all zero
+};
+
+// What a set of stays adds up to. An odd stay counts in `stays` and `odd`
+// only; an inherited one is unbilled.
+struct Totals {
+  std::int64_t stays = 0, billed = 0, unbilled = 0, minutes = 0, odd = 0;
+  void add(const Stay& stay);
+};
+
+// What needs the owner's attention in a set of stays: a stay, or two that
+// are likely one visit, or, for one number's many stays of a file, that some
+// of them are likely the same visits: said once for them all.
+struct Attention {
+  enum Kind {
+    odd,                     // times no clock shows
+    inherited,               // its only end came with the spare slot: no bill
+    inherited_after_begin,   // an end that may have come with the slot counts
+    only_end_moved,          // its only end was taken for a later stay's
+    rebilled,                // billed at several ends; the last counts
+    same_visit_other_class,  // one student, one begin, two classes
+    same_visit_other_name,   // one number, class and begin, two names
+    overlapping,             // one student in the room twice at once
+    same_number,             // many stays of one number, some likely one visit
+  } kind;
+  std::size_t stay;
+  std::size_t other;  // the second stay, for the likely same visits
+  Attention(Kind said, std::size_t of, std::size_t and_of, std::size_t many = 0)
+      : kind(said), stay(of), other(and_of), count(many) {}
+  // For same_number: how many stays, and the first few of them.
+  std::size_t count = 0;
+  std::vector<std::size_t> first_few;
+};
+// Above this many stays of one number in a file, what is likely one visit
+// among them is said once for them all, not of every two.
+inline constexpr std::size_t kPairsOfAtMost = 8;
+// How many of such a number's stays are named.
+inline constexpr std::size_t kFirstFew = 3;
+std::vector<Attention> attention_of(const std::vector<Stay>& stays);
+// The same, with the groups of stays that share a number within a file
+// found already (StayBook::shared()).
+std::vector<Attention> attention_of(const std::vector<Stay>& stays,
+                                    const std::vector<std::uint32_t>& shared,
+                                    const std::vector<std::uint32_t>& starts);
+
+// One class's or one student's stays: the first, whose texts name the
+// group, and what they add up to.
+struct Group {
+  const Stay* head;
+  Totals totals;
+};
+
+// What the stays add up to: in all, per file in the order given, per class
+// (the most money first; money follows the minutes, so the billed stays
+// decide a tie, then the order of first appearance) and per student (number
+// and name together, in the order they first appear).
+struct Summary {
+  Totals total;
+  std::vector<Totals> per_file;
+  std::vector<Group> classes, students;
+};
+Summary summarize(const std::vector<Stay>& stays, std::size_t files);
+
+}  // namespace labdesk::records_tool

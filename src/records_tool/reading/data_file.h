@@ -1,0 +1,85 @@
+// Reading the data files: opening one (a plain file, or standard input),
+// telling the same file named twice, and its first reading, which finds
+// whether a desk could have written it and how its texts are typed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace labdesk::records_tool {
+
+// Opens a named file to read, which must be a plain file: a device (such
+// as /dev/zero) would never end, and a FIFO could keep the tool waiting for
+// a writer. Returns an errno code, or 0.
+int open_data_file(const std::string& file, int& fd);
+
+// A file's bytes, read whole.
+class FileBytes {
+ public:
+  std::string_view view() const { return view_; }
+  // Reads `fd` from where it is to its end (standard input, which can be
+  // read only once), or, with a `length`, that many bytes at most, into
+  // room of that size that nothing fills first.
+  int read(int fd, std::int64_t length = -1);
+
+ private:
+  std::string grown_;
+  std::unique_ptr<char[]> sized_;
+  std::string_view view_;
+};
+
+// How many whole records the named files hold, as far as they can be asked
+// now (standard input and files that cannot be asked count nothing).
+std::int64_t records_in(const std::vector<std::string>& files);
+
+// What one text field of `width` bytes at `at` holds, seen in one pass: its
+// text up to its NUL, whether that is a word as a desk stores one (the rule
+// of could_be_written_by_a_desk, which the desk's repair keeps for itself),
+// and whether it is ASCII.
+struct StoredText {
+  std::string_view text;
+  bool word;
+  bool ascii;
+};
+StoredText stored_text(const unsigned char* at, std::size_t width);
+
+// What the first reading of a file finds, record by record, before
+// anything of it is shown.
+struct FirstReading {
+  std::int64_t records = 0;
+  std::int64_t first_foreign = -1;  // the first record no desk could write, counted from 1
+  bool all_utf8 = true;
+  bool any_not_ascii = false;
+  // Whether the record is one a desk could write; `texts` gets its number,
+  // class and name.
+  bool take(const unsigned char* stored, std::string_view (&texts)[3]);
+  bool take(const unsigned char* stored) {
+    std::string_view texts[3];
+    return take(stored, texts);
+  }
+  void take_all(std::string_view bytes);
+  bool foreign() const { return first_foreign > 0; }
+};
+
+// The files read so far, so that the same file named twice (as a path and
+// through a link, say) is read once.
+class FilesSeen {
+ public:
+  // The name the file open as `fd` was read under before, if it was; else
+  // it is noted as `file`.
+  std::optional<std::string> seen_before(int fd, const std::string& file);
+
+ private:
+  struct Seen {
+    std::uint64_t device, index;
+    std::string file;
+  };
+  std::vector<Seen> seen_;
+};
+
+}  // namespace labdesk::records_tool

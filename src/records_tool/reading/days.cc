@@ -1,0 +1,133 @@
+#include "records_tool/reading/days.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace labdesk::records_tool {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int number(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool is_date(const Day& d) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (d.year < 1970 || d.year > 2999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
+  return d.day <= kDays[d.month - 1] + (d.month == 2 && is_leap(d.year) ? 1 : 0);
+}
+
+// The date that `path` holds at `at`, in one of the three forms, standing
+// apart from other digits.
+std::optional<Day> date_at(std::string_view path, std::size_t at) {
+  auto digits = [&](std::size_t from, std::size_t count) {
+    if (from + count > path.size()) return false;
+    for (std::size_t k = from; k < from + count; ++k) {
+      if (!is_digit(path[k])) return false;
+    }
+    return true;
+  };
+  if (at > 0 && is_digit(path[at - 1])) return std::nullopt;
+  std::size_t end = 0;
+  Day day{};
+  if (digits(at, 4) && at + 10 <= path.size() && (path[at + 4] == '-' || path[at + 4] == '_') &&
+      path[at + 7] == path[at + 4] && digits(at + 5, 2) && digits(at + 8, 2)) {
+    day = {number(path.substr(at, 4)), number(path.substr(at + 5, 2)),
+           number(path.substr(at + 8, 2))};
+    end = at + 10;
+  } else if (digits(at, 8)) {
+    day = {number(path.substr(at, 4)), number(path.substr(at + 4, 2)),
+           number(path.substr(at + 6, 2))};
+    end = at + 8;
+  } else {
+    return std::nullopt;
+  }
+  if (end < path.size() && is_digit(path[end])) return std::nullopt;
+  if (!is_date(day)) return std::nullopt;
+  return day;
+}
+
+}  // namespace
+
+std::optional<Day> day_in_path(std::string_view path) {
+  std::optional<Day> found;
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    if (auto day = date_at(path, at)) found = day;  // the last one: the file's own, not a folder's
+  }
+  return found;
+}
+
+std::string date_text(const Day& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+  return text;
+}
+
+std::string_view weekday_text(const Day& day) {
+  // Days since 1970-01-01 (a Thursday), by the civil calendar.
+  const int y = day.year - (day.month <= 2 ? 1 : 0);
+  const int era = y / 400;
+  const int year_of_era = y - era * 400;
+  const int day_of_year = (153 * (day.month + (day.month > 2 ? -3 : 9)) + 2) / 5 + day.day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const long days = era * 146097L + day_of_era - 719468L;
+  constexpr const char* kWeekdays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+  return kWeekdays[((days % 7) + 7) % 7];
+}
+
+std::string day_text(const Day& day) {
+  return std::string(weekday_text(day)) + " " + date_text(day);
+}
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// The last `parts` parts of `path` (the whole path when it has fewer).
+std::string_view tail(std::string_view path, std::size_t parts) {
+  std::size_t at = path.size();
+  while (at > 0 && is_separator(path[at - 1])) --at;  // "week/" ends in "week"
+  const std::size_t end = at;
+  for (std::size_t seen = 0; at > 0; --at) {
+    if (is_separator(path[at - 1]) && ++seen == parts) break;
+  }
+  return path.substr(at, end - at);
+}
+
+}  // namespace
+
+Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days) {
+  Files files{std::move(names), std::move(days), {}, {}};
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::optional<Day>& day = files.days[k];
+    files.dates.push_back(day ? date_text(*day) : std::string());
+    if (day && std::count(files.days.begin(), files.days.end(), day) == 1) {
+      files.labels.push_back(date_text(*day));
+      continue;
+    }
+    const std::string_view name = files.names[k];
+    std::string_view label = name;
+    for (std::size_t parts = 1; tail(name, parts).size() < name.size(); ++parts) {
+      const std::string_view mine = tail(name, parts);
+      bool apart = true;
+      for (std::size_t other = 0; other < files.size() && apart; ++other) {
+        apart = other == k || tail(files.names[other], parts) != mine;
+      }
+      if (apart) {
+        label = mine;
+        break;
+      }
+    }
+    files.labels.emplace_back(label);
+  }
+  return files;
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,41 @@
+#include "records_tool/reading/problems.h"
+
+#include "platform/files.h"
+
+namespace labdesk::records_tool {
+
+namespace {
+
+std::string torn_piece(const FileProblem& p) {
+  return "a torn piece of " + std::to_string(p.size) + " bytes at offset " +
+         std::to_string(p.offset);
+}
+
+}  // namespace
+
+std::string FileProblem::said(const char* left_as) const {
+  switch (kind) {
+    case unreadable:
+      return platform::error_text(error);
+    case not_a_data_file:
+      return "not a data file of the desk (record " + std::to_string(record) + " at offset " +
+             std::to_string(offset) + ")";
+    case torn:
+      return torn_piece(*this) + " " + left_as;
+  }
+  return {};
+}
+
+std::string FileProblem::listed() const {
+  switch (kind) {
+    case unreadable:
+      return std::string("could not be read: ") + platform::error_text(error);
+    case not_a_data_file:
+      return "not a data file of the desk: left out";
+    case torn:
+      return torn_piece(*this) + " was left out";
+  }
+  return {};
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,144 @@
+#include "records_tool/rendering/attention.h"
+
+#include <algorithm>
+
+#include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/rows.h"
+
+namespace labdesk::records_tool {
+
+namespace {
+
+std::string shown(Texts& texts, std::string_view stored) {
+  return std::string(ShownText(texts, stored, Shown::in_table).cell().text);
+}
+
+std::string clock(std::int32_t hour, std::int32_t minute) {
+  return std::string(Clock(hour, minute).text());
+}
+
+// "mon.txt: A1 CS1 Zoe, 8:30": the file, the student and the begin.
+std::string who(const Stay& stay, Texts& texts, const std::vector<std::string>& files) {
+  texts.use_file(stay.file);
+  return files[stay.file] + ": " + shown(texts, stay.no()) + " " + shown(texts, stay.klass()) +
+         " " + shown(texts, stay.name()) + ", " + clock(stay.begin_hour(), stay.begin_minute());
+}
+
+std::string all_ends(const Stay& stay) {
+  std::string said;
+  for (const End& end : stay.ends()) {
+    if (!said.empty()) said += ", ";
+    said += clock(end.hour, end.minute);
+  }
+  return said;
+}
+
+// The first end of a kind: the one an attention is about.
+const End* end_where(const Stay& stay, bool (*is)(const End&)) {
+  for (const End& end : stay.ends()) {
+    if (is(end)) return &end;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> attention_lines(const std::vector<FileProblem>& problems,
+                                         const Account& account, Texts& texts,
+                                         const std::vector<std::string>& files) {
+  const std::vector<Stay>& stays = account.stays;
+  std::vector<std::string> lines;
+  for (const FileProblem& problem : problems) {
+    lines.push_back(files[problem.file] + ": " + problem.listed());
+  }
+  // A file of one day has its stays begin later and later, give or take a
+  // few hours; a begin far back before the latest one is a second morning.
+  constexpr std::int64_t kFallBack = 4 * 60;
+  std::vector<std::int64_t> latest(files.size(), -1);
+  std::vector<bool> said(files.size(), false);
+  for (const Stay& stay : stays) {
+    if (said[stay.file]) continue;
+    // (Only an odd stay has times no clock shows.)
+    if (stay.status == Status::odd) {
+      if (const Oddities odd = stay.oddities(); odd.hour || odd.minute) continue;
+    }
+    const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+    std::int64_t& last = latest[stay.file];
+    if (last >= 0 && begin < last - kFallBack) {
+      lines.push_back(
+          files[stay.file] + ": may hold several days: a stay begins at " +
+          clock(stay.begin_hour(), stay.begin_minute()) + " after one began at " +
+          clock(static_cast<std::int32_t>(last / 60), static_cast<std::int32_t>(last % 60)) +
+          "; keep one file a day");
+      said[stay.file] = true;
+    }
+    last = std::max(last, begin);
+  }
+  for (const Attention& a : account.attention) {
+    const Stay& stay = stays[a.stay];
+    std::string line = who(stay, texts, files);
+    switch (a.kind) {
+      case Attention::odd:
+        if (stay.end_hour() != 0 || stay.end_minute() != 0) {
+          line += " to " + clock(stay.end_hour(), stay.end_minute());
+        }
+        line += ": odd times (" + odd_text(stay.oddities()) + "); counted in no sum";
+        break;
+      case Attention::inherited: {
+        const End* end = end_where(stay, [](const End& e) { return e.inherited; });
+        line += ": its only end, " + (end ? clock(end->hour, end->minute) : std::string()) +
+                ", came with the desk's spare slot and lies before its begin: no bill was saved";
+        break;
+      }
+      case Attention::inherited_after_begin: {
+        const End* end = end_where(stay, [](const End& e) { return e.inherited && !e.dropped; });
+        line += ": its end " + (end ? clock(end->hour, end->minute) : std::string()) +
+                " may have come with the desk's spare slot; counted as a bill";
+        break;
+      }
+      case Attention::only_end_moved: {
+        const End* end = end_where(stay, [](const End& e) { return e.dropped && !e.inherited; });
+        line += ": its only end, " + (end ? clock(end->hour, end->minute) : std::string()) +
+                ", is a later stay's of the same student; no bill of its own was saved";
+        break;
+      }
+      case Attention::rebilled:
+        line += ": billed at " + all_ends(stay) + "; the last counts";
+        break;
+      case Attention::same_visit_other_class:
+        line +=
+            ": also saved in class " + shown(texts, stays[a.other].klass()) + ": likely one visit";
+        break;
+      case Attention::same_visit_other_name:
+        line += ": also saved as " + shown(texts, stays[a.other].name()) + ": likely one visit";
+        break;
+      case Attention::same_number: {
+        texts.use_file(stay.file);
+        line = files[stay.file] + ": " + shown(texts, stay.no()) + ": " + std::to_string(a.count) +
+               " stays of this number, some likely one visit; the first:";
+        for (std::size_t k : a.first_few) {
+          const Stay& s = stays[k];
+          for (const std::string& part : {std::string(" "), shown(texts, s.klass()),
+                                          std::string(" "), shown(texts, s.name()),
+                                          std::string(", "),
+                                          clock(s.begin_hour(), s.begin_minute()),
+                                          std::string(";")}) {
+            line.append(part);
+          }
+        }
+        line += " and " + std::to_string(a.count - a.first_few.size()) + " more";
+        break;
+      }
+      case Attention::overlapping: {
+        const Stay& other = stays[a.other];
+        line += " and " + clock(other.begin_hour(), other.begin_minute()) +
+                ": in the room twice at once: likely one visit";
+        break;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,174 @@
+// The pieces every table, CSV and page of labdesk-records is made of: the
+// columns, each described once, and a row of cells rendered as a padded
+// table line or a CSV row.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "console/streams.h"
+#include "records/charge.h"
+
+namespace labdesk::records_tool {
+
+// A time as H:MM ("9:05", "23:59"); minutes outside 0-9 are printed as they are.
+class Clock {
+ public:
+  Clock(std::int32_t hour, std::int32_t minute) {
+    if (hour >= 0 && hour <= 99 && minute >= 0 && minute <= 59) {
+      // A clock's own times, the most of them: no division loop.
+      char* next = text_;
+      if (hour >= 10) *next++ = static_cast<char>('0' + hour / 10);
+      *next++ = static_cast<char>('0' + hour % 10);
+      *next++ = ':';
+      *next++ = static_cast<char>('0' + minute / 10);
+      *next++ = static_cast<char>('0' + minute % 10);
+      size_ = static_cast<std::size_t>(next - text_);
+    } else {
+      any_time(hour, minute);
+    }
+  }
+  std::string_view text() const { return {text_, size_}; }
+
+ private:
+  void any_time(std::int32_t hour, std::int32_t minute);
+  void append(std::string_view part);
+  char text_[24];
+  std::size_t size_ = 0;
+};
+
+// "hour, minute, end before begin", as many as there are.
+std::string odd_text(const Oddities& odd);
+
+enum class Align { left, right };
+
+// What a column's cells are: text (typed at the desk, a file's name, or a
+// word of ours), or figures of ours: a count, money, a time of day, a date,
+// a share. A table aligns text and dates on the left, the rest on the right;
+// CSV quotes only text, since figures never hold a comma, a quote or a line end.
+enum class Kind { text, count, money, time, date, share };
+
+// One column: its head in a table and on the page, its name in a CSV header,
+// and what its cells are.
+struct Column {
+  std::string_view head;
+  std::string_view csv;
+  Kind kind;
+  // Outside input: typed at the desk, or a file's name. A spreadsheet runs a
+  // cell that begins with = + - @, a tab or a CR as a formula (=HYPERLINK,
+  // =WEBSERVICE), so CSV guards such a text.
+  bool outside = false;
+  // Where the page and the workbook name the column otherwise.
+  std::string_view owners_head = {};
+
+  Align align() const { return kind == Kind::text || kind == Kind::date ? Align::left : Align::right; }
+  std::string_view page_head() const { return owners_head.empty() ? head : owners_head; }
+};
+
+namespace column {
+// A file's day; a table names the file by it (its label, see days.h).
+inline constexpr Column day{"Day", "day", Kind::date, true};
+inline constexpr Column file{"File", "file", Kind::text, true};
+inline constexpr Column position{"#", "position", Kind::count};
+inline constexpr Column no{"No", "no", Kind::text, true};
+inline constexpr Column klass{"Class", "class", Kind::text, true};
+inline constexpr Column name{"Name", "name", Kind::text, true};
+inline constexpr Column begin{"Begin", "begin", Kind::time};
+inline constexpr Column end{"End", "end", Kind::time};
+inline constexpr Column minutes{"Minutes", "minutes", Kind::count};
+inline constexpr Column amount{"Amount", "amount", Kind::money, false, "Money"};
+inline constexpr Column copies{"Copies", "copies", Kind::count};
+inline constexpr Column status{"Status", "status", Kind::text};
+// Every end the stay's copies carry, in file order.
+inline constexpr Column ends{"Ends", "ends", Kind::text};
+inline constexpr Column stays{"Stays", "stays", Kind::count};
+inline constexpr Column billed{"Billed", "billed", Kind::count};
+inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count, false, "No saved bill"};
+// A class's share of the money.
+inline constexpr Column share{"Share", "share", Kind::share};
+}  // namespace column
+
+// The columns of each output, in order, as CSV has them. A table leaves out
+// the day (its file column shows the day instead) and, for one file, the file.
+using Columns = std::span<const Column* const>;
+inline constexpr const Column* kRecordColumns[] = {
+    &column::day,  &column::file,  &column::position, &column::no,      &column::klass,
+    &column::name, &column::begin, &column::end,      &column::minutes, &column::amount};
+// A table of the stays leaves out the ends too, the last.
+inline constexpr const Column* kStayColumns[] = {&column::day,    &column::file,    &column::no,
+                                                 &column::klass,  &column::name,    &column::begin,
+                                                 &column::end,    &column::minutes, &column::amount,
+                                                 &column::copies, &column::status,  &column::ends};
+// What a set of stays adds up to, behind what the set is in each scope.
+inline constexpr const Column* kTotalsColumns[] = {
+    &column::stays, &column::billed, &column::unbilled, &column::minutes, &column::amount};
+inline constexpr const Column* kDayTotalsColumns[] = {
+    &column::day,      &column::file,    &column::stays, &column::billed,
+    &column::unbilled, &column::minutes, &column::amount};
+inline constexpr const Column* kClassTotalsColumns[] = {
+    &column::klass,   &column::stays,  &column::billed, &column::unbilled,
+    &column::minutes, &column::amount, &column::share};
+inline constexpr const Column* kStudentTotalsColumns[] = {
+    &column::no,       &column::name,    &column::stays, &column::billed,
+    &column::unbilled, &column::minutes, &column::amount};
+
+
+// What a table shows of `csv` columns that begin with the day and the file.
+inline Columns in_table(Columns csv, bool with_file) { return csv.subspan(with_file ? 1 : 2); }
+
+// A cell's text, and the columns it takes on a terminal (for UTF-8 text not
+// its size in bytes).
+struct Cell {
+  std::string_view text;
+  std::size_t columns;
+  Cell(std::string_view ascii = {}) : text(ascii), columns(ascii.size()) {}  // NOLINT: implicit
+  Cell(std::string_view shown, std::size_t shown_columns) : text(shown), columns(shown_columns) {}
+};
+
+// A table for a terminal: each cell padded to its column's width, two
+// blanks between columns, and no trailing blanks. A column is as wide as its
+// head and the widest value of the rows given to fit().
+class Table {
+ public:
+  static constexpr std::size_t kMostColumns = 16;
+  explicit Table(Columns columns);
+  // Widens the columns to these cells.
+  void fit(std::span<const Cell> cells);
+  void put_head(Output& out) const;
+  // `after`, if any, goes behind the last cell.
+  void put_row(Output& out, std::span<const Cell> cells, std::string_view after = {}) const;
+
+ private:
+  Columns columns_;
+  std::size_t widths_[kMostColumns] = {};
+};
+
+// RFC 4180: a field with a comma, a quote or a line end goes in quotes, with
+// each quote doubled; `apostrophe` puts a ' before the text.
+void put_csv_field(Output& out, std::string_view field, bool apostrophe = false);
+// The CSV names of `columns`, then CR LF.
+void put_csv_head(Output& out, Columns columns);
+
+// CSV rows: fields in the order of `columns`, then CR LF; a text from
+// outside that a spreadsheet would run as a formula gets a ' before it,
+// unless `raw`. Rows that begin with the day and the file of the row before
+// (all of one file's rows) get those two fields as they were written then.
+class CsvRows {
+ public:
+  CsvRows(Output& out, Columns columns, bool raw);
+  void row(std::span<const Cell> cells);
+
+ private:
+  void put_fields(std::span<const Cell> cells, std::size_t from);
+  Output& out_;
+  Columns columns_;
+  bool raw_;
+  bool from_first_;                   // the columns begin with the day and the file
+  std::string_view day_, file_;       // the last row's, as given
+  std::string from_;                  // and as written
+};
+
+}  // namespace labdesk::records_tool

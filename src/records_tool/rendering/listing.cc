@@ -1,0 +1,202 @@
+#include "records_tool/rendering/listing.h"
+
+#include <span>
+
+#include "records/charge.h"
+#include "records/decimal.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/rows.h"
+
+namespace labdesk::records_tool {
+
+namespace {
+
+Shown shown_in(Format format) {
+  return format == Format::table ? Shown::in_table : Shown::as_stored;
+}
+
+// Where a row is from, as a table names it (by its label) or as CSV does.
+From from_in(Format format, const Files& files, std::size_t file) {
+  if (format == Format::table) return {{}, files.labels[file]};
+  return {files.dates[file], files.names[file]};
+}
+
+// The cells a table shows of a CSV row that begins with the day and the file.
+template <std::size_t N>
+std::span<const Cell> in_table(const std::array<Cell, N>& cells, bool with_file) {
+  return std::span<const Cell>(cells).subspan(with_file ? 1 : 2);
+}
+
+std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_text(odd) : ""; }
+
+}  // namespace
+
+// ---- The records -------------------------------------------------------------
+
+Listing::Listing(Output& out, Format format, Texts& texts, const Files& files)
+    : out_(out),
+      format_(format),
+      texts_(texts),
+      files_(files),
+      with_file_(files.size() > 1),
+      table_(in_table(kRecordColumns, with_file_)),
+      csv_(out, kRecordColumns, format == Format::csv_raw) {}
+
+void Listing::fit(std::size_t file, std::int64_t position, const student& s) {
+  const RecordRow row(texts_, Shown::in_table, from_in(format_, files_, file), position, s);
+  table_.fit(in_table(row.cells(), with_file_));
+}
+
+void Listing::header() {
+  if (format_ != Format::table) {
+    put_csv_head(out_, kRecordColumns);
+  } else {
+    table_.put_head(out_);
+  }
+}
+
+void Listing::row(std::size_t file, std::int64_t position, const student& s) {
+  const RecordRow row(texts_, shown_in(format_), from_in(format_, files_, file), position, s);
+  const auto cells = row.cells();
+  if (format_ != Format::table) {
+    csv_.row(cells);
+  } else {
+    table_.put_row(out_, in_table(cells, with_file_), odd_note(row.oddities()));
+  }
+}
+
+void Listing::footer(std::int64_t records) {
+  if (format_ != Format::table) return;
+  out_.put(Decimal(records).text());
+  out_.put(records == 1 ? " record\n" : " records\n");
+}
+
+// ---- Rows known in advance -------------------------------------------------
+
+namespace {
+
+// Rows printed as a table sized to them, or as CSV. Each row is given twice
+// in a table: to size the columns, then to print; `after` goes behind it
+// there.
+class RowOutput {
+ public:
+  RowOutput(Output& out, Format format, Columns columns)
+      : out_(out), format_(format), columns_(columns), table_(columns) {}
+  template <typename EachRow>
+  void print(EachRow each_row) {
+    if (format_ != Format::table) {
+      put_csv_head(out_, columns_);
+      CsvRows csv(out_, columns_, format_ == Format::csv_raw);
+      each_row([&](std::span<const Cell> cells, std::string_view = {}) { csv.row(cells); });
+      return;
+    }
+    each_row([&](std::span<const Cell> cells, std::string_view = {}) { table_.fit(cells); });
+    table_.put_head(out_);
+    each_row([&](std::span<const Cell> cells, std::string_view after = {}) {
+      table_.put_row(out_, cells, after);
+    });
+  }
+
+ private:
+  Output& out_;
+  Format format_;
+  Columns columns_;
+  Table table_;
+};
+
+}  // namespace
+
+// ---- The stays ---------------------------------------------------------------
+
+void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
+                 const Files& files) {
+  // A table shows neither the day nor every end (the last column).
+  const bool table = format == Format::table;
+  const bool with_file = files.size() > 1;
+  const Columns shown = in_table(kStayColumns, with_file);
+  const Columns columns = table ? shown.first(shown.size() - 1) : Columns(kStayColumns);
+  RowOutput(out, format, columns).print([&](auto&& use) {
+    for (const Stay& stay : stays) {
+      const StayRow row(texts, shown_in(format), from_in(format, files, stay.file), stay);
+      const auto cells = row.cells();
+      if (table) {
+        use(in_table(cells, with_file).first(columns.size()), odd_note(row.oddities()));
+      } else {
+        use(std::span<const Cell>(cells));
+      }
+    }
+  });
+  if (!table) return;
+  Totals total;
+  for (const Stay& stay : stays) total.add(stay);
+  out.put(Decimal(total.stays).text());
+  out.put(total.stays == 1 ? " stay: " : " stays: ");
+  out.put(Decimal(total.billed).text());
+  out.put(" billed, ");
+  out.put(Decimal(total.unbilled).text());
+  out.put(" unbilled, ");
+  out.put(Decimal(total.minutes).text());
+  out.put(" minutes, ");
+  out.put(Amount(total.minutes).text());
+  out.put("\n");
+}
+
+// ---- The sums ------------------------------------------------------------------
+
+void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
+                   const Summary& summary, const Files& files) {
+  const Shown shown = shown_in(format);
+  const bool table = format == Format::table;
+  // In a table each scope is titled, with a blank line between.
+  bool first = true;
+  auto title = [&](SummaryScope mine, std::string_view text) {
+    if (scope != SummaryScope::all && scope != mine) return false;
+    if (table && scope == SummaryScope::all) {
+      if (!first) out.put('\n');
+      out.put(text);
+      out.put('\n');
+    }
+    first = false;
+    return true;
+  };
+  if (title(SummaryScope::total, "In all")) {
+    RowOutput(out, format, kTotalsColumns).print([&](auto&& use) {
+      use(TotalsRow(summary.total).cells());
+    });
+  }
+  if (title(SummaryScope::day, "Per day")) {
+    RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
+        .print([&](auto&& use) {
+          for (std::size_t k = 0; k < files.size(); ++k) {
+            const From from = from_in(format, files, k);
+            const TotalsRow totals(summary.per_file[k]);
+            const auto cells =
+                joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells());
+            use(table ? in_table(cells, true) : std::span<const Cell>(cells));
+          }
+        });
+  }
+  if (title(SummaryScope::klass, "Per class, the most money first")) {
+    RowOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
+      for (const Group& group : summary.classes) {
+        texts.use_file(group.head->file);
+        const ShownText klass(texts, group.head->klass(), shown);
+        const Share share(group.totals.minutes, summary.total.minutes);
+        use(joined(joined(std::array{klass.cell()}, TotalsRow(group.totals).cells()),
+                   std::array{Cell(share.text())}));
+      }
+    });
+  }
+  if (title(SummaryScope::student, "Per student")) {
+    RowOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
+      for (const Group& group : summary.students) {
+        texts.use_file(group.head->file);
+        const ShownText no(texts, group.head->no(), shown);
+        const ShownText name(texts, group.head->name(), shown);
+        use(joined(std::array{no.cell(), name.cell()}, TotalsRow(group.totals).cells()));
+      }
+    });
+  }
+}
+
+}  // namespace labdesk::records_tool

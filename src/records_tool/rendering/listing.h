@@ -1,0 +1,49 @@
+// What labdesk-records prints: the records as they stand, the stays they
+// make, and the sums of those, each as an aligned table for people or as CSV
+// for a spreadsheet. The records come one at a time, in file order, so that
+// the listing keeps the same memory however long the files are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/streams.h"
+#include "records/student.h"
+#include "records_tool/reading/days.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/account/account.h"
+#include "records_tool/rendering/formats.h"
+#include "records_tool/reading/texts.h"
+
+namespace labdesk::records_tool {
+
+class Listing {
+ public:
+  Listing(Output& out, Format format, Texts& texts, const Files& files);
+
+  // Widens a table's columns to a record, before the header.
+  void fit(std::size_t file, std::int64_t position, const student& s);
+  void header();
+  void row(std::size_t file, std::int64_t position, const student& s);
+  void footer(std::int64_t records);
+
+ private:
+  Output& out_;
+  Format format_;
+  Texts& texts_;
+  const Files& files_;
+  // A table names the file when there are several.
+  bool with_file_;
+  Table table_;
+  CsvRows csv_;
+};
+
+void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
+                 const Files& files);
+
+void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
+                   const Summary& summary, const Files& files);
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,546 @@
+#include "records_tool/rendering/report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "records/charge.h"
+#include "records/decimal.h"
+#include "records_tool/account/hours.h"
+#include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/page.h"
+#include "records_tool/rendering/rows.h"
+
+namespace labdesk::records_tool {
+
+namespace {
+
+constexpr std::size_t kBarsMost = 25;
+
+constexpr std::string_view kStyle =
+    // Chinese names need a CJK font where the system's own has none.
+    "body{font:14px/1.4 system-ui,'Noto Sans CJK SC','Source Han Sans SC','WenQuanYi Micro Hei',"
+    "'Microsoft YaHei','PingFang SC',SimSun,sans-serif;margin:2em;color:#222}"
+    "h1{font-size:1.5em}h2{font-size:1.15em;margin-top:2em;border-bottom:1px solid #ccc}"
+    "table{border-collapse:collapse;margin:.5em 0}"
+    "th,td{padding:.2em .7em;border-bottom:1px solid #e4e4e4;text-align:left}"
+    "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}"
+    "td,th{white-space:nowrap}"
+    ".odd{color:#a40}.sum td{font-weight:bold;background:#f4f4f4}"
+    "figure{margin:1em 0}figcaption{font-weight:bold;margin-bottom:.3em}"
+    // Charts scale down to a phone; wide tables scroll in their own box.
+    "svg{display:block;margin:.5em 0;max-width:100%;height:auto}"
+    "svg text{font:12px system-ui,'Noto Sans CJK SC','Microsoft YaHei',sans-serif}"
+    ".wide{overflow-x:auto;max-width:100%}"
+    "@media (max-width:600px){body{margin:.7em}th,td{padding:.2em .4em}}"
+    "@media (min-width:601px){.totals td{font-size:1.2em}}"
+    // On paper: a caption stays with its chart, a table's heads come again on
+    // every page, and no row is split.
+    "@media print{body{margin:0;font-size:11px}h2{break-after:avoid}"
+    "figure{break-inside:avoid}thead{display:table-header-group}tr{break-inside:avoid}"
+    ".wide{overflow:visible}}";
+
+// ---- The days ----------------------------------------------------------------
+
+// A day's weekday, or nothing when its day is not known.
+std::string_view weekday_of(const Files& files, std::size_t k) {
+  return files.days[k] ? weekday_text(*files.days[k]) : std::string_view();
+}
+
+// What a set of stays adds up to, as cells in the order of kTotalsColumns.
+void totals_cells(Html& html, const Totals& totals) {
+  html.cell(Decimal(totals.stays).text(), true);
+  html.cell(Decimal(totals.billed).text(), true);
+  html.cell(Decimal(totals.unbilled).text(), true);
+  html.cell(Decimal(totals.minutes).text(), true);
+  html.cell(money_text(totals.minutes), true);
+}
+
+void day_table(Html& html, const Files& files, const Summary& summary,
+               const std::vector<Hours>& hours, const Hours& all) {
+  html.open_table("days", with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}}));
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const Totals& day = summary.per_file[k];
+    html.raw("<tr>");
+    html.cell(files.labels[k]);
+    html.cell(weekday_of(files, k));
+    totals_cells(html, day);
+    html.cell(hour_text(hours[k].busiest()), true);
+    html.raw("</tr>\n");
+  }
+  const Totals& total = summary.total;
+  const auto days = static_cast<std::int64_t>(files.size());
+  html.raw("<tr class=sum id=days-total>");
+  html.cell("Total");
+  html.cell("");
+  totals_cells(html, total);
+  html.cell(hour_text(all.busiest()), true);
+  html.raw("</tr>\n<tr class=sum id=days-average>");
+  html.cell("Average day");
+  html.cell("");
+  html.cell(quotient_text(total.stays, days, 1), true);
+  html.cell(quotient_text(total.billed, days, 1), true);
+  html.cell(quotient_text(total.unbilled, days, 1), true);
+  html.cell(quotient_text(total.minutes, days, 1), true);
+  // The average in yuan, to the fen.
+  html.cell(kYuan + quotient_text(total.minutes, days * kMinutesPerYuan, 2), true);
+  html.cell("");
+  html.raw("</tr>\n");
+  html.close_table();
+}
+
+// The day x hour grid: each cell the students in the room in that hour of
+// that day from billed stays, with those whose stay has no saved bill counted
+// apart in the hour they came; the hours from the first with anyone to the
+// last; and the average day beneath.
+void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
+  int first = 24, last = -1;
+  std::int64_t most = 1;
+  for (const Hours& day : hours) {
+    for (int hour = 0; hour < 24; ++hour) {
+      if (day.at(hour) == 0) continue;
+      first = std::min(first, hour);
+      last = std::max(last, hour);
+      most = std::max(most, day.at(hour));
+    }
+  }
+  html.raw("<figure id=hours><figcaption>Students in the room, by day and hour</figcaption>\n");
+  if (last < 0) {
+    html.raw("<p>No stay shows its hours.</p></figure>\n");
+    return;
+  }
+  constexpr int kCell = 38, kRow = 24, kTop = 20;
+  std::size_t widest = std::string_view("Average day").size();
+  for (const std::string& label : files.labels) widest = std::max(widest, utf8_columns(label));
+  const std::int64_t kLabel = label_width(widest);
+  const int columns = last - first + 1;
+  const auto rows = static_cast<std::int64_t>(hours.size()) + 1;  // and the average day
+  const std::int64_t width = kLabel + std::int64_t{columns} * kCell + 4;
+  const std::int64_t height = kTop + rows * kRow + 8;
+  // On a narrow screen the grid shrinks to two thirds at most, then scrolls in its box.
+  html.raw("<div class=wide><svg role=img width=");
+  html.number(width);
+  html.raw(" height=");
+  html.number(height);
+  html.raw(" style=\"min-width:");
+  html.number(width * 2 / 3);
+  html.raw("px\" viewBox=\"0 0 ");
+  html.number(width);
+  html.raw(" ");
+  html.number(height);
+  html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n<text x=0 y=14>Hour</text>");
+  for (int hour = first; hour <= last; ++hour) {
+    html.raw("<text x=");
+    html.number(kLabel + (hour - first) * kCell + kCell / 2);
+    html.raw(" y=14 text-anchor=middle>");
+    html.number(hour);
+    html.raw("</text>");
+  }
+  html.raw("\n");
+  // A cell shaded by its count of the greatest, with the count in it; `apart`
+  // stays with no saved bill, in orange behind a +.
+  auto cell = [&](std::int64_t y, int hour, std::int64_t shade, std::int64_t of,
+                  const std::string& shown, std::int64_t apart, const std::string& title) {
+    const std::int64_t x = kLabel + std::int64_t{hour - first} * kCell;
+    // From white to a blue light enough for dark figures on it.
+    const std::int64_t level = of > 0 ? shade * 100 / of : 0;  // 0 to 100
+    html.raw("<rect x=");
+    html.number(x);
+    html.raw(" y=");
+    html.number(y);
+    html.raw(" width=");
+    html.number(kCell - 2);
+    html.raw(" height=22 fill=\"rgb(");
+    html.number(255 - (255 - 120) * level / 100);
+    html.raw(",");
+    html.number(255 - (255 - 165) * level / 100);
+    html.raw(",");
+    html.number(255 - (255 - 220) * level / 100);
+    html.raw(")\" stroke=\"#ddd\"><title>");
+    html.text(title);
+    html.raw("</title></rect>");
+    if (!shown.empty()) {
+      html.raw("<text x=");
+      html.number(x + (kCell - 2) / 2);
+      html.raw(" y=");
+      html.number(y + 16);
+      html.raw(" text-anchor=middle style=\"font-size:11px\">");
+      html.text(shown);
+      if (apart > 0) {
+        html.raw("<tspan fill=\"#a03c00\">+");
+        html.number(apart);
+        html.raw("</tspan>");
+      }
+      html.raw("</text>");
+    }
+  };
+  std::int64_t y = kTop;
+  for (std::size_t k = 0; k < hours.size(); ++k, y += kRow) {
+    html.raw("<text x=0 y=");
+    html.number(y + 16);
+    html.raw(">");
+    html.text(files.labels[k]);
+    html.raw("</text>");
+    for (int hour = first; hour <= last; ++hour) {
+      const auto h = static_cast<std::size_t>(hour);
+      const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
+      std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
+                          std::string(Decimal(billed).text()) + " billed in the room";
+      if (apart > 0)
+        title += ", " + std::string(Decimal(apart).text()) + " with no saved bill came";
+      cell(y, hour, hours[k].at(hour), most,
+           billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart, title);
+    }
+    html.raw("\n");
+  }
+  // The average day: each hour's students over the days, to one decimal.
+  y += 8;
+  html.raw("<text x=0 y=");
+  html.number(y + 16);
+  html.raw(" font-weight=bold>Average day</text>");
+  const auto days = static_cast<std::int64_t>(hours.size());
+  for (int hour = first; hour <= last; ++hour) {
+    std::int64_t sum = 0;
+    for (const Hours& day : hours) sum += day.at(hour);
+    const std::string shown = quotient_text(sum, days, 1);
+    cell(y, hour, sum, most * days, sum > 0 ? shown : "", 0,
+         "Average day, " + hour_text(hour) + ": " + shown);
+  }
+  html.raw(
+      "\n</svg></div><p>Each cell: students in the room in that hour, from billed stays. In "
+      "<span style=\"color:#a03c00\">orange after a +</span>: students with no saved bill "
+      "who came in that hour; when they left is not known.</p></figure>\n");
+}
+
+// ---- The stays -----------------------------------------------------------------
+
+// The page's columns of a stay, each found in kStayColumns.
+constexpr const Column* kPageStayColumns[] = {&column::file,    &column::no,     &column::klass,
+                                              &column::name,    &column::begin,  &column::end,
+                                              &column::minutes, &column::amount, &column::status};
+constexpr const Column* kPageUnbilledColumns[] = {&column::file, &column::no,    &column::klass,
+                                                  &column::name, &column::begin, &column::status};
+
+std::vector<PageColumn> page_columns(Columns columns) {
+  std::vector<PageColumn> page;
+  for (const Column* column : columns) {
+    page.push_back({column->page_head(),
+                    column->align() == Align::right});
+  }
+  return page;
+}
+
+void stay_row(Html& html, const Files& files, const Stay& stay, Columns columns) {
+  const StayRow row(html.texts(), Shown::as_stored,
+                    {files.dates[stay.file], files.labels[stay.file]}, stay);
+  const Oddities& odd = row.oddities();
+  html.raw(odd.any() ? "<tr class=odd>" : "<tr>");
+  for (const Column* column : columns) {
+    std::string text(row.cell(*column).text);
+    if (column == &column::amount && !text.empty()) text = kYuan + text;
+    if (column == &column::status && odd.any()) text += " (odd: " + odd_text(odd) + ")";
+    html.cell(text, column->align() == Align::right);
+  }
+  html.raw("</tr>\n");
+}
+
+// One file's sums beneath its stays, in the columns of the page's stays.
+void subtotal_row(Html& html, std::string_view label, const Totals& day) {
+  html.raw("<tr class=sum><td colspan=5>");
+  html.text(label);
+  html.raw(": ");
+  html.number(day.stays);
+  html.raw(day.stays == 1 ? " stay, " : " stays, ");
+  html.number(day.billed);
+  html.raw(" billed</td><td></td>");
+  html.cell(Decimal(day.minutes).text(), true);
+  html.cell(money_text(day.minutes), true);
+  html.raw("<td></td></tr>\n");
+}
+
+// Where every stay can be seen when the page does not list them all.
+constexpr std::string_view kWhereEveryStayIs =
+    "<code>labdesk-records --stays</code> lists every stay, <code>--stays --csv</code> "
+    "gives them to a spreadsheet, and <code>--xlsx FILE</code> writes them to a workbook's "
+    "Stays sheet.";
+
+// ---- The students ----------------------------------------------------------------
+
+// Says how many of a list were left out, and `where` they all are.
+void more_than_shown(Html& html, std::size_t all, std::size_t shown,
+                     std::string_view where = kWhereEveryStayIs) {
+  if (all <= shown) return;
+  html.raw("<p>");
+  html.number(static_cast<std::int64_t>(all - shown));
+  html.raw(" more are not shown here. ");
+  html.raw(where);
+  html.raw("</p>\n");
+}
+
+// What the page is made of: the account and the files it is of.
+struct Page {
+  const std::vector<Stay>& stays;
+  const Files& files;
+  const Summary& summary;
+  const std::vector<Hours>& hours;
+  const Account& whole;
+};
+
+// The page's head, its title and what it is made from.
+void title_section(Html& html, const Files& files, std::string_view made) {
+  // The days the account covers, as its title says them.
+  std::string covered;
+  std::optional<Day> earliest, latest;
+  for (const std::optional<Day>& day : files.days) {
+    if (!day) continue;
+    if (!earliest || *day < *earliest) earliest = day;
+    if (!latest || *day > *latest) latest = day;
+  }
+  if (earliest) {
+    covered = day_text(*earliest);
+    if (*latest != *earliest) covered += " to " + day_text(*latest);
+  }
+  html.raw(
+      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
+      "<meta name=viewport content=\"width=device-width\"><title>labdesk: the room's account");
+  if (!covered.empty()) {
+    html.raw(", ");
+    html.text(covered);
+  }
+  // A saved page, or its printout, says when it was made.
+  html.raw(" (made ");
+  html.text(made);
+  html.raw(")</title><style>");
+  html.raw(kStyle);
+  html.raw("</style></head><body>\n<h1 id=title>The room's account");
+  if (!covered.empty()) {
+    html.raw(", ");
+    html.text(covered);
+  }
+  html.raw("</h1>\n<p id=made>Made ");
+  html.text(made);
+  html.raw(". Money is in yuan (");
+  html.text(kYuan);
+  html.raw("), at ");
+  html.raw(kRateText);
+  html.raw(" a minute.</p>\n<p>From ");
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (k > 0) html.raw(", ");
+    html.raw("<code>");
+    html.text(files.names[k]);
+    html.raw("</code>");
+    if (files.days[k]) {
+      html.raw(" (");
+      html.text(day_text(*files.days[k]));
+      html.raw(")");
+    }
+  }
+  html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
+}
+
+void attention_section(Html& html, const std::vector<std::string>& attention) {
+  html.raw("<h2>What needs your attention</h2>\n");
+  if (attention.empty()) {
+    html.raw("<p id=attention>Nothing: every file was read whole, and every stay is plain.</p>\n");
+  } else {
+    html.raw("<ul id=attention>\n");
+    const std::size_t shown = std::min(attention.size(), kListMost);
+    for (std::size_t k = 0; k < shown; ++k) {
+      html.raw("<li>");
+      html.text(attention[k]);
+      html.raw("</li>\n");
+    }
+    html.raw("</ul>\n");
+    if (attention.size() > shown) {
+      html.raw("<p>");
+      html.number(static_cast<std::int64_t>(attention.size() - shown));
+      html.raw(" more: <code>labdesk-records --check</code> says every one.</p>\n");
+    }
+  }
+}
+
+void totals_section(Html& html, const Totals& total) {
+  html.raw("<h2>Totals</h2>\n");
+  html.open_table("totals", with_totals({}), "totals");
+  html.raw("<tr>");
+  html.raw("<td class=n id=total-stays>");
+  html.number(total.stays);
+  html.raw("</td><td class=n id=total-billed>");
+  html.number(total.billed);
+  html.raw("</td><td class=n id=total-unbilled>");
+  html.number(total.unbilled);
+  html.raw("</td><td class=n id=total-minutes>");
+  html.number(total.minutes);
+  html.raw("</td><td class=n id=total-money>");
+  html.text(money_text(total.minutes));
+  html.raw("</td></tr>\n");
+  html.close_table();
+}
+
+void day_section(Html& html, const Page& account) {
+  const Files& files = account.files;
+  const Summary& summary = account.summary;
+  html.raw("<h2>Per day</h2>\n");
+  day_table(html, files, summary, account.hours, account.whole.all_hours);
+  std::vector<Bar> money_by_day, minutes_by_day;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::int64_t minutes = summary.per_file[k].minutes;
+    money_by_day.push_back({files.labels[k], minutes, money_text(minutes)});
+    minutes_by_day.push_back({files.labels[k], minutes, std::string(Decimal(minutes).text())});
+  }
+  bar_chart(html, "Money per day", money_by_day);
+  bar_chart(html, "Minutes per day", minutes_by_day);
+
+  html.raw("<h2>Busy hours</h2>\n");
+  heat_map(html, files, account.hours);
+}
+
+void class_section(Html& html, const Page& account) {
+  const Summary& summary = account.summary;
+  const Totals& total = summary.total;
+  Texts& texts = html.texts();
+  html.raw("<h2>Per class</h2>\n");
+  html.open_table("classes", with_totals({{"Class"}}, {{"Share", true}}));
+  std::vector<Bar> money_by_class;
+  const std::size_t listed = std::min(summary.classes.size(), kListMost);
+  for (std::size_t k = 0; k < listed; ++k) {
+    const Group& group = summary.classes[k];
+    texts.use_file(group.head->file);
+    const ShownText klass(texts, group.head->klass(), Shown::as_stored);
+    const Totals& sum = group.totals;
+    html.raw("<tr>");
+    html.cell(klass.cell().text);
+    totals_cells(html, sum);
+    html.cell(Share(sum.minutes, total.minutes).text(), true);
+    html.raw("</tr>\n");
+    if (money_by_class.size() < kBarsMost) {
+      money_by_class.push_back(
+          {std::string(klass.cell().text), sum.minutes, money_text(sum.minutes)});
+    }
+  }
+  html.close_table();
+  more_than_shown(html, summary.classes.size(), listed,
+                  "<code>labdesk-records --summary=class</code> lists every class, and "
+                  "<code>--xlsx FILE</code> writes them to a workbook's Classes sheet.");
+  bar_chart(html,
+            summary.classes.size() > kBarsMost ? "Money per class, the 25 with the most"
+                                               : "Money per class",
+            money_by_class);
+}
+
+// A student's number, name and class, as the first of the stays says them.
+void student_cells(Html& html, const Stay& head) {
+  html.texts().use_file(head.file);
+  for (std::string_view stored : {head.no(), head.name(), head.klass()}) {
+    const ShownText shown(html.texts(), stored, Shown::as_stored);
+    html.cell(shown.cell().text);
+  }
+}
+
+void student_section(Html& html, const Page& account) {
+  const Files& files = account.files;
+  html.raw("<h2>Per student</h2>\n");
+  const std::vector<const Group*>& top = account.whole.top_students;
+  const std::size_t shown = top.size();
+  html.raw("<h3>The most minutes, and so the most money</h3>\n");
+  static constexpr PageColumn kTopColumns[] = {{"No"},          {"Name"},          {"Class"},
+                                               {"Stays", true}, {"Minutes", true}, {"Money", true}};
+  html.open_table("top-students", kTopColumns);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const Group& group = *top[k];
+    html.raw("<tr>");
+    student_cells(html, *group.head);
+    html.cell(Decimal(group.totals.stays).text(), true);
+    html.cell(Decimal(group.totals.minutes).text(), true);
+    html.cell(money_text(group.totals.minutes), true);
+    html.raw("</tr>\n");
+  }
+  html.close_table();
+
+  const std::vector<UnbilledStudent>& unbilled = account.whole.unbilled;
+  html.raw("<h3>Everyone with a stay with no saved bill</h3>\n");
+  static constexpr PageColumn kUnbilledColumns[] = {
+      {"No"}, {"Name"}, {"Class"}, {"Stays with no saved bill", true}, {"Days"}};
+  html.open_table("unbilled-students", kUnbilledColumns);
+  const std::size_t listed = std::min(unbilled.size(), kListMost);
+  for (std::size_t k = 0; k < listed; ++k) {
+    const UnbilledStudent& student = unbilled[k];
+    std::string days;
+    for (std::uint32_t file : student.files) {
+      if (!days.empty()) days += ", ";
+      days += files.labels[file];
+    }
+    html.raw("<tr>");
+    student_cells(html, *student.head);
+    html.cell(Decimal(student.stays).text(), true);
+    html.cell(days);
+    html.raw("</tr>\n");
+  }
+  html.close_table();
+  more_than_shown(html, unbilled.size(), listed);
+}
+
+void unbilled_section(Html& html, const Page& account) {
+  html.raw(
+      "<h2>Stays with no saved bill</h2>\n<p>No bill was saved for these: the student left "
+      "without one, is still in the room, or was billed after the records were last saved "
+      "(choice 7), which leaves no trace in the file. ");
+  html.number(account.summary.total.unbilled);
+  html.raw(" in all.</p>\n");
+  html.open_table("unbilled", page_columns(kPageUnbilledColumns));
+  std::size_t listed = 0;
+  for (const Stay& stay : account.stays) {
+    if (!no_saved_bill(stay) || listed == kListMost) continue;
+    stay_row(html, account.files, stay, kPageUnbilledColumns);
+    ++listed;
+  }
+  html.close_table();
+  more_than_shown(html, static_cast<std::size_t>(account.summary.total.unbilled), listed);
+}
+
+void every_stay_section(Html& html, const Page& account) {
+  const std::vector<Stay>& stays = account.stays;
+  const Files& files = account.files;
+  html.raw("<h2>Every stay</h2>\n");
+  if (stays.size() > kEveryStayMost) {
+    html.raw("<p id=every-stay>The ");
+    html.number(static_cast<std::int64_t>(stays.size()));
+    html.raw(" stays are too many to list on one page: the tables above sum them all. ");
+    html.raw(kWhereEveryStayIs);
+    html.raw("</p>\n");
+  } else {
+    html.open_table("every-stay", page_columns(kPageStayColumns));
+    for (std::size_t k = 0; k < stays.size(); ++k) {
+      stay_row(html, files, stays[k], kPageStayColumns);
+      const bool file_ends = k + 1 == stays.size() || stays[k + 1].file != stays[k].file;
+      if (file_ends && files.size() > 1) {
+        subtotal_row(html, files.labels[stays[k].file], account.summary.per_file[stays[k].file]);
+      }
+    }
+    html.close_table();
+  }
+}
+
+}  // namespace
+
+void write_report(Output& out, Texts& texts, const Account& whole, const Files& files,
+                  const std::vector<std::string>& attention, std::string_view made) {
+  Html html(out, texts);
+  const Summary& summary = whole.summary;
+  const Page account{whole.stays, files, summary, whole.hours, whole};
+  title_section(html, files, made);
+  attention_section(html, attention);
+  totals_section(html, summary.total);
+  day_section(html, account);
+  class_section(html, account);
+  student_section(html, account);
+  unbilled_section(html, account);
+  every_stay_section(html, account);
+  html.raw("</body></html>\n");
+}
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,32 @@
+// The account as a workbook (--xlsx): the days, the stays, the classes and
+// the students, a sheet each. A number, a class or a name is a text cell (a
+// spreadsheet keeps "007", "1e5" and "2024-01-02" as typed), minutes and
+// money are number cells, money in yuan with its format, and no cell is a
+// formula. Texts are as the tables show them: a control byte, which a
+// workbook cannot hold, is a '?'.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "records_tool/reading/days.h"
+#include "records_tool/account/account.h"
+#include "records_tool/reading/texts.h"
+
+namespace labdesk::records_tool {
+
+// Whether this build writes workbooks: the library it needs was there when
+// it was built.
+extern const bool kWorkbooksBuilt;
+inline constexpr char kWorkbooksNotBuilt[] =
+    "this labdesk-records was built without libxlsxwriter: it writes CSV only";
+
+// Where the workbook for `path` is written before it is moved there whole.
+inline std::string workbook_scratch(const std::string& path) { return path + ".labdesk-part"; }
+
+// Writes the workbook to `path`, whole or not at all; false with the reason
+// in `error` when it could not.
+bool write_workbook(const std::string& path, Texts& texts, const Account& account,
+                    const Files& files, std::string& error);
+
+}  // namespace labdesk::records_tool

@@ -1,0 +1,102 @@
+// Tests of labdesk-records: what needs the owner's attention, kind by kind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records_tool/helpers.h"
+#include "records_tool/rendering/attention.h"
+
+namespace labdesk::records_tool {
+namespace {
+
+// The lines said of one file "f" holding `records`.
+std::vector<std::string> lines_of(const std::vector<Typed>& records) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);
+  for (const Typed& t : records) book.add(record_of(t));
+  const Account account = whole_account(book);
+  return attention_lines({}, account, texts, {"f"});
+}
+
+// Someone else first, so that no stay below is the file's first record.
+const Typed kEarlier{"Q9", "XX", "Quinn", 7, 0};
+
+TEST(Attention, EachKindInItsWords) {
+  struct Case {
+    const char* kind;
+    std::vector<Typed> records;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"nothing", {kEarlier, {"A1", "CS1", "Zoe", 8, 0}, {"A1", "CS1", "Zoe", 8, 0, 9, 0}}, {}},
+      {"odd", {kEarlier, {"A1", "CS1", "Zoe", 25, 0}}, {"f: A1 CS1 Zoe, 25:00: odd times (hour); counted in no sum"}},
+      {"odd end",
+       {kEarlier, {"A1", "CS1", "Zoe", 9, 0, 8, 0}},
+       {"f: A1 CS1 Zoe, 9:00 to 8:00: odd times (end before begin); counted in no sum"}},
+      {"inherited",
+       {{"A1", "CS1", "Ann", 8, 0, 9, 0}, {"B2", "CS1", "Bo", 10, 0, 9, 0}},
+       {"f: B2 CS1 Bo, 10:00: its only end, 9:00, came with the desk's spare slot and lies before its "
+        "begin: no bill was saved"}},
+      {"inherited after its begin",
+       {{"A1", "CS1", "Ann", 8, 0, 11, 0}, {"B2", "CS1", "Bo", 10, 0, 11, 0}},
+       {"f: B2 CS1 Bo, 10:00: its end 11:00 may have come with the desk's spare slot; counted as a bill"}},
+      {"rebilled",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 8, 0, 9, 30}},
+       {"f: A1 CS1 Zoe, 8:00: billed at 9:00, 9:30; the last counts"}},
+      {"only end moved",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 12, 0}, {"A1", "CS1", "Zoe", 10, 0, 12, 0}},
+       {"f: A1 CS1 Zoe, 8:00: its only end, 12:00, is a later stay's of the same student; no bill of "
+        "its own was saved"}},
+      {"another class",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0}, {"A1", "EE2", "Zoe", 8, 0}},
+       {"f: A1 CS1 Zoe, 8:00: also saved in class EE2: likely one visit"}},
+      {"another name",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0}, {"A1", "CS1", "Zoey", 8, 0}},
+       {"f: A1 CS1 Zoe, 8:00: also saved as Zoey: likely one visit"}},
+      {"twice at once",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 10, 0}, {"A1", "CS1", "Zoe", 9, 0}},
+       {"f: A1 CS1 Zoe, 8:00 and 9:00: in the room twice at once: likely one visit"}},
+      {"one after the other", {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 9, 0}}, {}},
+      {"several days",
+       {{"A1", "CS1", "Zoe", 18, 0}, {"B2", "CS1", "Bo", 8, 0}},
+       {"f: may hold several days: a stay begins at 8:00 after one began at 18:00; keep one file a day"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(lines_of(c.records), c.said);
+  }
+}
+
+TEST(Attention, ANumbersManyStaysAreSaidOfOnce) {
+  // Past kPairsOfAtMost stays of one number, what two of them share is said
+  // once for them all, not of every two.
+  std::vector<Typed> records{kEarlier};
+  const char* names[] = {"Zoe", "Zoey", "Zo"};
+  for (int k = 0; k < 10; ++k) records.push_back({"A1", "CS1", names[k % 3], 8, k / 3});
+  EXPECT_EQ(lines_of(records),
+            std::vector<std::string>{"f: A1: 10 stays of this number, some likely one visit; the first: "
+                                     "CS1 Zoe, 8:00; CS1 Zoey, 8:00; CS1 Zo, 8:00; and 7 more"});
+  // As many one after the other, each sitting down as the last leaves, are plain.
+  records = {kEarlier};
+  for (int k = 0; k < 10; ++k) records.push_back({"A1", "CS1", "Zoe", 8 + k, 0, 9 + k, 0});
+  EXPECT_EQ(lines_of(records), std::vector<std::string>{});
+}
+
+TEST(Attention, TheWordsOfAFilesProblemsComeFirst) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);
+  book.add(record_of({"A1", "CS1", "Zoe", 25, 0}));
+  const Account account = whole_account(book);
+  EXPECT_EQ(attention_lines({{FileProblem::torn, 0, 0, 0, 84, 30}}, account, texts, {"mon"}),
+            (std::vector<std::string>{"mon: a torn piece of 30 bytes at offset 84 was left out",
+                                      "mon: A1 CS1 Zoe, 25:00: odd times (hour); counted in no sum"}));
+}
+
+}  // namespace
+}  // namespace labdesk::records_tool

@@ -1,0 +1,127 @@
+// Tests of labdesk-records: The report page.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records_tool/helpers.h"
+#include "records_tool/account/account.h"
+#include "records_tool/rendering/report.h"
+
+namespace labdesk::records_tool {
+namespace {
+
+TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);
+  book.add(record_of({"A1", "CS1", "Zoe", 8, 0, 9, 40}));  // 100 minutes
+  book.start_file(1);
+  book.add(record_of({"B2", "EE2", "Bo", 10, 0, 10, 25}));  // 25 minutes
+  const std::string page = printed([&](Output& out) {
+    write_report(out, texts, whole_account(book),
+                 files_of({"<b>mon&.txt", "tue'\".txt"}, {std::nullopt, std::nullopt}), {}, "now");
+  });
+  EXPECT_NE(page.find("<p>From <code>&lt;b&gt;mon&amp;.txt</code>, <code>tue&#39;&quot;.txt"
+                      "</code>."),
+            std::string::npos);
+  EXPECT_EQ(page.find("<b>mon"), std::string::npos);
+  // The labels take 7 a column and 12 (the longer name has 11 columns: 89);
+  // the widest bar is 300 wide; the other is drawn in proportion, with its
+  // figure beside it.
+  EXPECT_NE(
+      page.find("<rect x=89 y=5 width=300 height=16 fill=\"#4a7ab5\"/><text x=395 y=17>\xC2\xA5"
+                "10.00</text>"),
+      std::string::npos);
+  EXPECT_NE(
+      page.find("<rect x=89 y=27 width=75 height=16 fill=\"#4a7ab5\"/><text x=170 y=39>\xC2\xA5"
+                "2.50</text>"),
+      std::string::npos);
+  EXPECT_NE(page.find("<td class=n id=total-money>\xC2\xA5"
+                      "12.50</td>"),
+            std::string::npos);
+  // Charts that scale to a phone's width, and tables whose heads come again
+  // on every printed page, in a box of their own that scrolls.
+  EXPECT_NE(page.find("width=479 height=48 viewBox=\"0 0 479 48\""), std::string::npos);
+  EXPECT_NE(page.find("<div class=wide><table id=days>\n<thead><tr>"), std::string::npos);
+  EXPECT_NE(page.find("thead{display:table-header-group}"), std::string::npos);
+}
+
+TEST(Report, AnOddStayCountsInNoBar) {
+  // The widest span two typed times make is an odd stay: it counts in no
+  // sum, so its day draws no bar, and the other day's minute is the widest.
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);
+  book.add(record_of({"A1", "CS1", "Zoe", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+  book.start_file(1);
+  book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, 1}));
+  const std::string page = printed([&](Output& out) {
+    write_report(out, texts, whole_account(book), files_of({"mon", "tue"}, {std::nullopt, std::nullopt}),
+                 {}, "now");
+  });
+  // Short labels still get 60.
+  EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=66 y=17>\xC2\xA5"
+                      "0.00</text>"),
+            std::string::npos);
+  EXPECT_NE(page.find("width=300 height=16 fill=\"#4a7ab5\"/><text x=366 y=39>\xC2\xA5"
+                      "0.10</text>"),
+            std::string::npos);
+}
+
+TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  auto page_of = [&](std::size_t stays) {
+    StayBook book;
+    book.start_file(0);
+    for (std::size_t k = 0; k < stays; ++k) {
+      const std::string no = "S" + std::to_string(k);
+      // The even ones billed, the odd ones with no saved bill.
+      // A class each of the first 600, then one class for the rest.
+      const std::string klass = "C" + std::to_string(std::min<std::size_t>(k, 600));
+      book.add(record_of({no.c_str(), klass.c_str(), "Ann", 8, 0, k % 2 == 0 ? 9 : 0, 0}));
+    }
+    return printed([&](Output& out) {
+      write_report(out, texts, whole_account(book), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+    });
+  };
+  const std::string listed = page_of(kEveryStayMost);
+  EXPECT_NE(listed.find("<table id=every-stay>"), std::string::npos);
+  EXPECT_NE(listed.find("<td>S1999</td>"), std::string::npos);
+  const std::string light = page_of(kEveryStayMost + 1);
+  EXPECT_EQ(light.find("<table id=every-stay>"), std::string::npos);
+  EXPECT_NE(light.find("The 2001 stays are too many to list on one page"), std::string::npos);
+  EXPECT_NE(light.find("<code>labdesk-records --stays</code> lists every stay"), std::string::npos);
+  // Of the 1,000 with no saved bill, 500 are listed, and the rest are said.
+  EXPECT_NE(light.find("<td>S999</td>"), std::string::npos);
+  EXPECT_EQ(light.find("<td>S1001</td>"), std::string::npos);
+  EXPECT_NE(light.find("<p>500 more are not shown here."), std::string::npos);
+  // 601 classes: the 500 with the most money.
+  EXPECT_NE(light.find("<p>101 more are not shown here. <code>labdesk-records --summary=class"),
+            std::string::npos);
+  EXPECT_NE(light.find("<td>C600</td>"), std::string::npos);  // the most money: 1,401 stays
+
+  EXPECT_LT(light.size(), listed.size() / 2);
+}
+
+TEST(Report, AGridOfNoHoursSaysSo) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);
+  book.add(record_of({"A1", "CS1", "Zoe", 25, 0, 26, 0}));  // odd: its hours are not known
+  const std::string page = printed([&](Output& out) {
+    write_report(out, texts, whole_account(book), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+  });
+  EXPECT_NE(page.find("<p>No stay shows its hours.</p>"), std::string::npos);
+  EXPECT_EQ(page.find("Average day</text>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace labdesk::records_tool
