@@ -93,8 +93,11 @@ TEST_F(ResumeAsTheAccount, TheDeskLoadsWhatTheAccountCallsUnbilled) {
       ASSERT_EQ(static_cast<std::size_t>(i), fit);
       EXPECT_EQ(static_cast<std::size_t>(got.left_out), unbilled.size() - fit);
       for (std::size_t k = 0; k < fit; ++k) {
-        const student& want = unbilled[k]->first;
-        EXPECT_TRUE(same_stay(stu[k], want)) << k << ": " << stu[k].no << " " << stu[k].begin_hour;
+        const Stay& want = *unbilled[k];
+        EXPECT_TRUE(text(stu[k].no) == want.no() && text(stu[k].klass) == want.klass() &&
+                    text(stu[k].name) == want.name() && stu[k].begin_hour == want.begin_hour() &&
+                    stu[k].begin_minute == want.begin_minute())
+            << k << ": " << stu[k].no << " " << stu[k].begin_hour;
       }
     }
   }
