@@ -51,6 +51,9 @@ TEST(Attention, EachKindInItsWords) {
        {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 12, 0}, {"A1", "CS1", "Zoe", 10, 0, 12, 0}},
        {"f: A1 CS1 Zoe, 8:00: its only end, 12:00, is a later stay's of the same student; no bill of "
         "its own was saved"}},
+      {"an end before a later stay began is not its",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 10, 0, 9, 0}},
+       {"f: A1 CS1 Zoe, 10:00 to 9:00: odd times (end before begin); counted in no sum"}},
       {"another class",
        {kEarlier, {"A1", "CS1", "Zoe", 8, 0}, {"A1", "EE2", "Zoe", 8, 0}},
        {"f: A1 CS1 Zoe, 8:00: also saved in class EE2: likely one visit"}},
