@@ -181,7 +181,8 @@ void for_each_shared_number(const Stays& stays, Each each) {
 
 char* Store::take(std::size_t size, std::size_t align) {
   used_ = (used_ + align - 1) / align * align;
-  if (used_ + size > kBlock) {
+  // (Before the first block, nothing is taken: a stay of empty texts takes 0.)
+  if (blocks_.empty() || used_ + size > kBlock) {
     blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));  // filled as it is taken
     used_ = 0;
   }
