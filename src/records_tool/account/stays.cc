@@ -61,9 +61,25 @@ struct StayKey {
         begin_minute(s.begin_minute) {}
 };
 
+// Whether two texts of the same size hold the same bytes. A plain loop: the
+// texts are short, and every later copy of a stay compares three of them.
+bool same_bytes(const char* a, const char* b, std::size_t size) {
+  for (std::size_t k = 0; k < size; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
 bool same_stay(const Stay& a, const StayKey& b) {
-  return a.begin_hour_ == b.begin_hour && a.begin_minute_ == b.begin_minute &&
-         a.no() == b.no && a.klass() == b.klass && a.name() == b.name;
+  if (a.begin_hour_ != b.begin_hour || a.begin_minute_ != b.begin_minute ||
+      a.no_size != b.no.size() || a.klass_size != b.klass.size() || a.name_size != b.name.size()) {
+    return false;
+  }
+  // The stay's texts lie side by side: number, class, name.
+  const char* kept = a.texts;
+  return same_bytes(kept, b.no.data(), b.no.size()) &&
+         same_bytes(kept + b.no.size(), b.klass.data(), b.klass.size()) &&
+         same_bytes(kept + b.no.size() + b.klass.size(), b.name.data(), b.name.size());
 }
 
 // The keyed hash of what makes a stay.
