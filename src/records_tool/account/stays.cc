@@ -61,9 +61,26 @@ struct StayKey {
         begin_minute(s.begin_minute) {}
 };
 
-// Whether two texts of the same size hold the same bytes. A plain loop: the
-// texts are short, and every later copy of a stay compares three of them.
+// Whether two texts of the same size hold the same bytes, compared eight or
+// four at a time (the last of them overlapping the others), with no call:
+// the texts are short, and every later copy of a stay compares three.
+template <typename Word>
+bool same_word(const char* a, const char* b) {
+  Word x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
 bool same_bytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8) {
+    for (std::size_t k = 0; k + 8 < size; k += 8) {
+      if (!same_word<std::uint64_t>(a + k, b + k)) return false;
+    }
+    return same_word<std::uint64_t>(a + size - 8, b + size - 8);
+  }
+  if (size >= 4) {
+    return same_word<std::uint32_t>(a, b) && same_word<std::uint32_t>(a + size - 4, b + size - 4);
+  }
   for (std::size_t k = 0; k < size; ++k) {
     if (a[k] != b[k]) return false;
   }
