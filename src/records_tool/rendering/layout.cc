@@ -151,8 +151,19 @@ void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
 }
 
 char* put_csv_text(char* at, std::string_view field, bool guarded) {
+  const bool apostrophe = guarded && runs_as_formula(field);
+  // Copied as it is looked at, which nearly every text needs alone; one that
+  // must be quoted is written again.
+  char* next = at;
+  if (apostrophe) *next++ = '\'';
+  bool quoted = false;
+  for (char c : field) {
+    quoted |= kQuoted[static_cast<unsigned char>(c)];
+    *next++ = c;
+  }
+  if (!quoted) return next;
   At into{at};
-  put_field(into, field, guarded && runs_as_formula(field));
+  put_field(into, field, apostrophe);
   return at;
 }
 

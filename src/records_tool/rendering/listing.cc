@@ -1,6 +1,5 @@
 #include "records_tool/rendering/listing.h"
 
-#include <cstring>
 #include <span>
 
 #include "records/charge.h"
@@ -52,9 +51,9 @@ char* put_digits(char* at, std::uint64_t value) {
   } else {
     *--first = static_cast<char>('0' + value);
   }
-  const auto size = static_cast<std::size_t>(digits + sizeof digits - first);
-  std::memcpy(at, first, size);
-  return at + size;
+  // A byte at a time: a call to memcpy costs more than these few.
+  while (first < digits + sizeof digits) *at++ = *first++;
+  return at;
 }
 
 // A magnitude, as unsigned so that even the most negative value negates.
@@ -78,9 +77,10 @@ char* put_amount(char* at, std::int64_t minutes) {
   return at;
 }
 
+// A clock's few bytes, one at a time.
 char* put_text(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
+  for (char c : text) *at++ = c;
+  return at;
 }
 
 // A CSV row of one record, past its day and file, written whole at once: the
