@@ -26,7 +26,8 @@ inline void check_record(Output& out, std::string_view file, std::int64_t number
     return static_cast<std::uint32_t>(hour) <= 23 && static_cast<std::uint32_t>(minute) <= 59;
   };
   if (desks && on_clock(s.begin_hour, s.begin_minute) && on_clock(s.end_hour, s.end_minute) &&
-      (!is_billed(s.end_hour, s.end_minute) || s.end_hour * 60 + s.end_minute >= s.begin_hour * 60 + s.begin_minute)) {
+      (!is_billed(s.end_hour, s.end_minute) ||
+       s.end_hour * 60 + s.end_minute >= s.begin_hour * 60 + s.begin_minute)) {
     return;
   }
   warn_of_record(out, file, number, desks, s);
