@@ -61,9 +61,42 @@ struct StayKey {
         begin_minute(s.begin_minute) {}
 };
 
+// Whether two texts of the same size hold the same bytes, compared eight or
+// four at a time (the last of them overlapping the others), with no call:
+// the texts are short, and every later copy of a stay compares three.
+template <typename Word>
+bool same_word(const char* a, const char* b) {
+  Word x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+bool same_bytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8) {
+    for (std::size_t k = 0; k + 8 < size; k += 8) {
+      if (!same_word<std::uint64_t>(a + k, b + k)) return false;
+    }
+    return same_word<std::uint64_t>(a + size - 8, b + size - 8);
+  }
+  if (size >= 4) {
+    return same_word<std::uint32_t>(a, b) && same_word<std::uint32_t>(a + size - 4, b + size - 4);
+  }
+  for (std::size_t k = 0; k < size; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
 bool same_stay(const Stay& a, const StayKey& b) {
-  return a.begin_hour_ == b.begin_hour && a.begin_minute_ == b.begin_minute &&
-         a.no() == b.no && a.klass() == b.klass && a.name() == b.name;
+  if (a.begin_hour_ != b.begin_hour || a.begin_minute_ != b.begin_minute ||
+      a.no_size != b.no.size() || a.klass_size != b.klass.size() || a.name_size != b.name.size()) {
+    return false;
+  }
+  // The stay's texts lie side by side: number, class, name.
+  const char* kept = a.texts;
+  return same_bytes(kept, b.no.data(), b.no.size()) &&
+         same_bytes(kept + b.no.size(), b.klass.data(), b.klass.size()) &&
+         same_bytes(kept + b.no.size() + b.klass.size(), b.name.data(), b.name.size());
 }
 
 // The keyed hash of what makes a stay.

@@ -5,8 +5,8 @@
 
 namespace labdesk::records_tool {
 
-void check_record(Output& out, std::string_view file, std::int64_t number, bool desks,
-                  const student& s) {
+void warn_of_record(Output& out, std::string_view file, std::int64_t number, bool desks,
+                    const student& s) {
   // Odd times and records no desk writes are told, and change nothing:
   // the file is still whole.
   auto warn = [&](std::string_view what) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "records/decimal.h"
@@ -118,6 +119,16 @@ void put_field(Into& into, std::string_view field, bool apostrophe) {
   into.put('"');
 }
 
+// A field written into a buffer with room for it.
+struct At {
+  char*& next;
+  void put(char c) { *next++ = c; }
+  void put(std::string_view more) {
+    std::memcpy(next, more.data(), more.size());
+    next += more.size();
+  }
+};
+
 bool runs_as_formula(std::string_view field) {
   return !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
                             field[0] == '@' || field[0] == '\t' || field[0] == '\r');
@@ -137,6 +148,23 @@ void put_cell(Into& into, Columns columns, std::size_t k, std::string_view field
 
 void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
   put_field(out, field, apostrophe);
+}
+
+char* put_csv_text(char* at, std::string_view field, bool guarded) {
+  const bool apostrophe = guarded && runs_as_formula(field);
+  // Copied as it is looked at, which nearly every text needs alone; one that
+  // must be quoted is written again.
+  char* next = at;
+  if (apostrophe) *next++ = '\'';
+  bool quoted = false;
+  for (char c : field) {
+    quoted |= kQuoted[static_cast<unsigned char>(c)];
+    *next++ = c;
+  }
+  if (!quoted) return next;
+  At into{at};
+  put_field(into, field, apostrophe);
+  return at;
 }
 
 void put_csv_head(Output& out, Columns columns) {
@@ -163,7 +191,11 @@ void CsvRows::put_fields(std::span<const Cell> cells, std::size_t from) {
 
 void CsvRows::row(std::span<const Cell> cells) {
   if (!from_first_ || cells.size() < 2) return put_fields(cells, 0);
-  const std::string_view day = cells[0].text, file = cells[1].text;
+  put_from(cells[0].text, cells[1].text);
+  put_fields(cells, 2);
+}
+
+void CsvRows::put_from(std::string_view day, std::string_view file) {
   // The same texts as the last row's: the same file's day and name.
   if (day.data() != day_.data() || day.size() != day_.size() || file.data() != file_.data() ||
       file.size() != file_.size() || from_.empty()) {
@@ -176,7 +208,6 @@ void CsvRows::row(std::span<const Cell> cells) {
     file_ = file;
   }
   out_.put(from_);
-  put_fields(cells, 2);
 }
 
 }  // namespace labdesk::records_tool

@@ -149,6 +149,10 @@ class Table {
 // RFC 4180: a field with a comma, a quote or a line end goes in quotes, with
 // each quote doubled; `apostrophe` puts a ' before the text.
 void put_csv_field(Output& out, std::string_view field, bool apostrophe = false);
+// The same field written at `at`, with a ' before a text that a spreadsheet
+// would run as a formula when `guarded`; returns where it ends. `at` has room
+// for 2 * field.size() + 3 bytes.
+char* put_csv_text(char* at, std::string_view field, bool guarded);
 // The CSV names of `columns`, then CR LF.
 void put_csv_head(Output& out, Columns columns);
 
@@ -160,6 +164,10 @@ class CsvRows {
  public:
   CsvRows(Output& out, Columns columns, bool raw);
   void row(std::span<const Cell> cells);
+  // The day and the file that begin a row, for a row whose other fields are
+  // written by other means; the columns begin with those two.
+  void put_from(std::string_view day, std::string_view file);
+  bool raw() const { return raw_; }
 
  private:
   void put_fields(std::span<const Cell> cells, std::size_t from);

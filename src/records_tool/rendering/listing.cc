@@ -29,6 +29,67 @@ std::span<const Cell> in_table(const std::array<Cell, N>& cells, bool with_file)
 
 std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_text(odd) : ""; }
 
+// The digits of `value` at `at`, as Decimal has them; returns where they end.
+// Two digits a step: the positions, minutes and amounts of a long listing
+// are most of what its CSV holds.
+char* put_digits(char* at, std::uint64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[20];
+  char* first = digits + sizeof digits;
+  while (value >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    value /= 100;
+    *--first = kPairs[pair + 1];
+    *--first = kPairs[pair];
+  }
+  if (value >= 10) {
+    *--first = kPairs[2 * value + 1];
+    *--first = kPairs[2 * value];
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  // A byte at a time: a call to memcpy costs more than these few.
+  while (first < digits + sizeof digits) *at++ = *first++;
+  return at;
+}
+
+// A magnitude, as unsigned so that even the most negative value negates.
+std::uint64_t magnitude(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+char* put_count(char* at, std::int64_t value) {
+  if (value < 0) *at++ = '-';
+  return put_digits(at, magnitude(value));
+}
+
+// The amount `minutes` cost, as Amount has it.
+char* put_amount(char* at, std::int64_t minutes) {
+  if (minutes < 0) *at++ = '-';
+  const std::uint64_t tenths = magnitude(minutes);
+  at = put_digits(at, tenths / 10);
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + tenths % 10);
+  *at++ = '0';
+  return at;
+}
+
+// A clock's few bytes, one at a time.
+char* put_text(char* at, std::string_view text) {
+  for (char c : text) *at++ = c;
+  return at;
+}
+
+// A CSV row of one record, past its day and file, written whole at once: the
+// fields of RecordRow in the columns of kRecordColumns, without its cells.
+// Room for the three texts, each decoded and quoted with every byte doubled,
+// and for the figures: a position, two clocks, minutes and an amount.
+constexpr std::size_t kMostTextField = 2 * Texts::kMaxGrowth * sizeof(student::name) + 3;
+constexpr std::size_t kMostRecordCsv = 3 * kMostTextField + 160;
+
 }  // namespace
 
 // ---- The records -------------------------------------------------------------
@@ -56,13 +117,40 @@ void Listing::header() {
 }
 
 void Listing::row(std::size_t file, std::int64_t position, const student& s) {
+  if (format_ != Format::table) return csv_row(file, position, s);
   const RecordRow row(texts_, shown_in(format_), from_in(format_, files_, file), position, s);
-  const auto cells = row.cells();
-  if (format_ != Format::table) {
-    csv_.row(cells);
-  } else {
-    table_.put_row(out_, in_table(cells, with_file_), odd_note(row.oddities()));
+  table_.put_row(out_, in_table(row.cells(), with_file_), odd_note(row.oddities()));
+}
+
+void Listing::csv_row(std::size_t file, std::int64_t position, const student& s) {
+  csv_.put_from(files_.dates[file], files_.names[file]);
+  const bool guarded = !csv_.raw();
+  char line[kMostRecordCsv];
+  char room[Texts::kMaxGrowth * sizeof(student::name)];
+  char* at = line;
+  *at++ = ',';
+  at = put_count(at, position);
+  for (std::string_view stored : {text(s.no), text(s.klass), text(s.name)}) {
+    *at++ = ',';
+    at = put_csv_text(at, texts_.decode(stored, room), guarded);
   }
+  *at++ = ',';
+  at = put_text(at, Clock(s.begin_hour, s.begin_minute).text());
+  *at++ = ',';
+  if (is_billed(s.end_hour, s.end_minute)) {
+    at = put_text(at, Clock(s.end_hour, s.end_minute).text());
+    const std::int64_t minutes = minutes_used(s);
+    *at++ = ',';
+    at = put_count(at, minutes);
+    *at++ = ',';
+    at = put_amount(at, minutes);
+  } else {
+    *at++ = ',';  // no end, no minutes, no amount
+    *at++ = ',';
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  out_.put(std::string_view(line, static_cast<std::size_t>(at - line)));
 }
 
 void Listing::footer(std::int64_t records) {

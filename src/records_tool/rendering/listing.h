@@ -30,6 +30,7 @@ class Listing {
   void footer(std::int64_t records);
 
  private:
+  void csv_row(std::size_t file, std::int64_t position, const student& s);
   Output& out_;
   Format format_;
   Texts& texts_;
