@@ -408,7 +408,7 @@ class SharedFile(unittest.TestCase):
     """Several desks appending to one file at once, one of them failing."""
 
     def run_desks(self, directory, desks, preexec_of):
-        saved, failed = [], []
+        saved, failed, ended = [], [], []
         lock = threading.Lock()
 
         def desk(d):
@@ -417,7 +417,7 @@ class SharedFile(unittest.TestCase):
                 p = run(stdin, cwd=directory, preexec=preexec_of(d))
                 said = reports(p.out)
                 with lock:
-                    self.assertEqual((p.status, len(said)), (0, 30), p.err)
+                    ended.append((p.status, len(said), p.err))
                     for no, report in zip(numbers, said):
                         (saved if CANNOT_WRITE not in report else failed).append(no)
 
@@ -426,6 +426,10 @@ class SharedFile(unittest.TestCase):
             t.start()
         for t in threads:
             t.join()
+        # Checked here: what a thread asserts fails only that thread.
+        for status, reported, err in ended:
+            self.assertEqual((status, reported), (0, 30), err)
+        self.assertEqual(len(ended), desks * ROUNDS)
         return saved, failed
 
     def check_file(self, data, saved, failed, what):
@@ -443,7 +447,9 @@ class SharedFile(unittest.TestCase):
 
     def test_eight_desks_and_one_under_a_file_size_limit(self):
         d = workdir(self)
-        limit = 30 * RECORD_SIZE * 4 + 40  # reached while the others still append
+        # Below what the limited desk appends on its own, so that it fails
+        # however the desks take turns, and the others append past it.
+        limit = 30 * RECORD_SIZE * ROUNDS // 2 + 40
 
         def preexec_of(desk):
             return limit_file_size(limit, sigxfsz=signal.SIG_DFL) if desk == 0 else None
