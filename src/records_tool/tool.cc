@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -30,6 +29,7 @@
 #include "records_tool/rendering/report.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/workbook.h"
+#include "records_tool/rendering/workbook_place.h"
 
 namespace labdesk::records_tool {
 
@@ -368,37 +368,6 @@ Files order_by_day(std::vector<std::string> names) {
   return files_of(std::move(names), std::move(days));
 }
 
-// Why the workbook may not go to `path`, or nothing: it is new, empty or a
-// workbook already (a zip file), none of the files read, and its scratch
-// file is not there. A data file named by mistake is never written over.
-std::string workbook_place_problem(const std::string& path, const Files& files) {
-  platform::FileState place;
-  // A scratch file already there may be a link to anything: it is not followed.
-  if (platform::path_state(workbook_scratch(path).c_str(), place) == 0) {
-    return workbook_scratch(path) + " is in the way: nothing was written";
-  }
-  if (platform::path_state(path.c_str(), place) != 0) return {};  // a new file
-  if (!place.regular) return "not a file: nothing was written";
-  for (const std::string& name : files.names) {
-    platform::FileState read;
-    if (name != "-" && platform::path_state(name.c_str(), read) == 0 &&
-        read.device == place.device && read.index == place.index) {
-      return "one of the files read: nothing was written";
-    }
-  }
-  int fd = -1;
-  if (int error = platform::open_for_reading(path.c_str(), fd); error != 0) {
-    return platform::error_text(error);
-  }
-  char start[4] = {};
-  std::size_t got = 0;
-  const int error = platform::read_some(fd, start, sizeof start, got);
-  platform::close_file(fd);
-  if (error != 0) return platform::error_text(error);
-  if (got == 0 || (got == 4 && std::memcmp(start, "PK\x03\x04", 4) == 0)) return {};
-  return "not a workbook: nothing was written";
-}
-
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -408,7 +377,7 @@ int run(int argc, const char* const* argv) {
   const Files files = order_by_day(options.files);
   if (options.mode == Mode::workbook) {
     std::string problem =
-        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files) : kWorkbooksNotBuilt;
+        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
     if (!problem.empty()) {
       Complaint() << options.workbook << ": " << problem << "\n";
       return kTrouble;
@@ -438,7 +407,12 @@ int run(int argc, const char* const* argv) {
     int file_status = work.file(k);
     if (file_status > status) status = file_status;
   }
-  status = std::max(status, work.finish());
+  if (options.mode == Mode::workbook && status == kTrouble) {
+    // A workbook of some of the files would pass for the account of them all.
+    Complaint() << options.workbook << ": not every file was read: nothing was written\n";
+  } else {
+    status = std::max(status, work.finish());
+  }
   out.flush();
   for (std::size_t k = 0; k < files.size(); ++k) {
     const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));

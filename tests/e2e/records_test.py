@@ -13,9 +13,10 @@ import tempfile
 import time
 import unicodedata
 import unittest
+import zipfile
 import zlib
 
-from desk import NO, OPENPYXL, RECORDS, ZOE, ctest_entry, record, records, run, workbook_cells
+from desk import NO, OPENPYXL, RECORDS, ZOE, ctest_entry, limit_file_size, record, records, run, workbook_cells
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -1063,37 +1064,116 @@ class Workbook(Tool):
         self.assertIn(["007", "2024-01-02"], [[c[0] for c in row[:2]] for row in students])
         self.assertEqual(sum(row[6][0] for row in students[1:]), sum(taken))
 
+    def put(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_a_workbook_is_written_over_but_no_other_file(self):
-        with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
-            f.write(ZOE)
+        self.put("jifang.txt", ZOE)
         self.workbook("jifang.txt")
         self.assertEqual(self.workbook("jifang.txt")["Stays"][1][2][0], "A1")  # a workbook again
-        with open(os.path.join(self.dir, "notes.txt"), "wb") as f:
-            f.write(b"the owner's notes\n")
-        # A scratch file in the way, here a link to the data file, is never followed.
-        os.symlink("jifang.txt", os.path.join(self.dir, "new.xlsx.labdesk-part"))
+        zipped = io.BytesIO()
+        with zipfile.ZipFile(zipped, "w") as z:
+            z.writestr("[Content_Types].xml", "<Types/>")  # a zip, but no workbook's parts
+        kept = {"notes.txt": b"the owner's notes\n", "empty.xlsx": b"",
+                "pk.txt": b"PK\x03\x04" + ZOE[4:], "other.zip": zipped.getvalue()}
+        for name, data in kept.items():
+            self.put(name, data)
+        os.symlink("week.xlsx", os.path.join(self.dir, "link.xlsx"))
+        os.symlink("nowhere.xlsx", os.path.join(self.dir, "dangling.xlsx"))
+        book = self.read("week.xlsx")
+        # An earlier run's scratch file, here a link to the data file, is left alone.
+        os.symlink("jifang.txt", os.path.join(self.dir, "new.xlsx.labdesk-part-1-0"))
         for name, why in [("jifang.txt", b"one of the files read"), ("notes.txt", b"not a workbook"),
-                          (".", b"not a file"), ("new.xlsx", b"new.xlsx.labdesk-part is in the way")]:
+                          ("empty.xlsx", b"not a workbook"), ("pk.txt", b"not a workbook"),
+                          ("other.zip", b"not a workbook"), (".", b"not a file"),
+                          ("link.xlsx", b"a link, not the workbook itself"),
+                          ("dangling.xlsx", b"a link, not the workbook itself")]:
             with self.subTest(name=name):
                 r = self.records("--xlsx", name, "jifang.txt")
                 self.assertEqual(r.status, 2)
                 self.assertEqual(r.err, b"labdesk-records: " + name.encode() + b": " + why + b": nothing was written\n")
-        with open(os.path.join(self.dir, "jifang.txt"), "rb") as f:
-            self.assertEqual(f.read(), ZOE)
-        with open(os.path.join(self.dir, "notes.txt"), "rb") as f:
-            self.assertEqual(f.read(), b"the owner's notes\n")
-        self.assertEqual([n for n in os.listdir(self.dir) if n.endswith("-part")], ["new.xlsx.labdesk-part"])
-        self.assertFalse(os.path.exists(os.path.join(self.dir, "new.xlsx")))
+        self.assertEqual(self.read("jifang.txt"), ZOE)
+        for name, data in kept.items():
+            self.assertEqual(self.read(name), data, name)
+        self.assertEqual(self.read("week.xlsx"), book)
+        self.assertTrue(os.path.islink(os.path.join(self.dir, "link.xlsx")))
+        self.assertFalse(os.path.lexists(os.path.join(self.dir, "nowhere.xlsx")))
+        self.assertEqual(self.workbook("jifang.txt", name="new.xlsx")["Stays"][1][2][0], "A1")
+        self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], ["new.xlsx.labdesk-part-1-0"])
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    def test_a_run_that_fails_leaves_the_old_workbook(self):
+        self.put("mon.txt", ZOE)
+        self.workbook("mon.txt", name="keep.xlsx")
+        book = self.read("keep.xlsx")
+        self.put("picture.txt", b"\x89PNG\r\n\x1a\n" * 30)
+        for files, why in [(["mon.txt", "/nonexistent"], b"labdesk-records: /nonexistent: No such file or directory\n"),
+                           (["mon.txt", "picture.txt"], b"labdesk-records: picture.txt: ")]:
+            with self.subTest(files=files):
+                r = self.records("--xlsx", "keep.xlsx", *files)
+                self.assertEqual((r.status, r.out), (2, b""))
+                self.assertTrue(r.err.startswith(why), r.err)
+                self.assertTrue(r.err.endswith(b"\nlabdesk-records: keep.xlsx: not every file was read: nothing was written\n"),
+                                r.err)
+                self.assertEqual(self.read("keep.xlsx"), book)
+        # A torn file is read in part: its workbook is written, with status 1.
+        self.put("torn.txt", ZOE + ZOE[:10])
+        r = self.records("--xlsx", "keep.xlsx", "torn.txt")
+        self.assertEqual(r.status, 1, r.err)
+        self.assertNotEqual(self.read("keep.xlsx"), book)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["keep.xlsx", "mon.txt", "picture.txt", "torn.txt"])
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     def test_a_workbook_that_cannot_be_written_is_an_error(self):
-        r = self.records("--xlsx", os.path.join(self.dir, "missing", "week.xlsx"), data=ZOE)
-        self.assertEqual((r.status, r.out), (2, b""))
-        self.assertTrue(r.err.endswith(b"/missing/week.xlsx: Error creating output xlsx file."
-                                       b" Usually a permissions error.\n"), r.err)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
+        self.put("jifang.txt", ZOE)
+        missing = os.path.join(self.dir, "missing", "week.xlsx")
+        # The library's own errors are this tool's one line; none of its "[ERROR]" text passes.
+        for place, preexec, why in [(missing, None, b"No such file or directory"),
+                                    ("week.xlsx", limit_file_size(3000), b"it could not be written whole (is the disk full?)")]:
+            with self.subTest(why=why):
+                p = subprocess.run([RECORDS, "--xlsx", place, "jifang.txt"], cwd=self.dir, capture_output=True,
+                                   preexec_fn=preexec, timeout=60)
+                self.assertEqual((p.returncode, p.stdout), (2, b""))
+                self.assertEqual(p.stderr, b"labdesk-records: " + place.encode() + b": " + why + b": nothing was written\n")
+                self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    def test_a_run_killed_while_it_zips_blocks_no_later_run(self):
+        # Enough stays that the zip takes a second: the run is killed once its
+        # scratch file has grown, before it is moved into place.
+        self.put("big.txt", b"".join(record(b"N%d" % k, b"C%d" % (k % 50), b"S%d" % k, (8, k % 60), (9, k % 60))
+                                     for k in range(60000)))
+        def write():
+            r = self.records("--xlsx", "week.xlsx", "big.txt")
+            self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
+            with zipfile.ZipFile(os.path.join(self.dir, "week.xlsx")) as z:
+                self.assertIn("xl/worksheets/sheet2.xml", z.namelist())
+                self.assertIsNone(z.testzip())
+        write()
+        book = self.read("week.xlsx")
+        p = subprocess.Popen([RECORDS, "--xlsx", "week.xlsx", "big.txt"], cwd=self.dir,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        scratch = []
+        while p.poll() is None and time.monotonic() < deadline:
+            scratch = [n for n in os.listdir(self.dir) if n.startswith("week.xlsx.labdesk-part-")]
+            if scratch and os.path.getsize(os.path.join(self.dir, scratch[0])) > 0:
+                p.kill()
+                break
+            time.sleep(0.001)
+        p.wait()
+        self.assertEqual(p.returncode, -9, "the run ended before it could be killed while zipping")
+        self.assertEqual(self.read("week.xlsx"), book)
+        self.assertEqual(len(scratch), 1)
+        write()
+        self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], scratch)
 
     @unittest.skipIf(WORKBOOKS, "labdesk-records was built with libxlsxwriter")
     def test_a_build_without_the_library_says_so(self):

@@ -21,11 +21,8 @@ extern const bool kWorkbooksBuilt;
 inline constexpr char kWorkbooksNotBuilt[] =
     "this labdesk-records was built without libxlsxwriter: it writes CSV only";
 
-// Where the workbook for `path` is written before it is moved there whole.
-inline std::string workbook_scratch(const std::string& path) { return path + ".labdesk-part"; }
-
 // Writes the workbook to `path`, whole or not at all; false with the reason
-// in `error` when it could not.
+// in `error`, one line of this tool's own, when it could not.
 bool write_workbook(const std::string& path, Texts& texts, const Account& account,
                     const Files& files, std::string& error);
 

@@ -2,6 +2,7 @@
 // sheet row by row, so that a long account takes little memory.
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "records/charge.h"
 #include "records_tool/account/hours.h"
 #include "records_tool/rendering/layout.h"
@@ -112,21 +114,74 @@ std::vector<std::string_view> with_totals(std::initializer_list<std::string_view
   return heads;
 }
 
+// Makes a scratch file of this run's own beside `path`: a run killed before
+// its move leaves its own, which blocks no later run, and one found there is
+// another run's, left as it is.
+int make_scratch(const std::string& path, std::string& part) {
+  const std::string stem = path + ".labdesk-part-" + std::to_string(platform::process_id()) + "-";
+  int failed = EEXIST;
+  for (int n = 0; n < 100 && failed == EEXIST; ++n) {
+    part = stem + std::to_string(n);
+    int fd = -1;
+    failed = platform::create_new_file(part.c_str(), fd);
+    if (failed == 0) platform::close_file(fd);
+  }
+  return failed;
+}
+
+// What went wrong, as this tool says it.
+const char* what_failed(lxw_error error) {
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "out of memory";
+    case LXW_ERROR_CREATING_TMPFILE:
+      return "no temporary file could be made for it";
+    default:
+      return "it could not be written whole (is the disk full?)";
+  }
+}
+
+lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
+                        const Files& files);
+
 }  // namespace
 
 bool write_workbook(const std::string& path, Texts& texts, const Account& account,
                     const Files& files, std::string& error) {
   // Written beside its place and moved there whole, so that a failure leaves
   // the old workbook, if any, as it was.
-  const std::string part = workbook_scratch(path);
+  std::string part;
+  if (int failed = make_scratch(path, part); failed != 0) {
+    error = std::string(platform::error_text(failed)) + ": nothing was written";
+    return false;
+  }
+  // The library says its errors on standard error, in its own words: this
+  // tool says them once, in its own.
+  const int muted = platform::mute_standard_error();
+  const lxw_error failed = fill_workbook(part, texts, account, files);
+  platform::unmute_standard_error(muted);
+  if (failed != LXW_NO_ERROR) {
+    std::remove(part.c_str());
+    error = std::string(what_failed(failed)) + ": nothing was written";
+    return false;
+  }
+  if (int moved = platform::replace_file(part.c_str(), path.c_str()); moved != 0) {
+    std::remove(part.c_str());
+    error = std::string(platform::error_text(moved)) + ": nothing was written";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
+                        const Files& files) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;  // a sheet of 600,000 stays passes 4 GiB unpacked
   lxw_workbook* book = workbook_new_opt(part.c_str(), &options);
-  if (book == nullptr) {
-    error = "could not be made";
-    return false;
-  }
+  if (book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   Sheet::Formats formats{};
   formats.head = workbook_add_format(book);
   format_set_bold(formats.head);
@@ -218,22 +273,9 @@ bool write_workbook(const std::string& path, Texts& texts, const Account& accoun
     keep(sheet);
   }
   const lxw_error closed = workbook_close(book);
-  if (failed == LXW_NO_ERROR) failed = closed;
-  if (failed != LXW_NO_ERROR) {
-    std::remove(part.c_str());
-    error = lxw_strerror(failed);
-    return false;
-  }
-  if (std::rename(part.c_str(), path.c_str()) != 0) {
-    // Windows renames onto no file that is there.
-    std::remove(path.c_str());
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-      std::remove(part.c_str());
-      error = "could not be put in place";
-      return false;
-    }
-  }
-  return true;
+  return failed != LXW_NO_ERROR ? failed : closed;
 }
+
+}  // namespace
 
 }  // namespace labdesk::records_tool
