@@ -90,7 +90,7 @@ int render_report(const Finish& f) {
 
 int render_workbook(const Finish& f) {
   if (std::string error; !write_workbook(f.options.workbook, f.texts, f.account, f.files, error)) {
-    Complaint() << f.options.workbook << ": " << error << "\n";
+    Complaint() << without_controls(f.options.workbook) << ": " << error << "\n";
     return kTrouble;
   }
   return kWhole;
@@ -98,7 +98,7 @@ int render_workbook(const Finish& f) {
 
 int render_attention(const Finish& f) {
   // The files' own lines have said what was torn; then what needs a look.
-  for (const std::string& line : attention_lines({}, f.account, f.texts, f.files.names)) {
+  for (const std::string& line : attention_lines({}, f.account, f.texts, f.files.shown)) {
     f.out.put(line);
     f.out.put('\n');
   }
@@ -153,7 +153,8 @@ class Run {
         return complain({FileProblem::unreadable, k, error});
       }
       if (std::optional<std::string> earlier = seen_.seen_before(fd, file)) {
-        Complaint() << file << ": the same file as " << *earlier << "; read once\n";
+        Complaint() << files_.shown[k] << ": the same file as " << without_controls(*earlier)
+                    << "; read once\n";
         platform::close_file(fd);
         return kWhole;
       }
@@ -178,7 +179,7 @@ class Run {
  private:
   // Says a file's problem on standard error, and keeps it for the account.
   int complain(const FileProblem& problem, const char* torn_left_as = "is left out") {
-    Complaint() << name_of(files_.names[problem.file]) << ": " << problem.said(torn_left_as)
+    Complaint() << name_of(files_.shown[problem.file]) << ": " << problem.said(torn_left_as)
                 << "\n";
     problems_.push_back(problem);
     return problem.status();
@@ -279,7 +280,7 @@ class Run {
       }
     }
     const bool check = way_.reads == Reads::check;
-    const std::string_view name = name_of(files_.names[k]);
+    const std::string_view name = name_of(files_.shown[k]);
     book_.start_file(static_cast<std::uint32_t>(k));
     RecordStream records(fd, length);
     FirstReading reading;
@@ -379,7 +380,7 @@ int run(int argc, const char* const* argv) {
     std::string problem =
         kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
     if (!problem.empty()) {
-      Complaint() << options.workbook << ": " << problem << "\n";
+      Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
       return kTrouble;
     }
   }
@@ -409,7 +410,7 @@ int run(int argc, const char* const* argv) {
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
     // A workbook of some of the files would pass for the account of them all.
-    Complaint() << options.workbook << ": not every file was read: nothing was written\n";
+    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written\n";
   } else {
     status = std::max(status, work.finish());
   }
@@ -417,7 +418,7 @@ int run(int argc, const char* const* argv) {
   for (std::size_t k = 0; k < files.size(); ++k) {
     const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
     if (replaced == 0) continue;
-    Complaint() << name_of(files.names[k]) << ": " << replaced
+    Complaint() << name_of(files.shown[k]) << ": " << replaced
                 << (replaced == 1 ? " byte" : " bytes")
                 << " of text did not convert and show as U+FFFD\n";
   }

@@ -730,8 +730,10 @@ class Encodings(Tool):
     def test_each_encoding_by_name(self):
         data = record(b"A1", b"CS1", self.UTF8, (8, 0))
         fffd = "\ufffd".encode()
+        # Taken in any case, as other programs name them.
         cases = [("--encoding=utf-8", self.UTF8), ("--encoding=bytes", self.UTF8),
-                 ("--encoding=auto", self.UTF8)]
+                 ("--encoding=auto", self.UTF8), ("--encoding=UTF-8", self.UTF8), ("--encoding=Utf8", self.UTF8),
+                 ("--encoding=BYTES", self.UTF8)]
         for option, name in cases:
             with self.subTest(option=option):
                 self.assertEqual(self.records("--csv", option, data=data).out.splitlines()[1],
@@ -742,6 +744,31 @@ class Encodings(Tool):
         gbk_as_utf8 = self.records("--csv", "--encoding=utf-8", data=record(b"A1", b"C", self.GBK, (8, 0)))
         # D5 C5 CE B0: two bytes that start no character here, then CE B0, which is one.
         self.assertEqual(gbk_as_utf8.out.splitlines()[1], self.where() + b"1,A1,C," + fffd * 2 + b"\xce\xb0,8:00,,,")
+
+    def test_a_file_name_is_shown_without_its_control_bytes_everywhere(self):
+        # ESC, BEL and the C1 byte 0x9B that an 8-bit terminal takes for ESC [; 0xFF is no control.
+        bad, shown = b"bad\xff\x9b[2J\x1b]0;x\x07.txt", b"bad\xff?[2J?]0;x?.txt"
+        with open(os.path.join(self.dir.encode(), bad), "wb") as f:
+            f.write(ZOE + ZOE[:10])
+        with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
+            f.write(ZOE)
+        torn = b"labdesk-records: " + shown + b": a torn piece of 10 bytes at offset 84"
+        r = self.records(bad, "jifang.txt", bad)
+        self.assertEqual(r.status, 1)
+        self.assertTrue(r.err.startswith(torn), r.err)
+        self.assertIn(b"labdesk-records: " + shown + b": the same file as " + shown + b"; read once\n", r.err)
+        self.assertIn(b"\n" + shown + b"  1  A1", r.out)  # both of one day: each named by its name
+        for args, put in [(("--check",), b"\n" + shown + b": 1 whole record"), (("--stays", "--csv"), b"," + shown + b",A1,"),
+                          (("--csv",), b"," + shown + b",1,A1,"), (("--report",), b"<code>" + shown + b"</code>")]:
+            with self.subTest(args=args):
+                r = self.records(*args, bad)
+                self.assertIn(put, b"\n" + r.out)
+                self.assertTrue(r.err.startswith(torn) or args == ("--check",), r.err)
+                self.assertNotIn(b"\x1b", r.out + r.err)
+                self.assertNotIn(b"\x07", r.out + r.err)
+                self.assertNotIn(b"\x9b", r.out + r.err)
+        r = self.records("--stays", b"--x\x1b[2J")
+        self.assertTrue(r.err.startswith(b"labdesk-records: unknown option --x?[2J\n"), r.err)
 
     def test_a_byte_order_mark_for_spreadsheets(self):
         r = self.records("--csv", "--bom", data=ZOE)

@@ -331,7 +331,7 @@ void title_section(Html& html, const Files& files, std::string_view made) {
   for (std::size_t k = 0; k < files.size(); ++k) {
     if (k > 0) html.raw(", ");
     html.raw("<code>");
-    html.text(files.names[k]);
+    html.text(files.shown[k]);
     html.raw("</code>");
     if (files.days[k]) {
       html.raw(" (");

@@ -207,7 +207,7 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
     for (std::size_t k = 0; k < files.size(); ++k) {
       days.day(files.days[k]);
       days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
-      days.text(files.names[k]);
+      days.text(files.shown[k]);
       days.totals(summary.per_file[k]);
       days.text(hour_text(hours[k].busiest()));
       days.next_row();
@@ -223,11 +223,11 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
                 {"Day", "File", "No", "Class", "Name", "Begin", "End", "Minutes", "Money", "Copies",
                  "Status", "Ends"});
     for (const Stay& stay : stays) {
-      const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.names[stay.file]},
+      const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.shown[stay.file]},
                         stay);
       auto cell = [&](const Column& column) { return row.cell(column).text; };
       sheet.day(files.days[stay.file]);
-      sheet.text(files.names[stay.file]);
+      sheet.text(files.shown[stay.file]);
       sheet.text(cell(column::no));
       sheet.text(cell(column::klass));
       sheet.text(cell(column::name));
