@@ -89,7 +89,11 @@ int render_report(const Finish& f) {
 }
 
 int render_workbook(const Finish& f) {
-  if (std::string error; !write_workbook(f.options.workbook, f.texts, f.account, f.files, error)) {
+  // The workbook names each file as given, as its Days and Stays do.
+  const std::vector<std::string> attention =
+      attention_lines(f.account.problems, f.account, f.texts, f.files.shown);
+  if (std::string error;
+      !write_workbook(f.options.workbook, f.texts, f.account, f.files, attention, error)) {
     Complaint() << without_controls(f.options.workbook) << ": " << error << "\n";
     return kTrouble;
   }
@@ -110,7 +114,7 @@ constexpr Way kWays[] = {
     {Mode::stays, Reads::account, kStaysOnly, render_stays},
     {Mode::summary, Reads::account, kSums, render_summary},
     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
-    {Mode::workbook, Reads::account, kSums | kHours, render_workbook},
+    {Mode::workbook, Reads::account, kSums | kHours | kAttention, render_workbook},
     {Mode::check, Reads::check, kAttention, render_attention},
 };
 

@@ -16,7 +16,8 @@ import unittest
 import zipfile
 import zlib
 
-from desk import NO, OPENPYXL, RECORDS, ZOE, ctest_entry, limit_file_size, record, records, run, workbook_cells
+from desk import (NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, recalculated_sheets, record, records,
+                  run, workbook_cells, workbook_tables)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -1041,9 +1042,7 @@ class Workbook(Tool):
         self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
         return workbook_cells(os.path.join(self.dir, name))
 
-    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
-    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
-    def test_a_week_as_typed_sheets_with_no_formulas(self):
+    def write_week(self):
         for name, (stdin, _) in WhatHappened.WEEK.items():
             with open(os.path.join(self.dir, "2025-03-%02d-%s" % (10 + list(WhatHappened.WEEK).index(name), name)),
                       "wb") as f:
@@ -1051,12 +1050,17 @@ class Workbook(Tool):
         # Texts a spreadsheet would take for a number, a date or a formula.
         with open(os.path.join(self.dir, "2025-03-15-sat.txt"), "wb") as f:
             f.write(record(b"007", b"1e5", b"2024-01-02", (8, 0), (8, 30)) + record(b"=1+1", b"@SUM(A1)", b"-5", (9, 0)))
-        files = sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
-        book = self.workbook(*files)
-        self.assertEqual(list(book), ["Days", "Stays", "Classes", "Students"])
+        return sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_a_week_as_typed_sheets_with_no_formulas(self):
+        book = self.workbook(*self.write_week())
+        self.assertEqual(list(book), ["Days", "Stays", "Classes", "Students", "Attention"])
         days = book["Days"]
-        self.assertEqual([c[0] for c in days[0]], ["Day", "Weekday", "File", "Stays", "Billed", "No saved bill",
-                                                   "Minutes", "Money", "Busiest hour"])
+        # The heads are the table's and CSV's.
+        self.assertEqual([c[0] for c in days[0]], ["Day", "Weekday", "File", "Stays", "Billed", "Unbilled",
+                                                   "Minutes", "Amount", "Busiest hour"])
         # Each day a date cell, its money what the bills took (worked out by hand), as a number in yuan.
         taken = [25.0, 6.0, 18.0, 12.5, 7.5, 3.0]
         self.assertEqual([row[0][0] for row in days[1:7]],
@@ -1064,32 +1068,103 @@ class Workbook(Tool):
         self.assertEqual([row[0][1] for row in days[1:7]], ["d"] * 6)
         self.assertEqual([row[1][0] for row in days[1:7]], ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat"])
         self.assertEqual([row[7][0] for row in days[1:7]], taken)
-        for row in days[1:]:
+        for row in days[1:-1]:
             self.assertEqual(row[7][1], "n")
             self.assertIn("\u00a5", row[7][2])
             self.assertEqual(row[6][1], "n")
-        self.assertEqual(days[7][0][0], "Total")
-        self.assertEqual(days[7][7][0], sum(taken))
-        self.assertEqual(days[7][3][0], 11)
+        # Times of day: Tuesday's busiest hour is Ann's, alone in the room from 8:00 to 9:00.
+        self.assertEqual([row[8][1] for row in days[1:7]], ["d"] * 6)
+        self.assertEqual(days[2][8][:3], ["8:00", "d", "h:mm"])
+        # The totals row is the table's: SUBTOTAL over this tool's figures only, the one kind of formula.
+        self.assertEqual([c[0] for c in days[7]], ["Total", None, None] +
+                         ["=SUBTOTAL(109,Days[%s])" % head for head in ("Stays", "Billed", "Unbilled", "Minutes", "Amount")] +
+                         [None])
+        tables = workbook_tables(os.path.join(self.dir, "week.xlsx"))
+        for sheet, ref, summed in [("Days", "A1:I8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
+                                   ("Stays", "A1:L%d" % (len(book["Stays"])), ("Minutes", "Amount", "Copies")),
+                                   ("Classes", "A1:G%d" % len(book["Classes"]),
+                                    ("Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share")),
+                                   ("Students", "A1:G%d" % len(book["Students"]),
+                                    ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
+                                   ("Attention", "A1:A%d" % len(book["Attention"]), ())]:
+            with self.subTest(sheet=sheet):
+                heads = [c[0] for c in book[sheet][0]]
+                self.assertEqual(tables[sheet][0], [[sheet, ref, 1 if summed else 0,
+                                                  [[h, "sum" if h in summed else None] for h in heads]]])
+                formulas = [c for row in book[sheet] for c in row if c[1] == "f"]
+                self.assertEqual(len(formulas), len(summed))
+                for cell in book[sheet][-1] if summed else []:
+                    self.assertIn(cell[1], ("f", "n") if cell[0] != "Total" else ("s",))
         stays = book["Stays"]
         self.assertEqual([c[0] for c in stays[0]], ["Day", "File", "No", "Class", "Name", "Begin", "End", "Minutes",
-                                                    "Money", "Copies", "Status", "Ends"])
+                                                    "Amount", "Copies", "Status", "Ends"])
         typed = [row for row in stays if row[1][0] == "2025-03-15-sat.txt"]
         self.assertEqual([[c[0] for c in row[2:5]] for row in typed], [["007", "1e5", "2024-01-02"], ["=1+1", "@SUM(A1)", "-5"]])
         for row in typed:
             self.assertEqual([c[1] for c in row[2:5]], ["s", "s", "s"])  # text, never a formula ("f")
         self.assertEqual([typed[0][7][:2], typed[0][8][:2]], [[30, "n"], [3.0, "n"]])
         self.assertEqual([typed[1][7][0], typed[1][8][0], typed[1][10][0]], [None, None, "unbilled"])
-        self.assertEqual(sum(row[8][0] or 0 for row in stays[1:]), sum(taken))
+        self.assertEqual([typed[0][5][:3], typed[0][6][:3]], [["8:00", "d", "h:mm"], ["8:30", "d", "h:mm"]])
+        self.assertEqual(sum(row[8][0] or 0 for row in stays[1:-1]), sum(taken))
         classes = book["Classes"]
-        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "No saved bill", "Minutes", "Money", "Share"])
+        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share"])
         self.assertEqual(classes[1][0][0], "CS1")  # the most money first
-        self.assertAlmostEqual(sum(row[6][0] for row in classes[1:]), 1.0)
+        self.assertAlmostEqual(sum(row[6][0] for row in classes[1:-1]), 1.0)
         self.assertEqual(classes[1][6][2], "0.0%")
         students = book["Students"]
-        self.assertEqual([c[0] for c in students[0]], ["No", "Name", "Stays", "Billed", "No saved bill", "Minutes", "Money"])
+        self.assertEqual([c[0] for c in students[0]], ["No", "Name", "Stays", "Billed", "Unbilled", "Minutes", "Amount"])
         self.assertIn(["007", "2024-01-02"], [[c[0] for c in row[:2]] for row in students])
-        self.assertEqual(sum(row[6][0] for row in students[1:]), sum(taken))
+        self.assertEqual(sum(row[6][0] for row in students[1:-1]), sum(taken))
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(SOFFICE, "LibreOffice is not installed (Debian: libreoffice-calc-nogui)")
+    def test_a_spreadsheet_works_the_totals_out_to_the_tools(self):
+        files = self.write_week()
+        self.workbook(*files)
+        scratch = os.path.join(self.dir, "recalculated")
+        os.mkdir(scratch)
+        sheets = recalculated_sheets(os.path.join(self.dir, "week.xlsx"), scratch)
+        total = self.records("--summary=total", "--csv", *files).out.splitlines()[1].split(b",")
+        stays, billed, unbilled, minutes, amount = (float(x) for x in total)
+        for sheet, first, sums in [("Days", 3, [stays, billed, unbilled, minutes, amount]),
+                                   ("Classes", 1, [stays, billed, unbilled, minutes, amount, 1.0]),
+                                   ("Students", 2, [stays, billed, unbilled, minutes, amount]),
+                                   ("Stays", 7, [minutes, amount])]:
+            with self.subTest(sheet=sheet):
+                rows = sheets[sheet]
+                self.assertEqual(rows[-1][0], "Total")
+                figures = [float(cell.rstrip("%")) / (100 if cell.endswith("%") else 1)
+                           for cell in rows[-1][first:first + len(sums)]]
+                self.assertEqual([round(x, 6) for x in figures], sums)
+                # What the spreadsheet works out is the sum of the rows above it, the totals row not among them.
+                for k, figure in enumerate(figures):
+                    column = [row[first + k] for row in rows[1:-1] if row[first + k]]
+                    self.assertAlmostEqual(sum(float(c.rstrip("%")) / (100 if c.endswith("%") else 1)
+                                               for c in column), figure)
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_the_attention_sheet_says_what_needs_a_look(self):
+        self.put("mon.txt", ZOE)
+        self.assertEqual([row[0][0] for row in self.workbook("mon.txt")["Attention"]],
+                         ["Attention", "Nothing: every file was read whole, and every stay is plain."])
+        self.put("torn.txt", record(b"A1", b"CS1", b"Zoe", (25, 30), (9, 0)) + ZOE[:10])
+        r = self.records("--xlsx", "week.xlsx", "mon.txt", "torn.txt")
+        self.assertEqual(r.status, 1, r.err)
+        book = workbook_cells(os.path.join(self.dir, "week.xlsx"))
+        self.assertEqual([[c[:2] for c in row] for row in book["Attention"]],
+                         [[["Attention", "s"]],
+                          [["torn.txt: a torn piece of 10 bytes at offset 84 was left out", "s"]],
+                          [["torn.txt: A1 CS1 Zoe, 25:30 to 9:00: odd times (hour, end before begin); counted in no sum", "s"]]])
+        # Each column as wide as what it holds and a margin, and no wider than 60 characters.
+        _, widths = workbook_tables(os.path.join(self.dir, "week.xlsx"))["Stays"]
+        # (The library adds under a character of its own, for the cell's padding.)
+        for width, wanted in [(widths[1], len("torn.txt") + 2), (widths[11], len("Ends") + 2),
+                              (workbook_tables(os.path.join(self.dir, "week.xlsx"))["Attention"][1][0], 60)]:
+            self.assertLessEqual(wanted, width)
+            self.assertLessEqual(width, wanted + 1)
+        # A time no clock shows stays as the table shows it: text, not a time.
+        self.assertEqual([c[:2] for c in book["Stays"][1:3] for c in [c[5]]], [["8:30", "d"], ["25:30", "s"]])
 
     def put(self, name, data):
         with open(os.path.join(self.dir, name), "wb") as f:
