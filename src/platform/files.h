@@ -153,6 +153,22 @@ int rename_no_replace(const char* from, const char* to);
 // point): a rename would move the link, not the file it names.
 int is_link(const char* path, bool& link);
 
+// Makes a file that is not there yet and opens it for writing: EEXIST, and
+// nothing opened, when the name is taken (by a file, a folder or a link).
+int create_new_file(const char* path, int& fd);
+
+// Gives `from` the name `to`, in one step, replacing the file `to` names if
+// there is one (never by copying: another file system is EXDEV).
+int replace_file(const char* from, const char* to);
+
+// This process's id, for names of its own.
+unsigned long process_id();
+
+// Standard error sent to nowhere, for a library that would print there, and
+// back again: mute returns what unmute takes (-1 when it could not mute).
+int mute_standard_error();
+void unmute_standard_error(int saved);
+
 int close_file(int fd);
 
 }  // namespace labdesk::platform

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 
 #include "platform/files.h"
@@ -303,6 +304,37 @@ int rename_no_replace(const char* from, const char* to) {
     return error;
   }
   return 0;
+}
+
+int create_new_file(const char* path, int& fd) {
+  return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, fd, 0666);
+}
+
+int replace_file(const char* from, const char* to) {
+  return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
+
+int mute_standard_error() {
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  if (saved < 0) return -1;
+  const int nowhere = ::open("/dev/null", O_WRONLY);
+  if (nowhere < 0 || ::dup2(nowhere, 2) < 0) {
+    if (nowhere >= 0) ::close(nowhere);
+    ::close(saved);
+    return -1;
+  }
+  ::close(nowhere);
+  return saved;
+}
+
+void unmute_standard_error(int saved) {
+  if (saved < 0) return;
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
 }
 
 }  // namespace labdesk::platform

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -286,6 +287,40 @@ int is_link(const char* path, bool& link) {
 // so that the move is on the disk once this returns.
 int rename_no_replace(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 0 : errno_of(GetLastError());
+}
+
+int create_new_file(const char* path, int& fd) {
+  return open_shared(path, GENERIC_WRITE, CREATE_NEW, _O_BINARY, fd);
+}
+
+// Written through, as rename_no_replace; never a copy.
+int replace_file(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : errno_of(GetLastError());
+}
+
+unsigned long process_id() { return GetCurrentProcessId(); }
+
+int mute_standard_error() {
+  std::fflush(stderr);
+  const int saved = _dup(2);
+  if (saved < 0) return -1;
+  const int nowhere = _open("NUL", _O_WRONLY);
+  if (nowhere < 0 || _dup2(nowhere, 2) != 0) {
+    if (nowhere >= 0) _close(nowhere);
+    _close(saved);
+    return -1;
+  }
+  _close(nowhere);
+  return saved;
+}
+
+void unmute_standard_error(int saved) {
+  if (saved < 0) return;
+  std::fflush(stderr);
+  _dup2(saved, 2);
+  _close(saved);
 }
 
 }  // namespace labdesk::platform

@@ -1,11 +1,13 @@
 #include "records_tool/options.h"
 
 #include <cstddef>
+#include <string>
 
 #include "labdesk_version.h"
 #include "records/charge.h"
 #include "records/datafile.h"
 #include "records_tool/messages.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 
@@ -49,7 +51,10 @@ bool take_encoding(Options& options, std::string_view value) {
       {"auto", Encoding::automatic}, {"gbk", Encoding::gbk},     {"gb2312", Encoding::gbk},
       {"cp936", Encoding::gbk},      {"gb18030", Encoding::gbk}, {"utf-8", Encoding::utf8},
       {"utf8", Encoding::utf8},      {"bytes", Encoding::bytes}};
-  return take_named(kNames, value, options.encoding);
+  // Names of encodings are taken in any case, as other programs give them (UTF-8, GBK).
+  std::string lower(value);
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return take_named(kNames, lower, options.encoding);
 }
 
 bool take_summary(Options& options, std::string_view value) {
@@ -167,7 +172,7 @@ const Option* find_option(std::string_view name) {
 }
 
 int usage_error(std::string_view problem, std::string_view what) {
-  Complaint() << problem << what << "\n" << usage_text();
+  Complaint() << problem << without_controls(what) << "\n" << usage_text();
   return kTrouble;
 }
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -30,6 +29,7 @@
 #include "records_tool/rendering/report.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/workbook.h"
+#include "records_tool/rendering/workbook_place.h"
 
 namespace labdesk::records_tool {
 
@@ -89,8 +89,12 @@ int render_report(const Finish& f) {
 }
 
 int render_workbook(const Finish& f) {
-  if (std::string error; !write_workbook(f.options.workbook, f.texts, f.account, f.files, error)) {
-    Complaint() << f.options.workbook << ": " << error << "\n";
+  // The workbook names each file as given, as its Days and Stays do.
+  const std::vector<std::string> attention =
+      attention_lines(f.account.problems, f.account, f.texts, f.files.shown);
+  if (std::string error;
+      !write_workbook(f.options.workbook, f.texts, f.account, f.files, attention, error)) {
+    Complaint() << without_controls(f.options.workbook) << ": " << error << "\n";
     return kTrouble;
   }
   return kWhole;
@@ -98,7 +102,7 @@ int render_workbook(const Finish& f) {
 
 int render_attention(const Finish& f) {
   // The files' own lines have said what was torn; then what needs a look.
-  for (const std::string& line : attention_lines({}, f.account, f.texts, f.files.names)) {
+  for (const std::string& line : attention_lines({}, f.account, f.texts, f.files.shown)) {
     f.out.put(line);
     f.out.put('\n');
   }
@@ -110,7 +114,7 @@ constexpr Way kWays[] = {
     {Mode::stays, Reads::account, kStaysOnly, render_stays},
     {Mode::summary, Reads::account, kSums, render_summary},
     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
-    {Mode::workbook, Reads::account, kSums | kHours, render_workbook},
+    {Mode::workbook, Reads::account, kSums | kHours | kAttention, render_workbook},
     {Mode::check, Reads::check, kAttention, render_attention},
 };
 
@@ -153,7 +157,8 @@ class Run {
         return complain({FileProblem::unreadable, k, error});
       }
       if (std::optional<std::string> earlier = seen_.seen_before(fd, file)) {
-        Complaint() << file << ": the same file as " << *earlier << "; read once\n";
+        Complaint() << files_.shown[k] << ": the same file as " << without_controls(*earlier)
+                    << "; read once\n";
         platform::close_file(fd);
         return kWhole;
       }
@@ -178,7 +183,7 @@ class Run {
  private:
   // Says a file's problem on standard error, and keeps it for the account.
   int complain(const FileProblem& problem, const char* torn_left_as = "is left out") {
-    Complaint() << name_of(files_.names[problem.file]) << ": " << problem.said(torn_left_as)
+    Complaint() << name_of(files_.shown[problem.file]) << ": " << problem.said(torn_left_as)
                 << "\n";
     problems_.push_back(problem);
     return problem.status();
@@ -279,7 +284,7 @@ class Run {
       }
     }
     const bool check = way_.reads == Reads::check;
-    const std::string_view name = name_of(files_.names[k]);
+    const std::string_view name = name_of(files_.shown[k]);
     book_.start_file(static_cast<std::uint32_t>(k));
     RecordStream records(fd, length);
     FirstReading reading;
@@ -368,37 +373,6 @@ Files order_by_day(std::vector<std::string> names) {
   return files_of(std::move(names), std::move(days));
 }
 
-// Why the workbook may not go to `path`, or nothing: it is new, empty or a
-// workbook already (a zip file), none of the files read, and its scratch
-// file is not there. A data file named by mistake is never written over.
-std::string workbook_place_problem(const std::string& path, const Files& files) {
-  platform::FileState place;
-  // A scratch file already there may be a link to anything: it is not followed.
-  if (platform::path_state(workbook_scratch(path).c_str(), place) == 0) {
-    return workbook_scratch(path) + " is in the way: nothing was written";
-  }
-  if (platform::path_state(path.c_str(), place) != 0) return {};  // a new file
-  if (!place.regular) return "not a file: nothing was written";
-  for (const std::string& name : files.names) {
-    platform::FileState read;
-    if (name != "-" && platform::path_state(name.c_str(), read) == 0 &&
-        read.device == place.device && read.index == place.index) {
-      return "one of the files read: nothing was written";
-    }
-  }
-  int fd = -1;
-  if (int error = platform::open_for_reading(path.c_str(), fd); error != 0) {
-    return platform::error_text(error);
-  }
-  char start[4] = {};
-  std::size_t got = 0;
-  const int error = platform::read_some(fd, start, sizeof start, got);
-  platform::close_file(fd);
-  if (error != 0) return platform::error_text(error);
-  if (got == 0 || (got == 4 && std::memcmp(start, "PK\x03\x04", 4) == 0)) return {};
-  return "not a workbook: nothing was written";
-}
-
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -408,9 +382,9 @@ int run(int argc, const char* const* argv) {
   const Files files = order_by_day(options.files);
   if (options.mode == Mode::workbook) {
     std::string problem =
-        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files) : kWorkbooksNotBuilt;
+        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
     if (!problem.empty()) {
-      Complaint() << options.workbook << ": " << problem << "\n";
+      Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
       return kTrouble;
     }
   }
@@ -438,12 +412,17 @@ int run(int argc, const char* const* argv) {
     int file_status = work.file(k);
     if (file_status > status) status = file_status;
   }
-  status = std::max(status, work.finish());
+  if (options.mode == Mode::workbook && status == kTrouble) {
+    // A workbook of some of the files would pass for the account of them all.
+    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written\n";
+  } else {
+    status = std::max(status, work.finish());
+  }
   out.flush();
   for (std::size_t k = 0; k < files.size(); ++k) {
     const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
     if (replaced == 0) continue;
-    Complaint() << name_of(files.names[k]) << ": " << replaced
+    Complaint() << name_of(files.shown[k]) << ": " << replaced
                 << (replaced == 1 ? " byte" : " bytes")
                 << " of text did not convert and show as U+FFFD\n";
   }

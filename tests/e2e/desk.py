@@ -1,6 +1,7 @@
 """What the desk prints and stores, written out from its documented texts,
 and a way to run the built program in a fresh directory."""
 
+import csv
 import fcntl
 import json
 import os
@@ -269,12 +270,46 @@ def openpyxl_python():
 OPENPYXL = openpyxl_python()
 
 
-def workbook_cells(path):
-    """{sheet: rows} of a workbook as openpyxl reads it (workbook_cells.py)."""
+def workbook_sheets(path):
+    """[title, rows, tables, column widths] of each sheet, as openpyxl reads it (workbook_cells.py)."""
     here = os.path.dirname(os.path.abspath(__file__))
-    cells = subprocess.run([OPENPYXL, os.path.join(here, "workbook_cells.py"), path],
-                           capture_output=True, check=True).stdout
-    return {title: rows for title, rows in json.loads(cells)}
+    return json.loads(subprocess.run([OPENPYXL, os.path.join(here, "workbook_cells.py"), path],
+                                     capture_output=True, check=True).stdout)
+
+
+def workbook_cells(path):
+    """{sheet: rows} of a workbook as openpyxl reads it."""
+    return {title: rows for title, rows, *_ in workbook_sheets(path)}
+
+
+def workbook_tables(path):
+    """{sheet: (its tables, its columns' widths)} of a workbook as openpyxl reads it."""
+    return {title: (tables, widths) for title, _, tables, widths in workbook_sheets(path)}
+
+
+SOFFICE = shutil.which("soffice")
+
+
+def recalculated_sheets(path, scratch):
+    """{sheet: rows of texts} of a workbook as LibreOffice reads it, every
+    formula worked out again (never its cached value), each sheet saved as
+    CSV in `scratch`."""
+    profile = os.path.join(scratch, "profile")
+    os.makedirs(os.path.join(profile, "user"), exist_ok=True)
+    with open(os.path.join(profile, "user", "registrymodifications.xcu"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<oor:items xmlns:oor="http://openoffice.org/2001/registry">'
+                '<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" '
+                'oor:op="fuse"><value>0</value></prop></item></oor:items>\n')
+    shutil.copy(path, os.path.join(scratch, "book.xlsx"))
+    subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to",
+                    "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", "book.xlsx"],
+                   cwd=scratch, capture_output=True, check=True, timeout=120)
+    sheets = {}
+    for name in os.listdir(scratch):
+        if name.startswith("book-") and name.endswith(".csv"):
+            with open(os.path.join(scratch, name), newline="", encoding="utf-8") as f:
+                sheets[name[5:-4]] = list(csv.reader(f))
+    return sheets
 
 
 class LiveDesk:

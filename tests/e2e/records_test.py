@@ -13,9 +13,11 @@ import tempfile
 import time
 import unicodedata
 import unittest
+import zipfile
 import zlib
 
-from desk import NO, OPENPYXL, RECORDS, ZOE, ctest_entry, record, records, run, workbook_cells
+from desk import (NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, recalculated_sheets, record, records,
+                  run, workbook_cells, workbook_tables)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -729,8 +731,10 @@ class Encodings(Tool):
     def test_each_encoding_by_name(self):
         data = record(b"A1", b"CS1", self.UTF8, (8, 0))
         fffd = "\ufffd".encode()
+        # Taken in any case, as other programs name them.
         cases = [("--encoding=utf-8", self.UTF8), ("--encoding=bytes", self.UTF8),
-                 ("--encoding=auto", self.UTF8)]
+                 ("--encoding=auto", self.UTF8), ("--encoding=UTF-8", self.UTF8), ("--encoding=Utf8", self.UTF8),
+                 ("--encoding=BYTES", self.UTF8)]
         for option, name in cases:
             with self.subTest(option=option):
                 self.assertEqual(self.records("--csv", option, data=data).out.splitlines()[1],
@@ -741,6 +745,31 @@ class Encodings(Tool):
         gbk_as_utf8 = self.records("--csv", "--encoding=utf-8", data=record(b"A1", b"C", self.GBK, (8, 0)))
         # D5 C5 CE B0: two bytes that start no character here, then CE B0, which is one.
         self.assertEqual(gbk_as_utf8.out.splitlines()[1], self.where() + b"1,A1,C," + fffd * 2 + b"\xce\xb0,8:00,,,")
+
+    def test_a_file_name_is_shown_without_its_control_bytes_everywhere(self):
+        # ESC, BEL and the C1 byte 0x9B that an 8-bit terminal takes for ESC [; 0xFF is no control.
+        bad, shown = b"bad\xff\x9b[2J\x1b]0;x\x07.txt", b"bad\xff?[2J?]0;x?.txt"
+        with open(os.path.join(self.dir.encode(), bad), "wb") as f:
+            f.write(ZOE + ZOE[:10])
+        with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
+            f.write(ZOE)
+        torn = b"labdesk-records: " + shown + b": a torn piece of 10 bytes at offset 84"
+        r = self.records(bad, "jifang.txt", bad)
+        self.assertEqual(r.status, 1)
+        self.assertTrue(r.err.startswith(torn), r.err)
+        self.assertIn(b"labdesk-records: " + shown + b": the same file as " + shown + b"; read once\n", r.err)
+        self.assertIn(b"\n" + shown + b"  1  A1", r.out)  # both of one day: each named by its name
+        for args, put in [(("--check",), b"\n" + shown + b": 1 whole record"), (("--stays", "--csv"), b"," + shown + b",A1,"),
+                          (("--csv",), b"," + shown + b",1,A1,"), (("--report",), b"<code>" + shown + b"</code>")]:
+            with self.subTest(args=args):
+                r = self.records(*args, bad)
+                self.assertIn(put, b"\n" + r.out)
+                self.assertTrue(r.err.startswith(torn) or args == ("--check",), r.err)
+                self.assertNotIn(b"\x1b", r.out + r.err)
+                self.assertNotIn(b"\x07", r.out + r.err)
+                self.assertNotIn(b"\x9b", r.out + r.err)
+        r = self.records("--stays", b"--x\x1b[2J")
+        self.assertTrue(r.err.startswith(b"labdesk-records: unknown option --x?[2J\n"), r.err)
 
     def test_a_byte_order_mark_for_spreadsheets(self):
         r = self.records("--csv", "--bom", data=ZOE)
@@ -1013,9 +1042,7 @@ class Workbook(Tool):
         self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
         return workbook_cells(os.path.join(self.dir, name))
 
-    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
-    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
-    def test_a_week_as_typed_sheets_with_no_formulas(self):
+    def write_week(self):
         for name, (stdin, _) in WhatHappened.WEEK.items():
             with open(os.path.join(self.dir, "2025-03-%02d-%s" % (10 + list(WhatHappened.WEEK).index(name), name)),
                       "wb") as f:
@@ -1023,12 +1050,17 @@ class Workbook(Tool):
         # Texts a spreadsheet would take for a number, a date or a formula.
         with open(os.path.join(self.dir, "2025-03-15-sat.txt"), "wb") as f:
             f.write(record(b"007", b"1e5", b"2024-01-02", (8, 0), (8, 30)) + record(b"=1+1", b"@SUM(A1)", b"-5", (9, 0)))
-        files = sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
-        book = self.workbook(*files)
-        self.assertEqual(list(book), ["Days", "Stays", "Classes", "Students"])
+        return sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_a_week_as_typed_sheets_with_no_formulas(self):
+        book = self.workbook(*self.write_week())
+        self.assertEqual(list(book), ["Days", "Stays", "Classes", "Students", "Attention"])
         days = book["Days"]
-        self.assertEqual([c[0] for c in days[0]], ["Day", "Weekday", "File", "Stays", "Billed", "No saved bill",
-                                                   "Minutes", "Money", "Busiest hour"])
+        # The heads are the table's and CSV's.
+        self.assertEqual([c[0] for c in days[0]], ["Day", "Weekday", "File", "Stays", "Billed", "Unbilled",
+                                                   "Minutes", "Amount", "Busiest hour"])
         # Each day a date cell, its money what the bills took (worked out by hand), as a number in yuan.
         taken = [25.0, 6.0, 18.0, 12.5, 7.5, 3.0]
         self.assertEqual([row[0][0] for row in days[1:7]],
@@ -1036,64 +1068,214 @@ class Workbook(Tool):
         self.assertEqual([row[0][1] for row in days[1:7]], ["d"] * 6)
         self.assertEqual([row[1][0] for row in days[1:7]], ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat"])
         self.assertEqual([row[7][0] for row in days[1:7]], taken)
-        for row in days[1:]:
+        for row in days[1:-1]:
             self.assertEqual(row[7][1], "n")
             self.assertIn("\u00a5", row[7][2])
             self.assertEqual(row[6][1], "n")
-        self.assertEqual(days[7][0][0], "Total")
-        self.assertEqual(days[7][7][0], sum(taken))
-        self.assertEqual(days[7][3][0], 11)
+        # Times of day: Tuesday's busiest hour is Ann's, alone in the room from 8:00 to 9:00.
+        self.assertEqual([row[8][1] for row in days[1:7]], ["d"] * 6)
+        self.assertEqual(days[2][8][:3], ["8:00", "d", "h:mm"])
+        # The totals row is the table's: SUBTOTAL over this tool's figures only, the one kind of formula.
+        self.assertEqual([c[0] for c in days[7]], ["Total", None, None] +
+                         ["=SUBTOTAL(109,Days[%s])" % head for head in ("Stays", "Billed", "Unbilled", "Minutes", "Amount")] +
+                         [None])
+        tables = workbook_tables(os.path.join(self.dir, "week.xlsx"))
+        for sheet, ref, summed in [("Days", "A1:I8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
+                                   ("Stays", "A1:L%d" % (len(book["Stays"])), ("Minutes", "Amount", "Copies")),
+                                   ("Classes", "A1:G%d" % len(book["Classes"]),
+                                    ("Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share")),
+                                   ("Students", "A1:G%d" % len(book["Students"]),
+                                    ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
+                                   ("Attention", "A1:A%d" % len(book["Attention"]), ())]:
+            with self.subTest(sheet=sheet):
+                heads = [c[0] for c in book[sheet][0]]
+                self.assertEqual(tables[sheet][0], [[sheet, ref, 1 if summed else 0,
+                                                  [[h, "sum" if h in summed else None] for h in heads]]])
+                formulas = [c for row in book[sheet] for c in row if c[1] == "f"]
+                self.assertEqual(len(formulas), len(summed))
+                for cell in book[sheet][-1] if summed else []:
+                    self.assertIn(cell[1], ("f", "n") if cell[0] != "Total" else ("s",))
         stays = book["Stays"]
         self.assertEqual([c[0] for c in stays[0]], ["Day", "File", "No", "Class", "Name", "Begin", "End", "Minutes",
-                                                    "Money", "Copies", "Status", "Ends"])
+                                                    "Amount", "Copies", "Status", "Ends"])
         typed = [row for row in stays if row[1][0] == "2025-03-15-sat.txt"]
         self.assertEqual([[c[0] for c in row[2:5]] for row in typed], [["007", "1e5", "2024-01-02"], ["=1+1", "@SUM(A1)", "-5"]])
         for row in typed:
             self.assertEqual([c[1] for c in row[2:5]], ["s", "s", "s"])  # text, never a formula ("f")
         self.assertEqual([typed[0][7][:2], typed[0][8][:2]], [[30, "n"], [3.0, "n"]])
         self.assertEqual([typed[1][7][0], typed[1][8][0], typed[1][10][0]], [None, None, "unbilled"])
-        self.assertEqual(sum(row[8][0] or 0 for row in stays[1:]), sum(taken))
+        self.assertEqual([typed[0][5][:3], typed[0][6][:3]], [["8:00", "d", "h:mm"], ["8:30", "d", "h:mm"]])
+        self.assertEqual(sum(row[8][0] or 0 for row in stays[1:-1]), sum(taken))
         classes = book["Classes"]
-        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "No saved bill", "Minutes", "Money", "Share"])
+        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share"])
         self.assertEqual(classes[1][0][0], "CS1")  # the most money first
-        self.assertAlmostEqual(sum(row[6][0] for row in classes[1:]), 1.0)
+        self.assertAlmostEqual(sum(row[6][0] for row in classes[1:-1]), 1.0)
         self.assertEqual(classes[1][6][2], "0.0%")
         students = book["Students"]
-        self.assertEqual([c[0] for c in students[0]], ["No", "Name", "Stays", "Billed", "No saved bill", "Minutes", "Money"])
+        self.assertEqual([c[0] for c in students[0]], ["No", "Name", "Stays", "Billed", "Unbilled", "Minutes", "Amount"])
         self.assertIn(["007", "2024-01-02"], [[c[0] for c in row[:2]] for row in students])
-        self.assertEqual(sum(row[6][0] for row in students[1:]), sum(taken))
+        self.assertEqual(sum(row[6][0] for row in students[1:-1]), sum(taken))
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(SOFFICE, "LibreOffice is not installed (Debian: libreoffice-calc-nogui)")
+    def test_a_spreadsheet_works_the_totals_out_to_the_tools(self):
+        files = self.write_week()
+        self.workbook(*files)
+        scratch = os.path.join(self.dir, "recalculated")
+        os.mkdir(scratch)
+        sheets = recalculated_sheets(os.path.join(self.dir, "week.xlsx"), scratch)
+        total = self.records("--summary=total", "--csv", *files).out.splitlines()[1].split(b",")
+        stays, billed, unbilled, minutes, amount = (float(x) for x in total)
+        for sheet, first, sums in [("Days", 3, [stays, billed, unbilled, minutes, amount]),
+                                   ("Classes", 1, [stays, billed, unbilled, minutes, amount, 1.0]),
+                                   ("Students", 2, [stays, billed, unbilled, minutes, amount]),
+                                   ("Stays", 7, [minutes, amount])]:
+            with self.subTest(sheet=sheet):
+                rows = sheets[sheet]
+                self.assertEqual(rows[-1][0], "Total")
+                figures = [float(cell.rstrip("%")) / (100 if cell.endswith("%") else 1)
+                           for cell in rows[-1][first:first + len(sums)]]
+                self.assertEqual([round(x, 6) for x in figures], sums)
+                # What the spreadsheet works out is the sum of the rows above it, the totals row not among them.
+                for k, figure in enumerate(figures):
+                    column = [row[first + k] for row in rows[1:-1] if row[first + k]]
+                    self.assertAlmostEqual(sum(float(c.rstrip("%")) / (100 if c.endswith("%") else 1)
+                                               for c in column), figure)
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_the_attention_sheet_says_what_needs_a_look(self):
+        self.put("mon.txt", ZOE)
+        self.assertEqual([row[0][0] for row in self.workbook("mon.txt")["Attention"]],
+                         ["Attention", "Nothing: every file was read whole, and every stay is plain."])
+        self.put("torn.txt", record(b"A1", b"CS1", b"Zoe", (25, 30), (9, 0)) + ZOE[:10])
+        r = self.records("--xlsx", "week.xlsx", "mon.txt", "torn.txt")
+        self.assertEqual(r.status, 1, r.err)
+        book = workbook_cells(os.path.join(self.dir, "week.xlsx"))
+        self.assertEqual([[c[:2] for c in row] for row in book["Attention"]],
+                         [[["Attention", "s"]],
+                          [["torn.txt: a torn piece of 10 bytes at offset 84 was left out", "s"]],
+                          [["torn.txt: A1 CS1 Zoe, 25:30 to 9:00: odd times (hour, end before begin); counted in no sum", "s"]]])
+        # Each column as wide as what it holds and a margin, and no wider than 60 characters.
+        _, widths = workbook_tables(os.path.join(self.dir, "week.xlsx"))["Stays"]
+        # (The library adds under a character of its own, for the cell's padding.)
+        for width, wanted in [(widths[1], len("torn.txt") + 2), (widths[11], len("Ends") + 2),
+                              (workbook_tables(os.path.join(self.dir, "week.xlsx"))["Attention"][1][0], 60)]:
+            self.assertLessEqual(wanted, width)
+            self.assertLessEqual(width, wanted + 1)
+        # A time no clock shows stays as the table shows it: text, not a time.
+        self.assertEqual([c[:2] for c in book["Stays"][1:3] for c in [c[5]]], [["8:30", "d"], ["25:30", "s"]])
+
+    def put(self, name, data):
+        with open(os.path.join(self.dir, name), "wb") as f:
+            f.write(data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_a_workbook_is_written_over_but_no_other_file(self):
-        with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
-            f.write(ZOE)
+        self.put("jifang.txt", ZOE)
         self.workbook("jifang.txt")
         self.assertEqual(self.workbook("jifang.txt")["Stays"][1][2][0], "A1")  # a workbook again
-        with open(os.path.join(self.dir, "notes.txt"), "wb") as f:
-            f.write(b"the owner's notes\n")
-        # A scratch file in the way, here a link to the data file, is never followed.
-        os.symlink("jifang.txt", os.path.join(self.dir, "new.xlsx.labdesk-part"))
+        zipped = io.BytesIO()
+        with zipfile.ZipFile(zipped, "w") as z:
+            z.writestr("[Content_Types].xml", "<Types/>")  # a zip, but no workbook's parts
+        kept = {"notes.txt": b"the owner's notes\n", "empty.xlsx": b"",
+                "pk.txt": b"PK\x03\x04" + ZOE[4:], "other.zip": zipped.getvalue()}
+        for name, data in kept.items():
+            self.put(name, data)
+        os.symlink("week.xlsx", os.path.join(self.dir, "link.xlsx"))
+        os.symlink("nowhere.xlsx", os.path.join(self.dir, "dangling.xlsx"))
+        book = self.read("week.xlsx")
+        # An earlier run's scratch file, here a link to the data file, is left alone.
+        os.symlink("jifang.txt", os.path.join(self.dir, "new.xlsx.labdesk-part-1-0"))
         for name, why in [("jifang.txt", b"one of the files read"), ("notes.txt", b"not a workbook"),
-                          (".", b"not a file"), ("new.xlsx", b"new.xlsx.labdesk-part is in the way")]:
+                          ("empty.xlsx", b"not a workbook"), ("pk.txt", b"not a workbook"),
+                          ("other.zip", b"not a workbook"), (".", b"not a file"),
+                          ("link.xlsx", b"a link, not the workbook itself"),
+                          ("dangling.xlsx", b"a link, not the workbook itself")]:
             with self.subTest(name=name):
                 r = self.records("--xlsx", name, "jifang.txt")
                 self.assertEqual(r.status, 2)
                 self.assertEqual(r.err, b"labdesk-records: " + name.encode() + b": " + why + b": nothing was written\n")
-        with open(os.path.join(self.dir, "jifang.txt"), "rb") as f:
-            self.assertEqual(f.read(), ZOE)
-        with open(os.path.join(self.dir, "notes.txt"), "rb") as f:
-            self.assertEqual(f.read(), b"the owner's notes\n")
-        self.assertEqual([n for n in os.listdir(self.dir) if n.endswith("-part")], ["new.xlsx.labdesk-part"])
-        self.assertFalse(os.path.exists(os.path.join(self.dir, "new.xlsx")))
+        self.assertEqual(self.read("jifang.txt"), ZOE)
+        for name, data in kept.items():
+            self.assertEqual(self.read(name), data, name)
+        self.assertEqual(self.read("week.xlsx"), book)
+        self.assertTrue(os.path.islink(os.path.join(self.dir, "link.xlsx")))
+        self.assertFalse(os.path.lexists(os.path.join(self.dir, "nowhere.xlsx")))
+        self.assertEqual(self.workbook("jifang.txt", name="new.xlsx")["Stays"][1][2][0], "A1")
+        self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], ["new.xlsx.labdesk-part-1-0"])
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    def test_a_run_that_fails_leaves_the_old_workbook(self):
+        self.put("mon.txt", ZOE)
+        self.workbook("mon.txt", name="keep.xlsx")
+        book = self.read("keep.xlsx")
+        self.put("picture.txt", b"\x89PNG\r\n\x1a\n" * 30)
+        for files, why in [(["mon.txt", "/nonexistent"], b"labdesk-records: /nonexistent: No such file or directory\n"),
+                           (["mon.txt", "picture.txt"], b"labdesk-records: picture.txt: ")]:
+            with self.subTest(files=files):
+                r = self.records("--xlsx", "keep.xlsx", *files)
+                self.assertEqual((r.status, r.out), (2, b""))
+                self.assertTrue(r.err.startswith(why), r.err)
+                self.assertTrue(r.err.endswith(b"\nlabdesk-records: keep.xlsx: not every file was read: nothing was written\n"),
+                                r.err)
+                self.assertEqual(self.read("keep.xlsx"), book)
+        # A torn file is read in part: its workbook is written, with status 1.
+        self.put("torn.txt", ZOE + ZOE[:10])
+        r = self.records("--xlsx", "keep.xlsx", "torn.txt")
+        self.assertEqual(r.status, 1, r.err)
+        self.assertNotEqual(self.read("keep.xlsx"), book)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["keep.xlsx", "mon.txt", "picture.txt", "torn.txt"])
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     def test_a_workbook_that_cannot_be_written_is_an_error(self):
-        r = self.records("--xlsx", os.path.join(self.dir, "missing", "week.xlsx"), data=ZOE)
-        self.assertEqual((r.status, r.out), (2, b""))
-        self.assertTrue(r.err.endswith(b"/missing/week.xlsx: Error creating output xlsx file."
-                                       b" Usually a permissions error.\n"), r.err)
-        self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
+        self.put("jifang.txt", ZOE)
+        missing = os.path.join(self.dir, "missing", "week.xlsx")
+        # The library's own errors are this tool's one line; none of its "[ERROR]" text passes.
+        for place, preexec, why in [(missing, None, b"No such file or directory"),
+                                    ("week.xlsx", limit_file_size(3000), b"it could not be written whole (is the disk full?)")]:
+            with self.subTest(why=why):
+                p = subprocess.run([RECORDS, "--xlsx", place, "jifang.txt"], cwd=self.dir, capture_output=True,
+                                   preexec_fn=preexec, timeout=60)
+                self.assertEqual((p.returncode, p.stdout), (2, b""))
+                self.assertEqual(p.stderr, b"labdesk-records: " + place.encode() + b": " + why + b": nothing was written\n")
+                self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    def test_a_run_killed_while_it_zips_blocks_no_later_run(self):
+        # Enough stays that the zip takes a second: the run is killed once its
+        # scratch file has grown, before it is moved into place.
+        self.put("big.txt", b"".join(record(b"N%d" % k, b"C%d" % (k % 50), b"S%d" % k, (8, k % 60), (9, k % 60))
+                                     for k in range(60000)))
+        def write():
+            r = self.records("--xlsx", "week.xlsx", "big.txt")
+            self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
+            with zipfile.ZipFile(os.path.join(self.dir, "week.xlsx")) as z:
+                self.assertIn("xl/worksheets/sheet2.xml", z.namelist())
+                self.assertIsNone(z.testzip())
+        write()
+        book = self.read("week.xlsx")
+        p = subprocess.Popen([RECORDS, "--xlsx", "week.xlsx", "big.txt"], cwd=self.dir,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 30
+        scratch = []
+        while p.poll() is None and time.monotonic() < deadline:
+            scratch = [n for n in os.listdir(self.dir) if n.startswith("week.xlsx.labdesk-part-")]
+            if scratch and os.path.getsize(os.path.join(self.dir, scratch[0])) > 0:
+                p.kill()
+                break
+            time.sleep(0.001)
+        p.wait()
+        self.assertEqual(p.returncode, -9, "the run ended before it could be killed while zipping")
+        self.assertEqual(self.read("week.xlsx"), book)
+        self.assertEqual(len(scratch), 1)
+        write()
+        self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], scratch)
 
     @unittest.skipIf(WORKBOOKS, "labdesk-records was built with libxlsxwriter")
     def test_a_build_without_the_library_says_so(self):

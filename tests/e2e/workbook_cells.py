@@ -1,6 +1,7 @@
 """Prints a workbook's cells as JSON, as openpyxl reads them: for each sheet
 in order, its rows, each cell as [value, type, number format]; dates as
-their ISO text. Run by the tests with an interpreter that has openpyxl.
+their ISO text, times as H:MM; then its tables, each as [name, ref, rows
+of totals, [[column, totals function]...]]; then each column's width. Run by the tests with an interpreter that has openpyxl.
 
 usage: workbook_cells.py FILE"""
 
@@ -9,6 +10,7 @@ import json
 import sys
 
 import openpyxl
+import openpyxl.utils
 
 
 def main(path):
@@ -20,11 +22,17 @@ def main(path):
             cells = []
             for cell in row:
                 value = cell.value
-                if isinstance(value, (datetime.datetime, datetime.date)):
+                if isinstance(value, datetime.time):
+                    value = "%d:%02d" % (value.hour, value.minute)
+                elif isinstance(value, (datetime.datetime, datetime.date)):
                     value = value.date().isoformat() if isinstance(value, datetime.datetime) else value.isoformat()
                 cells.append([value, cell.data_type, cell.number_format])
             rows.append(cells)
-        sheets.append([sheet.title, rows])
+        tables = [[t.name, t.ref, t.totalsRowCount or 0, [[c.name, c.totalsRowFunction] for c in t.tableColumns]]
+                  for t in sheet.tables.values()]
+        widths = [round(sheet.column_dimensions[openpyxl.utils.get_column_letter(k + 1)].width or 0)
+                  for k in range(sheet.max_column)]
+        sheets.append([sheet.title, rows, tables, widths])
     json.dump(sheets, sys.stdout)
 
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "records_tool/reading/texts.h"
+
 namespace labdesk::records_tool {
 
 namespace {
@@ -104,8 +106,9 @@ std::string_view tail(std::string_view path, std::size_t parts) {
 }  // namespace
 
 Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days) {
-  Files files{std::move(names), std::move(days), {}, {}};
+  Files files{std::move(names), std::move(days), {}, {}, {}};
   for (std::size_t k = 0; k < files.size(); ++k) {
+    files.shown.push_back(without_controls(files.names[k]));
     const std::optional<Day>& day = files.days[k];
     files.dates.push_back(day ? date_text(*day) : std::string());
     if (day && std::count(files.days.begin(), files.days.end(), day) == 1) {
@@ -125,7 +128,7 @@ Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> d
         break;
       }
     }
-    files.labels.emplace_back(label);
+    files.labels.push_back(without_controls(label));
   }
   return files;
 }

@@ -37,6 +37,9 @@ struct Files {
   // known or is another file's too, the shortest tail of its path that no
   // other file's path ends in.
   std::vector<std::string> labels;
+  // Each name as it is shown: in messages, the check, CSV, the page and the
+  // workbook (without_controls); `names` are for opening the files only.
+  std::vector<std::string> shown;
   std::size_t size() const { return names.size(); }
 };
 // `names` with their days, and the labels worked out from both.

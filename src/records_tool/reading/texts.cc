@@ -4,6 +4,29 @@
 
 namespace labdesk::records_tool {
 
+Character character_at(std::string_view text, std::size_t at) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  if (c < 0x80) return {1, c < 0x20 || c == 0x7F};
+  const std::size_t length = utf8_length(text, at);
+  if (length == 0) return {1, c <= 0x9F};
+  return {length, c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F};
+}
+
+std::string without_controls(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Character c = character_at(text, at);
+    if (c.control) {
+      shown += '?';
+    } else {
+      shown.append(text, at, c.length);
+    }
+    at += c.length;
+  }
+  return shown;
+}
+
 namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD

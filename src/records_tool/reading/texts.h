@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,21 @@ inline bool is_ascii(std::string_view text) {
 
 // The length of the well-formed UTF-8 character at `text[at]`, or 0.
 std::size_t utf8_length(std::string_view text, std::size_t at);
+
+// The character at `text[at]`: how many bytes it takes, and whether it is a
+// control character: C0 and DEL; C1 (U+0080 to U+009F) in UTF-8; and a byte
+// 0x80 to 0x9F outside UTF-8, as texts shown as stored may hold, which an
+// 8-bit terminal takes for C1 (0x9B begins a command, as ESC [ does).
+struct Character {
+  std::size_t length;
+  bool control;
+};
+Character character_at(std::string_view text, std::size_t at);
+
+// `text` with each control character a '?', as a table shows a stored text:
+// how a file's name, or any other text from outside, is shown anywhere, so
+// that none can move the cursor, retitle a window or break a line.
+std::string without_controls(std::string_view text);
 
 // The columns a terminal shows for UTF-8 text: two for the wide characters of
 // East Asian scripts (Han, kana, Hangul, full-width forms), one for the rest.

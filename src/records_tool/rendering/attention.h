@@ -13,6 +13,10 @@
 
 namespace labdesk::records_tool {
 
+// What the page and the workbook say when no line needs attention.
+inline constexpr char kNothingNeedsAttention[] =
+    "Nothing: every file was read whole, and every stay is plain.";
+
 // One line each, UTF-8, with the student and the times named; the files'
 // problems first. `files` names each file, as given or by its label.
 std::vector<std::string> attention_lines(const std::vector<FileProblem>& problems,

@@ -89,6 +89,11 @@ inline constexpr Column billed{"Billed", "billed", Kind::count};
 inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count, false, "No saved bill"};
 // A class's share of the money.
 inline constexpr Column share{"Share", "share", Kind::share};
+// Of the workbook's days: the weekday, and the hour with the most students.
+inline constexpr Column weekday{"Weekday", "weekday", Kind::text};
+inline constexpr Column busiest{"Busiest hour", "busiest_hour", Kind::time};
+// One line of what needs the owner's attention.
+inline constexpr Column attention{"Attention", "attention", Kind::text};
 }  // namespace column
 
 // The columns of each output, in order, as CSV has them. A table leaves out

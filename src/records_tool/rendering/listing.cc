@@ -18,7 +18,7 @@ Shown shown_in(Format format) {
 // Where a row is from, as a table names it (by its label) or as CSV does.
 From from_in(Format format, const Files& files, std::size_t file) {
   if (format == Format::table) return {{}, files.labels[file]};
-  return {files.dates[file], files.names[file]};
+  return {files.dates[file], files.shown[file]};
 }
 
 // The cells a table shows of a CSV row that begins with the day and the file.

@@ -11,6 +11,7 @@
 #include "records/charge.h"
 #include "records/decimal.h"
 #include "records_tool/account/hours.h"
+#include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page.h"
 #include "records_tool/rendering/rows.h"
@@ -331,7 +332,7 @@ void title_section(Html& html, const Files& files, std::string_view made) {
   for (std::size_t k = 0; k < files.size(); ++k) {
     if (k > 0) html.raw(", ");
     html.raw("<code>");
-    html.text(files.names[k]);
+    html.text(files.shown[k]);
     html.raw("</code>");
     if (files.days[k]) {
       html.raw(" (");
@@ -345,7 +346,9 @@ void title_section(Html& html, const Files& files, std::string_view made) {
 void attention_section(Html& html, const std::vector<std::string>& attention) {
   html.raw("<h2>What needs your attention</h2>\n");
   if (attention.empty()) {
-    html.raw("<p id=attention>Nothing: every file was read whole, and every stay is plain.</p>\n");
+    html.raw("<p id=attention>");
+    html.text(kNothingNeedsAttention);
+    html.raw("</p>\n");
   } else {
     html.raw("<ul id=attention>\n");
     const std::size_t shown = std::min(attention.size(), kListMost);

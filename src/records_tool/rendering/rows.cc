@@ -6,22 +6,6 @@ namespace labdesk::records_tool {
 
 namespace {
 
-// The character at `text[at]`: how many bytes it takes, and whether it is a
-// control character: C0 and DEL; C1 (U+0080 to U+009F) in UTF-8; and a byte
-// 0x80 to 0x9F outside UTF-8, as texts shown as stored may hold, which an
-// 8-bit terminal takes for C1 (0x9B begins a command, as ESC [ does).
-struct Character {
-  std::size_t length;
-  bool control;
-};
-Character character_at(std::string_view text, std::size_t at) {
-  const auto c = static_cast<unsigned char>(text[at]);
-  if (c < 0x80) return {1, c < 0x20 || c == 0x7F};
-  const std::size_t length = utf8_length(text, at);
-  if (length == 0) return {1, c <= 0x9F};
-  return {length, c == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F};
-}
-
 // `value`, once `texts` decode the texts of file number `file`: the first
 // member a row initializes, so that its texts after it are read that file's way.
 From from_file(Texts& texts, std::uint32_t file, From value) {

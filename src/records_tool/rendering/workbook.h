@@ -1,9 +1,10 @@
-// The account as a workbook (--xlsx): the days, the stays, the classes and
-// the students, a sheet each. A number, a class or a name is a text cell (a
-// spreadsheet keeps "007", "1e5" and "2024-01-02" as typed), minutes and
-// money are number cells, money in yuan with its format, and no cell is a
-// formula. Texts are as the tables show them: a control byte, which a
-// workbook cannot hold, is a '?'.
+// The account as a workbook (--xlsx): the days, the stays, the classes, the
+// students and what needs attention, a sheet each, each an Excel table. A
+// number, a class or a name is a text cell (a spreadsheet keeps "007", "1e5"
+// and "2024-01-02" as typed), minutes and money are number cells, money in
+// yuan with its format, times are time cells, and no cell is a formula but
+// the totals rows' SUBTOTALs. Texts are as the tables show them: a control
+// byte, which a workbook cannot hold, is a '?'.
 #pragma once
 
 #include <string>
@@ -21,12 +22,11 @@ extern const bool kWorkbooksBuilt;
 inline constexpr char kWorkbooksNotBuilt[] =
     "this labdesk-records was built without libxlsxwriter: it writes CSV only";
 
-// Where the workbook for `path` is written before it is moved there whole.
-inline std::string workbook_scratch(const std::string& path) { return path + ".labdesk-part"; }
-
 // Writes the workbook to `path`, whole or not at all; false with the reason
-// in `error` when it could not.
+// in `error`, one line of this tool's own, when it could not. `attention` are
+// the lines of what needs a look, as the page lists them.
 bool write_workbook(const std::string& path, Texts& texts, const Account& account,
-                    const Files& files, std::string& error);
+                    const Files& files, const std::vector<std::string>& attention,
+                    std::string& error);
 
 }  // namespace labdesk::records_tool

@@ -6,7 +6,7 @@ namespace labdesk::records_tool {
 const bool kWorkbooksBuilt = false;
 
 bool write_workbook(const std::string&, Texts&, const Account&, const Files&,
-                    std::string& error) {
+                    const std::vector<std::string>&, std::string& error) {
   error = kWorkbooksNotBuilt;
   return false;
 }

@@ -2,6 +2,8 @@
 // sheet row by row, so that a long account takes little memory.
 #include <xlsxwriter.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
@@ -9,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "records/charge.h"
 #include "records_tool/account/hours.h"
+#include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/workbook.h"
@@ -21,49 +25,60 @@ const bool kWorkbooksBuilt = true;
 
 namespace {
 
-// One sheet, filled a row at a time from the left; the first error is kept.
+// The widest a column is made, in characters: a long path or list of ends
+// wraps no further than this.
+constexpr double kWidestColumn = 60;
+
+// One sheet, an Excel table: its heads, its rows filled a row at a time
+// from the left, and a totals row of the table's own (SUBTOTAL, which a
+// filter and a pivot table know is no data) under each of this tool's
+// figures; the first error is kept.
 class Sheet {
  public:
   struct Formats {
-    lxw_format *head, *count, *money, *share, *date;
+    lxw_format *head, *count, *money, *share, *date, *time;
   };
-  Sheet(lxw_workbook* book, const char* name, const Formats& formats,
-        const std::vector<std::string_view>& heads)
-      : sheet_(workbook_add_worksheet(book, name)), formats_(formats) {
+  Sheet(lxw_workbook* book, const char* name, const Formats& formats, Columns columns)
+      : name_(name),
+        sheet_(workbook_add_worksheet(book, name)),
+        formats_(formats),
+        columns_(columns),
+        widths_(columns.size()),
+        sums_(columns.size()) {
     if (sheet_ == nullptr) {
       error_ = LXW_ERROR_MEMORY_MALLOC_FAILED;
       return;
     }
-    lxw_col_t at = 0;
-    for (std::string_view head : heads) {
-      worksheet_set_column(sheet_, at, at, head.size() < 10 ? 12 : 24, nullptr);
-      ++at;
-    }
-    for (std::string_view head : heads) text(head, formats_.head);
+    for (const Column* column : columns_) text(column->head, formats_.head);
     worksheet_freeze_panes(sheet_, 1, 0);
     next_row();
   }
 
   void text(std::string_view value, lxw_format* format = nullptr) {
     if (!ready()) return;
+    widen(static_cast<double>(utf8_columns(value)));
     const std::string copy(value);  // the library takes a C string
     keep(worksheet_write_string(sheet_, row_, column_++, copy.c_str(), format));
   }
-  void count(std::int64_t value) {
-    if (!ready()) return;
-    keep(worksheet_write_number(sheet_, row_, column_++, static_cast<double>(value),
-                                formats_.count));
-  }
+  void count(std::int64_t value) { number(static_cast<double>(value), formats_.count, 8); }
   void money(std::int64_t minutes) {
-    if (!ready()) return;
-    keep(worksheet_write_number(sheet_, row_, column_++,
-                                static_cast<double>(minutes) / kMinutesPerYuan,
-                                formats_.money));
+    number(static_cast<double>(minutes) / kMinutesPerYuan, formats_.money, 12);
   }
   void share(std::int64_t part, std::int64_t whole) {
+    number(whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0, formats_.share,
+           7);
+  }
+  // A time of day as a time cell (a fraction of a day, as spreadsheets keep
+  // times), so that it sorts and subtracts; one that no clock shows as its text.
+  void time(std::int32_t hour, std::int32_t minute) {
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+      text(Clock(hour, minute).text());
+      return;
+    }
     if (!ready()) return;
-    const double value = whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0;
-    keep(worksheet_write_number(sheet_, row_, column_++, value, formats_.share));
+    widen(6);
+    keep(worksheet_write_number(sheet_, row_, column_++, (hour * 60.0 + minute) / (24 * 60),
+                                formats_.time));
   }
   // A day as a date cell, or an empty cell when it is not known.
   void day(const std::optional<Day>& day) {
@@ -72,6 +87,7 @@ class Sheet {
       ++column_;
       return;
     }
+    widen(10);
     lxw_datetime date{day->year, day->month, day->day, 0, 0, 0};
     keep(worksheet_write_datetime(sheet_, row_, column_++, &date, formats_.date));
   }
@@ -87,46 +103,168 @@ class Sheet {
     count(totals.minutes);
     money(totals.minutes);
   }
-  lxw_error error() const { return error_; }
+
+  // The totals row, and the table over the heads, the rows and it; the
+  // columns as wide as what they hold.
+  lxw_error finish() {
+    if (!ready()) return error_;
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      const double width = std::min(kWidestColumn, widths_[k] + 2);
+      keep(worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k), width,
+                                nullptr));
+    }
+    if (row_ == 1) return error_;  // no rows: the heads alone, with no table
+    // A totals row only under figures: a sheet of texts has nothing to total.
+    const bool totals = std::any_of(columns_.begin(), columns_.end(),
+                                    [](const Column* column) { return summed(*column); });
+    std::vector<lxw_table_column> described(columns_.size());
+    std::vector<lxw_table_column*> listed;
+    std::vector<std::string> formulas(columns_.size());
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      lxw_table_column& column = described[k];
+      column.header = const_cast<char*>(columns_[k]->head.data());  // the heads are literals
+      if (totals && summed(*columns_[k])) {
+        column.total_function = LXW_TABLE_FUNCTION_SUM;
+        column.total_value = sums_[k];
+        column.format = format_of(*columns_[k]);
+        // Named with its table, as every spreadsheet reads it (no head holds a ' # [ or ]).
+        formulas[k] = std::string("SUBTOTAL(109,") + name_ + "[" + std::string(columns_[k]->head) + "])";
+        keep(worksheet_write_formula_num(sheet_, row_, static_cast<lxw_col_t>(k),
+                                         formulas[k].c_str(), column.format, sums_[k]));
+      } else if (totals && k == 0) {
+        column.total_string = const_cast<char*>("Total");
+        keep(worksheet_write_string(sheet_, row_, 0, "Total", formats_.head));
+      }
+      listed.push_back(&column);
+    }
+    listed.push_back(nullptr);
+    lxw_table_options options{};
+    options.name = const_cast<char*>(name_);
+    options.total_row = totals ? LXW_TRUE : LXW_FALSE;
+    options.style_type = LXW_TABLE_STYLE_TYPE_LIGHT;
+    options.style_type_number = 9;
+    options.columns = listed.data();
+    // The library makes tables only of sheets it holds whole in memory; this
+    // one goes to disk row by row. Asked as for such a sheet, it describes
+    // the table and writes the heads and totals into a memory this sheet
+    // never shows: those written above, in their turn, are the ones it keeps.
+    sheet_->optimize = LXW_FALSE;
+    const lxw_row_t last = totals ? row_ : row_ - 1;
+    keep(worksheet_add_table(sheet_, 0, 0, last, static_cast<lxw_col_t>(columns_.size() - 1),
+                             &options));
+    sheet_->optimize = LXW_TRUE;
+    return error_;
+  }
 
  private:
+  static bool summed(const Column& column) {
+    return column.kind == Kind::count || column.kind == Kind::money || column.kind == Kind::share;
+  }
+  lxw_format* format_of(const Column& column) const {
+    return column.kind == Kind::money ? formats_.money
+           : column.kind == Kind::share ? formats_.share
+                                        : formats_.count;
+  }
+  void number(double value, lxw_format* format, double width) {
+    if (!ready()) return;
+    widen(width);
+    sums_[column_] += value;
+    keep(worksheet_write_number(sheet_, row_, column_++, value, format));
+  }
+  void widen(double width) {
+    if (column_ < widths_.size()) widths_[column_] = std::max(widths_[column_], width);
+  }
   void keep(lxw_error error) {
     if (error_ == LXW_NO_ERROR) error_ = error;
   }
   // A sheet the library could not add takes nothing.
   bool ready() const { return sheet_ != nullptr; }
 
+  const char* name_;
   lxw_worksheet* sheet_;
   const Formats& formats_;
+  Columns columns_;
+  std::vector<double> widths_;
+  std::vector<double> sums_;
   lxw_row_t row_ = 0;
   lxw_col_t column_ = 0;
   lxw_error error_ = LXW_NO_ERROR;
 };
 
-// `before`, the heads of a set of stays' totals, then `after`.
-std::vector<std::string_view> with_totals(std::initializer_list<std::string_view> before,
-                                          std::initializer_list<std::string_view> after = {}) {
-  std::vector<std::string_view> heads(before);
-  for (const Column* column : kTotalsColumns) heads.push_back(column->page_head());
-  heads.insert(heads.end(), after);
-  return heads;
+constexpr const Column* kDaysColumns[] = {
+    &column::day,     &column::weekday, &column::file,   &column::stays,  &column::billed,
+    &column::unbilled, &column::minutes, &column::amount, &column::busiest};
+constexpr const Column* kAttentionColumns[] = {&column::attention};
+
+// Makes a scratch file of this run's own beside `path`: a run killed before
+// its move leaves its own, which blocks no later run, and one found there is
+// another run's, left as it is.
+int make_scratch(const std::string& path, std::string& part) {
+  const std::string stem = path + ".labdesk-part-" + std::to_string(platform::process_id()) + "-";
+  int failed = EEXIST;
+  for (int n = 0; n < 100 && failed == EEXIST; ++n) {
+    part = stem + std::to_string(n);
+    int fd = -1;
+    failed = platform::create_new_file(part.c_str(), fd);
+    if (failed == 0) platform::close_file(fd);
+  }
+  return failed;
 }
+
+// What went wrong, as this tool says it.
+const char* what_failed(lxw_error error) {
+  switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return "out of memory";
+    case LXW_ERROR_CREATING_TMPFILE:
+      return "no temporary file could be made for it";
+    default:
+      return "it could not be written whole (is the disk full?)";
+  }
+}
+
+lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
+                        const Files& files, const std::vector<std::string>& attention);
 
 }  // namespace
 
 bool write_workbook(const std::string& path, Texts& texts, const Account& account,
-                    const Files& files, std::string& error) {
+                    const Files& files, const std::vector<std::string>& attention,
+                    std::string& error) {
   // Written beside its place and moved there whole, so that a failure leaves
   // the old workbook, if any, as it was.
-  const std::string part = workbook_scratch(path);
+  std::string part;
+  if (int failed = make_scratch(path, part); failed != 0) {
+    error = std::string(platform::error_text(failed)) + ": nothing was written";
+    return false;
+  }
+  // The library says its errors on standard error, in its own words: this
+  // tool says them once, in its own.
+  const int muted = platform::mute_standard_error();
+  const lxw_error failed = fill_workbook(part, texts, account, files, attention);
+  platform::unmute_standard_error(muted);
+  if (failed != LXW_NO_ERROR) {
+    std::remove(part.c_str());
+    error = std::string(what_failed(failed)) + ": nothing was written";
+    return false;
+  }
+  if (int moved = platform::replace_file(part.c_str(), path.c_str()); moved != 0) {
+    std::remove(part.c_str());
+    error = std::string(platform::error_text(moved)) + ": nothing was written";
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
+                        const Files& files, const std::vector<std::string>& attention) {
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.use_zip64 = LXW_TRUE;  // a sheet of 600,000 stays passes 4 GiB unpacked
   lxw_workbook* book = workbook_new_opt(part.c_str(), &options);
-  if (book == nullptr) {
-    error = "could not be made";
-    return false;
-  }
+  if (book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   Sheet::Formats formats{};
   formats.head = workbook_add_format(book);
   format_set_bold(formats.head);
@@ -139,49 +277,51 @@ bool write_workbook(const std::string& path, Texts& texts, const Account& accoun
   format_set_num_format(formats.share, "0.0%");
   formats.date = workbook_add_format(book);
   format_set_num_format(formats.date, "yyyy-mm-dd");
+  formats.time = workbook_add_format(book);
+  format_set_num_format(formats.time, "h:mm");
 
   const std::vector<Stay>& stays = account.stays;
   const Summary& summary = account.summary;
   const std::vector<Hours>& hours = account.hours;
   lxw_error failed = LXW_NO_ERROR;
-  auto keep = [&](const Sheet& sheet) {
-    if (failed == LXW_NO_ERROR) failed = sheet.error();
+  auto keep = [&](Sheet& sheet) {
+    const lxw_error finished = sheet.finish();
+    if (failed == LXW_NO_ERROR) failed = finished;
   };
   {
-    Sheet days(book, "Days", formats, with_totals({"Day", "Weekday", "File"}, {"Busiest hour"}));
+    Sheet days(book, "Days", formats, kDaysColumns);
     for (std::size_t k = 0; k < files.size(); ++k) {
       days.day(files.days[k]);
       days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
-      days.text(files.names[k]);
+      days.text(files.shown[k]);
       days.totals(summary.per_file[k]);
-      days.text(hour_text(hours[k].busiest()));
+      if (const int hour = hours[k].busiest(); hour >= 0) {
+        days.time(hour, 0);
+      } else {
+        days.skip();
+      }
       days.next_row();
     }
-    days.text("Total", formats.head);
-    days.skip();
-    days.skip();
-    days.totals(summary.total);
     keep(days);
   }
   {
-    Sheet sheet(book, "Stays", formats,
-                {"Day", "File", "No", "Class", "Name", "Begin", "End", "Minutes", "Money", "Copies",
-                 "Status", "Ends"});
+    Sheet sheet(book, "Stays", formats, kStayColumns);
     for (const Stay& stay : stays) {
-      const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.names[stay.file]},
+      const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.shown[stay.file]},
                         stay);
       auto cell = [&](const Column& column) { return row.cell(column).text; };
       sheet.day(files.days[stay.file]);
-      sheet.text(files.names[stay.file]);
+      sheet.text(files.shown[stay.file]);
       sheet.text(cell(column::no));
       sheet.text(cell(column::klass));
       sheet.text(cell(column::name));
-      sheet.text(cell(column::begin));
-      sheet.text(cell(column::end));
+      sheet.time(stay.begin_hour(), stay.begin_minute());
       if (stay.billed()) {
+        sheet.time(stay.end_hour(), stay.end_minute());
         sheet.count(stay.minutes());
         sheet.money(stay.minutes());
       } else {
+        sheet.text(cell(column::end));
         sheet.skip();
         sheet.skip();
       }
@@ -193,7 +333,7 @@ bool write_workbook(const std::string& path, Texts& texts, const Account& accoun
     keep(sheet);
   }
   {
-    Sheet sheet(book, "Classes", formats, with_totals({"Class"}, {"Share"}));
+    Sheet sheet(book, "Classes", formats, kClassTotalsColumns);
     for (const Group& group : summary.classes) {
       texts.use_file(group.head->file);
       const ShownText klass(texts, group.head->klass(), Shown::in_table);
@@ -205,7 +345,7 @@ bool write_workbook(const std::string& path, Texts& texts, const Account& accoun
     keep(sheet);
   }
   {
-    Sheet sheet(book, "Students", formats, with_totals({"No", "Name"}));
+    Sheet sheet(book, "Students", formats, kStudentTotalsColumns);
     for (const Group& group : summary.students) {
       texts.use_file(group.head->file);
       const ShownText no(texts, group.head->no(), Shown::in_table);
@@ -217,23 +357,19 @@ bool write_workbook(const std::string& path, Texts& texts, const Account& accoun
     }
     keep(sheet);
   }
-  const lxw_error closed = workbook_close(book);
-  if (failed == LXW_NO_ERROR) failed = closed;
-  if (failed != LXW_NO_ERROR) {
-    std::remove(part.c_str());
-    error = lxw_strerror(failed);
-    return false;
-  }
-  if (std::rename(part.c_str(), path.c_str()) != 0) {
-    // Windows renames onto no file that is there.
-    std::remove(path.c_str());
-    if (std::rename(part.c_str(), path.c_str()) != 0) {
-      std::remove(part.c_str());
-      error = "could not be put in place";
-      return false;
+  {
+    Sheet sheet(book, "Attention", formats, kAttentionColumns);
+    for (const std::string& line : attention) {
+      sheet.text(without_controls(line));
+      sheet.next_row();
     }
+    if (attention.empty()) sheet.text(kNothingNeedsAttention);
+    keep(sheet);
   }
-  return true;
+  const lxw_error closed = workbook_close(book);
+  return failed != LXW_NO_ERROR ? failed : closed;
 }
+
+}  // namespace
 
 }  // namespace labdesk::records_tool
