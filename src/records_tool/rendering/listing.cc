@@ -123,7 +123,7 @@ void Listing::row(std::size_t file, std::int64_t position, const student& s) {
 }
 
 void Listing::csv_row(std::size_t file, std::int64_t position, const student& s) {
-  csv_.put_from(files_.dates[file], files_.names[file]);
+  csv_.put_from(files_.dates[file], files_.shown[file]);
   const bool guarded = !csv_.raw();
   char line[kMostRecordCsv];
   char room[Texts::kMaxGrowth * sizeof(student::name)];
