@@ -6,7 +6,9 @@ import html.parser
 import io
 import os
 import re
+import resource
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -64,8 +66,8 @@ class Tool(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="labdesk-records-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
 
-    def records(self, *args, data=None, stdin=b""):
-        return records(*args, cwd=self.dir, data=data, stdin=stdin)
+    def records(self, *args, data=None, stdin=b"", preexec=None):
+        return records(*args, cwd=self.dir, data=data, stdin=stdin, preexec=preexec)
 
     def where(self, name="jifang.txt", shown=None):
         """The day and file fields that begin a CSV row of the file `name`:
@@ -606,6 +608,18 @@ class WhatHappened(Tool):
                                rb" \(made \d{4}-\d\d-\d\d \d\d:\d\d\)</title>")
         self.assertRegex(page, rb"<p id=made>Made \d{4}-\d\d-\d\d \d\d:\d\d\. Money is in yuan")
 
+    def test_a_file_with_no_date_in_its_path_is_of_the_day_it_was_last_written(self):
+        # Copied or touched to an earlier day: written then, its status changed now.
+        with open(os.path.join(self.dir, "old.txt"), "wb") as f:
+            f.write(ZOE)
+        written = time.mktime((2020, 1, 2, 12, 0, 0, 0, 0, -1))
+        os.utime(os.path.join(self.dir, "old.txt"), (written, written))
+        with open(os.path.join(self.dir, "2025-03-10.txt"), "wb") as f:
+            f.write(ZOE)
+        r = self.records("--summary=day", "--csv", "2025-03-10.txt", "old.txt")
+        self.assertEqual([line.split(b",")[:2] for line in r.out.splitlines()[1:]],
+                         [[b"2020-01-02", b"old.txt"], [b"2025-03-10", b"2025-03-10.txt"]])
+
     def test_a_file_of_several_days_is_named(self):
         # A second morning: a stay begins hours before the latest one did.
         data = desk_file(b"6 A1 CS1 Zoe 8:30\n6 B2 CS1 Bo 17:00\n6 C3 CS1 Cy 8:15\n8\n", data=b"")
@@ -1094,6 +1108,21 @@ class Workbook(Tool):
         self.assertTrue(r.err.endswith(b"/missing/week.xlsx: Error creating output xlsx file."
                                        b" Usually a permissions error.\n"), r.err)
         self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    def test_a_workbook_that_fails_half_written_leaves_nothing_in_the_way(self):
+        # A disk that fills as the workbook is written (here, a limit on the
+        # size of a file): nothing is left behind, so the next try works.
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048))
+        r = self.records("--xlsx", "week.xlsx", data=ZOE, preexec=small_files)
+        self.assertEqual((r.status, r.out), (2, b""))
+        self.assertIn(b"labdesk-records: week.xlsx: ", r.err)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
+        r = self.records("--xlsx", "week.xlsx")
+        self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt", "week.xlsx"])
 
     @unittest.skipIf(WORKBOOKS, "labdesk-records was built with libxlsxwriter")
     def test_a_build_without_the_library_says_so(self):
