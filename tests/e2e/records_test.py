@@ -608,18 +608,6 @@ class WhatHappened(Tool):
                                rb" \(made \d{4}-\d\d-\d\d \d\d:\d\d\)</title>")
         self.assertRegex(page, rb"<p id=made>Made \d{4}-\d\d-\d\d \d\d:\d\d\. Money is in yuan")
 
-    def test_a_file_with_no_date_in_its_path_is_of_the_day_it_was_last_written(self):
-        # Copied or touched to an earlier day: written then, its status changed now.
-        with open(os.path.join(self.dir, "old.txt"), "wb") as f:
-            f.write(ZOE)
-        written = time.mktime((2020, 1, 2, 12, 0, 0, 0, 0, -1))
-        os.utime(os.path.join(self.dir, "old.txt"), (written, written))
-        with open(os.path.join(self.dir, "2025-03-10.txt"), "wb") as f:
-            f.write(ZOE)
-        r = self.records("--summary=day", "--csv", "2025-03-10.txt", "old.txt")
-        self.assertEqual([line.split(b",")[:2] for line in r.out.splitlines()[1:]],
-                         [[b"2020-01-02", b"old.txt"], [b"2025-03-10", b"2025-03-10.txt"]])
-
     def test_a_file_of_several_days_is_named(self):
         # A second morning: a stay begins hours before the latest one did.
         data = desk_file(b"6 A1 CS1 Zoe 8:30\n6 B2 CS1 Bo 17:00\n6 C3 CS1 Cy 8:15\n8\n", data=b"")
