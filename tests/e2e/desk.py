@@ -247,13 +247,15 @@ def run(stdin=b"", data=None, prepare=None, as_nobody=False, program=None, preex
             shutil.rmtree(workdir, ignore_errors=True)
 
 
-def records(*args, cwd, data=None, stdin=b""):
+def records(*args, cwd, data=None, stdin=b"", preexec=None):
     """Runs labdesk-records with `args` in `cwd`, where `data` (when given)
-    becomes jifang.txt. Returns its status and both outputs."""
+    becomes jifang.txt, calling `preexec` in the child before it starts.
+    Returns its status and both outputs."""
     if data is not None:
         with open(os.path.join(cwd, "jifang.txt"), "wb") as f:
             f.write(data)
-    p = subprocess.run([RECORDS, *args], input=stdin, capture_output=True, cwd=cwd, timeout=60)
+    p = subprocess.run([RECORDS, *args], input=stdin, capture_output=True, cwd=cwd, timeout=60,
+                       preexec_fn=preexec)
     return Result(p.returncode, p.stdout, p.stderr, None)
 
 

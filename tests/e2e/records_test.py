@@ -6,7 +6,9 @@ import html.parser
 import io
 import os
 import re
+import resource
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -66,8 +68,8 @@ class Tool(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="labdesk-records-")
         self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
 
-    def records(self, *args, data=None, stdin=b""):
-        return records(*args, cwd=self.dir, data=data, stdin=stdin)
+    def records(self, *args, data=None, stdin=b"", preexec=None):
+        return records(*args, cwd=self.dir, data=data, stdin=stdin, preexec=preexec)
 
     def where(self, name="jifang.txt", shown=None):
         """The day and file fields that begin a CSV row of the file `name`:
@@ -1276,6 +1278,21 @@ class Workbook(Tool):
         self.assertEqual(len(scratch), 1)
         write()
         self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], scratch)
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    def test_a_workbook_that_fails_half_written_leaves_nothing_in_the_way(self):
+        # A disk that fills as the workbook is written (here, a limit on the
+        # size of a file): nothing is left behind, so the next try works.
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048))
+        r = self.records("--xlsx", "week.xlsx", data=ZOE, preexec=small_files)
+        self.assertEqual((r.status, r.out), (2, b""))
+        self.assertIn(b"labdesk-records: week.xlsx: ", r.err)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
+        r = self.records("--xlsx", "week.xlsx")
+        self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt", "week.xlsx"])
 
     @unittest.skipIf(WORKBOOKS, "labdesk-records was built with libxlsxwriter")
     def test_a_build_without_the_library_says_so(self):

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,16 +12,23 @@
 namespace labdesk::records_tool {
 namespace {
 
-// The lines said of one file "f" holding `records`.
-std::vector<std::string> lines_of(const std::vector<Typed>& records) {
+// The lines said of files "f", "g"... each holding its `records`.
+std::vector<std::string> lines_of_files(const std::vector<std::vector<Typed>>& files) {
   GbkToUtf8 gbk;
   Texts texts(Encoding::automatic, gbk);
   StayBook book;
-  book.start_file(0);
-  for (const Typed& t : records) book.add(record_of(t));
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    book.start_file(static_cast<std::uint32_t>(k));
+    for (const Typed& t : files[k]) book.add(record_of(t));
+    names.push_back(std::string(1, static_cast<char>('f' + k)));
+  }
   const Account account = whole_account(book);
-  return attention_lines({}, account, texts, {"f"});
+  return attention_lines({}, account, texts, names);
 }
+
+// The lines said of one file "f" holding `records`.
+std::vector<std::string> lines_of(const std::vector<Typed>& records) { return lines_of_files({records}); }
 
 // Someone else first, so that no stay below is the file's first record.
 const Typed kEarlier{"Q9", "XX", "Quinn", 7, 0};
@@ -47,6 +55,11 @@ TEST(Attention, EachKindInItsWords) {
       {"rebilled",
        {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 8, 0, 9, 30}},
        {"f: A1 CS1 Zoe, 8:00: billed at 9:00, 9:30; the last counts"}},
+      // Each end is weighed against the last one so far, not the first.
+      {"the last bill saved again by choice 7 is listed once",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 8, 0, 9, 30},
+        {"A1", "CS1", "Zoe", 8, 0, 9, 30}, {"A1", "CS1", "Zoe", 8, 0, 9, 30}},
+       {"f: A1 CS1 Zoe, 8:00: billed at 9:00, 9:30; the last counts"}},
       {"only end moved",
        {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 12, 0}, {"A1", "CS1", "Zoe", 10, 0, 12, 0}},
        {"f: A1 CS1 Zoe, 8:00: its only end, 12:00, is a later stay's of the same student; no bill of "
@@ -67,10 +80,53 @@ TEST(Attention, EachKindInItsWords) {
       {"several days",
        {{"A1", "CS1", "Zoe", 18, 0}, {"B2", "CS1", "Bo", 8, 0}},
        {"f: may hold several days: a stay begins at 8:00 after one began at 18:00; keep one file a day"}},
+      {"several days, said once however many stays fall back",
+       {{"A1", "CS1", "Zoe", 18, 0}, {"B2", "CS1", "Bo", 8, 0}, {"C3", "CS1", "Cy", 9, 0},
+        {"D4", "CS1", "Di", 19, 0}, {"E5", "CS1", "Ed", 7, 0}},
+       {"f: may hold several days: a stay begins at 8:00 after one began at 18:00; keep one file a day"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(lines_of(c.records), c.said);
+  }
+}
+
+TEST(Attention, FilesAreDaysApart) {
+  // Each file is a day of its own: what one number does on two days is no
+  // one visit, and each file that falls back is named once, itself.
+  struct Case {
+    const char* kind;
+    std::vector<std::vector<Typed>> files;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"the same begin in another class",
+       {{kEarlier, {"A1", "CS1", "Zoe", 8, 0}}, {kEarlier, {"A1", "EE2", "Zoe", 8, 0}}},
+       {}},
+      {"overlapping times",
+       {{kEarlier, {"A1", "CS1", "Zoe", 8, 0, 12, 0}}, {kEarlier, {"A1", "CS1", "Zoe", 9, 0, 10, 0}}},
+       {}},
+      {"many stays of the number, each day's apart",
+       {{kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 10, 0, 11, 0},
+         {"A1", "CS1", "Zoe", 12, 0, 13, 0}, {"A1", "CS1", "Zoe", 14, 0, 15, 0},
+         {"A1", "CS1", "Zoe", 16, 0, 17, 0}},
+        {kEarlier, {"A1", "CS1", "Zoe", 8, 30, 9, 30}, {"A1", "CS1", "Zoe", 10, 30, 11, 30},
+         {"A1", "CS1", "Zoe", 12, 30, 13, 30}, {"A1", "CS1", "Zoe", 14, 30, 15, 30},
+         {"A1", "CS1", "Zoe", 16, 30, 17, 30}}},
+       {}},
+      {"likely one visit within one day, not across",
+       {{kEarlier, {"A1", "CS1", "Zoe", 8, 0}, {"A1", "EE2", "Zoe", 8, 0}}, {kEarlier, {"A1", "EE2", "Zoe", 8, 0}}},
+       {"f: A1 CS1 Zoe, 8:00: also saved in class EE2: likely one visit"}},
+      {"several days, once for each file that falls back",
+       {{{"A1", "CS1", "Zoe", 18, 0}, {"B2", "CS1", "Bo", 8, 0}, {"C3", "CS1", "Cy", 7, 0}},
+        {{"A1", "CS1", "Zoe", 8, 0}, {"B2", "CS1", "Bo", 17, 0}},
+        {{"A1", "CS1", "Zoe", 20, 0}, {"B2", "CS1", "Bo", 9, 0}, {"C3", "CS1", "Cy", 10, 0}}},
+       {"f: may hold several days: a stay begins at 8:00 after one began at 18:00; keep one file a day",
+        "h: may hold several days: a stay begins at 9:00 after one began at 20:00; keep one file a day"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(lines_of_files(c.files), c.said);
   }
 }
 

@@ -68,6 +68,11 @@ TEST(Options, WrongCombinationsAreUsageErrors) {
       {"--stays", "--summary"},              // two modes
       {"--check", "--csv"},                  // a mode that makes no CSV
       {"--summary", "--csv"},                // a CSV holds one scope
+      {"--summary", "--csv-raw"},            // raw or not
+      {"--csv-raw", "--summary"},            // in either order
+      {"--report", "--csv-raw"},
+      {"--check", "--csv-raw"},
+      {"--xlsx=w.xlsx", "--csv"},
       {"--summary=week"},                    // no such scope
       {"--encoding=latin1"},                 // no such encoding
       {"--bom"},                             // --bom without --csv

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <regex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -108,6 +112,73 @@ TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
   EXPECT_NE(light.find("<td>C600</td>"), std::string::npos);  // the most money: 1,401 stays
 
   EXPECT_LT(light.size(), listed.size() / 2);
+}
+
+// Each bar chart of `page` as its title and its bars: each bar's width and
+// the figure printed beside it, read as a whole number (10.50 as 1050).
+struct Chart {
+  std::string title;
+  std::vector<std::pair<std::int64_t, std::int64_t>> bars;  // width, figure
+};
+std::vector<Chart> charts_of(const std::string& page) {
+  std::vector<Chart> charts;
+  const std::regex caption("<figure><figcaption>([^<]*)</figcaption>");
+  const std::regex bar("<rect x=\\d+ y=\\d+ width=(\\d+) height=16 fill=\"#4a7ab5\"/><text x=\\d+ "
+                       "y=\\d+>(?:\xC2\xA5)?([0-9.,]+)</text>");
+  for (auto at = std::sregex_iterator(page.begin(), page.end(), caption); at != std::sregex_iterator();
+       ++at) {
+    Chart chart{(*at)[1].str(), {}};
+    const auto from = page.begin() + (*at).position() + (*at).length();
+    const auto to = page.begin() + static_cast<std::ptrdiff_t>(page.find("</figure>", (*at).position()));
+    for (auto b = std::sregex_iterator(from, to, bar); b != std::sregex_iterator(); ++b) {
+      std::string digits;
+      for (char c : (*b)[2].str()) {
+        if (c >= '0' && c <= '9') digits += c;
+      }
+      chart.bars.emplace_back(std::stoll((*b)[1].str()), std::stoll(digits));
+    }
+    charts.push_back(std::move(chart));
+  }
+  return charts;
+}
+
+TEST(Report, EachBarIsDrawnFromTheFigureBesideIt) {
+  // Days and classes whose minutes, money, stays and bills all differ in
+  // their order, so that a bar drawn from any other figure is drawn wrong.
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);  // 120 minutes in one bill, and three stays with none
+  book.add(record_of({"A1", "CS1", "Zoe", 8, 0, 10, 0}));
+  for (const char* no : {"A2", "A3", "A4"}) book.add(record_of({no, "EE2", "Bo", 9, 0}));
+  book.start_file(1);  // 30 minutes in three bills
+  for (const char* no : {"B1", "B2", "B3"}) book.add(record_of({no, "EE2", "Cy", 9, 0, 9, 10}));
+  book.start_file(2);  // 75 minutes in two bills
+  book.add(record_of({"C1", "ME3", "Di", 9, 0, 10, 0}));
+  book.add(record_of({"C2", "CS1", "Di", 9, 0, 9, 15}));
+  const std::string page = printed([&](Output& out) {
+    write_report(out, texts, whole_account(book),
+                 files_of({"mon", "tue", "wed"}, {std::nullopt, std::nullopt, std::nullopt}), {}, "now");
+  });
+  const std::vector<Chart> charts = charts_of(page);
+  std::vector<std::string> titles;
+  for (const Chart& chart : charts) titles.push_back(chart.title);
+  ASSERT_EQ(titles, (std::vector<std::string>{"Money per day", "Minutes per day", "Money per class"}));
+  const std::vector<std::vector<std::int64_t>> figures = {
+      {1200, 300, 750}, {120, 30, 75}, {1350, 600, 300}};  // CS1 135 minutes, ME3 60, EE2 30
+  for (std::size_t c = 0; c < charts.size(); ++c) {
+    SCOPED_TRACE(charts[c].title);
+    std::vector<std::int64_t> shown, widths, expected;
+    for (const auto& [width, figure] : charts[c].bars) {
+      widths.push_back(width);
+      shown.push_back(figure);
+    }
+    EXPECT_EQ(shown, figures[c]);
+    // The greatest figure 300 wide, each other in proportion to its own.
+    const std::int64_t most = *std::max_element(shown.begin(), shown.end());
+    for (std::int64_t figure : shown) expected.push_back(figure * 300 / most);
+    EXPECT_EQ(widths, expected);
+  }
 }
 
 TEST(Report, AGridOfNoHoursSaysSo) {

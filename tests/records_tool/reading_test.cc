@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -72,6 +73,11 @@ TEST(Reading, EachFileProblemInItsTwoWordings) {
   EXPECT_EQ(foreign.said(), "not a data file of the desk (record 3 at offset 168)");
   EXPECT_EQ(foreign.listed(), "not a data file of the desk: left out");
   EXPECT_EQ(foreign.status(), kTrouble);
+  // On standard error after the file's name; in the attention list, said why.
+  const FileProblem gone{FileProblem::unreadable, 2, ENOENT};
+  EXPECT_EQ(gone.said(), "No such file or directory");
+  EXPECT_EQ(gone.listed(), "could not be read: No such file or directory");
+  EXPECT_EQ(gone.status(), kTrouble);
 }
 
 }  // namespace

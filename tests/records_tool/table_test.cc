@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records_tool/helpers.h"
@@ -111,6 +112,22 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
             "No  Name  Stays  Billed  Unbilled  Minutes  Amount\n"
             "B7  \xe5\xbc\xa0\xe4\xbc\x9f      1       1         0      155   15.50\n"
             "A1  Zoe       1       1         0        5    0.50\n");
+  // One scope alone is its table only: none of the other scopes, and not
+  // the title that tells it apart among them.
+  const std::pair<SummaryScope, std::string> scopes[] = {{SummaryScope::total, "In all\n"},
+                                                        {SummaryScope::day, "Per day\n"},
+                                                        {SummaryScope::klass, "Per class, the most money first\n"},
+                                                        {SummaryScope::student, "Per student\n"}};
+  for (const auto& [scope, title] : scopes) {
+    SCOPED_TRACE(title);
+    const std::size_t from = table.find(title) + title.size();
+    const std::size_t to = table.find("\n\n", from);
+    const std::string alone = table.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+    EXPECT_EQ(printed([&](Output& out) {
+                print_summary(out, Format::table, scope, texts, summarize(book.stays(), files.size()), files);
+              }),
+              alone);
+  }
   // One scope alone, as CSV takes it: the number and the name apart.
   EXPECT_EQ(printed([&](Output& out) {
               print_summary(out, Format::csv, SummaryScope::student, texts, summarize(book.stays(), files.size()), files);
