@@ -56,8 +56,10 @@ int answer_arguments(int argc, char** argv) {
   const std::string_view first = argv[1];
   constexpr std::string_view kCloseDay = "--close-day";
   if (argc == 2 && first == kCloseDay) return labdesk::close_the_day(nullptr);
-  if (argc == 2 && first.size() > kCloseDay.size() + 1 && first.starts_with(kCloseDay) &&
-      first[kCloseDay.size()] == '=') {
+  // (A comparison of equal lengths: starts_with may throw, and so would
+  // bring in the C++ runtime library where it is not inlined.)
+  if (argc == 2 && first.size() > kCloseDay.size() + 1 &&
+      std::string_view(first.data(), kCloseDay.size()) == kCloseDay && first[kCloseDay.size()] == '=') {
     return labdesk::close_the_day(argv[1] + kCloseDay.size() + 1);
   }
   if (argc == 2 && first == "--help") {

@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from desk import (ADD_INTRO, ADDSTU, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
+from desk import (ADD_INTRO, ADDSTU, COVERAGE, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
                   CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
                   PAUSE, PROGRAM, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
                   RECORDS, clock, records, repaired, run, shown, text, too_long)
@@ -163,6 +163,9 @@ class CloseDay(unittest.TestCase):
     def test_a_folder_it_may_not_write_is_refused(self):
         if os.geteuid() != 0:
             self.skipTest("the folder's owner and the desk's user must differ: needs root")
+        if COVERAGE:
+            self.skipTest("the desk built for coverage, run as nobody, says on standard error that it "
+                          "cannot write its line counts")
         d = self.folder()
         os.chmod(d, 0o755)
         days = os.path.join(d, "days")

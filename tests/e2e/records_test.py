@@ -18,7 +18,7 @@ import unittest
 import zipfile
 import zlib
 
-from desk import (NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, recalculated_sheets, record, records,
+from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, recalculated_sheets, record, records,
                   run, workbook_cells, workbook_tables)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
@@ -1242,6 +1242,9 @@ class Workbook(Tool):
         for place, preexec, why in [(missing, None, b"No such file or directory"),
                                     ("week.xlsx", limit_file_size(3000), b"it could not be written whole (is the disk full?)")]:
             with self.subTest(why=why):
+                if COVERAGE and preexec:
+                    self.skipTest("the program built for coverage writes its line counts at its end, past the "
+                                  "limit, and says so on standard error")
                 p = subprocess.run([RECORDS, "--xlsx", place, "jifang.txt"], cwd=self.dir, capture_output=True,
                                    preexec_fn=preexec, timeout=60)
                 self.assertEqual((p.returncode, p.stdout), (2, b""))
