@@ -520,6 +520,28 @@ class WhatHappened(Tool):
         self.assertEqual(self.stays_of(later, b"")[1], (b"B2", b"10:00", b"11:00", b"6.00", b"billed",
                                                         b"9:00 11:00"))
 
+    def test_an_entry_right_after_a_bill_takes_that_bills_end(self):
+        # Ann, the file's first record, is billed at 9:00 from her slot and
+        # from the spare slot; Bo, entered over the spare slot, takes the 9:00
+        # that her bill left there, before his begin: no bill of his.
+        day = b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n6 B2 CS1 Bo 9:30\n7\n8\n"
+        data = desk_file(day, data=b"")
+        self.assertEqual(self.stays_of(day, b""), [(b"A1", b"8:00", b"9:00", b"6.00", b"billed", b"9:00"),
+                                                   (b"B2", b"9:30", b"", b"", b"inherited", b"9:00")])
+        self.assertEqual(self.records("--stays", data=data).out.splitlines()[-1],
+                         b"2 stays: 1 billed, 1 unbilled, 60 minutes, 6.00")
+        page = self.records("--report", data=data).out
+        section = page[page.index(b"<h2>Stays with no saved bill</h2>"):page.index(b"<h2>Every stay</h2>")]
+        self.assertIn(b"<td>Bo</td>", section)
+        # The next desk's --resume finds him seated, as the account does.
+        r = run(b"8\n", data=data, args=("--resume",))
+        self.assertIn(b"1 loaded", r.err)
+        # Billed later, he is billed once, at that bill.
+        later = day.replace(b"7\n8\n", b"7\n5 B2 11:43\n7\n8\n")
+        self.assertEqual(self.stays_of(later, b"")[1], (b"B2", b"9:30", b"11:43", b"13.30", b"billed",
+                                                        b"9:00 11:43"))
+        self.assertNotIn(b"B2 CS1 Bo", self.records("--check", data=desk_file(later, data=b"")).out)
+
     def test_a_student_who_came_back_is_billed_for_each_stay_once(self):
         # Billing asks for every slot with the number: the afternoon's end is
         # typed on the morning's slot too, and belongs to the afternoon.
