@@ -184,9 +184,9 @@ class Run {
     return problem.status();
   }
 
-  // Refused as no desk's data file, unless --force says otherwise.
+  // Refused as no desk's data file, in every mode, unless --force says otherwise.
   bool refused(const FirstReading& reading) const {
-    return reading.foreign() && !options_.force && options_.mode != Mode::check;
+    return reading.foreign() && !options_.force;
   }
   int refuse(std::size_t k, const FirstReading& reading) {
     const std::int64_t offset =
@@ -288,9 +288,11 @@ class Run {
     while ((next = records.next(s)) == RecordStream::Next::record) {
       std::string_view texts[3];
       const bool desks = reading.take(records.stored(), texts);
+      if (refused(reading)) break;  // the rest of a file that is refused tells nothing
       book_.add(s, texts);
       if (check) check_record(out_, name, reading.records, desks, s);
     }
+    if (next == RecordStream::Next::torn) reading.take_torn(records.torn_piece(), records.torn_size());
     if (next == RecordStream::Next::failed) {
       book_.drop_file();
       out_.flush();

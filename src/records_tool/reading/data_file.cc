@@ -131,9 +131,17 @@ bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3
   return words;
 }
 
+void FirstReading::take_torn(const unsigned char* piece, std::size_t size) {
+  if (!could_begin_a_desks_record(piece, size) && first_foreign < 0) first_foreign = records + 1;
+}
+
 void FirstReading::take_all(std::string_view bytes) {
-  for (std::size_t k = 0; k + kRecordSize <= bytes.size(); k += kRecordSize) {
+  std::size_t k = 0;
+  for (; k + kRecordSize <= bytes.size(); k += kRecordSize) {
     take(reinterpret_cast<const unsigned char*>(bytes.data() + k));
+  }
+  if (k < bytes.size()) {
+    take_torn(reinterpret_cast<const unsigned char*>(bytes.data() + k), bytes.size() - k);
   }
 }
 

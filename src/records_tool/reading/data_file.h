@@ -62,6 +62,10 @@ struct FirstReading {
     std::string_view texts[3];
     return take(stored, texts);
   }
+  // The torn end of a file, which must be the start of a record a desk
+  // could write.
+  void take_torn(const unsigned char* piece, std::size_t size);
+  // Every record of a file, and its torn end.
   void take_all(std::string_view bytes);
   bool foreign() const { return first_foreign > 0; }
 };
