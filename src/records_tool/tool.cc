@@ -45,13 +45,16 @@ std::string now() {
   return text;
 }
 
-// What the renderings at the end are given.
+// What the renderings at the end are given: the files read, and for what
+// needs attention, those and then the files left out, by label and by name.
 struct Finish {
   Output& out;
   const Options& options;
   Texts& texts;
   const Files& files;
   const Account& account;
+  const std::vector<std::string>& attention_labels;
+  const std::vector<std::string>& attention_names;
 };
 
 // How a mode reads each file: into the listing, record by record (each file
@@ -84,7 +87,7 @@ int render_summary(const Finish& f) {
 int render_report(const Finish& f) {
   // The page names each file by its label, as its tables do.
   write_report(f.out, f.texts, f.account, f.files,
-               attention_lines(f.account.problems, f.account, f.texts, f.files.labels), now());
+               attention_lines(f.account.problems, f.account, f.texts, f.attention_labels), now());
   return kWhole;
 }
 
@@ -98,7 +101,7 @@ int render_workbook(const Finish& f) {
 
 int render_attention(const Finish& f) {
   // The files' own lines have said what was torn; then what needs a look.
-  for (const std::string& line : attention_lines({}, f.account, f.texts, f.files.names)) {
+  for (const std::string& line : attention_lines({}, f.account, f.texts, f.attention_names)) {
     f.out.put(line);
     f.out.put('\n');
   }
@@ -153,9 +156,10 @@ class Run {
         return complain({FileProblem::unreadable, k, error});
       }
       if (std::optional<std::string> earlier = seen_.seen_before(fd, file)) {
-        Complaint() << file << ": the same file as " << *earlier << "; read once\n";
         platform::close_file(fd);
-        return kWhole;
+        FileProblem same{FileProblem::same_file, k};
+        same.earlier = *earlier;
+        return complain(same);
       }
     }
     const int status = way_.reads == Reads::listing ? list_file(k, fd, from_stdin)
@@ -170,9 +174,38 @@ class Run {
       if (started_) listing_.footer(records_);
       return kWhole;
     }
-    const Account account = account_of(book_, std::move(problems_), files_.size(), way_.needs);
+    // A file left out is no day: the account is of the files read, and a
+    // run that read none renders nothing.
+    if (read_.empty() && way_.reads != Reads::check) return kWhole;
+    std::vector<std::string> names;
+    std::vector<std::optional<Day>> days;
+    for (std::size_t k : read_) {
+      names.push_back(files_.names[k]);
+      days.push_back(files_.days[k]);
+    }
+    const Files read = files_of(std::move(names), std::move(days));
+    std::vector<std::string> labels = read.labels, as_given = read.names;
+    for (FileProblem& problem : problems_) {
+      const auto at = std::find(read_.begin(), read_.end(), problem.file);
+      if (at != read_.end() && !problem.left_out()) {
+        problem.file = static_cast<std::size_t>(at - read_.begin());
+      } else {
+        labels.emplace_back(name_of(files_.names[problem.file]));
+        as_given.push_back(files_.names[problem.file]);
+        problem.file = labels.size() - 1;
+      }
+    }
+    const Account account = account_of(book_, std::move(problems_), read.size(), way_.needs);
     count_unconverted(texts_, account.stays);
-    return way_.render({out_, options_, texts_, files_, account});
+    return way_.render({out_, options_, texts_, read, account, labels, as_given});
+  }
+
+  // The names of the files as the texts number them.
+  std::vector<std::string> texts_files() const {
+    if (way_.reads == Reads::listing) return files_.names;
+    std::vector<std::string> names;
+    for (std::size_t k : read_) names.push_back(files_.names[k]);
+    return names;
   }
 
  private:
@@ -280,7 +313,9 @@ class Run {
     }
     const bool check = way_.reads == Reads::check;
     const std::string_view name = name_of(files_.names[k]);
-    book_.start_file(static_cast<std::uint32_t>(k));
+    // Numbered among the files read, as the account and the texts know them.
+    const auto number = static_cast<std::uint32_t>(read_.size());
+    book_.start_file(number);
     RecordStream records(fd, length);
     FirstReading reading;
     student s;
@@ -302,7 +337,8 @@ class Run {
       book_.drop_file();
       return refuse(k, reading);
     }
-    decide_texts(k, reading);
+    read_.push_back(k);
+    decide_texts(number, reading);
     const bool is_torn = next == RecordStream::Next::torn;
     if (check) {
       check_end(out_, name, reading.records,
@@ -325,6 +361,7 @@ class Run {
   Listing listing_;
   StayBook book_;
   std::vector<FileProblem> problems_;
+  std::vector<std::size_t> read_;  // the files whose stays the account holds
   FilesSeen seen_;
   bool started_ = false;
   std::int64_t records_ = 0;
@@ -442,10 +479,11 @@ int run(int argc, const char* const* argv) {
   }
   status = std::max(status, work.finish());
   out.flush();
-  for (std::size_t k = 0; k < files.size(); ++k) {
+  const std::vector<std::string> texts_files = work.texts_files();
+  for (std::size_t k = 0; k < texts_files.size(); ++k) {
     const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
     if (replaced == 0) continue;
-    Complaint() << name_of(files.names[k]) << ": " << replaced
+    Complaint() << name_of(texts_files[k]) << ": " << replaced
                 << (replaced == 1 ? " byte" : " bytes")
                 << " of text did not convert and show as U+FFFD\n";
   }

@@ -630,7 +630,8 @@ class WhatHappened(Tool):
                 self.assertEqual(r.status, 2)
                 self.assertEqual(r.err, b"labdesk-records: " + name.encode()
                                  + b": not a data file of the desk (record 1 at offset 0)\n")
-                self.assertIn(b"0,0,0,0,0.00", self.records("--summary=total", "--csv", name).out.splitlines())
+                # A run that read nothing shows no table.
+                self.assertEqual(self.records("--summary=total", "--csv", name).out, b"")
                 self.assertEqual(self.records("--force", name).status, 0)
 
     def test_files_are_days_in_the_order_of_their_dates(self):
@@ -688,6 +689,27 @@ class WhatHappened(Tool):
         self.assertEqual(r.err, b"labdesk-records: link.txt: the same file as mon.txt; read once\n"
                          b"labdesk-records: mon.txt: the same file as mon.txt; read once\n")
         self.assertEqual(r.status, 0)
+
+    def test_a_file_left_out_is_no_day(self):
+        # Monday's file, a file that is not there, and Monday again through a
+        # link: one day, whose figures are the average day's too.
+        with open(os.path.join(self.dir, "2025-03-10.txt"), "wb") as f:
+            f.write(desk_file(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n8\n", data=b""))
+        os.symlink("2025-03-10.txt", os.path.join(self.dir, "link.txt"))
+        files = ("2025-03-10.txt", "missing.txt", "link.txt")
+        r = self.records("--summary=day", "--csv", *files)
+        self.assertEqual(r.out.splitlines()[1:], [b"2025-03-10,2025-03-10.txt,1,1,0,60,6.00"])
+        self.assertEqual(r.status, 2)
+        page = self.records("--report", *files).out
+        average = page[page.index(b"<tr class=sum id=days-average>"):].split(b"</tr>")[0]
+        self.assertIn(b"<td class=n>1.0</td><td class=n>1.0</td><td class=n>0.0</td><td class=n>60.0</td>", average)
+        self.assertIn(b"<li>link.txt: the same file as 2025-03-10.txt: read once</li>", page)
+        self.assertIn(b"<li>missing.txt: could not be read: No such file or directory</li>", page)
+        # Nothing read, nothing shown but why.
+        for mode in ("--stays", "--summary", "--report"):
+            with self.subTest(mode=mode):
+                r = self.records(mode, "missing.txt")
+                self.assertEqual((r.status, r.out), (2, b""))
 
     def test_a_week_never_saved_with_7_adds_up_with_save_bills(self):
         # The same week, by an attendant who never chooses 7: the desk started
