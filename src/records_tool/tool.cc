@@ -179,16 +179,18 @@ class Run {
     if (read_.empty() && way_.reads != Reads::check) return kWhole;
     std::vector<std::string> names;
     std::vector<std::optional<Day>> days;
+    constexpr std::size_t kNotRead = SIZE_MAX;
+    std::vector<std::size_t> number_of(files_.size(), kNotRead);
     for (std::size_t k : read_) {
+      number_of[k] = names.size();
       names.push_back(files_.names[k]);
       days.push_back(files_.days[k]);
     }
     const Files read = files_of(std::move(names), std::move(days));
     std::vector<std::string> labels = read.labels, as_given = read.names;
     for (FileProblem& problem : problems_) {
-      const auto at = std::find(read_.begin(), read_.end(), problem.file);
-      if (at != read_.end() && !problem.left_out()) {
-        problem.file = static_cast<std::size_t>(at - read_.begin());
+      if (number_of[problem.file] != kNotRead && !problem.left_out()) {
+        problem.file = number_of[problem.file];
       } else {
         labels.emplace_back(name_of(files_.names[problem.file]));
         as_given.push_back(files_.names[problem.file]);
