@@ -662,6 +662,12 @@ class WhatHappened(Tool):
                       b" keep one file a day", self.records("--check", data=data).out.splitlines())
         one_day = desk_file(b"6 A1 CS1 Zoe 8:30\n6 B2 CS1 Bo 17:00\n6 C3 CS1 Cy 14:15\n8\n", data=b"")
         self.assertNotIn(b"several days", self.records("--check", data=one_day).out)
+        # With --save-bills a bill saves its slot ahead of the rest of the
+        # table: Bo, begun at 20:07, stands before Ann, begun at 15:51.
+        r = run(b"1 A1 CS1 Ann 15:51\n1 B2 CS1 Bo 20:07\n5 B2 20:49\n7\n8\n", data=b"", args=("--save-bills",))
+        self.assertEqual(r.status, 0)
+        check = self.records("--check", data=r.data)
+        self.assertEqual((check.status, check.out), (0, b"jifang.txt: 3 whole records\n"))
 
     def test_the_page_opens_with_what_needs_attention(self):
         with open(os.path.join(self.dir, "torn.txt"), "wb") as f:

@@ -211,6 +211,7 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   const bool first_copy = stay.copies == 0;
   if (stay.copies < UINT32_MAX) ++stay.copies;
   if (!is_billed(record.end_hour, record.end_minute)) return;
+  if (first_copy) stay.first_saved_billed = true;
   if (stay.has_end && stay.last().hour == record.end_hour &&
       stay.last().minute == record.end_minute) {
     return;  // the same end saved again

@@ -114,6 +114,9 @@ struct Stay {
   Status status = Status::unbilled;
   std::uint8_t doubts = 0;
   bool has_end = false;    // first_end holds one
+  // Its first copy carries a bill: saved by or after one, which may have been
+  // ahead of records entered before it (--save-bills saves the slot billed).
+  bool first_saved_billed = false;
   std::uint32_t file = 0;  // which of the files given
   std::int32_t begin_hour_ = 0, begin_minute_ = 0;
   std::uint32_t copies = 0;
