@@ -134,7 +134,10 @@ class Run {
         out_(out),
         texts_(texts),
         listing_(out, options.format, texts, files) {
-    if (way_.reads != Reads::listing) book_.expect(records_in(files.names));
+    if (way_.reads != Reads::listing) {
+      book_.expect(records_in(files.names));
+      copy_of_ = copies_among(files.names);
+    }
   }
 
   // A table of the records is sized to them all before its first row: each
@@ -160,6 +163,12 @@ class Run {
         FileProblem same{FileProblem::same_file, k};
         same.earlier = *earlier;
         return complain(same);
+      }
+      if (way_.reads != Reads::listing && copy_of_[k]) {
+        platform::close_file(fd);
+        FileProblem copy{FileProblem::copy, k};
+        copy.earlier = name_of(files_.names[*copy_of_[k]]);
+        return complain(copy);
       }
     }
     const int status = way_.reads == Reads::listing ? list_file(k, fd, from_stdin)
@@ -213,7 +222,8 @@ class Run {
  private:
   // Says a file's problem on standard error, and keeps it for the account.
   int complain(const FileProblem& problem, const char* torn_left_as = "is left out") {
-    Complaint() << name_of(files_.names[problem.file]) << ": " << problem.said(torn_left_as)
+    Complaint() << name_of(files_.names[problem.file]) << problem.after_name()
+                << problem.said(torn_left_as)
                 << "\n";
     problems_.push_back(problem);
     return problem.status();
@@ -364,6 +374,7 @@ class Run {
   StayBook book_;
   std::vector<FileProblem> problems_;
   std::vector<std::size_t> read_;  // the files whose stays the account holds
+  std::vector<std::optional<std::size_t>> copy_of_;  // of each file, the file it is a copy of
   FilesSeen seen_;
   bool started_ = false;
   std::int64_t records_ = 0;

@@ -455,23 +455,27 @@ class Stays(Tool):
         self.assertEqual(lines[-1], b"S2999,N2999,1,1,0,60,6.00")
 
     def test_several_files_are_days_whose_stays_never_join(self):
+        # (Two days alike byte for byte: their paths name the days, or one
+        # would be taken for a copy of the other.)
         one_visit = b"6 A1 CS1 Zoe 8:30\n5 A1 9:00\n7\n8\n"
-        for day in ("mon", "tue"):
+        mon, tue = "2025-03-10.txt", "2025-03-11.txt"
+        for day in (mon, tue):
             with open(os.path.join(self.dir, day), "wb") as f:
                 f.write(desk_file(one_visit, data=ANN_BILLED))
-        r = self.records("--stays", "--csv", "mon", "tue")
+        r = self.records("--stays", "--csv", mon, tue)
         self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed,9:00\r\n"), 2)
-        self.assertTrue(r.out.splitlines()[3].startswith(self.where("tue")))
-        self.assertEqual(self.records("--summary=total", "--csv", "mon", "tue").out.splitlines()[1],
+        self.assertTrue(r.out.splitlines()[3].startswith(b"2025-03-11,2025-03-11.txt,"))
+        self.assertEqual(self.records("--summary=total", "--csv", mon, tue).out.splitlines()[1],
                          b"4,4,0,370,37.00")
-        r = self.records("--summary=day", "--csv", "mon", "tue")
-        self.assertIn(self.where("mon") + b"2,2,0,185,18.50\r\n" + self.where("tue") + b"2,2,0,185,18.50\r\n", r.out)
+        r = self.records("--summary=day", "--csv", mon, tue)
+        self.assertIn(b"2025-03-10,2025-03-10.txt,2,2,0,185,18.50\r\n2025-03-11,2025-03-11.txt,2,2,0,185,18.50\r\n",
+                      r.out)
         # Each file's records are numbered from 1; a table names the file when there are several.
-        r = self.records("--csv", "mon", "tue")
-        self.assertTrue(r.out.startswith(CSV_HEADER + self.where("mon") + b"1,B7,"), r.out)
-        self.assertIn(b"\r\n" + self.where("tue") + b"1,B7,", r.out)
-        self.assertIn(b"File", self.records("mon", "tue").out.splitlines()[0])
-        self.assertNotIn(b"File", self.records("mon").out.splitlines()[0])
+        r = self.records("--csv", mon, tue)
+        self.assertTrue(r.out.startswith(CSV_HEADER + b"2025-03-10,2025-03-10.txt,1,B7,"), r.out)
+        self.assertIn(b"\r\n2025-03-11,2025-03-11.txt,1,B7,", r.out)
+        self.assertIn(b"File", self.records(mon, tue).out.splitlines()[0])
+        self.assertNotIn(b"File", self.records(mon).out.splitlines()[0])
 
     def test_the_table_of_several_files_lines_up_behind_a_file_column(self):
         for day in ("mon", "tue"):
@@ -695,6 +699,28 @@ class WhatHappened(Tool):
         self.assertEqual(r.err, b"labdesk-records: link.txt: the same file as mon.txt; read once\n"
                          b"labdesk-records: mon.txt: the same file as mon.txt; read once\n")
         self.assertEqual(r.status, 0)
+
+    def test_a_backup_copy_counts_once(self):
+        # Monday's file, a copy of it taken at noon (its start) and one at
+        # closing (all of it): Monday's money once, each copy named.
+        noon = desk_file(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n8\n", data=b"")
+        monday = desk_file(b"6 B2 CS1 Bo 13:00\n5 B2 14:00\n7\n8\n", data=noon)
+        for name, data in [("2025-03-10.txt", monday), ("noon-copy.txt", noon), ("monday-copy.txt", monday)]:
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        files = ("2025-03-10.txt", "noon-copy.txt", "monday-copy.txt")
+        r = self.records("--summary=total", "--csv", *files)
+        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"2,2,0,120,12.00"))
+        self.assertEqual(sorted(r.err.splitlines()), [
+            b"labdesk-records: monday-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once",
+            b"labdesk-records: noon-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once"])
+        page = self.records("--report", *files).out
+        self.assertIn(b"<li>noon-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once</li>", page)
+        # A day that goes on from another's start is no copy.
+        with open(os.path.join(self.dir, "other.txt"), "wb") as f:
+            f.write(noon + monday[len(noon):].replace(b"Bo", b"Cy"))
+        self.assertEqual(self.records("--summary=total", "--csv", "noon-copy.txt", "other.txt",
+                                      "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00")
 
     def test_a_file_left_out_is_no_day(self):
         # Monday's file, a file that is not there, and Monday again through a

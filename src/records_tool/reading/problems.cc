@@ -24,6 +24,8 @@ std::string FileProblem::said(const char* left_as) const {
       return torn_piece(*this) + " " + left_as;
     case same_file:
       return "the same file as " + earlier + "; read once";
+    case copy:
+      return listed();
   }
   return {};
 }
@@ -38,6 +40,8 @@ std::string FileProblem::listed() const {
       return torn_piece(*this) + " was left out";
     case same_file:
       return "the same file as " + earlier + ": read once";
+    case copy:
+      return "holds the same records as " + earlier + " (a copy): counted once";
   }
   return {};
 }

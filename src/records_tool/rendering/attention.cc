@@ -49,7 +49,7 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   const std::vector<Stay>& stays = account.stays;
   std::vector<std::string> lines;
   for (const FileProblem& problem : problems) {
-    lines.push_back(files[problem.file] + ": " + problem.listed());
+    lines.push_back(files[problem.file] + problem.after_name() + problem.listed());
   }
   // A file of one day has its stays begin later and later, give or take a
   // few hours; a begin far back before the latest one is a second morning.
