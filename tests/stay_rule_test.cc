@@ -190,6 +190,13 @@ TEST(StayRule, EndsThatAreNoBill) {
   std::memcpy(over.name + 4, "xyz", 3);
   EXPECT_TRUE(end_came_with_spare_slot(over, unbilled_first));
 
+  // A bill of the first record's stay leaves its end in the spare slot: on
+  // a later entry's first copy it is no bill before the begin.
+  const StayId bo = stay_id(record_of({"B2", "Bo", 9, 30, 0, 0}));
+  EXPECT_TRUE(end_came_with_bill_of_first_stay(bo, 9, 0, true));
+  EXPECT_FALSE(end_came_with_bill_of_first_stay(bo, 9, 30, true));  // at the begin: maybe his
+  EXPECT_FALSE(end_came_with_bill_of_first_stay(bo, 9, 0, false));  // not an end of that stay
+
   const student morning = record_of({"A1", "Ann", 8, 0, 16, 0});
   struct Case {
     Typed later;

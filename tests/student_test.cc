@@ -92,6 +92,39 @@ TEST(Student, WhatADeskCouldHaveWritten) {
     ASSERT_EQ(stored.size(), kRecordSize);
     EXPECT_EQ(could_be_written_by_a_desk(reinterpret_cast<const unsigned char*>(stored.data())),
               c.desk_could);
+    // Cut short, such a record leaves a piece that could begin one.
+    if (c.desk_could) {
+      for (std::size_t size = 1; size < kRecordSize; ++size) {
+        EXPECT_TRUE(could_begin_a_desks_record(
+            reinterpret_cast<const unsigned char*>(stored.data()), size))
+            << size;
+      }
+    }
+  }
+}
+
+TEST(Student, TornPiecesADeskCouldHaveBegun) {
+  struct Case {
+    std::string piece;
+    bool desk_could;
+  } cases[] = {
+      {"A", true},
+      {std::string("A1\0 \r\n junk", 13), true},      // after the NUL anything
+      {std::string(19, 'N'), true},                      // the number's NUL may come next
+      {std::string(20, 'N'), false},                     // a number of 20 bytes has no NUL
+      {std::string("\0", 1), false},                     // an empty number
+      {"A1,CS1\r\n", false},                            // a line of a text file
+      {"No Class", false},
+      {std::string("A1\0", 3) + std::string(17, '\0') + "C", true},
+      {std::string("A1\0", 3) + std::string(17, '\0') + "C S", false},  // in the class
+      {std::string("A1\0", 3) + std::string(17, '\0') + std::string(1, '\0'), false},
+      {"\x89PNG\r\n\x1a\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piece);
+    EXPECT_EQ(could_begin_a_desks_record(reinterpret_cast<const unsigned char*>(c.piece.data()),
+                                         c.piece.size()),
+              c.desk_could);
   }
 }
 

@@ -39,6 +39,11 @@ class RecordStream {
   // Where the record next() will give starts; after torn, where the piece starts.
   std::int64_t offset() const { return offset_; }
   std::size_t torn_size() const { return static_cast<std::size_t>(end_ - next_); }
+  // After torn: the piece's bytes.
+  const unsigned char* torn_piece() const {
+    return memory_ != nullptr ? reinterpret_cast<const unsigned char*>(memory_ + read_)
+                              : buffer_ + next_;
+  }
   int error() const { return error_; }
 
  private:

@@ -76,11 +76,7 @@ bool same_student(const student& a, const student& b) {
 
 }  // namespace
 
-bool same_stay(const student& a, const student& b) {
-  return text(a.no) == text(b.no) && text(a.klass) == text(b.klass) &&
-         text(a.name) == text(b.name) && a.begin_hour == b.begin_hour &&
-         a.begin_minute == b.begin_minute;
-}
+bool same_stay(const student& a, const student& b) { return same_stay(stay_id(a), stay_id(b)); }
 
 bool end_came_with_spare_slot(const student& copy, const student& first) {
   const bool same_end = is_billed(first.end_hour, first.end_minute) &&
@@ -90,12 +86,23 @@ bool end_came_with_spare_slot(const student& copy, const student& first) {
                       same_tail(copy.name, first.name, sizeof copy.name));
 }
 
-bool end_belongs_to_later_stay(const student& earlier, const student& later, std::int32_t end_hour,
+bool end_came_with_bill_of_first_stay(const StayId& stay, std::int32_t end_hour,
+                                      std::int32_t end_minute, bool first_stay_billed_there) {
+  return first_stay_billed_there &&
+         minute_of_day(end_hour, end_minute) < minute_of_day(stay.begin_hour, stay.begin_minute);
+}
+
+bool end_belongs_to_later_stay(const StayId& earlier, const StayId& later, std::int32_t end_hour,
                                std::int32_t end_minute) {
   const std::int64_t later_begin = minute_of_day(later.begin_hour, later.begin_minute);
-  return same_student(earlier, later) &&
+  return earlier.no == later.no && earlier.name == later.name &&
          minute_of_day(earlier.begin_hour, earlier.begin_minute) < later_begin &&
          later_begin <= minute_of_day(end_hour, end_minute);
+}
+
+bool end_belongs_to_later_stay(const student& earlier, const student& later, std::int32_t end_hour,
+                               std::int32_t end_minute) {
+  return end_belongs_to_later_stay(stay_id(earlier), stay_id(later), end_hour, end_minute);
 }
 
 void UnbilledStays::start(std::int64_t from, std::int64_t to, const student& first) {
@@ -106,6 +113,20 @@ void UnbilledStays::start(std::int64_t from, std::int64_t to, const student& fir
   found_ = 0;
   for (std::int16_t& slot : by_stay_) slot = kNone;
   for (std::int16_t& slot : by_student_) slot = kNone;
+  for (std::int16_t& slot : by_end_) slot = kNone;
+  for (bool& marked : end_marked_) marked = false;
+}
+
+std::size_t UnbilledStays::end_slot(std::int32_t hour, std::int32_t minute) const {
+  Hash hash;
+  hash.add(hour);
+  hash.add(minute);
+  std::size_t slot = hash.value() & (kSlots - 1);
+  while (by_end_[slot] != kNone && (stay_[by_end_[slot]].end[0].hour != hour ||
+                                    stay_[by_end_[slot]].end[0].minute != minute)) {
+    slot = (slot + 1) & (kSlots - 1);
+  }
+  return slot;
 }
 
 int UnbilledStays::find_stay(const student& record, std::uint64_t hash) const {
@@ -115,14 +136,15 @@ int UnbilledStays::find_stay(const student& record, std::uint64_t hash) const {
   }
 }
 
-void UnbilledStays::add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool inherited) {
+void UnbilledStays::add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool first_copys,
+                            bool inherited) {
   stay.has_last = true;
   stay.last_hour = hour;
   stay.last_minute = minute;
   for (int k = 0; k < stay.ends; ++k) {
     End& end = stay.end[k];
     if (end.hour == hour && end.minute == minute) {
-      (inherited ? end.inherited : end.typed) = true;
+      end.typed = true;  // only the first copy's end is added first
       return;
     }
   }
@@ -130,7 +152,7 @@ void UnbilledStays::add_end(Stay& stay, std::int32_t hour, std::int32_t minute, 
     stay.too_many_ends = true;
     return;
   }
-  stay.end[stay.ends++] = {hour, minute, !inherited, inherited, false};
+  stay.end[stay.ends++] = {hour, minute, !first_copys, first_copys, inherited, false, false};
 }
 
 void UnbilledStays::first_reading(std::int64_t at, const student& record) {
@@ -155,9 +177,14 @@ void UnbilledStays::first_reading(std::int64_t at, const student& record) {
     next_of_student_[k] = by_student_[slot];
     by_student_[slot] = static_cast<std::int16_t>(k);
     if (billed) {
-      const bool inherited = !same_stay(record, first_record_) &&
-                             end_came_with_spare_slot(record, first_record_);
-      add_end(stay, record.end_hour, record.end_minute, inherited);
+      const bool first_copys = !same_stay(record, first_record_);
+      add_end(stay, record.end_hour, record.end_minute, first_copys,
+              first_copys && end_came_with_spare_slot(record, first_record_));
+      if (first_copys) {
+        slot = end_slot(record.end_hour, record.end_minute);
+        next_of_end_[k] = by_end_[slot];
+        by_end_[slot] = static_cast<std::int16_t>(k);
+      }
     }
     return;
   }
@@ -168,7 +195,7 @@ void UnbilledStays::first_reading(std::int64_t at, const student& record) {
                   stay.last_minute == record.end_minute)) {
     return;
   }
-  add_end(stay, record.end_hour, record.end_minute, false);
+  add_end(stay, record.end_hour, record.end_minute, false, false);
 }
 
 void UnbilledStays::second_reading(std::int64_t at, const student& record) {
@@ -177,6 +204,16 @@ void UnbilledStays::second_reading(std::int64_t at, const student& record) {
     if (k != kNone) stay_[k].before_window = true;
   }
   if (!is_billed(record.end_hour, record.end_minute)) return;
+  if (same_stay(record, first_record_)) {
+    // Each end's chain is walked once, however often the stay carries it.
+    const std::size_t slot = end_slot(record.end_hour, record.end_minute);
+    if (!end_marked_[slot]) {
+      end_marked_[slot] = true;
+      for (int k = by_end_[slot]; k != kNone; k = next_of_end_[k]) {
+        stay_[k].end[0].first_stay_billed_there = true;
+      }
+    }
+  }
   std::size_t slot = student_hash(record) & (kSlots - 1);
   while (by_student_[slot] != kNone && !same_student(stay_[by_student_[slot]].first, record)) {
     slot = (slot + 1) & (kSlots - 1);
@@ -196,7 +233,11 @@ bool UnbilledStays::has_no_bill(const Stay& stay) const {
   const std::int64_t begin = minute_of_day(stay.first.begin_hour, stay.first.begin_minute);
   for (int e = 0; e < stay.ends; ++e) {
     const End& end = stay.end[e];
-    const bool counts = end.typed || minute_of_day(end.hour, end.minute) >= begin;
+    const bool from_slot = end.first_copys && !end.typed &&
+                           (end.inherited || end_came_with_bill_of_first_stay(
+                                                 stay_id(stay.first), end.hour, end.minute,
+                                                 end.first_stay_billed_there));
+    const bool counts = !from_slot || minute_of_day(end.hour, end.minute) >= begin;
     if (counts && !end.moved) return false;
   }
   return true;

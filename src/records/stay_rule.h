@@ -11,7 +11,9 @@
 //       file's first record's, came with the spare slot if it equals that
 //       record's end, or if that record's bytes after a NUL are not all zero
 //       and the copy's are the same. It is no bill before the begin; at or
-//       after it, it counts.
+//       after it, it counts. Before the begin, an end that the first
+//       record's stay was billed at (on any copy) came with the slot too: a
+//       bill of that stay leaves its end in the spare slot.
 //       moved: an end that a later stay of the same number and name also
 //       carries, when that stay began after this one and at or before the
 //       end, is the later stay's (billing asks an end for every slot with
@@ -28,10 +30,26 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "records/student.h"
 
 namespace labdesk {
+
+// What makes a stay: number, class and name, each up to its NUL, and begin.
+struct StayId {
+  std::string_view no, klass, name;
+  std::int32_t begin_hour, begin_minute;
+};
+
+inline StayId stay_id(const student& s) {
+  return {text(s.no), text(s.klass), text(s.name), s.begin_hour, s.begin_minute};
+}
+
+inline bool same_stay(const StayId& a, const StayId& b) {
+  return a.begin_hour == b.begin_hour && a.begin_minute == b.begin_minute && a.no == b.no &&
+         a.klass == b.klass && a.name == b.name;
+}
 
 bool same_stay(const student& a, const student& b);
 
@@ -39,9 +57,18 @@ bool same_stay(const student& a, const student& b);
 // the file's first record `first`, came with the spare slot holding `first`.
 bool end_came_with_spare_slot(const student& copy, const student& first);
 
+// Whether the end of a stay's first copy (the stay not the first record's)
+// came with the spare slot after a bill of the file's first record's stay:
+// that stay was billed at it too (`first_stay_billed_there`), and it lies
+// before the stay's begin.
+bool end_came_with_bill_of_first_stay(const StayId& stay, std::int32_t end_hour,
+                                      std::int32_t end_minute, bool first_stay_billed_there);
+
 // Whether an end of stay `earlier` at `end_hour`:`end_minute` is that of stay
 // `later` (which must carry it too): same number and name, `later` begun
 // after `earlier` and at or before the end.
+bool end_belongs_to_later_stay(const StayId& earlier, const StayId& later, std::int32_t end_hour,
+                               std::int32_t end_minute);
 bool end_belongs_to_later_stay(const student& earlier, const student& later, std::int32_t end_hour,
                                std::int32_t end_minute);
 
@@ -66,9 +93,11 @@ class UnbilledStays {
  private:
   struct End {
     std::int32_t hour, minute;
-    bool typed;      // carried by a copy as a bill typed at the desk
-    bool inherited;  // the first copy's, taken for the spare slot's
-    bool moved;      // carried by a later stay of the same student too
+    bool typed;        // carried by a copy after the first, so typed at the desk
+    bool first_copys;  // carried by the stay's first copy, which is not the first record's
+    bool inherited;    // the first copy's, taken for the spare slot's
+    bool first_stay_billed_there;  // the first record's stay carries it too
+    bool moved;        // carried by a later stay of the same student too
   };
   struct Stay {
     student first;
@@ -83,7 +112,9 @@ class UnbilledStays {
   static constexpr std::int16_t kNone = -1;
 
   int find_stay(const student& record, std::uint64_t hash) const;
-  void add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool inherited);
+  void add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool first_copys,
+               bool inherited);
+  std::size_t end_slot(std::int32_t hour, std::int32_t minute) const;
   bool has_no_bill(const Stay& stay) const;
 
   std::int64_t from_ = 0, to_ = 0;
@@ -95,6 +126,12 @@ class UnbilledStays {
   std::int16_t by_stay_[kSlots];
   std::int16_t by_student_[kSlots];
   std::int16_t next_of_student_[kWindow];
+  // The window's stays whose first copy carries an end, by that end, each
+  // end's stays chained through next_of_end_; an end's chain is marked once
+  // the first record's stay is seen to carry it.
+  std::int16_t by_end_[kSlots];
+  bool end_marked_[kSlots];
+  std::int16_t next_of_end_[kWindow];
   std::int16_t result_[kWindow];
   int found_ = 0;
 };

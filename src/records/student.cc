@@ -27,12 +27,38 @@ bool holds_a_word(const unsigned char* at, std::size_t width) {
   return length > 0 && length < width;
 }
 
+// Of a field of `width` bytes at `at`, the first `present` (fewer than
+// `width`): the start of a word as the desk stores one.
+bool begins_a_word(const unsigned char* at, std::size_t present) {
+  std::size_t length = 0;
+  for (; length < present && at[length] != 0; ++length) {
+    const unsigned char c = at[length];
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return false;
+  }
+  return length > 0;
+}
+
 }  // namespace
 
 bool could_be_written_by_a_desk(const unsigned char* stored) {
   return holds_a_word(stored + stored_at::no, sizeof(student::no)) &&
          holds_a_word(stored + stored_at::klass, sizeof(student::klass)) &&
          holds_a_word(stored + stored_at::name, sizeof(student::name));
+}
+
+bool could_begin_a_desks_record(const unsigned char* stored, std::size_t size) {
+  static constexpr std::size_t kFields[][2] = {{stored_at::no, sizeof(student::no)},
+                                               {stored_at::klass, sizeof(student::klass)},
+                                               {stored_at::name, sizeof(student::name)}};
+  for (const auto& [start, width] : kFields) {
+    if (size <= start) break;
+    const bool reached = size - start >= width;
+    if (reached ? !holds_a_word(stored + start, width)
+                : !begins_a_word(stored + start, size - start)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void encode(const student& s, unsigned char bytes[kRecordSize]) {

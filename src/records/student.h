@@ -83,4 +83,10 @@ std::string_view text(const char (&field)[N]) {
 // repair, labdesk-records and its --check all judge a file by this.
 bool could_be_written_by_a_desk(const unsigned char* stored);
 
+// Whether the `size` bytes at `stored` (fewer than kRecordSize: the torn end
+// of a file) could be the start of such a record, as an append cut short
+// leaves: each text field they reach holds, as far as they reach, the start
+// of a word, ended by a NUL if the field is whole.
+bool could_begin_a_desks_record(const unsigned char* stored, std::size_t size);
+
 }  // namespace labdesk

@@ -45,13 +45,16 @@ std::string now() {
   return text;
 }
 
-// What the renderings at the end are given.
+// What the renderings at the end are given: the files read, and for what
+// needs attention, those and then the files left out, by label and by name.
 struct Finish {
   Output& out;
   const Options& options;
   Texts& texts;
   const Files& files;
   const Account& account;
+  const std::vector<std::string>& attention_labels;
+  const std::vector<std::string>& attention_names;
 };
 
 // How a mode reads each file: into the listing, record by record (each file
@@ -84,14 +87,14 @@ int render_summary(const Finish& f) {
 int render_report(const Finish& f) {
   // The page names each file by its label, as its tables do.
   write_report(f.out, f.texts, f.account, f.files,
-               attention_lines(f.account.problems, f.account, f.texts, f.files.labels), now());
+               attention_lines(f.account.problems, f.account, f.texts, f.attention_labels), now());
   return kWhole;
 }
 
 int render_workbook(const Finish& f) {
   // The workbook names each file as given, as its Days and Stays do.
   const std::vector<std::string> attention =
-      attention_lines(f.account.problems, f.account, f.texts, f.files.shown);
+      attention_lines(f.account.problems, f.account, f.texts, f.attention_names);
   if (std::string error;
       !write_workbook(f.options.workbook, f.texts, f.account, f.files, attention, error)) {
     Complaint() << without_controls(f.options.workbook) << ": " << error << "\n";
@@ -102,7 +105,7 @@ int render_workbook(const Finish& f) {
 
 int render_attention(const Finish& f) {
   // The files' own lines have said what was torn; then what needs a look.
-  for (const std::string& line : attention_lines({}, f.account, f.texts, f.files.shown)) {
+  for (const std::string& line : attention_lines({}, f.account, f.texts, f.attention_names)) {
     f.out.put(line);
     f.out.put('\n');
   }
@@ -135,7 +138,10 @@ class Run {
         out_(out),
         texts_(texts),
         listing_(out, options.format, texts, files) {
-    if (way_.reads != Reads::listing) book_.expect(records_in(files.names));
+    if (way_.reads != Reads::listing) {
+      book_.expect(records_in(files.names));
+      copy_of_ = copies_among(files.names);
+    }
   }
 
   // A table of the records is sized to them all before its first row: each
@@ -157,10 +163,16 @@ class Run {
         return complain({FileProblem::unreadable, k, error});
       }
       if (std::optional<std::string> earlier = seen_.seen_before(fd, file)) {
-        Complaint() << files_.shown[k] << ": the same file as " << without_controls(*earlier)
-                    << "; read once\n";
         platform::close_file(fd);
-        return kWhole;
+        FileProblem same{FileProblem::same_file, k};
+        same.earlier = without_controls(*earlier);
+        return complain(same);
+      }
+      if (way_.reads != Reads::listing && copy_of_[k]) {
+        platform::close_file(fd);
+        FileProblem copy{FileProblem::copy, k};
+        copy.earlier = name_of(files_.shown[*copy_of_[k]]);
+        return complain(copy);
       }
     }
     const int status = way_.reads == Reads::listing ? list_file(k, fd, from_stdin)
@@ -175,23 +187,55 @@ class Run {
       if (started_) listing_.footer(records_);
       return kWhole;
     }
-    const Account account = account_of(book_, std::move(problems_), files_.size(), way_.needs);
+    // A file left out is no day: the account is of the files read, and a
+    // run that read none renders nothing.
+    if (read_.empty() && way_.reads != Reads::check) return kWhole;
+    std::vector<std::string> names;
+    std::vector<std::optional<Day>> days;
+    constexpr std::size_t kNotRead = SIZE_MAX;
+    std::vector<std::size_t> number_of(files_.size(), kNotRead);
+    for (std::size_t k : read_) {
+      number_of[k] = names.size();
+      names.push_back(files_.names[k]);
+      days.push_back(files_.days[k]);
+    }
+    const Files read = files_of(std::move(names), std::move(days));
+    std::vector<std::string> labels = read.labels, shown_names = read.shown;
+    for (FileProblem& problem : problems_) {
+      if (number_of[problem.file] != kNotRead && !problem.left_out()) {
+        problem.file = number_of[problem.file];
+      } else {
+        labels.emplace_back(name_of(files_.shown[problem.file]));
+        shown_names.push_back(files_.shown[problem.file]);
+        problem.file = labels.size() - 1;
+      }
+    }
+    const Account account = account_of(book_, std::move(problems_), read.size(), way_.needs);
     count_unconverted(texts_, account.stays);
-    return way_.render({out_, options_, texts_, files_, account});
+    return way_.render({out_, options_, texts_, read, account, labels, shown_names});
+  }
+
+  // The names of the files as the texts number them.
+  std::vector<std::string> texts_files() const {
+    if (way_.reads == Reads::listing) return files_.shown;
+    std::vector<std::string> names;
+    for (std::size_t k : read_) names.push_back(files_.shown[k]);
+    return names;
   }
 
  private:
   // Says a file's problem on standard error, and keeps it for the account.
   int complain(const FileProblem& problem, const char* torn_left_as = "is left out") {
-    Complaint() << name_of(files_.shown[problem.file]) << ": " << problem.said(torn_left_as)
+    Complaint() << name_of(files_.shown[problem.file]) << problem.after_name()
+                << problem.said(torn_left_as)
                 << "\n";
     problems_.push_back(problem);
     return problem.status();
   }
 
-  // Refused as no desk's data file, unless --force says otherwise.
+  // Refused as no desk's data file, in every mode, unless --force says otherwise.
   bool refused(const FirstReading& reading) const {
-    return reading.foreign() && !options_.force && options_.mode != Mode::check;
+    return reading.foreign() && !options_.force;
   }
   int refuse(std::size_t k, const FirstReading& reading) {
     const std::int64_t offset =
@@ -285,7 +329,9 @@ class Run {
     }
     const bool check = way_.reads == Reads::check;
     const std::string_view name = name_of(files_.shown[k]);
-    book_.start_file(static_cast<std::uint32_t>(k));
+    // Numbered among the files read, as the account and the texts know them.
+    const auto number = static_cast<std::uint32_t>(read_.size());
+    book_.start_file(number);
     RecordStream records(fd, length);
     FirstReading reading;
     student s;
@@ -293,9 +339,11 @@ class Run {
     while ((next = records.next(s)) == RecordStream::Next::record) {
       std::string_view texts[3];
       const bool desks = reading.take(records.stored(), texts);
+      if (refused(reading)) break;  // the rest of a file that is refused tells nothing
       book_.add(s, texts);
       if (check) check_record(out_, name, reading.records, desks, s);
     }
+    if (next == RecordStream::Next::torn) reading.take_torn(records.torn_piece(), records.torn_size());
     if (next == RecordStream::Next::failed) {
       book_.drop_file();
       out_.flush();
@@ -305,7 +353,8 @@ class Run {
       book_.drop_file();
       return refuse(k, reading);
     }
-    decide_texts(k, reading);
+    read_.push_back(k);
+    decide_texts(number, reading);
     const bool is_torn = next == RecordStream::Next::torn;
     if (check) {
       check_end(out_, name, reading.records,
@@ -328,6 +377,8 @@ class Run {
   Listing listing_;
   StayBook book_;
   std::vector<FileProblem> problems_;
+  std::vector<std::size_t> read_;  // the files whose stays the account holds
+  std::vector<std::optional<std::size_t>> copy_of_;  // of each file, the file it is a copy of
   FilesSeen seen_;
   bool started_ = false;
   std::int64_t records_ = 0;
@@ -419,10 +470,11 @@ int run(int argc, const char* const* argv) {
     status = std::max(status, work.finish());
   }
   out.flush();
-  for (std::size_t k = 0; k < files.size(); ++k) {
+  const std::vector<std::string> texts_files = work.texts_files();
+  for (std::size_t k = 0; k < texts_files.size(); ++k) {
     const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
     if (replaced == 0) continue;
-    Complaint() << name_of(files.shown[k]) << ": " << replaced
+    Complaint() << name_of(texts_files[k]) << ": " << replaced
                 << (replaced == 1 ? " byte" : " bytes")
                 << " of text did not convert and show as U+FFFD\n";
   }

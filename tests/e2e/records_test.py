@@ -224,8 +224,10 @@ class Check(Tool):
                 self.assertEqual((r.status, r.out, r.err), (status, said, b""))
 
     def test_records_no_desk_could_write_are_named(self):
+        # (Without --force such a file is refused, as in every mode.)
         bad = [bytes(84), record(b"A" * 20, b"CS1", b"Zoe", (8, 0)), record(b"A 1", b"CS1", b"Zoe", (8, 0))]
-        r = self.records("--check", data=ZOE + b"".join(bad) + record(b"A1", b"CS1", b"Zoe", (25, 99)))
+        r = self.records("--check", "--force",
+                         data=ZOE + b"".join(bad) + record(b"A1", b"CS1", b"Zoe", (25, 99)))
         said = b"is not one a desk could write (each text is one word, ended by a NUL)\n"
         self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 " + said
                          + b"jifang.txt: warning: record 3 at offset 168 " + said
@@ -237,6 +239,30 @@ class Check(Tool):
                          + b" keep one file a day\n"
                          + b"jifang.txt: A1 CS1 Zoe, 25:99: odd times (hour, minute); counted in no sum\n")
         self.assertEqual(r.status, 0)
+
+    def test_bytes_no_desk_could_begin_are_no_data_file_in_every_mode(self):
+        # A picture, a text file long and short, and a desk's day with an
+        # export pasted on its end: no append of a desk begins so.
+        day = desk_file(DAY)
+        png = b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4
+        text = (b"No,Class,Name\r\nA1,CS1,Zoe\r\n" * 40)[:840]
+        whole = len(day) // 84
+        cases = [(png, 1), (text, 1), (text[:22], 1), (day + b"A1,CS1\r\n", whole + 1),
+                 (day + b"A1".ljust(20, b"\0") + b"CS 1", whole + 1)]
+        for data, first in cases:
+            for mode in ("--check", "--stays", "--summary", "--list"):
+                with self.subTest(size=len(data), mode=mode):
+                    r = self.records(*[m for m in [mode] if m != "--list"], data=data)
+                    self.assertEqual((r.status, r.err), (2, b"labdesk-records: jifang.txt: not a data file of the"
+                                                         b" desk (record %d at offset %d)\n" % (first, 84 * (first - 1))))
+                    if mode == "--check":
+                        self.assertEqual(r.out, b"")
+        # A piece a desk's append could have begun is torn, as before (what
+        # follows a NUL may be anything).
+        r = self.records("--check", data=day + b"A1\0C S".ljust(20, b"\0") + b"CS")
+        self.assertEqual((r.status, r.out.splitlines()[0]),
+                         (1, b"jifang.txt: %d whole records, then a torn piece of 22 bytes at offset %d"
+                          % (whole, 84 * whole)))
 
     def test_a_file_written_past_its_buffer_is_read_whole(self):
         # More records than one read takes, with the torn piece far from the start.
@@ -433,23 +459,27 @@ class Stays(Tool):
         self.assertEqual(lines[-1], b"S2999,N2999,1,1,0,60,6.00")
 
     def test_several_files_are_days_whose_stays_never_join(self):
+        # (Two days alike byte for byte: their paths name the days, or one
+        # would be taken for a copy of the other.)
         one_visit = b"6 A1 CS1 Zoe 8:30\n5 A1 9:00\n7\n8\n"
-        for day in ("mon", "tue"):
+        mon, tue = "2025-03-10.txt", "2025-03-11.txt"
+        for day in (mon, tue):
             with open(os.path.join(self.dir, day), "wb") as f:
                 f.write(desk_file(one_visit, data=ANN_BILLED))
-        r = self.records("--stays", "--csv", "mon", "tue")
+        r = self.records("--stays", "--csv", mon, tue)
         self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed,9:00\r\n"), 2)
-        self.assertTrue(r.out.splitlines()[3].startswith(self.where("tue")))
-        self.assertEqual(self.records("--summary=total", "--csv", "mon", "tue").out.splitlines()[1],
+        self.assertTrue(r.out.splitlines()[3].startswith(b"2025-03-11,2025-03-11.txt,"))
+        self.assertEqual(self.records("--summary=total", "--csv", mon, tue).out.splitlines()[1],
                          b"4,4,0,370,37.00")
-        r = self.records("--summary=day", "--csv", "mon", "tue")
-        self.assertIn(self.where("mon") + b"2,2,0,185,18.50\r\n" + self.where("tue") + b"2,2,0,185,18.50\r\n", r.out)
+        r = self.records("--summary=day", "--csv", mon, tue)
+        self.assertIn(b"2025-03-10,2025-03-10.txt,2,2,0,185,18.50\r\n2025-03-11,2025-03-11.txt,2,2,0,185,18.50\r\n",
+                      r.out)
         # Each file's records are numbered from 1; a table names the file when there are several.
-        r = self.records("--csv", "mon", "tue")
-        self.assertTrue(r.out.startswith(CSV_HEADER + self.where("mon") + b"1,B7,"), r.out)
-        self.assertIn(b"\r\n" + self.where("tue") + b"1,B7,", r.out)
-        self.assertIn(b"File", self.records("mon", "tue").out.splitlines()[0])
-        self.assertNotIn(b"File", self.records("mon").out.splitlines()[0])
+        r = self.records("--csv", mon, tue)
+        self.assertTrue(r.out.startswith(CSV_HEADER + b"2025-03-10,2025-03-10.txt,1,B7,"), r.out)
+        self.assertIn(b"\r\n2025-03-11,2025-03-11.txt,1,B7,", r.out)
+        self.assertIn(b"File", self.records(mon, tue).out.splitlines()[0])
+        self.assertNotIn(b"File", self.records(mon).out.splitlines()[0])
 
     def test_the_table_of_several_files_lines_up_behind_a_file_column(self):
         for day in ("mon", "tue"):
@@ -524,6 +554,28 @@ class WhatHappened(Tool):
         self.assertEqual(self.stays_of(later, b"")[1], (b"B2", b"10:00", b"11:00", b"6.00", b"billed",
                                                         b"9:00 11:00"))
 
+    def test_an_entry_right_after_a_bill_takes_that_bills_end(self):
+        # Ann, the file's first record, is billed at 9:00 from her slot and
+        # from the spare slot; Bo, entered over the spare slot, takes the 9:00
+        # that her bill left there, before his begin: no bill of his.
+        day = b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n6 B2 CS1 Bo 9:30\n7\n8\n"
+        data = desk_file(day, data=b"")
+        self.assertEqual(self.stays_of(day, b""), [(b"A1", b"8:00", b"9:00", b"6.00", b"billed", b"9:00"),
+                                                   (b"B2", b"9:30", b"", b"", b"inherited", b"9:00")])
+        self.assertEqual(self.records("--stays", data=data).out.splitlines()[-1],
+                         b"2 stays: 1 billed, 1 unbilled, 60 minutes, 6.00")
+        page = self.records("--report", data=data).out
+        section = page[page.index(b"<h2>Stays with no saved bill</h2>"):page.index(b"<h2>Every stay</h2>")]
+        self.assertIn(b"<td>Bo</td>", section)
+        # The next desk's --resume finds him seated, as the account does.
+        r = run(b"8\n", data=data, args=("--resume",))
+        self.assertIn(b"1 loaded", r.err)
+        # Billed later, he is billed once, at that bill.
+        later = day.replace(b"7\n8\n", b"7\n5 B2 11:43\n7\n8\n")
+        self.assertEqual(self.stays_of(later, b"")[1], (b"B2", b"9:30", b"11:43", b"13.30", b"billed",
+                                                        b"9:00 11:43"))
+        self.assertNotIn(b"B2 CS1 Bo", self.records("--check", data=desk_file(later, data=b"")).out)
+
     def test_a_student_who_came_back_is_billed_for_each_stay_once(self):
         # Billing asks for every slot with the number: the afternoon's end is
         # typed on the morning's slot too, and belongs to the afternoon.
@@ -586,7 +638,8 @@ class WhatHappened(Tool):
                 self.assertEqual(r.status, 2)
                 self.assertEqual(r.err, b"labdesk-records: " + name.encode()
                                  + b": not a data file of the desk (record 1 at offset 0)\n")
-                self.assertIn(b"0,0,0,0,0.00", self.records("--summary=total", "--csv", name).out.splitlines())
+                # A run that read nothing shows no table.
+                self.assertEqual(self.records("--summary=total", "--csv", name).out, b"")
                 self.assertEqual(self.records("--force", name).status, 0)
 
     def test_files_are_days_in_the_order_of_their_dates(self):
@@ -617,6 +670,12 @@ class WhatHappened(Tool):
                       b" keep one file a day", self.records("--check", data=data).out.splitlines())
         one_day = desk_file(b"6 A1 CS1 Zoe 8:30\n6 B2 CS1 Bo 17:00\n6 C3 CS1 Cy 14:15\n8\n", data=b"")
         self.assertNotIn(b"several days", self.records("--check", data=one_day).out)
+        # With --save-bills a bill saves its slot ahead of the rest of the
+        # table: Bo, begun at 20:07, stands before Ann, begun at 15:51.
+        r = run(b"1 A1 CS1 Ann 15:51\n1 B2 CS1 Bo 20:07\n5 B2 20:49\n7\n8\n", data=b"", args=("--save-bills",))
+        self.assertEqual(r.status, 0)
+        check = self.records("--check", data=r.data)
+        self.assertEqual((check.status, check.out), (0, b"jifang.txt: 3 whole records\n"))
 
     def test_the_page_opens_with_what_needs_attention(self):
         with open(os.path.join(self.dir, "torn.txt"), "wb") as f:
@@ -644,6 +703,49 @@ class WhatHappened(Tool):
         self.assertEqual(r.err, b"labdesk-records: link.txt: the same file as mon.txt; read once\n"
                          b"labdesk-records: mon.txt: the same file as mon.txt; read once\n")
         self.assertEqual(r.status, 0)
+
+    def test_a_backup_copy_counts_once(self):
+        # Monday's file, a copy of it taken at noon (its start) and one at
+        # closing (all of it): Monday's money once, each copy named.
+        noon = desk_file(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n8\n", data=b"")
+        monday = desk_file(b"6 B2 CS1 Bo 13:00\n5 B2 14:00\n7\n8\n", data=noon)
+        for name, data in [("2025-03-10.txt", monday), ("noon-copy.txt", noon), ("monday-copy.txt", monday)]:
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        files = ("2025-03-10.txt", "noon-copy.txt", "monday-copy.txt")
+        r = self.records("--summary=total", "--csv", *files)
+        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"2,2,0,120,12.00"))
+        self.assertEqual(sorted(r.err.splitlines()), [
+            b"labdesk-records: monday-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once",
+            b"labdesk-records: noon-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once"])
+        page = self.records("--report", *files).out
+        self.assertIn(b"<li>noon-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once</li>", page)
+        # A day that goes on from another's start is no copy.
+        with open(os.path.join(self.dir, "other.txt"), "wb") as f:
+            f.write(noon + monday[len(noon):].replace(b"Bo", b"Cy"))
+        self.assertEqual(self.records("--summary=total", "--csv", "noon-copy.txt", "other.txt",
+                                      "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00")
+
+    def test_a_file_left_out_is_no_day(self):
+        # Monday's file, a file that is not there, and Monday again through a
+        # link: one day, whose figures are the average day's too.
+        with open(os.path.join(self.dir, "2025-03-10.txt"), "wb") as f:
+            f.write(desk_file(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n8\n", data=b""))
+        os.symlink("2025-03-10.txt", os.path.join(self.dir, "link.txt"))
+        files = ("2025-03-10.txt", "missing.txt", "link.txt")
+        r = self.records("--summary=day", "--csv", *files)
+        self.assertEqual(r.out.splitlines()[1:], [b"2025-03-10,2025-03-10.txt,1,1,0,60,6.00"])
+        self.assertEqual(r.status, 2)
+        page = self.records("--report", *files).out
+        average = page[page.index(b"<tr class=sum id=days-average>"):].split(b"</tr>")[0]
+        self.assertIn(b"<td class=n>1.0</td><td class=n>1.0</td><td class=n>0.0</td><td class=n>60.0</td>", average)
+        self.assertIn(b"<li>link.txt: the same file as 2025-03-10.txt: read once</li>", page)
+        self.assertIn(b"<li>missing.txt: could not be read: No such file or directory</li>", page)
+        # Nothing read, nothing shown but why.
+        for mode in ("--stays", "--summary", "--report"):
+            with self.subTest(mode=mode):
+                r = self.records(mode, "missing.txt")
+                self.assertEqual((r.status, r.out), (2, b""))
 
     def test_a_week_never_saved_with_7_adds_up_with_save_bills(self):
         # The same week, by an attendant who never chooses 7: the desk started

@@ -45,21 +45,7 @@ Oddities Stay::oddities() const {
 
 namespace {
 
-// What makes a record a copy of a stay: its texts (each up to its NUL, so
-// that the bytes after it count for nothing) and its begin time. Each text
-// lies at the start of its whole field, which may be read.
 static_assert(sizeof(Stay) <= 56 || sizeof(void*) > 8);
-
-struct StayKey {
-  std::string_view no, klass, name;
-  std::int32_t begin_hour, begin_minute;
-  StayKey(const student& s, const std::string_view (&texts)[3])
-      : no(texts[0]),
-        klass(texts[1]),
-        name(texts[2]),
-        begin_hour(s.begin_hour),
-        begin_minute(s.begin_minute) {}
-};
 
 // Whether two texts of the same size hold the same bytes, compared eight or
 // four at a time (the last of them overlapping the others), with no call:
@@ -87,7 +73,10 @@ bool same_bytes(const char* a, const char* b, std::size_t size) {
   return true;
 }
 
-bool same_stay(const Stay& a, const StayKey& b) {
+// The rule's same_stay (texts up to their NULs, and the begin), for a kept
+// stay against a record's id, done on the stay's packed texts without a
+// call. Each text of the id lies at the start of its whole field.
+bool same_stay(const Stay& a, const StayId& b) {
   if (a.begin_hour_ != b.begin_hour || a.begin_minute_ != b.begin_minute ||
       a.no_size != b.no.size() || a.klass_size != b.klass.size() || a.name_size != b.name.size()) {
     return false;
@@ -99,8 +88,12 @@ bool same_stay(const Stay& a, const StayKey& b) {
          same_bytes(kept + b.no.size() + b.klass.size(), b.name.data(), b.name.size());
 }
 
+StayId stay_key(const student& s, const std::string_view (&texts)[3]) {
+  return {texts[0], texts[1], texts[2], s.begin_hour, s.begin_minute};
+}
+
 // The keyed hash of what makes a stay.
-std::uint64_t hash_of(const KeyedHash& hash, const StayKey& s) {
+std::uint64_t hash_of(const KeyedHash& hash, const StayId& s) {
   char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8];
   std::size_t at = 0;
   // Each text is copied with its whole field (a copy of a known size, which
@@ -124,30 +117,6 @@ namespace {
 
 std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
   return std::int64_t{hour} * 60 + minute;
-}
-
-// Where a field's bytes after its NUL begin (its width when it has none).
-std::size_t tail_start(const char* field, std::size_t width) {
-  return static_cast<std::size_t>(std::find(field, field + width, '\0') - field) + 1;
-}
-
-// Whether the bytes after each NUL of `record` are those of `first` at the
-// same places, as a record entered over the spare slot holding `first` has.
-bool has_tail_of(const student& record, const student& first) {
-  auto same_tail = [](const char* r, const char* f, std::size_t width) {
-    const std::size_t from = tail_start(r, width);
-    return from >= width || std::memcmp(r + from, f + from, width - from) == 0;
-  };
-  return same_tail(record.no, first.no, sizeof record.no) &&
-         same_tail(record.klass, first.klass, sizeof record.klass) &&
-         same_tail(record.name, first.name, sizeof record.name);
-}
-
-bool tail_is_zero(const char* field, std::size_t width) {
-  for (std::size_t k = tail_start(field, width); k < width; ++k) {
-    if (field[k] != 0) return false;
-  }
-  return true;
 }
 
 // Calls `each` with every group of two or more of `stays` that share a
@@ -250,7 +219,7 @@ void StayBook::add(const student& record) {
 void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   const bool first_of_file = !pending_;
   pending_ = true;
-  const StayKey key(record, texts);
+  const StayId key = stay_key(record, texts);
   const std::uint32_t at = index_.find_or_add(
       hash_of(hash_, key), [&](std::uint32_t k) { return same_stay(stays_[k], key); },
       [&] {
@@ -277,13 +246,11 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   if (first_of_file) {
     first_record_ = record;
     first_stay_ = at;
-    first_tail_tells_ = !tail_is_zero(record.no, sizeof record.no) ||
-                        !tail_is_zero(record.klass, sizeof record.klass) ||
-                        !tail_is_zero(record.name, sizeof record.name);
   }
   const bool first_copy = stay.copies == 0;
   if (stay.copies < UINT32_MAX) ++stay.copies;
   if (!is_billed(record.end_hour, record.end_minute)) return;
+  if (first_copy) stay.first_saved_billed = true;
   if (stay.has_end && stay.last().hour == record.end_hour &&
       stay.last().minute == record.end_minute) {
     return;  // the same end saved again
@@ -292,10 +259,8 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   // Only the end a stay was first saved with can have come with the slot:
   // any later one was typed at a bill.
   if (first_copy && at != first_stay_) {
-    const bool same_end = is_billed(first_record_.end_hour, first_record_.end_minute) &&
-                          record.end_hour == first_record_.end_hour &&
-                          record.end_minute == first_record_.end_minute;
-    end.inherited = same_end || (first_tail_tells_ && has_tail_of(record, first_record_));
+    end.first_copys = true;
+    end.inherited = end_came_with_spare_slot(record, first_record_);
   }
   if (!stay.has_end) {
     stay.has_end = true;
@@ -316,10 +281,23 @@ void StayBook::finish_file() {
   pending_ = false;
   index_.release();  // the room the grouping below takes
   const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
+  // The ends the first record's stay was billed at, which its bills left in
+  // the spare slot.
+  std::vector<std::pair<std::int32_t, std::int32_t>> first_stay_ends;
+  for (const End& end : stays_[first_stay_].ends()) {
+    first_stay_ends.emplace_back(end.hour, end.minute);
+  }
+  std::sort(first_stay_ends.begin(), first_stay_ends.end());
   // An inherited end before the begin is certainly none of the stay's.
   for (Stay& stay : file) {
     const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
     for (End& end : stay.ends()) {
+      if (end.first_copys && !end.inherited) {
+        end.inherited = end_came_with_bill_of_first_stay(
+            stay.id(), end.hour, end.minute,
+            std::binary_search(first_stay_ends.begin(), first_stay_ends.end(),
+                               std::pair{end.hour, end.minute}));
+      }
       if (!end.inherited) continue;
       if (minute_of_day(end.hour, end.minute) < begin) {
         end.dropped = true;
@@ -339,7 +317,9 @@ void StayBook::finish_file() {
     for (std::size_t k : group) shared_.push_back(static_cast<std::uint32_t>(file_start_ + k));
     struct Ending {
       std::string_view name;
+      std::int32_t hour, minute;
       std::int64_t at, begin;
+      const Stay* stay;
       End* end;
     };
     std::vector<Ending> endings;
@@ -347,22 +327,31 @@ void StayBook::finish_file() {
       Stay& stay = file[k];
       const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
       for (End& end : stay.ends()) {
-        if (!end.dropped) endings.push_back({stay.name(), minute_of_day(end.hour, end.minute), begin, &end});
+        if (!end.dropped) {
+          endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
+                             begin, &stay, &end});
+        }
       }
     }
     std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
-      return std::tie(a.name, a.at) < std::tie(b.name, b.at);
+      return std::tie(a.name, a.hour, a.minute) < std::tie(b.name, b.hour, b.minute);
     });
     for (std::size_t from = 0; from < endings.size();) {
+      const Ending& first = endings[from];
       std::size_t to = from;
-      std::int64_t latest = INT64_MIN;  // the latest begin, by this end, of a stay it ends
-      for (; to < endings.size() && endings[to].name == endings[from].name &&
-             endings[to].at == endings[from].at;
+      const Ending* latest = nullptr;  // of the stays it ends, the latest begun by then
+      for (; to < endings.size() && endings[to].name == first.name &&
+             endings[to].hour == first.hour && endings[to].minute == first.minute;
            ++to) {
-        if (endings[to].begin <= endings[to].at) latest = std::max(latest, endings[to].begin);
+        const Ending& ending = endings[to];
+        if (ending.begin > ending.at) continue;  // begun only after it
+        if (latest == nullptr || ending.begin > latest->begin) latest = &ending;
       }
-      for (std::size_t k = from; k < to; ++k) {
-        if (latest > endings[k].begin) endings[k].end->dropped = true;
+      for (std::size_t k = from; latest != nullptr && k < to; ++k) {
+        if (end_belongs_to_later_stay(endings[k].stay->id(), latest->stay->id(), first.hour,
+                                      first.minute)) {
+          endings[k].end->dropped = true;
+        }
       }
       from = to;
     }

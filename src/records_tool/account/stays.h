@@ -17,6 +17,9 @@
 //     or when the bytes after its NULs are that record's. Before the stay's
 //     begin it is certainly no bill, and is dropped; after it, it may be a
 //     real bill at the same minute: it counts, and is listed as doubtful.
+//     A bill of the first record's stay leaves its end in the slot as well,
+//     so before the begin, an end that stay was billed at is inherited too.
+//     (The predicates are records/stay_rule.h's, which --resume shares.)
 //   - moved: billing asks an end for every slot with the number, so a
 //     student who came back has the later stay's end typed on the earlier
 //     one too. An end of a stay that a later stay of the same student (number
@@ -37,6 +40,7 @@
 #include <vector>
 
 #include "records/charge.h"
+#include "records/stay_rule.h"
 #include "records/student.h"
 #include "records_tool/account/hash_index.h"
 #include "records_tool/account/keyed_hash.h"
@@ -50,7 +54,8 @@ std::string_view status_name(Status status);
 // the same end).
 struct End {
   std::int32_t hour, minute;
-  bool inherited = false;  // taken for one that came with the spare slot
+  bool first_copys = false;  // carried by the stay's first copy, not the first record's
+  bool inherited = false;    // taken for one that came with the spare slot
   bool dropped = false;    // certainly inherited, or moved to a later stay
 };
 
@@ -109,6 +114,9 @@ struct Stay {
   Status status = Status::unbilled;
   std::uint8_t doubts = 0;
   bool has_end = false;    // first_end holds one
+  // Its first copy carries a bill: saved by or after one, which may have been
+  // ahead of records entered before it (--save-bills saves the slot billed).
+  bool first_saved_billed = false;
   std::uint32_t file = 0;  // which of the files given
   std::int32_t begin_hour_ = 0, begin_minute_ = 0;
   std::uint32_t copies = 0;
@@ -118,6 +126,7 @@ struct Stay {
   std::string_view no() const { return {texts, no_size}; }
   std::string_view klass() const { return {texts + no_size, klass_size}; }
   std::string_view name() const { return {texts + no_size + klass_size, name_size}; }
+  StayId id() const { return {no(), klass(), name(), begin_hour_, begin_minute_}; }
   std::int32_t begin_hour() const { return begin_hour_; }
   std::int32_t begin_minute() const { return begin_minute_; }
   // The end that counts: the last one kept (0:00 for none), once the
@@ -196,7 +205,6 @@ class StayBook {
   // spare slot takes over, and its stay.
   student first_record_{};
   std::size_t first_stay_ = 0;
-  bool first_tail_tells_ = false;  // its bytes after a NUL are not all zero
 };
 
 // What a set of stays adds up to. An odd stay counts in `stays` and `odd`

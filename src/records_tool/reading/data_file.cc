@@ -1,13 +1,16 @@
 #include "records_tool/reading/data_file.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/files.h"
 #include "records/student.h"
+#include "records_tool/reading/days.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
@@ -131,10 +134,95 @@ bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3
   return words;
 }
 
+void FirstReading::take_torn(const unsigned char* piece, std::size_t size) {
+  if (!could_begin_a_desks_record(piece, size) && first_foreign < 0) first_foreign = records + 1;
+}
+
 void FirstReading::take_all(std::string_view bytes) {
-  for (std::size_t k = 0; k + kRecordSize <= bytes.size(); k += kRecordSize) {
+  std::size_t k = 0;
+  for (; k + kRecordSize <= bytes.size(); k += kRecordSize) {
     take(reinterpret_cast<const unsigned char*>(bytes.data() + k));
   }
+  if (k < bytes.size()) {
+    take_torn(reinterpret_cast<const unsigned char*>(bytes.data() + k), bytes.size() - k);
+  }
+}
+
+std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files) {
+  std::vector<std::optional<std::size_t>> copy_of(files.size());
+  struct Known {
+    std::size_t file;
+    std::int64_t length;
+  };
+  // The files by their first record; each file once (not again by a link).
+  std::unordered_map<std::string, std::vector<Known>> by_start;
+  FilesSeen seen;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    int fd = 0;
+    if (files[k] == "-" || open_data_file(files[k], fd) != 0) continue;
+    platform::FileState state;
+    char start[kRecordSize];
+    if (!seen.seen_before(fd, files[k]) && platform::file_state(fd, state) == 0 &&
+        state.length >= static_cast<std::int64_t>(kRecordSize) &&
+        platform::read_at(fd, 0, start, kRecordSize) == 0) {
+      by_start[std::string(start, kRecordSize)].push_back({k, state.length});
+    }
+    platform::close_file(fd);
+  }
+  for (auto& [start, alike] : by_start) {
+    if (alike.size() < 2) continue;
+    // Each file's hash at the length of each file alike, read once.
+    std::vector<std::int64_t> lengths;
+    for (const Known& known : alike) lengths.push_back(known.length);
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    std::vector<std::vector<std::uint64_t>> hash_at(alike.size());
+    for (std::size_t a = 0; a < alike.size(); ++a) {
+      int fd = 0;
+      if (open_data_file(files[alike[a].file], fd) != 0) continue;
+      std::uint64_t hash = 0xcbf29ce484222325u;
+      std::int64_t at = 0;
+      std::size_t next = 0;
+      char chunk[64 * 1024];
+      while (next < lengths.size() && lengths[next] <= alike[a].length) {
+        const std::int64_t want = std::min<std::int64_t>(sizeof chunk, lengths[next] - at);
+        std::size_t got = 0;
+        if (platform::read_some(fd, chunk, static_cast<std::size_t>(want), got) != 0 || got == 0) {
+          break;
+        }
+        for (std::size_t b = 0; b < got; ++b) {
+          hash = (hash ^ static_cast<unsigned char>(chunk[b])) * 0x100000001b3u;  // FNV-1a
+        }
+        at += static_cast<std::int64_t>(got);
+        if (at == lengths[next]) {
+          hash_at[a].push_back(hash);
+          ++next;
+        }
+      }
+      platform::close_file(fd);
+    }
+    auto hash_of = [&](std::size_t a, std::int64_t length) -> std::optional<std::uint64_t> {
+      const auto k = static_cast<std::size_t>(
+          std::lower_bound(lengths.begin(), lengths.end(), length) - lengths.begin());
+      if (k >= hash_at[a].size()) return std::nullopt;
+      return hash_at[a][k];
+    };
+    for (std::size_t a = 0; a < alike.size(); ++a) {
+      const std::optional<std::uint64_t> own = hash_of(a, alike[a].length);
+      for (std::size_t b = 0; own && b < alike.size() && !copy_of[alike[a].file]; ++b) {
+        const bool longer = alike[b].length > alike[a].length ||
+                            (alike[b].length == alike[a].length && alike[b].file < alike[a].file);
+        // Files whose paths name two days are two days, however alike.
+        const auto day_a = day_in_path(files[alike[a].file]);
+        const auto day_b = day_in_path(files[alike[b].file]);
+        const bool two_days = day_a && day_b && *day_a != *day_b;
+        if (b != a && longer && !two_days && hash_of(b, alike[a].length) == own) {
+          copy_of[alike[a].file] = alike[b].file;
+        }
+      }
+    }
+  }
+  return copy_of;
 }
 
 std::optional<std::string> FilesSeen::seen_before(int fd, const std::string& file) {

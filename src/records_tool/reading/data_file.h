@@ -62,9 +62,20 @@ struct FirstReading {
     std::string_view texts[3];
     return take(stored, texts);
   }
+  // The torn end of a file, which must be the start of a record a desk
+  // could write.
+  void take_torn(const unsigned char* piece, std::size_t size);
+  // Every record of a file, and its torn end.
   void take_all(std::string_view bytes);
   bool foreign() const { return first_foreign > 0; }
 };
+
+// For each of the named files, another of them whose bytes begin with all
+// of its own (a copy, taken whole or during the day), if one does: of two
+// equal files the later is the copy. Files whose paths name two days are
+// never copies. Only files whose first records are alike are read through,
+// once each.
+std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files);
 
 // The files read so far, so that the same file named twice (as a path and
 // through a link, say) is read once.

@@ -22,6 +22,10 @@ std::string FileProblem::said(const char* left_as) const {
              std::to_string(offset) + ")";
     case torn:
       return torn_piece(*this) + " " + left_as;
+    case same_file:
+      return "the same file as " + earlier + "; read once";
+    case copy:
+      return listed();
   }
   return {};
 }
@@ -34,6 +38,10 @@ std::string FileProblem::listed() const {
       return "not a data file of the desk: left out";
     case torn:
       return torn_piece(*this) + " was left out";
+    case same_file:
+      return "the same file as " + earlier + ": read once";
+    case copy:
+      return "holds the same records as " + earlier + " (a copy): counted once";
   }
   return {};
 }

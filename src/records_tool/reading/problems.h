@@ -19,12 +19,21 @@ struct FileProblem {
     unreadable,       // `error` says why
     not_a_data_file,  // `record` is the first no desk could write, counted from 1
     torn,             // a piece of `size` bytes at `offset` ended it
+    same_file,        // the file `earlier` names, read under that name
+    copy,             // its bytes begin the file `earlier` names: counted there
   } kind;
   std::size_t file;  // its number among the files
   int error = 0;
   std::int64_t record = 0, offset = 0, size = 0;
+  std::string earlier = {};
 
-  int status() const { return kind == torn ? kTorn : kTrouble; }
+  int status() const {
+    return kind == torn ? kTorn : kind == same_file || kind == copy ? kWhole : kTrouble;
+  }
+  // What follows the file's name: ": " or, for a copy, " ".
+  const char* after_name() const { return kind == copy ? " " : ": "; }
+  // Whether the file's records are left out of the account.
+  bool left_out() const { return kind != torn; }
   // After "labdesk-records: FILE: " on standard error; a torn piece is
   // `left_as` ("is not listed", "is left out").
   std::string said(const char* left_as = "is left out") const;

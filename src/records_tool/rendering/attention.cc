@@ -49,10 +49,12 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   const std::vector<Stay>& stays = account.stays;
   std::vector<std::string> lines;
   for (const FileProblem& problem : problems) {
-    lines.push_back(files[problem.file] + ": " + problem.listed());
+    lines.push_back(files[problem.file] + problem.after_name() + problem.listed());
   }
   // A file of one day has its stays begin later and later, give or take a
   // few hours; a begin far back before the latest one is a second morning.
+  // A stay first saved with a bill may have been saved at that bill, ahead
+  // of stays entered before it: its begin is no latest one.
   constexpr std::int64_t kFallBack = 4 * 60;
   std::vector<std::int64_t> latest(files.size(), -1);
   std::vector<bool> said(files.size(), false);
@@ -72,7 +74,7 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
           "; keep one file a day");
       said[stay.file] = true;
     }
-    last = std::max(last, begin);
+    if (!stay.first_saved_billed) last = std::max(last, begin);
   }
   for (const Attention& a : account.attention) {
     const Stay& stay = stays[a.stay];
