@@ -942,6 +942,15 @@ class InABrowser(Tool):
                     below = pages[page_of][pages[page_of].index(caption):]
                     self.assertIn(last_label, below, caption)
                 self.assertIn("\u5f20\u4f1f", "".join(pages))  # mapped back to the characters typed
+                # A section's head is never left at a page's foot: what it heads follows it, a table's
+                # heads and rows with them.
+                for head in ("What needs your attention", "Totals", "Per day", "Busy hours", "Per class",
+                             "Per student", "The most minutes, and so the most money",
+                             "Everyone with a stay with no saved bill", "Stays with no saved bill", "Every stay"):
+                    on = [text for text in pages if re.search(r"^\s*" + re.escape(head) + r"\s*$", text, re.M)]
+                    self.assertEqual(len(on), 1, head)
+                    after = re.split(r"^\s*" + re.escape(head) + r"\s*$", on[0], flags=re.M)[1]
+                    self.assertGreaterEqual(len([line for line in after.splitlines() if line.strip()]), 3, head)
 
 
 

@@ -102,7 +102,9 @@ void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars)
   html.raw("<figure><figcaption>");
   html.text(title);
   const std::int64_t height = static_cast<std::int64_t>(bars.size()) * kRow + 4;
-  html.raw("</figcaption><svg role=img width=");
+  html.raw("</figcaption><svg role=img style=\"font-size:");
+  html.number(kChartFontPx);
+  html.raw("px\" width=");
   html.number(chart_width);
   html.raw(" height=");
   html.number(height);

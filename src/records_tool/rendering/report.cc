@@ -35,8 +35,7 @@ constexpr std::string_view kStyle =
     "figure{margin:1em 0}figcaption{font-weight:bold;margin-bottom:.3em}"
     // Charts scale down to a phone; wide tables scroll in their own box.
     "svg{display:block;margin:.5em 0;max-width:100%;height:auto}"
-    "svg text{font:12px system-ui,'Noto Sans CJK SC','Microsoft YaHei',sans-serif}"
-    "figure>svg text{font-size:14px}"
+    "svg{font:12px system-ui,'Noto Sans CJK SC','Microsoft YaHei',sans-serif}"
     ".wide{overflow-x:auto;max-width:100%}"
     // A narrow screen gets the hours' grid with the hours down.
     ".hours-down{display:none}"
