@@ -3,6 +3,8 @@ program itself writes or that the tests build from the record layout."""
 
 import csv as csv_module
 import html.parser
+import html as html_module
+import json
 import io
 import os
 import re
@@ -949,11 +951,11 @@ class InABrowser(Tool):
             with open(os.path.join(self.dir, "2025-03-%02d.txt" % (10 + k)), "wb") as f:
                 f.write(desk_file(stdin, data=b""))
 
-        # More students than one session's table holds: saved as several desks would.
+        # More students than one session's table holds, from 8:00 to the evening: saved as several desks would.
         def student(j, end=(0, 0)):
-            return record(b"S%d" % j, b"C%d" % (j % 3), b"N%d" % j, (8 + j % 9, j % 60), end)
+            return record(b"S%d" % j, b"C%d" % (j % 3), b"N%d" % j, (8 + j % 14, j % 60), end)
         busy = b"".join(student(j) for j in range(120)) + record(b"Z1", b"C0", "张伟".encode(), (8, 0))
-        busy += b"".join(student(j, (9 + j % 9, j % 60)) for j in range(0, 120, 2))  # each an hour
+        busy += b"".join(student(j, (9 + j % 14, j % 60)) for j in range(0, 120, 2))  # each an hour
         with open(os.path.join(self.dir, "2025-03-15.txt"), "wb") as f:
             f.write(busy)
         files = sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
@@ -970,18 +972,18 @@ class InABrowser(Tool):
         self.assertEqual([row[:2] for row in days[:6]], [["2025-03-10", "Mon"], ["2025-03-11", "Tue"],
                                                          ["2025-03-12", "Wed"], ["2025-03-13", "Thu"],
                                                          ["2025-03-14", "Fri"], ["2025-03-15", "Sat"]])
-        self.assertEqual([row[6] for row in days[:5]], ["\u00a5" + money.decode() for _, money in self.week])
+        self.assertEqual([row[2] for row in days[:5]], ["\u00a5" + money.decode() for _, money in self.week])
         # Saturday: 121 stays, of which the 60 even ones billed an hour each.
         saturday_minutes = 60 * 60
-        self.assertEqual(days[5][2:6], ["121", "60", "61", str(saturday_minutes)])
+        self.assertEqual(days[5][3:7], ["121", "60", "61", str(saturday_minutes)])
         self.assertEqual(days[6][0], "Total")
-        self.assertEqual(days[6][6], "\u00a5%.2f" % (69 + saturday_minutes / 10))
+        self.assertEqual(days[6][2], "\u00a5%.2f" % (69 + saturday_minutes / 10))
         self.assertEqual(days[7][0], "Average day")
-        self.assertEqual(days[7][2], "%.1f" % ((9 + 121) / 6))
+        self.assertEqual(days[7][3], "%.1f" % ((9 + 121) / 6))
         # Monday: Zoe 8:30 to 10:05 and Bob 9:05 to 11:40 in the room.
         self.assertEqual(page.hours("2025-03-10"), {8: 1, 9: 2, 10: 2, 11: 1})
         classes = page.tables["classes"]
-        money = [float(row[5].lstrip("\u00a5")) for row in classes]
+        money = [float(row[1].lstrip("\u00a5")) for row in classes]
         self.assertEqual(money, sorted(money, reverse=True))
         self.assertIn("\u5f20\u4f1f", [row[1] for row in page.tables["unbilled-students"]])
         self.assertEqual(len(page.tables["every-stay"]), 9 + 121 + 6)  # and each day's sum
@@ -995,6 +997,26 @@ class InABrowser(Tool):
                 self.assertLessEqual(edge, shown, what)
                 self.assertGreater(shown, width * 0.9)
         self.assertGreater(share_not_white(self.browser.screenshot(self.page, 390)), 0.01)
+
+    def test_a_phone_sees_each_key_and_its_money_every_hour_and_readable_charts(self):
+        for width in (390, 1280):
+            with self.subTest(width=width):
+                seen = self.browser.seen(self.page, width)
+                # Each table's key (its first column) and its money, whole within the window, unscrolled.
+                for table in ("totals", "days", "classes", "top-students"):
+                    money = seen["heads"][table].index("Money")
+                    for row in seen["rows"][table]:
+                        self.assertLessEqual(row[0], seen["shown"], (table, row))
+                        self.assertLessEqual(row[money], seen["shown"], (table, row))
+                # The grid drawn is one of the two, and it shows 8 to 21 h, each hour whole in the window.
+                self.assertEqual(len(seen["grids"]), 1)
+                hours = seen["grids"][0]
+                self.assertEqual([h for h, _ in hours], [str(h) for h in range(8, 22)])
+                for hour, right in hours:
+                    self.assertLessEqual(right, seen["shown"], hour)
+                # Every text of a chart or the grid drawn at 11px or more.
+                self.assertGreater(len(seen["fonts"]), 20)
+                self.assertGreaterEqual(min(seen["fonts"]), 11)
 
     @unittest.skipUnless(CJK_FONT, "no CJK font is installed (Debian: fonts-noto-cjk)")
     def test_a_chinese_name_is_drawn_not_boxed(self):
@@ -1024,6 +1046,15 @@ class InABrowser(Tool):
                     below = pages[page_of][pages[page_of].index(caption):]
                     self.assertIn(last_label, below, caption)
                 self.assertIn("\u5f20\u4f1f", "".join(pages))  # mapped back to the characters typed
+                # A section's head is never left at a page's foot: what it heads follows it, a table's
+                # heads and rows with them.
+                for head in ("What needs your attention", "Totals", "Per day", "Busy hours", "Per class",
+                             "Per student", "The most minutes, and so the most money",
+                             "Everyone with a stay with no saved bill", "Stays with no saved bill", "Every stay"):
+                    on = [text for text in pages if re.search(r"^\s*" + re.escape(head) + r"\s*$", text, re.M)]
+                    self.assertEqual(len(on), 1, head)
+                    after = re.split(r"^\s*" + re.escape(head) + r"\s*$", on[0], flags=re.M)[1]
+                    self.assertGreaterEqual(len([line for line in after.splitlines() if line.strip()]), 3, head)
 
 
 
@@ -1069,6 +1100,38 @@ document.body.insertAdjacentHTML('beforeend', '<pre id=measured>' + document.doc
                        self.page(html.replace(b"</body>", probe), "measured.html")).stdout.decode()
         scroll, shown, edge, what = re.search(r"<pre id=\"measured\">(\d+) (\d+) (\d+) (\S*)</pre>", dom).groups()
         return int(scroll), int(shown), int(edge), what
+
+    def seen(self, html, width):
+        """At `width` px: the window's width; each table's heads, and for each
+        row the right edge of each cell as placed before any box is scrolled;
+        the hours of each grid shown, with the right edge of each head; and
+        the size each chart's or grid's text is drawn at, once its SVG is scaled."""
+        probe = b"""<script>
+var seen = {shown: document.documentElement.clientWidth, heads: {}, rows: {}, grids: [], fonts: []};
+document.querySelectorAll('table[id]').forEach(function (t) {
+  seen.heads[t.id] = Array.from(t.querySelectorAll('thead th')).map(function (c) { return c.textContent; });
+  seen.rows[t.id] = Array.from(t.querySelectorAll('tbody tr')).map(function (r) {
+    return Array.from(r.cells).map(function (c) { return Math.ceil(c.getBoundingClientRect().right); });
+  });
+});
+document.querySelectorAll('figure svg').forEach(function (svg) {
+  var box = svg.getBoundingClientRect();
+  if (box.width == 0) return;
+  var scale = box.width / svg.viewBox.baseVal.width;
+  svg.querySelectorAll('text').forEach(function (t) {
+    seen.fonts.push(parseFloat(getComputedStyle(t).fontSize) * scale);
+  });
+  if (svg.closest('#hours')) {
+    seen.grids.push(Array.from(svg.querySelectorAll('text')).filter(function (t) {
+      return /^\\d+$/.test(t.textContent) && !t.closest('rect') && !t.hasAttribute('style');
+    }).map(function (t) { return [t.textContent, Math.ceil(t.getBoundingClientRect().right)]; }));
+  }
+});
+document.body.insertAdjacentHTML('beforeend', '<pre id=seen>' + JSON.stringify(seen) + '</pre>');
+</script></body>"""
+        dom = self.run("--window-size=%d,900" % width, "--dump-dom",
+                       self.page(html.replace(b"</body>", probe), "seen.html")).stdout.decode()
+        return json.loads(html_module.unescape(re.search(r"<pre id=\"seen\">(.*?)</pre>", dom, re.S)[1]))
 
     def screenshot(self, html, width):
         shot = os.path.join(self.dir, "shot-%d.png" % width)

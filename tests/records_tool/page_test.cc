@@ -34,15 +34,15 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
                       "</code>."),
             std::string::npos);
   EXPECT_EQ(page.find("<b>mon"), std::string::npos);
-  // The labels take 7 a column and 12 (the longer name has 11 columns: 89);
-  // the widest bar is 300 wide; the other is drawn in proportion, with its
-  // figure beside it.
+  // The labels take 0.6 of the 14px font a column and 12 (the longer name
+  // has 11 columns: 104); the widest bar is 240 wide; the other is drawn in
+  // proportion, with its figure beside it.
   EXPECT_NE(
-      page.find("<rect x=89 y=5 width=300 height=16 fill=\"#4a7ab5\"/><text x=395 y=17>\xC2\xA5"
+      page.find("<rect x=104 y=5 width=240 height=18 fill=\"#4a7ab5\"/><text x=350 y=19>\xC2\xA5"
                 "10.00</text>"),
       std::string::npos);
   EXPECT_NE(
-      page.find("<rect x=89 y=27 width=75 height=16 fill=\"#4a7ab5\"/><text x=170 y=39>\xC2\xA5"
+      page.find("<rect x=104 y=29 width=60 height=18 fill=\"#4a7ab5\"/><text x=170 y=43>\xC2\xA5"
                 "2.50</text>"),
       std::string::npos);
   EXPECT_NE(page.find("<td class=n id=total-money>\xC2\xA5"
@@ -50,7 +50,7 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
             std::string::npos);
   // Charts that scale to a phone's width, and tables whose heads come again
   // on every printed page, in a box of their own that scrolls.
-  EXPECT_NE(page.find("width=479 height=48 viewBox=\"0 0 479 48\""), std::string::npos);
+  EXPECT_NE(page.find("width=424 height=52 viewBox=\"0 0 424 52\""), std::string::npos);
   EXPECT_NE(page.find("<div class=wide><table id=days>\n<thead><tr>"), std::string::npos);
   EXPECT_NE(page.find("thead{display:table-header-group}"), std::string::npos);
 }
@@ -70,10 +70,10 @@ TEST(Report, AnOddStayCountsInNoBar) {
                  {}, "now");
   });
   // Short labels still get 60.
-  EXPECT_NE(page.find("width=0 height=16 fill=\"#4a7ab5\"/><text x=66 y=17>\xC2\xA5"
+  EXPECT_NE(page.find("width=0 height=18 fill=\"#4a7ab5\"/><text x=66 y=19>\xC2\xA5"
                       "0.00</text>"),
             std::string::npos);
-  EXPECT_NE(page.find("width=300 height=16 fill=\"#4a7ab5\"/><text x=366 y=39>\xC2\xA5"
+  EXPECT_NE(page.find("width=240 height=18 fill=\"#4a7ab5\"/><text x=306 y=43>\xC2\xA5"
                       "0.10</text>"),
             std::string::npos);
 }

@@ -51,7 +51,12 @@ std::string money_text(std::int64_t minutes) { return kYuan + std::string(Amount
 std::vector<PageColumn> with_totals(std::initializer_list<PageColumn> before,
                                     std::initializer_list<PageColumn> after) {
   std::vector<PageColumn> columns(before);
-  for (const Column* column : kTotalsColumns) columns.push_back({column->page_head(), true});
+  // The money right after what the row is of, so that a phone shows both
+  // before the box scrolls; then the counts.
+  columns.push_back({column::amount.page_head(), true});
+  for (const Column* column : kTotalsColumns) {
+    if (column != &column::amount) columns.push_back({column->page_head(), true});
+  }
   columns.insert(columns.end(), after);
   return columns;
 }
@@ -76,26 +81,30 @@ void Html::open_table(std::string_view id, std::span<const PageColumn> columns,
   raw("</tr></thead>\n<tbody>\n");
 }
 
-// 7 units a column at the charts' 12px, and room.
-std::int64_t label_width(std::size_t columns) {
-  return std::clamp<std::int64_t>(static_cast<std::int64_t>(columns) * 7 + 12, 60, 230);
+std::int64_t label_width(std::size_t columns, int font_px) {
+  // A column of text is about 0.6 of the font's size, and room.
+  return std::clamp<std::int64_t>(static_cast<std::int64_t>(columns) * font_px * 6 / 10 + 12, 60,
+                                  font_px * 20);
 }
 
 void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars) {
-  // As narrow as its labels allow, so that on a phone it shrinks the least.
-  constexpr int kWidth = 300, kValue = 90, kRow = 22;
+  // As narrow as its labels allow, so that on a phone it shrinks the least:
+  // at 390px a chart of ten-column labels keeps its 14px labels above 12px.
+  constexpr int kWidth = 240, kValue = 80, kRow = 24;
   std::int64_t most = 1;
   std::size_t widest = 0;
   for (const Bar& bar : bars) {
     most = std::max(most, bar.value);
     widest = std::max(widest, utf8_columns(bar.label));
   }
-  const std::int64_t kLabel = label_width(widest);
+  const std::int64_t kLabel = label_width(widest, kChartFontPx);
   const std::int64_t chart_width = kLabel + kWidth + kValue;
   html.raw("<figure><figcaption>");
   html.text(title);
   const std::int64_t height = static_cast<std::int64_t>(bars.size()) * kRow + 4;
-  html.raw("</figcaption><svg role=img width=");
+  html.raw("</figcaption><svg role=img style=\"font-size:");
+  html.number(kChartFontPx);
+  html.raw("px\" width=");
   html.number(chart_width);
   html.raw(" height=");
   html.number(height);
@@ -113,7 +122,7 @@ void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars)
             ? std::max<std::int64_t>(1, bar.value * kWidth / most)
             : std::clamp<std::int64_t>(bar.value / (most / kWidth), 1, kWidth);
     html.raw("<text x=0 y=");
-    html.number(y + 15);
+    html.number(y + 17);
     html.raw(">");
     html.text(bar.label);
     html.raw("</text><rect x=");
@@ -122,10 +131,10 @@ void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars)
     html.number(y + 3);
     html.raw(" width=");
     html.number(width);
-    html.raw(" height=16 fill=\"#4a7ab5\"/><text x=");
+    html.raw(" height=18 fill=\"#4a7ab5\"/><text x=");
     html.number(kLabel + width + 6);
     html.raw(" y=");
-    html.number(y + 15);
+    html.number(y + 17);
     html.raw(">");
     html.text(bar.shown);
     html.raw("</text>\n");

@@ -70,8 +70,11 @@ struct Bar {
   std::string shown;  // the value as written beside the bar
 };
 
-// The width of a chart's labels for `columns` of text.
-std::int64_t label_width(std::size_t columns);
+// The size of a bar chart's texts, before the chart is scaled to the page.
+inline constexpr int kChartFontPx = 14;
+
+// The width of a chart's labels for `columns` of text at `font_px`.
+std::int64_t label_width(std::size_t columns, int font_px);
 
 // A figure captioned `title`: a row for each bar, its label, the bar and its
 // figure.

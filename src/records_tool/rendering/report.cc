@@ -35,14 +35,19 @@ constexpr std::string_view kStyle =
     "figure{margin:1em 0}figcaption{font-weight:bold;margin-bottom:.3em}"
     // Charts scale down to a phone; wide tables scroll in their own box.
     "svg{display:block;margin:.5em 0;max-width:100%;height:auto}"
-    "svg text{font:12px system-ui,'Noto Sans CJK SC','Microsoft YaHei',sans-serif}"
+    "svg{font:12px system-ui,'Noto Sans CJK SC','Microsoft YaHei',sans-serif}"
     ".wide{overflow-x:auto;max-width:100%}"
-    "@media (max-width:600px){body{margin:.7em}th,td{padding:.2em .4em}}"
+    // A narrow screen gets the hours' grid with the hours down.
+    ".hours-down{display:none}"
+    "@media (max-width:600px){body{margin:.7em}th,td{padding:.2em .4em}"
+    ".hours-across{display:none}.hours-down{display:block}}"
     "@media (min-width:601px){.totals td{font-size:1.2em}}"
     // On paper: a caption stays with its chart, a table's heads come again on
     // every page, and no row is split.
-    "@media print{body{margin:0;font-size:11px}h2{break-after:avoid}"
+    "@media print{body{margin:0;font-size:11px}h2,h3,figcaption{break-after:avoid}"
     "figure{break-inside:avoid}thead{display:table-header-group}tr{break-inside:avoid}"
+    // A table's heads keep with its first two rows.
+    "tbody tr:nth-child(-n+2){break-before:avoid}"
     ".wide{overflow:visible}}";
 
 // ---- The days ----------------------------------------------------------------
@@ -52,13 +57,14 @@ std::string_view weekday_of(const Files& files, std::size_t k) {
   return files.days[k] ? weekday_text(*files.days[k]) : std::string_view();
 }
 
-// What a set of stays adds up to, as cells in the order of kTotalsColumns.
+// What a set of stays adds up to, as cells in the order of with_totals: the
+// money first.
 void totals_cells(Html& html, const Totals& totals) {
+  html.cell(money_text(totals.minutes), true);
   html.cell(Decimal(totals.stays).text(), true);
   html.cell(Decimal(totals.billed).text(), true);
   html.cell(Decimal(totals.unbilled).text(), true);
   html.cell(Decimal(totals.minutes).text(), true);
-  html.cell(money_text(totals.minutes), true);
 }
 
 void day_table(Html& html, const Files& files, const Summary& summary,
@@ -83,21 +89,126 @@ void day_table(Html& html, const Files& files, const Summary& summary,
   html.raw("</tr>\n<tr class=sum id=days-average>");
   html.cell("Average day");
   html.cell("");
+  // The average in yuan, to the fen.
+  html.cell(kYuan + quotient_text(total.minutes, days * kMinutesPerYuan, 2), true);
   html.cell(quotient_text(total.stays, days, 1), true);
   html.cell(quotient_text(total.billed, days, 1), true);
   html.cell(quotient_text(total.unbilled, days, 1), true);
   html.cell(quotient_text(total.minutes, days, 1), true);
-  // The average in yuan, to the fen.
-  html.cell(kYuan + quotient_text(total.minutes, days * kMinutesPerYuan, 2), true);
   html.cell("");
   html.raw("</tr>\n");
   html.close_table();
 }
 
+// One cell of the hours' grid: a day's (or the average day's) hour.
+struct HourCell {
+  std::int64_t shade, of;  // shaded by `shade` of `of`
+  std::string shown;       // the count written in it, or nothing
+  std::int64_t apart;      // stays with no saved bill that came then
+  std::string title;
+};
+
+// The grid drawn one way: the days down and the hours across (`across`), or
+// the hours down and the days across, for a narrow screen.
+void hour_grid(Html& html, const std::vector<std::string>& labels,
+               const std::vector<std::vector<HourCell>>& cells, int first, bool across) {
+  constexpr int kCell = 38, kRow = 24, kGap = 8;
+  const auto days = static_cast<std::int64_t>(labels.size());
+  const auto hours = static_cast<std::int64_t>(cells.front().size());
+  std::size_t widest = 0;
+  for (const std::string& label : labels) widest = std::max(widest, utf8_columns(label));
+  const std::int64_t kLabel = label_width(widest, 12);
+  // Across: a column of labels, then the hours; down: a column of hours, then the days.
+  const std::int64_t left = across ? kLabel : 44, top = across ? 20 : kLabel;
+  const std::int64_t width = across ? left + hours * kCell + 4 : left + days * kCell + kGap + 4;
+  const std::int64_t height = across ? top + days * kRow + kGap + 8 : top + hours * kRow + 8;
+  // On a narrow screen the grid shrinks to two thirds at most, then scrolls in its box.
+  html.raw(across ? "<div class=\"wide hours-across\">" : "<div class=\"wide hours-down\">");
+  html.raw("<svg role=img width=");
+  html.number(width);
+  html.raw(" height=");
+  html.number(height);
+  html.raw(" style=\"min-width:");
+  html.number(width * 2 / 3);
+  html.raw("px\" viewBox=\"0 0 ");
+  html.number(width);
+  html.raw(" ");
+  html.number(height);
+  html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n<text x=0 y=14>Hour</text>");
+  // The average day, the last, stands apart by a gap.
+  auto day_at = [&](std::int64_t k) { return k * (across ? kRow : kCell) + (k + 1 == days ? kGap : 0); };
+  for (std::int64_t h = 0; h < hours; ++h) {
+    html.raw("<text x=");
+    html.number(across ? left + h * kCell + kCell / 2 : 0);
+    html.raw(" y=");
+    html.number(across ? 14 : top + h * kRow + 16);
+    html.raw(across ? " text-anchor=middle>" : ">");
+    html.number(first + h);
+    html.raw("</text>");
+  }
+  html.raw("\n");
+  for (std::int64_t k = 0; k < days; ++k) {
+    const char* bold = k + 1 == days ? " font-weight=bold" : "";
+    if (across) {
+      html.raw("<text x=0 y=");
+      html.number(top + day_at(k) + 16);
+    } else {
+      // Upwards, above its column.
+      html.raw("<text transform=\"translate(");
+      html.number(left + day_at(k) + kCell / 2 + 4);
+      html.raw(" ");
+      html.number(top - 6);
+      html.raw(") rotate(-90)\"");
+    }
+    html.raw(bold);
+    html.raw(">");
+    html.text(labels[static_cast<std::size_t>(k)]);
+    html.raw("</text>");
+    for (std::int64_t h = 0; h < hours; ++h) {
+      const HourCell& cell = cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(h)];
+      const std::int64_t x = across ? left + h * kCell : left + day_at(k);
+      const std::int64_t y = across ? top + day_at(k) : top + h * kRow;
+      // From white to a blue light enough for dark figures on it.
+      const std::int64_t level = cell.of > 0 ? cell.shade * 100 / cell.of : 0;  // 0 to 100
+      html.raw("<rect x=");
+      html.number(x);
+      html.raw(" y=");
+      html.number(y);
+      html.raw(" width=");
+      html.number(kCell - 2);
+      html.raw(" height=22 fill=\"rgb(");
+      html.number(255 - (255 - 120) * level / 100);
+      html.raw(",");
+      html.number(255 - (255 - 165) * level / 100);
+      html.raw(",");
+      html.number(255 - (255 - 220) * level / 100);
+      html.raw(")\" stroke=\"#ddd\"><title>");
+      html.text(cell.title);
+      html.raw("</title></rect>");
+      if (cell.shown.empty()) continue;
+      html.raw("<text x=");
+      html.number(x + (kCell - 2) / 2);
+      html.raw(" y=");
+      html.number(y + 16);
+      html.raw(" text-anchor=middle style=\"font-size:11px\">");
+      html.text(cell.shown);
+      if (cell.apart > 0) {
+        html.raw("<tspan fill=\"#a03c00\">+");
+        html.number(cell.apart);
+        html.raw("</tspan>");
+      }
+      html.raw("</text>");
+    }
+    html.raw("\n");
+  }
+  html.raw("</svg></div>\n");
+}
+
 // The day x hour grid: each cell the students in the room in that hour of
 // that day from billed stays, with those whose stay has no saved bill counted
 // apart in the hour they came; the hours from the first with anyone to the
-// last; and the average day beneath.
+// last; and the average day beneath. The page holds it twice, the hours
+// across and the hours down, and the screen's width picks one.
 void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
   int first = 24, last = -1;
   std::int64_t most = 1;
@@ -114,78 +225,11 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
     html.raw("<p>No stay shows its hours.</p></figure>\n");
     return;
   }
-  constexpr int kCell = 38, kRow = 24, kTop = 20;
-  std::size_t widest = std::string_view("Average day").size();
-  for (const std::string& label : files.labels) widest = std::max(widest, utf8_columns(label));
-  const std::int64_t kLabel = label_width(widest);
-  const int columns = last - first + 1;
-  const auto rows = static_cast<std::int64_t>(hours.size()) + 1;  // and the average day
-  const std::int64_t width = kLabel + std::int64_t{columns} * kCell + 4;
-  const std::int64_t height = kTop + rows * kRow + 8;
-  // On a narrow screen the grid shrinks to two thirds at most, then scrolls in its box.
-  html.raw("<div class=wide><svg role=img width=");
-  html.number(width);
-  html.raw(" height=");
-  html.number(height);
-  html.raw(" style=\"min-width:");
-  html.number(width * 2 / 3);
-  html.raw("px\" viewBox=\"0 0 ");
-  html.number(width);
-  html.raw(" ");
-  html.number(height);
-  html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n<text x=0 y=14>Hour</text>");
-  for (int hour = first; hour <= last; ++hour) {
-    html.raw("<text x=");
-    html.number(kLabel + (hour - first) * kCell + kCell / 2);
-    html.raw(" y=14 text-anchor=middle>");
-    html.number(hour);
-    html.raw("</text>");
-  }
-  html.raw("\n");
-  // A cell shaded by its count of the greatest, with the count in it; `apart`
-  // stays with no saved bill, in orange behind a +.
-  auto cell = [&](std::int64_t y, int hour, std::int64_t shade, std::int64_t of,
-                  const std::string& shown, std::int64_t apart, const std::string& title) {
-    const std::int64_t x = kLabel + std::int64_t{hour - first} * kCell;
-    // From white to a blue light enough for dark figures on it.
-    const std::int64_t level = of > 0 ? shade * 100 / of : 0;  // 0 to 100
-    html.raw("<rect x=");
-    html.number(x);
-    html.raw(" y=");
-    html.number(y);
-    html.raw(" width=");
-    html.number(kCell - 2);
-    html.raw(" height=22 fill=\"rgb(");
-    html.number(255 - (255 - 120) * level / 100);
-    html.raw(",");
-    html.number(255 - (255 - 165) * level / 100);
-    html.raw(",");
-    html.number(255 - (255 - 220) * level / 100);
-    html.raw(")\" stroke=\"#ddd\"><title>");
-    html.text(title);
-    html.raw("</title></rect>");
-    if (!shown.empty()) {
-      html.raw("<text x=");
-      html.number(x + (kCell - 2) / 2);
-      html.raw(" y=");
-      html.number(y + 16);
-      html.raw(" text-anchor=middle style=\"font-size:11px\">");
-      html.text(shown);
-      if (apart > 0) {
-        html.raw("<tspan fill=\"#a03c00\">+");
-        html.number(apart);
-        html.raw("</tspan>");
-      }
-      html.raw("</text>");
-    }
-  };
-  std::int64_t y = kTop;
-  for (std::size_t k = 0; k < hours.size(); ++k, y += kRow) {
-    html.raw("<text x=0 y=");
-    html.number(y + 16);
-    html.raw(">");
-    html.text(files.labels[k]);
-    html.raw("</text>");
+  std::vector<std::string> labels(files.labels);
+  labels.emplace_back("Average day");
+  std::vector<std::vector<HourCell>> cells;
+  for (std::size_t k = 0; k < hours.size(); ++k) {
+    std::vector<HourCell>& row = cells.emplace_back();
     for (int hour = first; hour <= last; ++hour) {
       const auto h = static_cast<std::size_t>(hour);
       const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
@@ -193,26 +237,25 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
                           std::string(Decimal(billed).text()) + " billed in the room";
       if (apart > 0)
         title += ", " + std::string(Decimal(apart).text()) + " with no saved bill came";
-      cell(y, hour, hours[k].at(hour), most,
-           billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart, title);
+      row.push_back({hours[k].at(hour), most,
+                     billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
+                     title});
     }
-    html.raw("\n");
   }
   // The average day: each hour's students over the days, to one decimal.
-  y += 8;
-  html.raw("<text x=0 y=");
-  html.number(y + 16);
-  html.raw(" font-weight=bold>Average day</text>");
   const auto days = static_cast<std::int64_t>(hours.size());
+  std::vector<HourCell>& average = cells.emplace_back();
   for (int hour = first; hour <= last; ++hour) {
     std::int64_t sum = 0;
     for (const Hours& day : hours) sum += day.at(hour);
     const std::string shown = quotient_text(sum, days, 1);
-    cell(y, hour, sum, most * days, sum > 0 ? shown : "", 0,
-         "Average day, " + hour_text(hour) + ": " + shown);
+    average.push_back({sum, most * days, sum > 0 ? shown : "", 0,
+                       "Average day, " + hour_text(hour) + ": " + shown});
   }
+  hour_grid(html, labels, cells, first, true);
+  hour_grid(html, labels, cells, first, false);
   html.raw(
-      "\n</svg></div><p>Each cell: students in the room in that hour, from billed stays. In "
+      "<p>Each cell: students in the room in that hour, from billed stays. In "
       "<span style=\"color:#a03c00\">orange after a +</span>: students with no saved bill "
       "who came in that hour; when they left is not known.</p></figure>\n");
 }
@@ -369,8 +412,9 @@ void attention_section(Html& html, const std::vector<std::string>& attention) {
 void totals_section(Html& html, const Totals& total) {
   html.raw("<h2>Totals</h2>\n");
   html.open_table("totals", with_totals({}), "totals");
-  html.raw("<tr>");
-  html.raw("<td class=n id=total-stays>");
+  html.raw("<tr><td class=n id=total-money>");
+  html.text(money_text(total.minutes));
+  html.raw("</td><td class=n id=total-stays>");
   html.number(total.stays);
   html.raw("</td><td class=n id=total-billed>");
   html.number(total.billed);
@@ -378,8 +422,6 @@ void totals_section(Html& html, const Totals& total) {
   html.number(total.unbilled);
   html.raw("</td><td class=n id=total-minutes>");
   html.number(total.minutes);
-  html.raw("</td><td class=n id=total-money>");
-  html.text(money_text(total.minutes));
   html.raw("</td></tr>\n");
   html.close_table();
 }
@@ -450,16 +492,20 @@ void student_section(Html& html, const Page& account) {
   const std::vector<const Group*>& top = account.whole.top_students;
   const std::size_t shown = top.size();
   html.raw("<h3>The most minutes, and so the most money</h3>\n");
-  static constexpr PageColumn kTopColumns[] = {{"No"},          {"Name"},          {"Class"},
-                                               {"Stays", true}, {"Minutes", true}, {"Money", true}};
+  static constexpr PageColumn kTopColumns[] = {{"No"},    {"Name"},        {"Money", true},
+                                               {"Class"}, {"Stays", true}, {"Minutes", true}};
   html.open_table("top-students", kTopColumns);
   for (std::size_t k = 0; k < shown; ++k) {
     const Group& group = *top[k];
     html.raw("<tr>");
-    student_cells(html, *group.head);
+    html.texts().use_file(group.head->file);
+    for (std::string_view stored : {group.head->no(), group.head->name()}) {
+      html.cell(ShownText(html.texts(), stored, Shown::as_stored).cell().text);
+    }
+    html.cell(money_text(group.totals.minutes), true);
+    html.cell(ShownText(html.texts(), group.head->klass(), Shown::as_stored).cell().text);
     html.cell(Decimal(group.totals.stays).text(), true);
     html.cell(Decimal(group.totals.minutes).text(), true);
-    html.cell(money_text(group.totals.minutes), true);
     html.raw("</tr>\n");
   }
   html.close_table();
