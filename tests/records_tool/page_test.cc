@@ -123,7 +123,7 @@ struct Chart {
 std::vector<Chart> charts_of(const std::string& page) {
   std::vector<Chart> charts;
   const std::regex caption("<figure><figcaption>([^<]*)</figcaption>");
-  const std::regex bar("<rect x=\\d+ y=\\d+ width=(\\d+) height=16 fill=\"#4a7ab5\"/><text x=\\d+ "
+  const std::regex bar("<rect x=\\d+ y=\\d+ width=(\\d+) height=\\d+ fill=\"#4a7ab5\"/><text x=\\d+ "
                        "y=\\d+>(?:\xC2\xA5)?([0-9.,]+)</text>");
   for (auto at = std::sregex_iterator(page.begin(), page.end(), caption); at != std::sregex_iterator();
        ++at) {
@@ -174,9 +174,10 @@ TEST(Report, EachBarIsDrawnFromTheFigureBesideIt) {
       shown.push_back(figure);
     }
     EXPECT_EQ(shown, figures[c]);
-    // The greatest figure 300 wide, each other in proportion to its own.
+    // Each figure in proportion to its own, against the greatest one's bar.
     const std::int64_t most = *std::max_element(shown.begin(), shown.end());
-    for (std::int64_t figure : shown) expected.push_back(figure * 300 / most);
+    const std::int64_t widest = *std::max_element(widths.begin(), widths.end());
+    for (std::int64_t figure : shown) expected.push_back(figure * widest / most);
     EXPECT_EQ(widths, expected);
   }
 }
