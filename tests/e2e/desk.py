@@ -363,7 +363,11 @@ def close_days_while_desks_append(test, directory, desks, close, rng):
     closed, refused, failed = [], [], []
 
     def desk(name, command, rounds, killed):
-        for r in range(rounds):
+        # At least `rounds`, and on until days were closed while desks append
+        # (a fast machine may finish its rounds between two closes).
+        r = 0
+        while r < rounds or (len(closed) < 3 and r < 25 * rounds):
+            r += 1
             numbers = [b"%sr%dn%d" % (name, r, k) for k in range(30)]
             stdin = b"".join(b"6 %s C S 8:%d\n" % (no, k) for k, no in enumerate(numbers)) + b"8\n"
             p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
