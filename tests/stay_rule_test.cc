@@ -15,11 +15,13 @@
 
 #include "records/datafile.h"
 #include "records/session.h"
+#include "record_builder.h"
 #include "scratch_dir.h"
 
 namespace labdesk {
 namespace {
 
+// A record of class CS1: the rule's cases differ in the rest.
 struct Typed {
   const char* no;
   const char* name;
@@ -27,24 +29,12 @@ struct Typed {
 };
 
 student record_of(const Typed& t) {
-  student s{};
-  std::snprintf(s.no, sizeof s.no, "%s", t.no);
-  std::snprintf(s.klass, sizeof s.klass, "%s", "CS1");
-  std::snprintf(s.name, sizeof s.name, "%s", t.name);
-  s.begin_hour = t.begin_hour;
-  s.begin_minute = t.begin_minute;
-  s.end_hour = t.end_hour;
-  s.end_minute = t.end_minute;
-  return s;
+  return made::record_of({t.no, "CS1", t.name, t.begin_hour, t.begin_minute, t.end_hour, t.end_minute});
 }
 
 void write_records(const std::vector<student>& records, const std::string& after = "") {
   std::ofstream f(kDataFile, std::ios::binary | std::ios::trunc);
-  for (const student& s : records) {
-    unsigned char bytes[kRecordSize];
-    encode(s, bytes);
-    f.write(reinterpret_cast<const char*>(bytes), kRecordSize);
-  }
+  for (const student& s : records) f << made::stored(s);
   f << after;
 }
 
