@@ -85,10 +85,14 @@ TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
     StayBook book;
     book.start_file(0);
     for (std::size_t k = 0; k < stays; ++k) {
-      const std::string no = "S" + std::to_string(k);
+      // Appended rather than "S" + ...: g++ 12 at -O2 takes that operator+ for
+      // an overlapping memcpy (-Wrestrict, a known false alarm).
+      std::string no = "S";
+      no += std::to_string(k);
       // The even ones billed, the odd ones with no saved bill.
       // A class each of the first 600, then one class for the rest.
-      const std::string klass = "C" + std::to_string(std::min<std::size_t>(k, 600));
+      std::string klass = "C";
+      klass += std::to_string(std::min<std::size_t>(k, 600));
       book.add(record_of({no.c_str(), klass.c_str(), "Ann", 8, 0, k % 2 == 0 ? 9 : 0, 0}));
     }
     return printed([&](Output& out) {
