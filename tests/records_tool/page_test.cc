@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <utility>
 #include <string>
 #include <vector>
@@ -124,22 +123,26 @@ struct Chart {
   std::string title;
   std::vector<std::pair<std::int64_t, std::int64_t>> bars;  // width, figure
 };
+// (Read by finding its pieces, not with <regex>, which g++ 12 with the
+// sanitizers warns of inside std::function.)
 std::vector<Chart> charts_of(const std::string& page) {
   std::vector<Chart> charts;
-  const std::regex caption("<figure><figcaption>([^<]*)</figcaption>");
-  const std::regex bar("<rect x=\\d+ y=\\d+ width=(\\d+) height=\\d+ fill=\"#4a7ab5\"/><text x=\\d+ "
-                       "y=\\d+>(?:\xC2\xA5)?([0-9.,]+)</text>");
-  for (auto at = std::sregex_iterator(page.begin(), page.end(), caption); at != std::sregex_iterator();
-       ++at) {
-    Chart chart{(*at)[1].str(), {}};
-    const auto from = page.begin() + (*at).position() + (*at).length();
-    const auto to = page.begin() + static_cast<std::ptrdiff_t>(page.find("</figure>", (*at).position()));
-    for (auto b = std::sregex_iterator(from, to, bar); b != std::sregex_iterator(); ++b) {
-      std::string digits;
-      for (char c : (*b)[2].str()) {
-        if (c >= '0' && c <= '9') digits += c;
-      }
-      chart.bars.emplace_back(std::stoll((*b)[1].str()), std::stoll(digits));
+  const std::string caption = "<figure><figcaption>", bar = "<rect x=", fill = " fill=\"#4a7ab5\"/><text ";
+  auto digits_at = [&](std::size_t at) {
+    std::string digits;
+    for (; at < page.size() && page[at] != '<' && page[at] != ' '; ++at) {
+      if (page[at] >= '0' && page[at] <= '9') digits += page[at];
+    }
+    return digits.empty() ? std::int64_t{-1} : std::stoll(digits);
+  };
+  for (std::size_t at = page.find(caption); at != std::string::npos; at = page.find(caption, at + 1)) {
+    const std::size_t title = at + caption.size();
+    Chart chart{page.substr(title, page.find('<', title) - title), {}};
+    const std::size_t figure_end = page.find("</figure>", at);
+    for (std::size_t b = page.find(bar, at); b < figure_end; b = page.find(bar, b + 1)) {
+      const std::size_t width = page.find(" width=", b) + 7;
+      const std::size_t figure = page.find('>', page.find(fill, b) + fill.size()) + 1;
+      chart.bars.emplace_back(digits_at(width), digits_at(figure));
     }
     charts.push_back(std::move(chart));
   }
