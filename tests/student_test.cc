@@ -109,7 +109,7 @@ TEST(Student, TornPiecesADeskCouldHaveBegun) {
     bool desk_could;
   } cases[] = {
       {"A", true},
-      {std::string("A1\0 \r\n junk", 13), true},      // after the NUL anything
+      {std::string("A1\0 \r\n junk", 11), true},      // after the NUL anything
       {std::string(19, 'N'), true},                      // the number's NUL may come next
       {std::string(20, 'N'), false},                     // a number of 20 bytes has no NUL
       {std::string("\0", 1), false},                     // an empty number
