@@ -118,7 +118,8 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
                                                         {SummaryScope::day, "Per day\n"},
                                                         {SummaryScope::klass, "Per class, the most money first\n"},
                                                         {SummaryScope::student, "Per student\n"}};
-  for (const auto& [scope, title] : scopes) {
+  for (const auto& [one, title] : scopes) {
+    const SummaryScope scope = one;  // (clang 14 takes no binding into a lambda)
     SCOPED_TRACE(title);
     const std::size_t from = table.find(title) + title.size();
     const std::size_t to = table.find("\n\n", from);
