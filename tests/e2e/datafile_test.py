@@ -354,41 +354,25 @@ class Locking(unittest.TestCase):
     @unittest.skipUnless(RECORDS, "labdesk-records was not built")
     def test_the_records_tool_waits_for_an_append_in_progress(self):
         # A desk is in the middle of its append: half a record is in the file.
-        # labdesk-records must wait for the lock, then read the whole record.
-        d = workdir(self)
-        path = os.path.join(d, "jifang.txt")
-        with open(path, "wb") as f:
-            f.write(OTHER + ZOE[:40])
-        appending = open(path, "ab")
-        self.addCleanup(appending.close)
-        hold_desk_lock(appending)
-        tool = subprocess.Popen([RECORDS, "--check"], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(0.5)
-        still_waiting = tool.poll() is None
-        appending.write(ZOE[40:])
-        appending.close()  # and the lock with it
-        out, err = tool.communicate(timeout=60)
-        self.assertTrue(still_waiting, out)
-        self.assertEqual((tool.returncode, out, err), (0, b"jifang.txt: 2 whole records\n", b""))
-
-    @unittest.skipUnless(RECORDS, "labdesk-records was not built")
-    def test_the_records_tool_waits_for_an_old_desks_append(self):
-        # The same, with the append of a desk built before the byte-range lock.
-        d = workdir(self)
-        path = os.path.join(d, "jifang.txt")
-        with open(path, "wb") as f:
-            f.write(OTHER + ZOE[:40])
-        appending = open(path, "ab")
-        self.addCleanup(appending.close)
-        hold_old_desk_lock(appending)
-        tool = subprocess.Popen([RECORDS, "--check"], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(0.5)
-        still_waiting = tool.poll() is None
-        appending.write(ZOE[40:])
-        appending.close()
-        out, err = tool.communicate(timeout=60)
-        self.assertTrue(still_waiting, out)
-        self.assertEqual((tool.returncode, out, err), (0, b"jifang.txt: 2 whole records\n", b""))
+        # labdesk-records must wait for the lock, then read the whole record,
+        # whether the desk is of today or was built before the byte-range lock.
+        for hold in (hold_desk_lock, hold_old_desk_lock):
+            with self.subTest(lock=hold.__name__):
+                d = workdir(self)
+                path = os.path.join(d, "jifang.txt")
+                with open(path, "wb") as f:
+                    f.write(OTHER + ZOE[:40])
+                appending = open(path, "ab")
+                self.addCleanup(appending.close)
+                hold(appending)
+                tool = subprocess.Popen([RECORDS, "--check"], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                time.sleep(0.5)
+                still_waiting = tool.poll() is None
+                appending.write(ZOE[40:])
+                appending.close()  # and the lock with it
+                out, err = tool.communicate(timeout=60)
+                self.assertTrue(still_waiting, out)
+                self.assertEqual((tool.returncode, out, err), (0, b"jifang.txt: 2 whole records\n", b""))
 
 
 def session(desk, round_):
