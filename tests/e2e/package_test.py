@@ -21,7 +21,8 @@ RECORDS_BUILT = bool(os.environ.get("LABDESK_RECORDS", ""))
 INSTRUMENTED = os.environ.get("LABDESK_INSTRUMENTED", "") not in ("", "OFF", "0")
 PROGRAMS = ["labdesk", "labdesk-records"] if RECORDS_BUILT else ["labdesk"]
 # What is installed beside the programs, under the prefix.
-DOCS = ["share/doc/labdesk/README.md", "share/doc/labdesk/changelog.gz", "share/doc/labdesk/copyright"]
+DOCS = ["share/doc/labdesk/README.md", "share/doc/labdesk/design.md", "share/doc/labdesk/hacking.md",
+        "share/doc/labdesk/changelog.gz", "share/doc/labdesk/copyright"]
 MAN_PAGES = ["share/man/man1/%s.1.gz" % name for name in PROGRAMS]
 
 SESSION = b"6 A1 CS1 Zoe 8:30\n8\n"

@@ -1,0 +1,111 @@
+"""What README.md shows, replayed: its first session at the desk, typed into
+the built program in a pseudo-terminal from an empty folder and compared
+byte for byte; the owner's commands after it; and its two commands, the
+test command being the one CI runs."""
+
+import os
+import re
+import subprocess
+import unittest
+
+from desk import RECORDS
+from terminal_test import CLEAR, PROMPT, Terminal
+
+CTEST_LABEL = "tty"
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+# How the README's session marks a clearing of the screen, which a terminal
+# shows as nothing at all.
+CLEARED = b"~~~~ the screen is cleared ~~~~\n"
+
+
+def readme():
+    with open(os.path.join(SOURCE, "README.md"), "rb") as f:
+        return f.read()
+
+
+def block(text, heading, fence):
+    """The first fenced block of kind FENCE after HEADING."""
+    start = text.index(b"\n" + heading + b"\n")
+    opening = b"\n```" + fence + b"\n"
+    begin = text.index(opening, start) + len(opening)
+    return text[begin:text.index(b"\n```\n", begin) + 1]
+
+
+def waiting_for_input(pid):
+    """Whether the program sleeps (in its read of the terminal, as nothing else
+    makes it sleep), rather than still printing."""
+    with open(f"/proc/{pid}/stat", "rb") as f:
+        return f.read().rsplit(b")", 1)[1].split()[0] == b"S"
+
+
+def quiet(t, seconds=0.3):
+    """Collects the screen until the program has printed nothing for SECONDS
+    and waits for input, or has ended."""
+    while True:
+        before = len(t.seen)
+        t.settle(seconds)
+        if len(t.seen) == before and (t.proc.poll() is not None or waiting_for_input(t.proc.pid)):
+            return
+
+
+@unittest.skipUnless(os.path.exists("/proc/self/stat"), "needs /proc to tell when the desk waits")
+class FirstSession(unittest.TestCase):
+    def test_the_readme_session_is_what_the_desk_shows_from_an_empty_folder(self):
+        # Each answer is the line the README shows where the desk waits; at a
+        # pause a key is pressed, which the terminal does not echo.
+        expected = block(readme(), b"## A first session", b"text")
+        t = Terminal("C.UTF-8")
+        self.addCleanup(t.close)
+        self.assertEqual(os.listdir(t.dir), [])
+
+        def screen():
+            return t.seen.replace(b"\r\n", b"\n").replace(CLEAR, CLEARED)
+
+        for _ in range(100):
+            quiet(t)
+            shown = screen()
+            if t.proc.poll() is not None:
+                break
+            self.assertEqual(shown, expected[:len(shown)], "the desk parted from the README here")
+            if shown.endswith(PROMPT):
+                t.type(b" ")
+                continue
+            rest = expected[len(shown):]
+            self.assertIn(b"\n", rest, "the desk waits for input after the README's session ended")
+            t.type(rest[:rest.index(b"\n") + 1])
+        self.assertEqual(t.wait(), 0)
+        t.settle(0.1)
+        self.assertEqual(screen(), expected)
+        self.owner_commands(t.dir)
+
+    def owner_commands(self, folder):
+        if not RECORDS:
+            return
+        commands = block(readme(), b"## The owner's first three commands", b"console")
+        # "$ command" lines, each followed by what it prints.
+        pieces = re.split(rb"^\$ (.*)\n", commands, flags=re.M)
+        self.assertEqual(pieces[0], b"")
+        self.assertEqual(len(pieces), 7, "three commands")
+        env = {"PATH": os.path.dirname(RECORDS) + ":/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
+        for command, output in zip(pieces[1::2], pieces[2::2]):
+            with self.subTest(command=command):
+                self.assertTrue(command.startswith(b"labdesk-records"), command)
+                p = subprocess.run(["sh", "-c", command], cwd=folder, env=env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                self.assertEqual((p.returncode, p.stdout, p.stderr), (0, output, b""))
+        with open(os.path.join(folder, "report.html"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"<!DOCTYPE html>"))
+
+
+class Commands(unittest.TestCase):
+    def test_ci_runs_the_readme_test_command(self):
+        # The README's two commands are its indented lines that begin with cmake.
+        start, test = re.findall(rb"^    (cmake .*)$", readme(), flags=re.M)
+        self.assertTrue(test.endswith(b"&& ctest --preset default"), test)
+        with open(os.path.join(SOURCE, ".ci", "run"), "rb") as f:
+            self.assertIn(b"\n" + test + b"\n", f.read())
+
+
+if __name__ == "__main__":
+    unittest.main()
