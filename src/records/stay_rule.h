@@ -1,26 +1,9 @@
 // Which stays of a data file have no saved bill, by the account's rule, in
 // fixed memory: the desk's --resume loads them into its table.
 //
-// The rule (labdesk-records' stays follow it too):
-//   - Copies: records of one file whose number, class, name (each up to its
-//     NUL) and begin time are equal are copies of one stay.
-//   - Ends: an end of 0:00 is no bill; the other ends a stay's copies carry,
-//     in file order, one for each run of equal ones, are its bills, but for
-//     two kinds the desk makes:
-//       inherited: the end of the stay's first copy, when the stay is not the
-//       file's first record's, came with the spare slot if it equals that
-//       record's end, or if that record's bytes after a NUL are not all zero
-//       and the copy's are the same. It is no bill before the begin; at or
-//       after it, it counts. Before the begin, an end that the first
-//       record's stay was billed at (on any copy) came with the slot too: a
-//       bill of that stay leaves its end in the spare slot.
-//       moved: an end that a later stay of the same number and name also
-//       carries, when that stay began after this one and at or before the
-//       end, is the later stay's (billing asks an end for every slot with
-//       the number, so a student who came back has it typed twice).
-//   - A stay with no end left has no saved bill: "unbilled", or "inherited"
-//     when an inherited end was dropped. A stay whose begin no clock shows is
-//     "odd", which counts in no sum and is not loaded.
+// The rule itself (copies, inherited and moved ends, the statuses) is
+// written once, for the users who rely on it: the STAYS section of
+// man/labdesk-records.1.in. labdesk-records' stays follow it too.
 //
 // Fixed memory: the stays are weighed a window at a time, the stays whose
 // first copy lies in records [from, to), read twice: from `from` on for

@@ -79,21 +79,8 @@ bool answered(Options&, std::string_view) { return true; }
 
 constexpr Option kOptions[] = {
     {"--stays", "", "", false, true, true,
-     "one row per stay. Within one file, records with the same number,\n"
-     "class, name and begin time are copies of one stay (choice 6\n"
-     "saves a record before its bill, choice 7 saves every record\n"
-     "again). Its bills are the ends its copies carry, but for the\n"
-     "end a first copy took over with the desk's spare slot (that of\n"
-     "the file's first record, or with its bytes after a NUL), and an\n"
-     "end a later stay of the same student also ends at, after it\n"
-     "began (billing asks for every slot with the number). With no\n"
-     "bill a stay is unbilled (inherited when its end came with the\n"
-     "slot), with one billed, with two rebilled at the last; odd with\n"
-     "times no clock shows, counted in no sum. Unbilled means that no\n"
-     "bill was saved: a bill made after the last choice 7 leaves no\n"
-     "trace. Records carry no date, so keep one file per day: one\n"
-     "student arriving at the same time on two days of a file counts\n"
-     "once. Stays never join across files.",
+     "one row per stay, with its copies and status (the rule: STAYS in\n"
+     "labdesk-records(1))",
      take_mode<Mode::stays>},
     {"--summary", "", "total|day|class|student", true, true, true,
      "stays, billed, unbilled, minutes and money in all, per day\n"
@@ -129,7 +116,7 @@ constexpr Option kOptions[] = {
        if (o.format != Format::csv_raw) o.format = Format::csv;
        return true;
      }},
-    {"--csv-raw", "", "", false, false, false, "CSV with every text as stored, formulas and all",
+    {"--csv-raw", "", "", false, false, true, "CSV with every text as stored, formulas and all",
      [](Options& o, std::string_view) {
        o.format = Format::csv_raw;
        return true;
@@ -149,7 +136,7 @@ constexpr Option kOptions[] = {
      take_encoding},
     {"--from-gbk", "", "", false, false, false, "the same as --encoding=gbk",
      [](Options& o, std::string_view) { return take_encoding(o, "gbk"); }},
-    {"--force", "", "", false, false, false,
+    {"--force", "", "", false, false, true,
      "account for a file that holds records no desk could write too\n"
      "(a picture or an export named by mistake is refused otherwise)",
      [](Options& o, std::string_view) {
@@ -161,6 +148,8 @@ constexpr Option kOptions[] = {
 };
 
 constexpr std::size_t kHelpIndent = 15;
+// How an option whose value is optional shows it (--summary: its scope).
+constexpr std::string_view kOptionalValue = "[=SCOPE]";
 
 const Option* find_option(std::string_view name) {
   for (const Option& option : kOptions) {
@@ -187,7 +176,11 @@ std::string usage_text() {
     if (option.mode) {
       modes += modes.empty() ? "[" : "|";
       modes += option.name;
-      if (!option.values.empty() && !option.value_optional) (modes += '=') += option.values;
+      if (option.value_optional) {
+        modes += kOptionalValue;
+      } else if (!option.values.empty()) {
+        (modes += '=') += option.values;
+      }
       continue;
     }
     words += std::string(" [") += option.name;
@@ -233,7 +226,7 @@ std::string help_text() {
     std::string head = "  ";
     head += option.name;
     if (option.value_optional) {
-      head += "[=SCOPE]";
+      head += kOptionalValue;
     } else if (!option.values.empty()) {
       head += '=';
       // A placeholder is shown; a list of values is in the usage and the help.

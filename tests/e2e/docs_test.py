@@ -5,10 +5,11 @@ test command being the one CI runs."""
 
 import os
 import re
+import shutil
 import subprocess
 import unittest
 
-from desk import RECORDS
+from desk import PROGRAM, RECORDS
 from terminal_test import CLEAR, PROMPT, Terminal
 
 CTEST_LABEL = "tty"
@@ -96,6 +97,57 @@ class FirstSession(unittest.TestCase):
                 self.assertEqual((p.returncode, p.stdout, p.stderr), (0, output, b""))
         with open(os.path.join(folder, "report.html"), "rb") as f:
             self.assertTrue(f.read().startswith(b"<!DOCTYPE html>"))
+
+
+def man_page(name):
+    """The man page as man shows it, in lines wide enough for any synopsis."""
+    p = subprocess.run(["man", "-l", os.path.join(SOURCE, "man", name + ".1.in")],
+                       env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MANWIDTH": "250",
+                            "LC_ALL": "C.UTF-8", "MAN_KEEP_FORMATTING": ""},
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
+    return p.stdout.decode()
+
+
+def section(page, title):
+    return page.split("\n" + title + "\n", 1)[1].split("\n\n", 1)[0] if title == "SYNOPSIS" else \
+        re.split(r"\n[A-Z][A-Z ]+\n", page.split("\n" + title + "\n", 1)[1], maxsplit=1)[0]
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+@unittest.skipUnless(shutil.which("man"), "needs man (man-db) to read the man pages")
+class ManPages(unittest.TestCase):
+    """The man pages' synopses are the programs' usage lines, which
+    labdesk-records makes from its table of options; and every option that
+    --help names has its entry in the man page."""
+
+    def help(self, program):
+        p = subprocess.run([program, "--help"], stdout=subprocess.PIPE, check=True)
+        return p.stdout.decode()
+
+    def programs(self):
+        return [("labdesk", PROGRAM)] + ([("labdesk-records", RECORDS)] if RECORDS else [])
+
+    def test_the_synopsis_is_the_usage(self):
+        for name, program in self.programs():
+            with self.subTest(name):
+                usage = self.help(program).split("\n\n", 1)[0]
+                usage = "".join(line for line in usage.splitlines(keepends=True)
+                                if line.startswith(("Usage: ", " ")))
+                self.assertEqual(words(section(man_page(name), "SYNOPSIS")),
+                                 words(usage.replace("Usage: ", "", 1)))
+
+    def test_every_option_of_the_help_has_its_entry(self):
+        for name, program in self.programs():
+            with self.subTest(name):
+                options = re.findall(r"^  (--[a-z-]+)", self.help(program), flags=re.M)
+                self.assertIn("--version", options)
+                described = section(man_page(name), "OPTIONS")
+                for option in options:
+                    # An entry's head begins a line of its own, at the section's indent.
+                    self.assertRegex(described, r"(?m)^       " + re.escape(option) + r"\b", option)
 
 
 class Commands(unittest.TestCase):

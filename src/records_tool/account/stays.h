@@ -1,35 +1,9 @@
 // From records to stays, read the way the desk made them.
 //
-// Copies. The desk appends a record before its bill (choice 6) and appends
-// every entered record each time choice 7 is chosen, so one stay stands in a
-// file several times. Within one file, records whose number, class and name
-// (each up to its first NUL) and begin time are equal are copies of one
-// stay. Stays never join across files: records carry no date, so a file
-// should hold one day.
-//
-// Ends. An end of 0:00 is no bill. The others a stay's copies carry, in file
-// order, are its bills, but for two kinds the desk makes that are none:
-//   - inherited: an entry made after a lookup or a bill fills the spare slot,
-//     which holds the file's first record as loaded (or as billed from the
-//     spare slot), and keeps its end and the bytes after each NUL. So the
-//     end a stay's first copy carries, when it is not a copy of the file's
-//     first record, is taken for inherited when it equals that record's end,
-//     or when the bytes after its NULs are that record's. Before the stay's
-//     begin it is certainly no bill, and is dropped; after it, it may be a
-//     real bill at the same minute: it counts, and is listed as doubtful.
-//     A bill of the first record's stay leaves its end in the slot as well,
-//     so before the begin, an end that stay was billed at is inherited too.
-//     (The predicates are records/stay_rule.h's, which --resume shares.)
-//   - moved: billing asks an end for every slot with the number, so a
-//     student who came back has the later stay's end typed on the earlier
-//     one too. An end of a stay that a later stay of the same student (number
-//     and name) also ends at, after that later stay began, is the later
-//     stay's, and is dropped from the earlier; when it was the earlier's only
-//     end, that is listed as doubtful.
-// What is left decides the status: no end (unbilled, or inherited when an
-// inherited end was dropped), one (billed), or several (rebilled, at the
-// last). A stay whose counted times no clock shows is odd, and counts in no
-// total of minutes or money.
+// The rule is the STAYS section of man/labdesk-records.1.in, its one home;
+// the predicates are records/stay_rule.h's, which --resume shares. What is
+// kept here: each stay once, its ends in file order (one for a run of copies
+// with the same end), and which of them the rule drops.
 #pragma once
 
 #include <cstddef>
