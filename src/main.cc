@@ -44,7 +44,7 @@ constexpr std::string_view kHelp =
     "  --help        show this help\n"
     "  --version     show the version\n"
     "\n"
-    "See labdesk(1) and the README for more.\n";
+    "See " LABDESK_MANUAL_DESK " for more.\n";
 
 void say(int fd, std::string_view text) {
   labdesk::platform::write_all(fd, text.data(), text.size());

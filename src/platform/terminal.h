@@ -48,4 +48,11 @@ void end_key_wait();
 // signal's own status already says so, and nothing changes.
 void end_interrupted_with_its_status();
 
+// Whether the program's standard input and output are a console that it has
+// to itself, which closes with it: on Windows a console program started from
+// Explorer (a double click, a shortcut) is given one, where one started from a
+// Command Prompt shares the prompt's. Never elsewhere, where a terminal window
+// outlives what runs in it.
+bool console_is_own();
+
 }  // namespace labdesk::platform

@@ -236,6 +236,8 @@ void await_key(int fd, TypedAhead& typed_ahead, bool utf8) {
 
 void end_interrupted_with_its_status() {}
 
+bool console_is_own() { return false; }
+
 void end_key_wait() {
   restore_terminal();
   uninstall_handlers();

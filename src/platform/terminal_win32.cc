@@ -167,6 +167,14 @@ BOOL WINAPI end_interrupted(DWORD event) {
 
 void end_interrupted_with_its_status() { SetConsoleCtrlHandler(end_interrupted, TRUE); }
 
+bool console_is_own() {
+  if (console_of(0) == nullptr || console_of(1) == nullptr) return false;
+  // The processes attached to the console: this one alone when the console
+  // was made for it.
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 void end_key_wait() {
   restore_console();
   SetConsoleCtrlHandler(on_console_event, FALSE);

@@ -2,4 +2,8 @@
 
 #include "records_tool/tool.h"
 
-int main(int argc, char** argv) { return labdesk::records_tool::run(argc, argv); }
+int main(int argc, char** argv) {
+  const int status = labdesk::records_tool::run(argc, argv);
+  labdesk::records_tool::hold_own_window();
+  return status;
+}

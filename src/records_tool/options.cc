@@ -245,7 +245,7 @@ std::string help_text() {
       at = end + 1;
     }
   }
-  text += "\nSee labdesk-records(1) and the README for more.\n";
+  text += "\nSee " LABDESK_MANUAL_RECORDS " for more.\n";
   return text;
 }
 

@@ -486,4 +486,16 @@ int run(int argc, const char* const* argv) {
   return status;
 }
 
+void hold_own_window() {
+  if (!platform::console_is_own()) return;
+  constexpr std::string_view kPrompt = "Press any key to close this window . . .";
+  char room[64];
+  platform::TypedAhead typed_ahead{room, sizeof room, 0};
+  if (!platform::begin_key_wait(0, typed_ahead, -1, kPrompt)) return;
+  platform::write_all(1, kPrompt.data(), kPrompt.size());
+  platform::await_key(0, typed_ahead, platform::terminal_uses_utf8());
+  platform::end_key_wait();
+  platform::write_all(1, "\n", 1);
+}
+
 }  // namespace labdesk::records_tool

@@ -114,7 +114,9 @@ def section(page, title):
 
 
 def words(text):
-    return " ".join(text.split())
+    """TEXT with its spaces made one, and none around a bar: the man page may
+    space the alternatives of a group, which the usage line packs."""
+    return re.sub(r" ?\| ?", "|", " ".join(text.split()))
 
 
 @unittest.skipUnless(shutil.which("man"), "needs man (man-db) to read the man pages")

@@ -45,7 +45,8 @@ class Arguments(unittest.TestCase):
         status, out, _ = self.desk("--help")
         self.assertEqual(status, 0)
         self.assertTrue(out.startswith(USAGE), out)
-        self.assertTrue(out.endswith(b"\n\nSee labdesk(1) and the README for more.\n"), out)
+        manual = b"labdesk.txt, beside the program," if WINE else b"labdesk(1)"
+        self.assertTrue(out.endswith(b"\n\nSee " + manual + b" for more.\n"), out)
         self.assertNotIn(MENU, out)
         status, out, _ = self.desk("--version")
         self.assertEqual(status, 0)

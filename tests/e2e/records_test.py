@@ -21,7 +21,7 @@ import zipfile
 import zlib
 
 from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, recalculated_sheets, record, records,
-                  run, workbook_cells, workbook_tables)
+                  run, workbook_cells, workbook_tables, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -278,8 +278,9 @@ class CommandLine(Tool):
         r = self.records("--help")
         self.assertTrue(r.out.startswith(b"Usage: labdesk-records "), r.out)
         self.assertIn(b"--from-gbk", r.out)
-        self.assertIn(b"keep one file per day", r.out)  # the rule for stays, and its limit
-        self.assertTrue(r.out.endswith(b"\n\nSee labdesk-records(1) and the README for more.\n"), r.out)
+        self.assertIn(b"(the rule: STAYS in\n               labdesk-records(1))", r.out)
+        manual = b"labdesk-records.txt, beside the program," if WINE else b"labdesk-records(1)"
+        self.assertTrue(r.out.endswith(b"\n\nSee " + manual + b" for more.\n"), r.out)
         self.assertEqual(r.status, 0)
         r = self.records("--version")
         self.assertEqual(r.out.split(b"\n")[0], b"labdesk-records " + VERSION.encode())
@@ -294,7 +295,8 @@ class CommandLine(Tool):
                 r = self.records(*args, data=ZOE)
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(b"labdesk-records: "), r.err)
-                self.assertIn(b"\nUsage: labdesk-records [--stays|--summary|--report|--xlsx=FILE|--check]", r.err)
+                self.assertIn(b"\nUsage: labdesk-records [--stays|--summary[=SCOPE]|--report|--xlsx=FILE|--check]",
+                              r.err)
 
     def test_a_value_after_a_space_and_the_short_help(self):
         data = record(b"A1", b"CS1", "张伟".encode("gbk"), (8, 0))

@@ -218,5 +218,33 @@ class RecordsOnAConsole(unittest.TestCase):
                 self.assertIn(name.encode(), t.seen)
 
 
+
+@unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
+class RecordsWindow(unittest.TestCase):
+    """Started from Explorer, labdesk-records.exe has a console of its own,
+    which closes with it: it waits for a key first. Wine gives a program it
+    starts from a terminal a console of its own too; from a Command Prompt
+    the console is the prompt's, and the tool ends at once."""
+
+    CLOSE = b"Press any key to close this window . . ."
+
+    def test_its_own_console_waits_for_a_key(self):
+        t = wine_terminal(self, [RECORDS, "--version"])
+        t.read_until(b"There is NO WARRANTY", timeout=60)
+        t.read_until(self.CLOSE, timeout=30)
+        t.settle(1)
+        self.assertIsNone(t.proc.poll(), "the window closed without a key")
+        t.type(b"x")
+        self.assertEqual(t.wait(timeout=30), 0)
+
+    def test_a_command_prompts_console_is_left_at_once(self):
+        t = wine_terminal(self, ["cmd", "/c", "labdesk-records.exe --version"])
+        os.symlink(RECORDS, os.path.join(t.dir, "labdesk-records.exe"))
+        t.read_until(b"There is NO WARRANTY", timeout=60)
+        self.assertEqual(t.wait(timeout=60), 0)
+        t.settle(0.2)
+        self.assertNotIn(self.CLOSE, t.seen)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -7,6 +7,7 @@ CTEST_LABEL = None
 
 import os
 import random
+import re
 import shutil
 import subprocess
 import tempfile
@@ -217,8 +218,9 @@ class Zip(unittest.TestCase):
         folder = "labdesk-%s-win64/" % VERSION
         with zipfile.ZipFile(ZIP) as z:
             self.assertEqual(sorted(z.namelist()), sorted(folder + name for name in (
-                "labdesk.exe", "labdesk-records.exe", "README.txt", "LICENSE.txt")))
-            for text in ("README.txt", "LICENSE.txt"):
+                "labdesk.exe", "labdesk-records.exe", "README.txt", "LICENSE.txt", "labdesk.txt",
+                "labdesk-records.txt")))
+            for text in ("README.txt", "LICENSE.txt", "labdesk.txt", "labdesk-records.txt"):
                 content = z.read(folder + text)
                 self.assertEqual(content.count(b"\n"), content.count(b"\r\n"), text)
             self.assertIn(b"MIT License", z.read(folder + "LICENSE.txt"))
@@ -226,8 +228,20 @@ class Zip(unittest.TestCase):
             # pages, where the records go, the owner's tool.
             readme = z.read(folder + "README.txt")
             self.assertTrue(readme.startswith(b"labdesk " + VERSION.encode() + b" for Windows\r\n"), readme[:80])
-            for said in (b"Start in", b"chcp 65001", b"jifang.txt", b"--report > report.html"):
+            for said in (b"Start in", b"chcp 65001", b"jifang.txt", b"--report > report.html",
+                         b"A double click on labdesk.exe", b"waits for a key",
+                         b"labdesk.txt and labdesk-records.txt"):
                 self.assertIn(said, readme)
+            # Every path it gives to the programs is in the zip's own folder.
+            places = re.findall(rb"C:\\([^\\\s]+)", readme)
+            self.assertTrue(places)
+            self.assertEqual(set(places), {folder[:-1].encode()})
+            # The manuals are the man pages, as text a Windows editor shows.
+            for page in ("labdesk", "labdesk-records"):
+                manual = z.read(folder + page + ".txt")
+                self.assertTrue(manual.startswith(page.upper().encode() + b"(1)"), manual[:40])
+                self.assertIn(b"\r\nSYNOPSIS\r\n", manual)
+                self.assertTrue(manual.isascii() and b"\b" not in manual)
             unpacked = tempfile.mkdtemp(prefix="labdesk-zip-")
             self.addCleanup(shutil.rmtree, unpacked, ignore_errors=True)
             z.extractall(unpacked)
@@ -236,6 +250,13 @@ class Zip(unittest.TestCase):
                                timeout=300)
             self.assertEqual(p.returncode, 0)
             self.assertTrue(p.stdout.startswith(program[:-4].encode() + b" " + VERSION.encode()), p.stdout)
+            # --help sends the reader to the manual beside the program.
+            p = subprocess.run([WINE, os.path.join(unpacked, folder, program), "--help"], capture_output=True,
+                               timeout=300)
+            manual = program[:-4] + ".txt"
+            self.assertTrue(p.stdout.replace(b"\r\n", b"\n").endswith(
+                b"\nSee " + manual.encode() + b", beside the program, for more.\n"), p.stdout[-80:])
+            self.assertTrue(os.path.exists(os.path.join(unpacked, folder, manual)))
 
 
 if __name__ == "__main__":
