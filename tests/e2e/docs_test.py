@@ -88,10 +88,12 @@ class FirstSession(unittest.TestCase):
         pieces = re.split(rb"^\$ (.*)\n", commands, flags=re.M)
         self.assertEqual(pieces[0], b"")
         self.assertEqual(len(pieces), 7, "three commands")
-        env = {"PATH": os.path.dirname(RECORDS) + ":/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
+        # The README runs them in the clone, where the programs are in build/.
+        os.symlink(os.path.dirname(RECORDS), os.path.join(folder, "build"))
+        env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
         for command, output in zip(pieces[1::2], pieces[2::2]):
             with self.subTest(command=command):
-                self.assertTrue(command.startswith(b"labdesk-records"), command)
+                self.assertTrue(command.startswith(b"./build/labdesk-records"), command)
                 p = subprocess.run(["sh", "-c", command], cwd=folder, env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 self.assertEqual((p.returncode, p.stdout, p.stderr), (0, output, b""))

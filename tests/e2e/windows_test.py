@@ -233,7 +233,7 @@ class Zip(unittest.TestCase):
                          b"labdesk.txt and labdesk-records.txt"):
                 self.assertIn(said, readme)
             # Every path it gives to the programs is in the zip's own folder.
-            places = re.findall(rb"C:\\([^\\\s]+)", readme)
+            places = re.findall(rb"C:\\([\w.-]+)", readme)
             self.assertTrue(places)
             self.assertEqual(set(places), {folder[:-1].encode()})
             # The manuals are the man pages, as text a Windows editor shows.
