@@ -7,9 +7,10 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import unittest
 
-from desk import PROGRAM, RECORDS
+from desk import ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE
 from terminal_test import CLEAR, PROMPT, Terminal
 
 CTEST_LABEL = "tty"
@@ -152,6 +153,36 @@ class ManPages(unittest.TestCase):
                 for option in options:
                     # An entry's head begins a line of its own, at the section's indent.
                     self.assertRegex(described, r"(?m)^       " + re.escape(option) + r"\b", option)
+
+
+    def test_the_examples_run(self):
+        # Each page's examples in turn, in one folder that holds what they name.
+        workbooks = os.environ.get("LABDESK_WORKBOOKS", "") in ("1", "ON", "TRUE")
+        for name, program in self.programs():
+            with self.subTest(name):
+                folder = tempfile.mkdtemp(prefix="labdesk-examples-")
+                self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                os.mkdir(os.path.join(folder, "days"))
+                for file, data in (("day.txt", ENTER_ZOE + b"8\n"), ("mon.txt", OTHER + ZOE), ("tue.txt", ZOE)):
+                    with open(os.path.join(folder, file), "wb") as f:
+                        f.write(data)
+                bin_dir = os.path.join(folder, "bin")
+                os.mkdir(bin_dir)
+                os.symlink(PROGRAM, os.path.join(bin_dir, "labdesk"))
+                if RECORDS:
+                    os.symlink(RECORDS, os.path.join(bin_dir, "labdesk-records"))
+                examples = re.findall(r"^ {14}((?:labdesk|labdesk-records) .*)$",
+                                      section(man_page(name), "EXAMPLES"), flags=re.M)
+                self.assertGreaterEqual(len(examples), 4)
+                for command in examples:
+                    if "--xlsx" in command and not workbooks:
+                        continue
+                    p = subprocess.run(["sh", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                       env={"PATH": bin_dir + ":/usr/bin:/bin", "LC_ALL": "C.UTF-8"})
+                    self.assertEqual(p.returncode, 0, (command, p.stderr))
+                    if command.startswith("labdesk-records") and ">" not in command and "--xlsx" not in command:
+                        self.assertTrue(p.stdout, command)
 
 
 class Commands(unittest.TestCase):
