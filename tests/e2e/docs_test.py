@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from desk import ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE
+from desk import COVERAGE, ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE
 from terminal_test import CLEAR, PROMPT, Terminal
 
 CTEST_LABEL = "tty"
@@ -52,6 +52,7 @@ def quiet(t, seconds=0.3):
 
 
 @unittest.skipUnless(os.path.exists("/proc/self/stat"), "needs /proc to tell when the desk waits")
+@unittest.skipIf(COVERAGE, "a coverage build's counters may write on the terminal the session is compared on")
 class FirstSession(unittest.TestCase):
     def test_the_readme_session_is_what_the_desk_shows_from_an_empty_folder(self):
         # Each answer is the line the README shows where the desk waits; at a
