@@ -598,6 +598,26 @@ class WhatHappened(Tool):
         self.assertIn(b"billed after the records were last saved", section)
         self.assertIn(b"<td>Zoe</td>", section)
 
+    def test_what_needs_attention_is_in_the_order_of_day_and_time(self):
+        # Thursday: Bo billed twice at 10:00, Zoe's class typed two ways at
+        # 8:30, Cy billed before he came at 9:00; Friday: Di billed twice at
+        # 7:00. Whatever kind each is, the lines go by day, then by time.
+        thursday = desk_file(b"6 B2 EE2 Bo 10:00\n5 B2 10:30\n7\n5 B2 11:00\n7\n"
+                             b"6 A1 cs1 Zoe 8:30\n6 A1 CS1 Zoe 8:30\n6 C3 EE2 Cy 9:00\n5 C3 8:00\n7\n8\n")
+        friday = desk_file(b"6 D4 CS1 Di 7:00\n5 D4 7:30\n7\n5 D4 8:00\n7\n8\n")
+        for name, data in [("2025-03-13.txt", thursday), ("2025-03-14.txt", friday)]:
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        lines = [line for line in self.records("--check", "2025-03-14.txt", "2025-03-13.txt").out.splitlines()
+                 if b"whole records" not in line and b"warning" not in line]
+        self.assertEqual([line.split(b":")[:2] for line in lines],
+                         [[b"2025-03-13.txt", b" A1 cs1 Zoe, 8"], [b"2025-03-13.txt", b" C3 EE2 Cy, 9"],
+                          [b"2025-03-13.txt", b" B2 EE2 Bo, 10"], [b"2025-03-14.txt", b" D4 CS1 Di, 7"]])
+        page = self.records("--report", "2025-03-14.txt", "2025-03-13.txt").out
+        attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
+        self.assertEqual([line.split(b":")[1] for line in attention.split(b"<li>")[1:]],
+                         [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" D4 CS1 Di, 7"])
+
     def test_what_the_file_cannot_tell_is_said(self):
         # Bo, entered over the spare slot after Ann's bill at 12:00, carries
         # 12:00 after his begin: maybe a bill of his at the same minute. And
@@ -889,9 +909,9 @@ class OddTimes(Tool):
         self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 has an odd hour\n"
                          b"jifang.txt: warning: record 3 at offset 168 has an odd end before begin\n"
                          b"jifang.txt: 3 whole records\n"
-                         # then what needs the owner's look, student by student
-                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n"
-                         b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n")
+                         # then what needs the owner's look, by the time each stay began
+                         b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n"
+                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n")
         self.assertEqual(r.status, 0)
         stays = self.records("--stays", data=data).out.splitlines()
         self.assertTrue(stays[2].endswith(b"odd: hour"), stays[2])
