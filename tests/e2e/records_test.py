@@ -567,7 +567,7 @@ class WhatHappened(Tool):
         self.assertEqual(self.records("--stays", data=data).out.splitlines()[-1],
                          b"2 stays: 1 billed, 1 unbilled, 60 minutes, 6.00")
         page = self.records("--report", data=data).out
-        section = page[page.index(b"<h2>Stays with no saved bill</h2>"):page.index(b"<h2>Every stay</h2>")]
+        section = page[page.index(b"<h2>Unbilled stays</h2>"):page.index(b"<h2>Every stay</h2>")]
         self.assertIn(b"<td>Bo</td>", section)
         # The next desk's --resume finds him seated, as the account does.
         r = run(b"8\n", data=data, args=("--resume",))
@@ -594,7 +594,7 @@ class WhatHappened(Tool):
         self.assertEqual(self.records("--stays", "--csv", data=data).out.splitlines()[1].split(b",")[10],
                          b"unbilled")
         page = self.records("--report", data=data).out
-        section = page[page.index(b"<h2>Stays with no saved bill</h2>"):page.index(b"<h2>Every stay</h2>")]
+        section = page[page.index(b"<h2>Unbilled stays</h2>"):page.index(b"<h2>Every stay</h2>")]
         self.assertIn(b"billed after the records were last saved", section)
         self.assertIn(b"<td>Zoe</td>", section)
 
@@ -617,6 +617,40 @@ class WhatHappened(Tool):
         attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
         self.assertEqual([line.split(b":")[1] for line in attention.split(b"<li>")[1:]],
                          [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" D4 CS1 Di, 7"])
+
+    def test_each_day_shows_its_last_save_beside_its_unbilled_stays(self):
+        # Friday, after Ann's unbilled stay: Zoe billed at 17:00 and saved; Bo
+        # billed at 18:00, after the last save: the file stops at 17:00, and
+        # Bo's stay is unbilled. With --save-bills the 18:00 bill is in the file too.
+        friday = b"6 A1 CS1 Zoe 8:00\n6 B2 CS1 Bo 16:00\n5 A1 17:00\n7\n5 B2 18:00\n8\n"
+        for args, row in [((), b"<td class=n>3</td><td class=n>1</td><td class=n>2</td><td class=n>17:00</td>"),
+                          (("--save-bills",), b"<td class=n>3</td><td class=n>2</td><td class=n>1</td>"
+                                              b"<td class=n>18:00</td>")]:
+            with self.subTest(args=args):
+                r = run(friday, data=ANN, args=args)
+                with open(os.path.join(self.dir, "2025-03-14.txt"), "wb") as f:
+                    f.write(r.data)
+                page = self.records("--report", "2025-03-14.txt").out
+                days = page[page.index(b"<table id=days>"):page.index(b"</table>", page.index(b"<table id=days>"))]
+                self.assertIn(b"<th class=n>Unbilled</th><th class=n>Last saved</th>", days)
+                self.assertIn(b"<tr><td>2025-03-14</td><td>Fri</td>", days)
+                self.assertIn(row, days)
+                # Said once: a bill after it leaves no trace without --save-bills.
+                self.assertEqual(page.count(b"leaves no trace"), 1)
+                self.assertIn(b"unless the desks run with <code>labdesk --save-bills</code>", page)
+
+    def test_a_status_has_one_name_in_every_output(self):
+        # Bo's stay is unbilled in the stays' CSV, in the tables' counts and on the page alike.
+        data = desk_file(b"6 A1 CS1 Zoe 8:00\n5 A1 9:00\n7\n6 B2 CS1 Bo 9:30\n8\n")
+        self.assertEqual([line.split(b",")[10] for line in self.records("--stays", "--csv", data=data).out.splitlines()[1:]],
+                         [b"unbilled", b"billed", b"unbilled"])
+        self.assertEqual(self.records("--summary=total", "--csv", data=data).out.splitlines()[0],
+                         b"stays,billed,unbilled,minutes,amount")
+        page = self.records("--report", data=data).out
+        self.assertNotIn(b"no saved bill", page.lower())
+        self.assertIn(b"<th class=n>Unbilled</th>", page[page.index(b"<table id=totals"):])
+        self.assertIn(b"<h2>Unbilled stays</h2>", page)
+        self.assertIn(b"<h3>Everyone with an unbilled stay</h3>", page)
 
     def test_what_the_file_cannot_tell_is_said(self):
         # Bo, entered over the spare slot after Ann's bill at 12:00, carries
@@ -760,7 +794,9 @@ class WhatHappened(Tool):
         self.assertEqual(r.status, 2)
         page = self.records("--report", *files).out
         average = page[page.index(b"<tr class=sum id=days-average>"):].split(b"</tr>")[0]
-        self.assertIn(b"<td class=n>1.0</td><td class=n>1.0</td><td class=n>0.0</td><td class=n>60.0</td>", average)
+        # (stays, billed, unbilled, no last save, minutes)
+        self.assertIn(b"<td class=n>1.0</td><td class=n>1.0</td><td class=n>0.0</td><td></td><td class=n>60.0</td>",
+                      average)
         self.assertIn(b"<li>link.txt: the same file as 2025-03-10.txt: read once</li>", page)
         self.assertIn(b"<li>missing.txt: could not be read: No such file or directory</li>", page)
         # Nothing read, nothing shown but why.
@@ -995,7 +1031,8 @@ class InABrowser(Tool):
         self.assertEqual([row[2] for row in days[:5]], ["\u00a5" + money.decode() for _, money in self.week])
         # Saturday: 121 stays, of which the 60 even ones billed an hour each.
         saturday_minutes = 60 * 60
-        self.assertEqual(days[5][3:7], ["121", "60", "61", str(saturday_minutes)])
+        # Its last save as far as the file tells: S55's begin at 21:55 (the latest end is S54's 21:54).
+        self.assertEqual(days[5][3:8], ["121", "60", "61", "21:55", str(saturday_minutes)])
         self.assertEqual(days[6][0], "Total")
         self.assertEqual(days[6][2], "\u00a5%.2f" % (69 + saturday_minutes / 10))
         self.assertEqual(days[7][0], "Average day")
@@ -1070,7 +1107,7 @@ class InABrowser(Tool):
                 # heads and rows with them.
                 for head in ("What needs your attention", "Totals", "Per day", "Busy hours", "Per class",
                              "Per student", "The most minutes, and so the most money",
-                             "Everyone with a stay with no saved bill", "Stays with no saved bill", "Every stay"):
+                             "Everyone with an unbilled stay", "Unbilled stays", "Every stay"):
                     on = [text for text in pages if re.search(r"^\s*" + re.escape(head) + r"\s*$", text, re.M)]
                     self.assertEqual(len(on), 1, head)
                     after = re.split(r"^\s*" + re.escape(head) + r"\s*$", on[0], flags=re.M)[1]
