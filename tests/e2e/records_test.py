@@ -890,6 +890,47 @@ class Encodings(Tool):
                          listing(row(1, b"A1", b"CS1", self.UTF8, b"8:00"), row(2, b"A2", b"CS1", "陆伟".encode(), b"8:00"),
                                  row(3, b"A3", b"CS1", "Bo\ufffd".encode(), b"8:00")) + b"3 records\n")
 
+    def test_a_file_two_kinds_of_desk_share_is_read_text_by_text(self):
+        # A Windows desk types GBK, a Linux desk UTF-8, into one jifang.txt.
+        # 陆伟 and 谢强 in GBK are valid UTF-8 too (½ΰ, лǿ), a jumble that way.
+        windows = [("A1", "张伟"), ("A2", "陆伟"), ("A3", "谢强")]
+        linux = [("B1", "李娜"), ("B2", "さくら"), ("B3", "José"), ("B4", "Zoë")]
+        def entries(people, encoding):
+            return b"".join(b"6 %s CS1 %s 8:00\n" % (no.encode(), name.encode(encoding)) for no, name in people)
+        shared = desk_file(entries(linux, "utf-8") + b"8\n", data=desk_file(entries(windows, "gbk") + b"8\n", data=b""))
+        only_ambiguous = desk_file(entries(windows[1:], "gbk") + b"8\n", data=b"")
+        for name, data, people in [("shared.txt", shared, windows + linux), ("gbk.txt", only_ambiguous, windows[1:])]:
+            with self.subTest(file=name):
+                with open(os.path.join(self.dir, name), "wb") as f:
+                    f.write(data)
+                r = self.records("--stays", "--csv", name)
+                self.assertEqual([tuple(line.split(b",")[2:5:2]) for line in r.out.splitlines()[1:]],
+                                 [(no.encode(), shown.encode()) for no, shown in people])
+                self.assertEqual((r.status, r.err), (0, b""))
+        # GBK's 邪胁 reads as a name in UTF-8 too (ав): a tie, read as the
+        # rest of its file is, and said to be a guess.
+        with open(os.path.join(self.dir, "tie.txt"), "wb") as f:
+            f.write(desk_file(entries(windows + [("A4", "邪胁")], "gbk") + b"8\n", data=b""))
+        guess = b"tie.txt: the encoding of 1 text is a guess (it reads as well in GBK as in UTF-8): read as GBK, " \
+                b"as more of the file's texts are"
+        r = self.records("--stays", "--csv", "tie.txt")
+        self.assertEqual(r.out.splitlines()[-1].split(b",")[4], "邪胁".encode())
+        self.assertEqual(r.err, b"labdesk-records: " + guess + b"\n")
+        check = self.records("--check", "tie.txt")
+        self.assertIn(guess, check.out.splitlines())
+        self.assertEqual(check.err, b"")
+        # (the page names the file by its day)
+        self.assertIn(b": " + guess.split(b": ", 1)[1].replace(b"'", b"&#39;") + b"</li>",
+                      self.records("--report", "tie.txt").out)
+        # An encoding named reads every text its way, and guesses nothing.
+        for option, zhang_wei, li_na in [("--encoding=gbk", "张伟", "鏉庡"), ("--encoding=utf-8", "\ufffd\ufffd\u03b0", "李娜")]:
+            with self.subTest(option=option):
+                r = self.records("--stays", "--csv", option, "shared.txt")
+                names = [line.split(b",")[4] for line in r.out.splitlines()[1:]]
+                self.assertEqual(names[0], zhang_wei.encode())
+                self.assertTrue(names[3].startswith(li_na.encode()), names[3])
+                self.assertNotIn(b"guess", r.err)
+
     def test_each_encoding_by_name(self):
         data = record(b"A1", b"CS1", self.UTF8, (8, 0))
         fffd = "\ufffd".encode()
