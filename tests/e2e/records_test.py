@@ -601,10 +601,11 @@ class WhatHappened(Tool):
     def test_what_needs_attention_is_in_the_order_of_day_and_time(self):
         # Thursday: Bo billed twice at 10:00, Zoe's class typed two ways at
         # 8:30, Cy billed before he came at 9:00; Friday: Di billed twice at
-        # 7:00. Whatever kind each is, the lines go by day, then by time.
+        # 7:00, and a second morning after Ed's 17:00. Whatever kind each is,
+        # the lines go by day, then by time, what is said of a whole file first.
         thursday = desk_file(b"6 B2 EE2 Bo 10:00\n5 B2 10:30\n7\n5 B2 11:00\n7\n"
                              b"6 A1 cs1 Zoe 8:30\n6 A1 CS1 Zoe 8:30\n6 C3 EE2 Cy 9:00\n5 C3 8:00\n7\n8\n")
-        friday = desk_file(b"6 D4 CS1 Di 7:00\n5 D4 7:30\n7\n5 D4 8:00\n7\n8\n")
+        friday = desk_file(b"6 D4 CS1 Di 7:00\n5 D4 7:30\n7\n5 D4 8:00\n7\n6 E5 CS1 Ed 17:00\n6 F6 CS1 Fy 8:15\n8\n")
         for name, data in [("2025-03-13.txt", thursday), ("2025-03-14.txt", friday)]:
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
@@ -612,11 +613,13 @@ class WhatHappened(Tool):
                  if b"whole records" not in line and b"warning" not in line]
         self.assertEqual([line.split(b":")[:2] for line in lines],
                          [[b"2025-03-13.txt", b" A1 cs1 Zoe, 8"], [b"2025-03-13.txt", b" C3 EE2 Cy, 9"],
-                          [b"2025-03-13.txt", b" B2 EE2 Bo, 10"], [b"2025-03-14.txt", b" D4 CS1 Di, 7"]])
+                          [b"2025-03-13.txt", b" B2 EE2 Bo, 10"], [b"2025-03-14.txt", b" may hold several days"],
+                          [b"2025-03-14.txt", b" D4 CS1 Di, 7"]])
         page = self.records("--report", "2025-03-14.txt", "2025-03-13.txt").out
         attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
         self.assertEqual([line.split(b":")[1] for line in attention.split(b"<li>")[1:]],
-                         [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" D4 CS1 Di, 7"])
+                         [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" may hold several days",
+                          b" D4 CS1 Di, 7"])
 
     def test_each_day_shows_its_last_save_beside_its_unbilled_stays(self):
         # Friday, after Ann's unbilled stay: Zoe billed at 17:00 and saved; Bo

@@ -60,11 +60,11 @@ TEST(Texts, AutoReadsEachTextTheWayItReadsAsAName) {
   const std::string ab_cyrillic = "\xd0\xb0\xd0\xb2";  // GBK's 邪胁, and UTF-8's ав
   const Case cases[] = {
       {"Zoe", std::nullopt, "Zoe", "Zoe"},
-      {"\xd5\xc5\xce\xb0", Verdict::gbk, "张伟", "张伟"},                      // GBK only
-      {"\xe6\x9d\x8e\xe5\xa8\x9c", Verdict::utf8, "李娜", "李娜"},          // UTF-8 only
-      {"\xc2\xbd\xce\xb0", Verdict::gbk, "陆伟", "陆伟"},                      // or ½ΰ: a jumble
-      {"\xd0\xbb\xc7\xbf", Verdict::gbk, "谢强", "谢强"},                      // or лǿ: two scripts
-      {"\xe5\xbc\xa0\xe4\xbc\x9f", Verdict::utf8, "张伟", "张伟"},          // or 寮犱紵: rare characters
+      {"\xd5\xc5\xce\xb0", Verdict::gbk, "张伟", "张伟"},           // GBK only
+      {"\xe6\x9d\x8e\xe5\xa8\x9c", Verdict::utf8, "李娜", "李娜"},  // UTF-8 only
+      {"\xc2\xbd\xce\xb0", Verdict::gbk, "陆伟", "陆伟"},           // or ½ΰ: a jumble
+      {"\xd0\xbb\xc7\xbf", Verdict::gbk, "谢强", "谢强"},           // or лǿ: two scripts
+      {"\xe5\xbc\xa0\xe4\xbc\x9f", Verdict::utf8, "张伟", "张伟"},  // or 寮犱紵: rare characters
       {"\xcd\xf5\xa1\xa4\xce\xb0", Verdict::gbk, "王·伟", "王·伟"},
       {"\xe3\x81\x95\xe3\x81\x8f\xe3\x82\x89", Verdict::utf8, "さくら", "さくら"},
       {"\xa4\xb5\xa4\xaf\xa4\xe9", Verdict::gbk, "さくら", "さくら"},
@@ -73,7 +73,9 @@ TEST(Texts, AutoReadsEachTextTheWayItReadsAsAName) {
       {"\xe2\x82\xac\xe2\x82\xac", Verdict::utf8, "€€", "€€"},  // GBK's rows left to users
       // Ties: a name either way, and a jumble either way.
       {ab_cyrillic, Verdict::tie, "邪胁", "ав"},
-      {"A\xe2\x91\xa0" "B", Verdict::tie, "A鈶燘", "A①B"},
+      {"A\xe2\x91\xa0"
+       "B",
+       Verdict::tie, "A鈶燘", "A①B"},
       // No character either way: GBK, each byte that starts none a U+FFFD.
       {"\xff\xfe", Verdict::gbk, "\xef\xbf\xbd\xef\xbf\xbd", "\xef\xbf\xbd\xef\xbf\xbd"},
   };

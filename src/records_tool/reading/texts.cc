@@ -123,7 +123,7 @@ unsigned seen_in_gbk(unsigned char lead, unsigned char trail) {
     case 0xA3:
       if (trail >= 0xB0 && trail <= 0xB9) return 0;
       return (trail >= 0xC1 && trail <= 0xDA) || (trail >= 0xE1 && trail <= 0xFA) ? kLatin
-                                                                                : kSymbol;
+                                                                                  : kSymbol;
     case 0xA4:
       return trail <= 0xF3 ? kCjk : kSymbol;
     case 0xA5:

@@ -254,8 +254,7 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
       const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
       std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
                           std::string(Decimal(billed).text()) + " billed in the room";
-      if (apart > 0)
-        title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
+      if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
       row.push_back({hours[k].at(hour), most,
                      billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
                      title});
