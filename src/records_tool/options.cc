@@ -129,10 +129,10 @@ constexpr Option kOptions[] = {
        return true;
      }},
     {"--encoding", "", "auto|gbk|utf-8|bytes", false, false, true,
-     "how the texts were typed: auto (the default) reads a file as\n"
-     "UTF-8 when all its texts are UTF-8 and some are not ASCII, and\n"
-     "as GBK otherwise; gbk (or gb2312, cp936, gb18030); utf-8; bytes\n"
-     "(as stored)",
+     "how the texts were typed: auto (the default) reads each text as\n"
+     "GBK or UTF-8, whichever gives a name, not a jumble (a tie as most\n"
+     "of its file's texts, counted as a guess); gbk (or gb2312, cp936,\n"
+     "gb18030); utf-8; bytes (as stored)",
      take_encoding},
     {"--from-gbk", "", "", false, false, false, "the same as --encoding=gbk",
      [](Options& o, std::string_view) { return take_encoding(o, "gbk"); }},

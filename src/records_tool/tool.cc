@@ -244,7 +244,7 @@ class Run {
   }
 
   void decide_texts(std::size_t k, const FirstReading& reading) {
-    texts_.decide(static_cast<std::uint32_t>(k), reading.all_utf8, reading.any_not_ascii);
+    texts_.decide(static_cast<std::uint32_t>(k), reading.lean(), reading.any_not_ascii);
     texts_.use_file(static_cast<std::uint32_t>(k));
   }
 
@@ -477,6 +477,13 @@ int run(int argc, const char* const* argv) {
     Complaint() << name_of(texts_files[k]) << ": " << replaced
                 << (replaced == 1 ? " byte" : " bytes")
                 << " of text did not convert and show as U+FFFD\n";
+  }
+  // The check lists the guesses with what else needs attention.
+  for (std::size_t k = 0; k < texts_files.size() && options.mode != Mode::check; ++k) {
+    const auto file = static_cast<std::uint32_t>(k);
+    if (const std::size_t guessed = texts.guessed(file); guessed != 0) {
+      Complaint() << name_of(texts_files[k]) << guessed_said(guessed, texts.lean(file)) << "\n";
+    }
   }
   if (out.error() != 0) {
     Complaint() << "standard output: " << platform::error_text(out.error())

@@ -569,7 +569,7 @@ class WhatHappened(Tool):
         self.assertEqual(self.records("--stays", data=data).out.splitlines()[-1],
                          b"2 stays: 1 billed, 1 unbilled, 60 minutes, 6.00")
         page = self.records("--report", data=data).out
-        section = page[page.index(b"<h2>Stays with no saved bill</h2>"):page.index(b"<h2>Every stay</h2>")]
+        section = page[page.index(b"<h2>Unbilled stays</h2>"):page.index(b"<h2>Every stay</h2>")]
         self.assertIn(b"<td>Bo</td>", section)
         # The next desk's --resume finds him seated, as the account does.
         r = run(b"8\n", data=data, args=("--resume",))
@@ -596,9 +596,66 @@ class WhatHappened(Tool):
         self.assertEqual(self.records("--stays", "--csv", data=data).out.splitlines()[1].split(b",")[10],
                          b"unbilled")
         page = self.records("--report", data=data).out
-        section = page[page.index(b"<h2>Stays with no saved bill</h2>"):page.index(b"<h2>Every stay</h2>")]
+        section = page[page.index(b"<h2>Unbilled stays</h2>"):page.index(b"<h2>Every stay</h2>")]
         self.assertIn(b"billed after the records were last saved", section)
         self.assertIn(b"<td>Zoe</td>", section)
+
+    def test_what_needs_attention_is_in_the_order_of_day_and_time(self):
+        # Thursday: Bo billed twice at 10:00, Zoe's class typed two ways at
+        # 8:30, Cy billed before he came at 9:00; Friday: Di billed twice at
+        # 7:00, and a second morning after Ed's 17:00. Whatever kind each is,
+        # the lines go by day, then by time, what is said of a whole file first.
+        thursday = desk_file(b"6 B2 EE2 Bo 10:00\n5 B2 10:30\n7\n5 B2 11:00\n7\n"
+                             b"6 A1 cs1 Zoe 8:30\n6 A1 CS1 Zoe 8:30\n6 C3 EE2 Cy 9:00\n5 C3 8:00\n7\n8\n")
+        friday = desk_file(b"6 D4 CS1 Di 7:00\n5 D4 7:30\n7\n5 D4 8:00\n7\n6 E5 CS1 Ed 17:00\n6 F6 CS1 Fy 8:15\n8\n")
+        for name, data in [("2025-03-13.txt", thursday), ("2025-03-14.txt", friday)]:
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(data)
+        lines = [line for line in self.records("--check", "2025-03-14.txt", "2025-03-13.txt").out.splitlines()
+                 if b"whole records" not in line and b"warning" not in line]
+        self.assertEqual([line.split(b":")[:2] for line in lines],
+                         [[b"2025-03-13.txt", b" A1 cs1 Zoe, 8"], [b"2025-03-13.txt", b" C3 EE2 Cy, 9"],
+                          [b"2025-03-13.txt", b" B2 EE2 Bo, 10"], [b"2025-03-14.txt", b" may hold several days"],
+                          [b"2025-03-14.txt", b" D4 CS1 Di, 7"]])
+        page = self.records("--report", "2025-03-14.txt", "2025-03-13.txt").out
+        attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
+        self.assertEqual([line.split(b":")[1] for line in attention.split(b"<li>")[1:]],
+                         [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" may hold several days",
+                          b" D4 CS1 Di, 7"])
+
+    def test_each_day_shows_its_last_save_beside_its_unbilled_stays(self):
+        # Friday, after Ann's unbilled stay: Zoe billed at 17:00 and saved; Bo
+        # billed at 18:00, after the last save: the file stops at 17:00, and
+        # Bo's stay is unbilled. With --save-bills the 18:00 bill is in the file too.
+        friday = b"6 A1 CS1 Zoe 8:00\n6 B2 CS1 Bo 16:00\n5 A1 17:00\n7\n5 B2 18:00\n8\n"
+        for args, row in [((), b"<td class=n>3</td><td class=n>1</td><td class=n>2</td><td class=n>17:00</td>"),
+                          (("--save-bills",), b"<td class=n>3</td><td class=n>2</td><td class=n>1</td>"
+                                              b"<td class=n>18:00</td>")]:
+            with self.subTest(args=args):
+                r = run(friday, data=ANN, args=args)
+                with open(os.path.join(self.dir, "2025-03-14.txt"), "wb") as f:
+                    f.write(r.data)
+                page = self.records("--report", "2025-03-14.txt").out
+                days = page[page.index(b"<table id=days>"):page.index(b"</table>", page.index(b"<table id=days>"))]
+                self.assertIn(b"<th class=n>Unbilled</th><th class=n>Last saved</th>", days)
+                self.assertIn(b"<tr><td>2025-03-14</td><td>Fri</td>", days)
+                self.assertIn(row, days)
+                # Said once: a bill after it leaves no trace without --save-bills.
+                self.assertEqual(page.count(b"leaves no trace"), 1)
+                self.assertIn(b"unless the desks run with <code>labdesk --save-bills</code>", page)
+
+    def test_a_status_has_one_name_in_every_output(self):
+        # Bo's stay is unbilled in the stays' CSV, in the tables' counts and on the page alike.
+        data = desk_file(b"6 A1 CS1 Zoe 8:00\n5 A1 9:00\n7\n6 B2 CS1 Bo 9:30\n8\n")
+        self.assertEqual([line.split(b",")[10] for line in self.records("--stays", "--csv", data=data).out.splitlines()[1:]],
+                         [b"unbilled", b"billed", b"unbilled"])
+        self.assertEqual(self.records("--summary=total", "--csv", data=data).out.splitlines()[0],
+                         b"stays,billed,unbilled,minutes,amount")
+        page = self.records("--report", data=data).out
+        self.assertNotIn(b"no saved bill", page.lower())
+        self.assertIn(b"<th class=n>Unbilled</th>", page[page.index(b"<table id=totals"):])
+        self.assertIn(b"<h2>Unbilled stays</h2>", page)
+        self.assertIn(b"<h3>Everyone with an unbilled stay</h3>", page)
 
     def test_what_the_file_cannot_tell_is_said(self):
         # Bo, entered over the spare slot after Ann's bill at 12:00, carries
@@ -742,7 +799,9 @@ class WhatHappened(Tool):
         self.assertEqual(r.status, 2)
         page = self.records("--report", *files).out
         average = page[page.index(b"<tr class=sum id=days-average>"):].split(b"</tr>")[0]
-        self.assertIn(b"<td class=n>1.0</td><td class=n>1.0</td><td class=n>0.0</td><td class=n>60.0</td>", average)
+        # (stays, billed, unbilled, no last save, minutes)
+        self.assertIn(b"<td class=n>1.0</td><td class=n>1.0</td><td class=n>0.0</td><td></td><td class=n>60.0</td>",
+                      average)
         self.assertIn(b"<li>link.txt: the same file as 2025-03-10.txt: read once</li>", page)
         self.assertIn(b"<li>missing.txt: could not be read: No such file or directory</li>", page)
         # Nothing read, nothing shown but why.
@@ -836,6 +895,47 @@ class Encodings(Tool):
                          listing(row(1, b"A1", b"CS1", self.UTF8, b"8:00"), row(2, b"A2", b"CS1", "陆伟".encode(), b"8:00"),
                                  row(3, b"A3", b"CS1", "Bo\ufffd".encode(), b"8:00")) + b"3 records\n")
 
+    def test_a_file_two_kinds_of_desk_share_is_read_text_by_text(self):
+        # A Windows desk types GBK, a Linux desk UTF-8, into one jifang.txt.
+        # 陆伟 and 谢强 in GBK are valid UTF-8 too (½ΰ, лǿ), a jumble that way.
+        windows = [("A1", "张伟"), ("A2", "陆伟"), ("A3", "谢强")]
+        linux = [("B1", "李娜"), ("B2", "さくら"), ("B3", "José"), ("B4", "Zoë")]
+        def entries(people, encoding):
+            return b"".join(b"6 %s CS1 %s 8:00\n" % (no.encode(), name.encode(encoding)) for no, name in people)
+        shared = desk_file(entries(linux, "utf-8") + b"8\n", data=desk_file(entries(windows, "gbk") + b"8\n", data=b""))
+        only_ambiguous = desk_file(entries(windows[1:], "gbk") + b"8\n", data=b"")
+        for name, data, people in [("shared.txt", shared, windows + linux), ("gbk.txt", only_ambiguous, windows[1:])]:
+            with self.subTest(file=name):
+                with open(os.path.join(self.dir, name), "wb") as f:
+                    f.write(data)
+                r = self.records("--stays", "--csv", name)
+                self.assertEqual([tuple(line.split(b",")[2:5:2]) for line in r.out.splitlines()[1:]],
+                                 [(no.encode(), shown.encode()) for no, shown in people])
+                self.assertEqual((r.status, r.err), (0, b""))
+        # GBK's 邪胁 reads as a name in UTF-8 too (ав): a tie, read as the
+        # rest of its file is, and said to be a guess.
+        with open(os.path.join(self.dir, "tie.txt"), "wb") as f:
+            f.write(desk_file(entries(windows + [("A4", "邪胁")], "gbk") + b"8\n", data=b""))
+        guess = b"tie.txt: the encoding of 1 text is a guess (it reads as well in GBK as in UTF-8): read as GBK, " \
+                b"as more of the file's texts are"
+        r = self.records("--stays", "--csv", "tie.txt")
+        self.assertEqual(r.out.splitlines()[-1].split(b",")[4], "邪胁".encode())
+        self.assertEqual(r.err, b"labdesk-records: " + guess + b"\n")
+        check = self.records("--check", "tie.txt")
+        self.assertIn(guess, check.out.splitlines())
+        self.assertEqual(check.err, b"")
+        # (the page names the file by its day)
+        self.assertIn(b": " + guess.split(b": ", 1)[1].replace(b"'", b"&#39;") + b"</li>",
+                      self.records("--report", "tie.txt").out)
+        # An encoding named reads every text its way, and guesses nothing.
+        for option, zhang_wei, li_na in [("--encoding=gbk", "张伟", "鏉庡"), ("--encoding=utf-8", "\ufffd\ufffd\u03b0", "李娜")]:
+            with self.subTest(option=option):
+                r = self.records("--stays", "--csv", option, "shared.txt")
+                names = [line.split(b",")[4] for line in r.out.splitlines()[1:]]
+                self.assertEqual(names[0], zhang_wei.encode())
+                self.assertTrue(names[3].startswith(li_na.encode()), names[3])
+                self.assertNotIn(b"guess", r.err)
+
     def test_each_encoding_by_name(self):
         data = record(b"A1", b"CS1", self.UTF8, (8, 0))
         fffd = "\ufffd".encode()
@@ -891,9 +991,9 @@ class OddTimes(Tool):
         self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 has an odd hour\n"
                          b"jifang.txt: warning: record 3 at offset 168 has an odd end before begin\n"
                          b"jifang.txt: 3 whole records\n"
-                         # then what needs the owner's look, student by student
-                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n"
-                         b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n")
+                         # then what needs the owner's look, by the time each stay began
+                         b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n"
+                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n")
         self.assertEqual(r.status, 0)
         stays = self.records("--stays", data=data).out.splitlines()
         self.assertTrue(stays[2].endswith(b"odd: hour"), stays[2])
@@ -977,7 +1077,8 @@ class InABrowser(Tool):
         self.assertEqual([row[2] for row in days[:5]], ["\u00a5" + money.decode() for _, money in self.week])
         # Saturday: 121 stays, of which the 60 even ones billed an hour each.
         saturday_minutes = 60 * 60
-        self.assertEqual(days[5][3:7], ["121", "60", "61", str(saturday_minutes)])
+        # Its last save as far as the file tells: S55's begin at 21:55 (the latest end is S54's 21:54).
+        self.assertEqual(days[5][3:8], ["121", "60", "61", "21:55", str(saturday_minutes)])
         self.assertEqual(days[6][0], "Total")
         self.assertEqual(days[6][2], "\u00a5%.2f" % (69 + saturday_minutes / 10))
         self.assertEqual(days[7][0], "Average day")
@@ -1052,7 +1153,7 @@ class InABrowser(Tool):
                 # heads and rows with them.
                 for head in ("What needs your attention", "Totals", "Per day", "Busy hours", "Per class",
                              "Per student", "The most minutes, and so the most money",
-                             "Everyone with a stay with no saved bill", "Stays with no saved bill", "Every stay"):
+                             "Everyone with an unbilled stay", "Unbilled stays", "Every stay"):
                     on = [text for text in pages if re.search(r"^\s*" + re.escape(head) + r"\s*$", text, re.M)]
                     self.assertEqual(len(on), 1, head)
                     after = re.split(r"^\s*" + re.escape(head) + r"\s*$", on[0], flags=re.M)[1]

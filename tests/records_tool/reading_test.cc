@@ -58,9 +58,13 @@ TEST(Reading, TheFirstRecordNoDeskCouldWriteAndHowTheTextsAreTyped) {
   EXPECT_EQ(reading.records, 4);
   EXPECT_EQ(reading.first_foreign, 3);
   EXPECT_TRUE(reading.any_not_ascii);
-  EXPECT_TRUE(reading.all_utf8);
-  reading.take(reinterpret_cast<const unsigned char*>(with_number(std::string("\xd5\xc5\0", 3)).data()));
-  EXPECT_FALSE(reading.all_utf8);  // GBK's 张
+  EXPECT_EQ(reading.lean(), Encoding::utf8);
+  // GBK's 张, twice: the file leans the other way; as many each way, neither.
+  const std::string zhang = with_number(std::string("\xd5\xc5\0", 3));
+  reading.take(reinterpret_cast<const unsigned char*>(zhang.data()));
+  EXPECT_EQ(reading.lean(), Encoding::automatic);
+  reading.take(reinterpret_cast<const unsigned char*>(zhang.data()));
+  EXPECT_EQ(reading.lean(), Encoding::gbk);
 }
 
 TEST(Reading, EachFileProblemInItsTwoWordings) {

@@ -59,6 +59,7 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   if (needs & kHours) {
     account.hours = hours_per_file(account.stays, files);
     for (const Stay& stay : account.stays) account.all_hours.add(stay);
+    account.latest = latest_per_file(account.stays, files);
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);

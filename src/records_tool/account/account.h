@@ -34,6 +34,7 @@ struct Account {
   Summary summary;
   std::vector<Hours> hours;  // each file's
   Hours all_hours;           // every file's together
+  std::vector<std::int32_t> latest;  // each file's latest time (latest_per_file)
   std::vector<Attention> attention;
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.

@@ -128,7 +128,16 @@ bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3
     words = words && t.word;
     if (t.ascii) continue;  // ASCII is UTF-8 and GBK alike, and tells nothing
     any_not_ascii = true;
-    if (all_utf8 && !is_valid_utf8(t.text)) all_utf8 = false;
+    switch (verdict_of(t.text)) {
+      case Verdict::gbk:
+        ++gbk_texts;
+        break;
+      case Verdict::utf8:
+        ++utf8_texts;
+        break;
+      case Verdict::tie:
+        break;
+    }
   }
   if (!words && first_foreign < 0) first_foreign = records;
   return words;

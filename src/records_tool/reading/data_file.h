@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records_tool/reading/texts.h"
+
 namespace labdesk::records_tool {
 
 // Opens a named file to read, which must be a plain file: a device (such
@@ -53,8 +55,10 @@ StoredText stored_text(const unsigned char* at, std::size_t width);
 struct FirstReading {
   std::int64_t records = 0;
   std::int64_t first_foreign = -1;  // the first record no desk could write, counted from 1
-  bool all_utf8 = true;
   bool any_not_ascii = false;
+  // The texts not ASCII that read better as GBK, and as UTF-8: how the
+  // file's ties are read.
+  std::int64_t gbk_texts = 0, utf8_texts = 0;
   // Whether the record is one a desk could write; `texts` gets its number,
   // class and name.
   bool take(const unsigned char* stored, std::string_view (&texts)[3]);
@@ -68,6 +72,11 @@ struct FirstReading {
   // Every record of a file, and its torn end.
   void take_all(std::string_view bytes);
   bool foreign() const { return first_foreign > 0; }
+  // The way more of the texts read better; automatic when as many do.
+  Encoding lean() const {
+    if (gbk_texts == utf8_texts) return Encoding::automatic;
+    return gbk_texts > utf8_texts ? Encoding::gbk : Encoding::utf8;
+  }
 };
 
 // For each of the named files, another of them whose bytes begin with all

@@ -16,13 +16,27 @@
 namespace labdesk::records_tool {
 
 enum class Encoding {
-  automatic,  // valid UTF-8 is kept, anything else is read as GBK
+  automatic,  // each text the way it reads as a name (Verdict below)
   gbk,
   utf8,   // bytes that are not UTF-8 become U+FFFD
   bytes,  // as stored
 };
 
 bool is_valid_utf8(std::string_view text);
+
+// How a text reads one way, worst first: bytes that start no character; a
+// jumble (symbols, or letters of more than one script); characters only
+// that encoding's rare extensions have; or a name (Chinese characters and
+// kana, or the letters of one script, with digits and ASCII signs).
+enum class Likeness : std::uint8_t { broken, jumble, rare, name };
+Likeness likeness_as_gbk(std::string_view text);
+Likeness likeness_as_utf8(std::string_view text);
+
+// Which way a text that is not ASCII is read: the one that reads better; a
+// tie when both read alike (left to the rest of its file). Broken both ways
+// it is GBK, as the desk's own console types.
+enum class Verdict : std::uint8_t { gbk, utf8, tie };
+Verdict verdict_of(std::string_view text);
 
 // Whether every byte of `text` is ASCII, which every encoding reads alike.
 inline bool is_ascii(std::string_view text) {
@@ -60,11 +74,11 @@ class Texts {
 
   Texts(Encoding encoding, GbkToUtf8& gbk) : encoding_(encoding), gbk_(gbk) {}
 
-  // With --encoding=auto a file's texts are read one way, decided for the
-  // whole file: as UTF-8 when every text is valid UTF-8 and one at least is
-  // not ASCII, as GBK otherwise. (A GBK name's bytes can be valid UTF-8 too,
-  // 陆伟 among them: only the rest of its file tells.)
-  void decide(std::uint32_t file, bool all_utf8, bool any_not_ascii);
+  // With --encoding=auto each text is read the way its verdict says (a
+  // room's desks may type GBK and UTF-8 into one file); a tie goes the way
+  // `lean` says, that of more of the file's other texts, and is UTF-8 when
+  // that is automatic (as many each way).
+  void decide(std::uint32_t file, Encoding lean, bool any_not_ascii);
   // The texts decoded from now on are those of file number `file`.
   void use_file(std::uint32_t file) {
     file_ = file;
@@ -90,6 +104,14 @@ class Texts {
   std::size_t replaced(std::uint32_t file) const {
     return file < replaced_.size() ? replaced_[file] : 0;
   }
+  // How many of the texts decoded while counting were a tie, read as
+  // lean(file) says: their encoding is a guess.
+  std::size_t guessed(std::uint32_t file) const {
+    return file < guessed_.size() ? guessed_[file] : 0;
+  }
+  Encoding lean(std::uint32_t file) const {
+    return file < decided_.size() ? decided_[file] : Encoding::automatic;
+  }
   // Whether what did not convert is counted: an output that decodes a text
   // more than once counts it once only.
   void count(bool counting) { counting_ = counting; }
@@ -100,10 +122,11 @@ class Texts {
   Encoding encoding_;
   GbkToUtf8& gbk_;
   std::uint32_t file_ = 0;
-  std::vector<Encoding> decided_;  // per file, with --encoding=auto
+  std::vector<Encoding> decided_;  // per file, with --encoding=auto: how a tie is read
   std::vector<char> all_ascii_;    // per file: its texts need no converting
   bool file_ascii_ = false;        // and so for the file in use
   std::vector<std::size_t> replaced_;
+  std::vector<std::size_t> guessed_;
   bool counting_ = true;
 };
 

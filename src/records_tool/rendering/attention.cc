@@ -1,6 +1,7 @@
 #include "records_tool/rendering/attention.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/rows.h"
@@ -51,6 +52,26 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   for (const FileProblem& problem : problems) {
     lines.push_back(files[problem.file] + problem.after_name() + problem.listed());
   }
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const auto file = static_cast<std::uint32_t>(k);
+    if (const std::size_t guessed = texts.guessed(file); guessed != 0) {
+      lines.push_back(files[k] + guessed_said(guessed, texts.lean(file)));
+    }
+  }
+  // What is said of the stays, by day (the files are in the order of their
+  // days), then by the time the stay began; stable, so that what is said of
+  // one stay keeps its order.
+  struct Said {
+    std::uint32_t file;
+    std::int64_t begin;
+    std::string line;
+  };
+  std::vector<Said> of_stays;
+  // What is said of a stay's whole file goes before any of its stays.
+  const auto said_of = [&](const Stay& stay, std::string line, bool of_its_file = false) {
+    const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+    of_stays.push_back({stay.file, of_its_file ? INT64_MIN : begin, std::move(line)});
+  };
   // A file of one day has its stays begin later and later, give or take a
   // few hours; a begin far back before the latest one is a second morning.
   // A stay first saved with a bill may have been saved at that bill, ahead
@@ -67,11 +88,13 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
     const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
     std::int64_t& last = latest[stay.file];
     if (last >= 0 && begin < last - kFallBack) {
-      lines.push_back(
+      said_of(
+          stay,
           files[stay.file] + ": may hold several days: a stay begins at " +
-          clock(stay.begin_hour(), stay.begin_minute()) + " after one began at " +
-          clock(static_cast<std::int32_t>(last / 60), static_cast<std::int32_t>(last % 60)) +
-          "; keep one file a day");
+              clock(stay.begin_hour(), stay.begin_minute()) + " after one began at " +
+              clock(static_cast<std::int32_t>(last / 60), static_cast<std::int32_t>(last % 60)) +
+              "; keep one file a day",
+          true);
       said[stay.file] = true;
     }
     if (!stay.first_saved_billed) last = std::max(last, begin);
@@ -138,9 +161,28 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
         break;
       }
     }
-    lines.push_back(line);
+    said_of(stay, std::move(line));
   }
+  std::stable_sort(of_stays.begin(), of_stays.end(), [](const Said& a, const Said& b) {
+    return a.file != b.file ? a.file < b.file : a.begin < b.begin;
+  });
+  for (Said& s : of_stays) lines.push_back(std::move(s.line));
   return lines;
+}
+
+std::string guessed_said(std::size_t guessed, Encoding lean) {
+  std::string said =
+      ": the encoding of " + std::to_string(guessed) +
+      (guessed == 1 ? " text is a guess (it reads" : " texts is a guess (they read") +
+      " as well in GBK as in UTF-8): read as ";
+  switch (lean) {
+    case Encoding::gbk:
+      return said + "GBK, as more of the file's texts are";
+    case Encoding::utf8:
+      return said + "UTF-8, as more of the file's texts are";
+    default:
+      return said + "UTF-8, as nothing else in the file tells";
+  }
 }
 
 }  // namespace labdesk::records_tool

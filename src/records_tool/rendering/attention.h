@@ -23,4 +23,8 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
                                          const Account& account, Texts& texts,
                                          const std::vector<std::string>& files);
 
+// What is said of a file whose texts' encoding was a guess `guessed` times,
+// after its name: read the way `lean` says (automatic: by default, UTF-8).
+std::string guessed_said(std::size_t guessed, Encoding lean);
+
 }  // namespace labdesk::records_tool

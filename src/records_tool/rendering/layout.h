@@ -86,7 +86,7 @@ inline constexpr Column status{"Status", "status", Kind::text};
 inline constexpr Column ends{"Ends", "ends", Kind::text};
 inline constexpr Column stays{"Stays", "stays", Kind::count};
 inline constexpr Column billed{"Billed", "billed", Kind::count};
-inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count, false, "No saved bill"};
+inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count};
 // A class's share of the money.
 inline constexpr Column share{"Share", "share", Kind::share};
 // Of the workbook's days: the weekday, and the hour with the most students.

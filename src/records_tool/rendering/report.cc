@@ -58,33 +58,48 @@ std::string_view weekday_of(const Files& files, std::size_t k) {
 }
 
 // What a set of stays adds up to, as cells in the order of with_totals: the
-// money first.
-void totals_cells(Html& html, const Totals& totals) {
+// money first. A day's last save goes beside its unbilled stays.
+void totals_cells(Html& html, const Totals& totals, const std::string* last_saved = nullptr) {
   html.cell(money_text(totals.minutes), true);
   html.cell(Decimal(totals.stays).text(), true);
   html.cell(Decimal(totals.billed).text(), true);
   html.cell(Decimal(totals.unbilled).text(), true);
+  if (last_saved) html.cell(*last_saved, true);
   html.cell(Decimal(totals.minutes).text(), true);
 }
 
+std::string time_text(std::int32_t minutes) {
+  return minutes < 0 ? std::string() : std::string(Clock(minutes / 60, minutes % 60).text());
+}
+
 void day_table(Html& html, const Files& files, const Summary& summary,
-               const std::vector<Hours>& hours, const Hours& all) {
-  html.open_table("days", with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}}));
+               const std::vector<Hours>& hours, const Hours& all,
+               const std::vector<std::int32_t>& latest) {
+  std::vector<PageColumn> columns = with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}});
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (columns[k].head == column::unbilled.page_head()) {
+      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(k) + 1, {"Last saved", true});
+      break;
+    }
+  }
+  html.open_table("days", columns);
   for (std::size_t k = 0; k < files.size(); ++k) {
     const Totals& day = summary.per_file[k];
     html.raw("<tr>");
     html.cell(files.labels[k]);
     html.cell(weekday_of(files, k));
-    totals_cells(html, day);
+    const std::string last_saved = time_text(latest[k]);
+    totals_cells(html, day, &last_saved);
     html.cell(hour_text(hours[k].busiest()), true);
     html.raw("</tr>\n");
   }
   const Totals& total = summary.total;
   const auto days = static_cast<std::int64_t>(files.size());
+  const std::string none;
   html.raw("<tr class=sum id=days-total>");
   html.cell("Total");
   html.cell("");
-  totals_cells(html, total);
+  totals_cells(html, total, &none);
   html.cell(hour_text(all.busiest()), true);
   html.raw("</tr>\n<tr class=sum id=days-average>");
   html.cell("Average day");
@@ -94,10 +109,14 @@ void day_table(Html& html, const Files& files, const Summary& summary,
   html.cell(quotient_text(total.stays, days, 1), true);
   html.cell(quotient_text(total.billed, days, 1), true);
   html.cell(quotient_text(total.unbilled, days, 1), true);
+  html.cell("");
   html.cell(quotient_text(total.minutes, days, 1), true);
   html.cell("");
   html.raw("</tr>\n");
   html.close_table();
+  html.raw(
+      "<p>Last saved: the latest time a day's file holds, when it was last saved as far as the "
+      "file tells.</p>\n");
 }
 
 // One cell of the hours' grid: a day's (or the average day's) hour.
@@ -235,8 +254,7 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
       const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
       std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
                           std::string(Decimal(billed).text()) + " billed in the room";
-      if (apart > 0)
-        title += ", " + std::string(Decimal(apart).text()) + " with no saved bill came";
+      if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
       row.push_back({hours[k].at(hour), most,
                      billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
                      title});
@@ -256,7 +274,7 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
   hour_grid(html, labels, cells, first, false);
   html.raw(
       "<p>Each cell: students in the room in that hour, from billed stays. In "
-      "<span style=\"color:#a03c00\">orange after a +</span>: students with no saved bill "
+      "<span style=\"color:#a03c00\">orange after a +</span>: students of unbilled stays "
       "who came in that hour; when they left is not known.</p></figure>\n");
 }
 
@@ -430,7 +448,7 @@ void day_section(Html& html, const Page& account) {
   const Files& files = account.files;
   const Summary& summary = account.summary;
   html.raw("<h2>Per day</h2>\n");
-  day_table(html, files, summary, account.hours, account.whole.all_hours);
+  day_table(html, files, summary, account.hours, account.whole.all_hours, account.whole.latest);
   std::vector<Bar> money_by_day, minutes_by_day;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const std::int64_t minutes = summary.per_file[k].minutes;
@@ -511,9 +529,9 @@ void student_section(Html& html, const Page& account) {
   html.close_table();
 
   const std::vector<UnbilledStudent>& unbilled = account.whole.unbilled;
-  html.raw("<h3>Everyone with a stay with no saved bill</h3>\n");
+  html.raw("<h3>Everyone with an unbilled stay</h3>\n");
   static constexpr PageColumn kUnbilledColumns[] = {
-      {"No"}, {"Name"}, {"Class"}, {"Stays with no saved bill", true}, {"Days"}};
+      {"No"}, {"Name"}, {"Class"}, {"Unbilled stays", true}, {"Days"}};
   html.open_table("unbilled-students", kUnbilledColumns);
   const std::size_t listed = std::min(unbilled.size(), kListMost);
   for (std::size_t k = 0; k < listed; ++k) {
@@ -535,9 +553,10 @@ void student_section(Html& html, const Page& account) {
 
 void unbilled_section(Html& html, const Page& account) {
   html.raw(
-      "<h2>Stays with no saved bill</h2>\n<p>No bill was saved for these: the student left "
-      "without one, is still in the room, or was billed after the records were last saved "
-      "(choice 7), which leaves no trace in the file. ");
+      "<h2>Unbilled stays</h2>\n<p>No bill was saved for these (unbilled or inherited): the "
+      "student left without one, is still in the room, or was billed after the records were "
+      "last saved (choice 7; the day's Last saved above, or later), which leaves no trace in "
+      "the file unless the desks run with <code>labdesk --save-bills</code>. ");
   html.number(account.summary.total.unbilled);
   html.raw(" in all.</p>\n");
   html.open_table("unbilled", page_columns(kPageUnbilledColumns));
