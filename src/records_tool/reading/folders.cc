@@ -9,6 +9,8 @@
 
 namespace labdesk::records_tool {
 
+std::string folder_name(std::string_view folder);
+
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
@@ -78,6 +80,32 @@ void read_folder(const std::string& folder, bool recursive, std::vector<std::str
   }
 }
 
+// The last `parts` parts of `path`, and whether there are fewer.
+std::string_view last_parts(std::string_view path, std::size_t parts, bool& whole) {
+  std::size_t at = path.size();
+  for (std::size_t seen = 0; at > 0; --at) {
+    if (is_separator(path[at - 1]) && ++seen == parts) break;
+  }
+  whole = at == 0;
+  return path.substr(at);
+}
+
+// A folder's room: its name, or the shortest tail of its path that no other
+// of `folders` ends in.
+std::string room_name(const std::string& folder, const std::vector<std::string>& folders) {
+  if (folder == "." || folder.empty()) return folder_name(folder);
+  for (std::size_t parts = 1;; ++parts) {
+    bool whole = false;
+    const std::string_view mine = last_parts(folder, parts, whole);
+    bool apart = true;
+    for (const std::string& other : folders) {
+      bool other_whole = false;
+      if (other != folder && last_parts(other, parts, other_whole) == mine) apart = false;
+    }
+    if (apart || whole) return parts == 1 ? folder_name(folder) : std::string(mine);
+  }
+}
+
 }  // namespace
 
 bool is_day_file_name(std::string_view name) {
@@ -139,8 +167,14 @@ NamedFiles files_named(const std::vector<Named>& named, bool recursive) {
     files.rooms.clear();
     return files;
   }
+  // Folders of one name (east/days, west/days) are told apart by as much of
+  // their paths as it takes.
+  std::vector<std::string> all(named_folders);
+  for (const std::string& folder : folders) {
+    if (!folder.empty() && std::find(all.begin(), all.end(), folder) == all.end()) all.push_back(folder);
+  }
   for (std::size_t k = 0; k < files.names.size(); ++k) {
-    if (files.rooms[k].empty() && !folders[k].empty()) files.rooms[k] = folder_name(folders[k]);
+    if (files.rooms[k].empty() && !folders[k].empty()) files.rooms[k] = room_name(folders[k], all);
   }
   return files;
 }

@@ -280,8 +280,8 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
           }
         });
   }
-  // A table of every scope has the weeks of a run too long to read day by
-  // day, the months of one longer than about a year, and the rooms of several.
+  // A table of every scope has the weeks and months of a run too long to
+  // read day by day, and the rooms of several.
   const long spanned = days_spanned(files);
   auto periods = [&](SummaryScope mine, bool in_all, std::string_view text, Period period,
                      Columns columns) {
@@ -306,7 +306,7 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
   };
   periods(SummaryScope::week, spanned > kDaysShownOneByOne, "Per week, Monday to Sunday", Period::week,
           kWeekTotalsColumns);
-  periods(SummaryScope::month, spanned > kWeeksShownOneByOne, "Per month", Period::month,
+  periods(SummaryScope::month, spanned > kDaysShownOneByOne, "Per month", Period::month,
           kMonthTotalsColumns);
   periods(SummaryScope::room, files.of_rooms(), "Per room", Period::room, kRoomTotalsColumns);
   if (title(SummaryScope::klass, "Per class, the most money first")) {
