@@ -7,6 +7,7 @@ import csv
 import datetime
 import io
 import os
+import re
 import shutil
 import tempfile
 import unittest
@@ -50,8 +51,9 @@ def sums_of(rows, *columns):
 TOTALS = ("stays", "billed", "unbilled", "minutes", "amount")
 
 
-@unittest.skipUnless(RECORDS, "labdesk-records was not built")
-class Term(unittest.TestCase):
+class MadeTerm(unittest.TestCase):
+    """The term in a folder of its own: three rooms, each with its days closed."""
+
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="labdesk-term-")
@@ -78,6 +80,9 @@ class Term(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
+
+@unittest.skipUnless(RECORDS, "labdesk-records was not built")
+class Term(MadeTerm):
     def records(self, *args, stdin=b""):
         return records(*args, cwd=self.dir, stdin=stdin)
 
@@ -209,6 +214,82 @@ class Term(unittest.TestCase):
         rooms = book["Rooms"]
         self.assertEqual([[c[0] for c in row[:2]] for row in rooms[1:3]],
                          [["east", len(self.days)], ["west", len(self.days)]])
+
+
+def expected_weeks(days, rooms=ROOMS):
+    """Each ISO week of `days`, as Python's calendar counts them: its Monday,
+    its days and the money its rooms took."""
+    weeks = {}
+    for d in days:
+        year, week, _ = d.isocalendar()
+        monday = d - datetime.timedelta(d.isoweekday() - 1)
+        got = weeks.setdefault("%04d-W%02d" % (year, week), [monday.isoformat(), set(), 0.0])
+        got[1].add(d)
+        got[2] += sum(money(room, d) for room in rooms)
+    return [(k, m, len(ds), round(a, 2)) for k, (m, ds, a) in weeks.items()]
+
+
+@ctest_entry("browser")
+@unittest.skipUnless(RECORDS and records_test.BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
+class TermInABrowser(MadeTerm):
+    """The page of a term of three rooms, as a person sees it on a phone and a desktop."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        r = records("--report", *(a for room in ROOMS for a in ("--room=" + room, room + "/days")), cwd=cls.dir)
+        assert r.status == 0, r.err
+        cls.page = r.out
+        cls.browser = records_test.Browser(cls.dir)
+        cls.tables = records_test.PageTables(cls.browser.dom(cls.page))
+
+    def test_a_term_is_shown_by_weeks_weekdays_and_rooms(self):
+        tables, days = self.tables.tables, term_days()
+        self.assertNotIn("days", tables)  # no row a day
+        weeks = tables["weeks"]
+        self.assertEqual([(w[0], w[1], int(w[2]), float(w[3].lstrip("\u00a5"))) for w in weeks[:-1]],
+                         expected_weeks(days))
+        self.assertEqual(weeks[-1][0], "Total")
+        self.assertEqual([(r[0], r[1], r[2]) for r in tables["rooms"]],
+                         [(room, str(len(days)), "\u00a5%.2f" % sum(money(room, d) for d in days))
+                          for room in sorted(ROOMS)])
+        # The grid of hours: a row a weekday the rooms opened, each the average of its days.
+        weekdays = {}
+        for title in self.tables.titles:
+            m = re.fullmatch(r"(\w\w\w), \d+:00: [\d.]+ on average over (\d+) days", title)
+            if m:
+                weekdays[m[1]] = int(m[2])
+        self.assertEqual(weekdays, {name: sum(1 for d in days if d.strftime("%a") == name)
+                                    for name in ("Mon", "Tue", "Wed", "Thu", "Fri", "Sat")})
+        # Its bars: one a week, not one a day.
+        self.assertEqual(self.page.count(b"<figcaption>Money per week</figcaption>"), 1)
+        self.assertLess(len(self.page), 400000)
+        # What it is made from, in a line: not 234 names.
+        made_from = re.search(rb"<p>From .*?</p>", self.page)[0]
+        self.assertEqual(made_from, b"<p>From 234 files of the days from Mon 2026-11-02 to Sat 2027-01-30, of the rooms"
+                                    b" <code>east</code>, <code>north</code> and <code>west</code> (<code>labdesk-records"
+                                    b" --summary=day</code> names each). A stay is one student's visit; the desk may have"
+                                    b" saved it several times.</p>")
+
+    def test_on_a_phone_and_a_desktop(self):
+        for width in (390, 1280):
+            with self.subTest(width=width):
+                scroll, shown, edge, what = self.browser.layout(self.page, width)
+                self.assertLessEqual(scroll, shown)
+                self.assertLessEqual(edge, shown, what)
+                seen = self.browser.seen(self.page, width)
+                # Each table's key and its money whole in the window, unscrolled.
+                for table in ("totals", "rooms", "weeks", "classes"):
+                    money = seen["heads"][table].index("Money")
+                    for row in seen["rows"][table]:
+                        self.assertLessEqual(row[0], seen["shown"], (table, row))
+                        self.assertLessEqual(row[money], seen["shown"], (table, row))
+                # One grid drawn, its hours whole in the window, and every chart's text readable.
+                self.assertEqual(len(seen["grids"]), 1)
+                for hour, right in seen["grids"][0]:
+                    self.assertLessEqual(right, seen["shown"], hour)
+                self.assertGreaterEqual(min(seen["fonts"]), 11)
+        self.assertGreater(records_test.share_not_white(self.browser.screenshot(self.page, 390)), 0.01)
 
 
 if __name__ == "__main__":

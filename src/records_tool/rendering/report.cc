@@ -440,7 +440,28 @@ void title_section(Html& html, const Files& files, std::string_view made) {
   html.raw("), at ");
   html.raw(kRateText);
   html.raw(" a minute.</p>\n<p>From ");
-  for (std::size_t k = 0; k < files.size(); ++k) {
+  if (files.size() > kDaysShownOneByOne) {
+    // A term's files are too many to name: how many, of which days and rooms.
+    html.number(static_cast<std::int64_t>(files.size()));
+    html.raw(" files");
+    if (earliest) {
+      html.raw(" of the days from ");
+      html.text(covered);
+    }
+    std::vector<std::string> rooms;
+    for (const std::string& room : files.rooms) {
+      if (std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
+    }
+    std::sort(rooms.begin(), rooms.end());  // as the rooms' table has them
+    for (std::size_t k = 0; k < rooms.size(); ++k) {
+      html.raw(k == 0 ? ", of the rooms " : k + 1 == rooms.size() ? " and " : ", ");
+      html.raw("<code>");
+      html.text(rooms[k]);
+      html.raw("</code>");
+    }
+    html.raw(" (<code>labdesk-records --summary=day</code> names each)");
+  }
+  for (std::size_t k = 0; k < files.size() && files.size() <= kDaysShownOneByOne; ++k) {
     if (k > 0) html.raw(", ");
     html.raw("<code>");
     html.text(files.shown[k]);
