@@ -68,6 +68,8 @@ def write_term(folder):
                     f.write(record(no, klass, name, begin))
                     f.write(record(no, klass, name, begin, (begin[0] + 1, (k * 7) % 60)))
             files.append(path)
+    # In the order labdesk-records reads them, the days', so that both print the same bytes.
+    files.sort(key=os.path.basename)
     return [os.path.join(folder, room) for room in TERM_ROOMS], files
 
 
