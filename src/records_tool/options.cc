@@ -247,7 +247,7 @@ std::string usage_text() {
     add(std::string_view(words).substr(at, next - at));
     at = next;
   }
-  add(" [FILE|-]...");
+  add(" [FILE|FOLDER|-]...");
   return text + '\n';
 }
 
