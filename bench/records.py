@@ -78,6 +78,11 @@ def measure_term(program, launcher, minimal, runs, counting):
         folders, files = write_term(d)
         size = sum(os.path.getsize(f) for f in files)
         print("term: %d rooms, %d day files, %d records, %.1f MB" % (len(folders), len(files), size // 84, size / 1e6))
+        # The yardstick does the same work: the same students' sums, byte for byte.
+        mine = subprocess.run([program, "--summary=student", "--csv", *folders], capture_output=True).stdout
+        theirs = subprocess.run([minimal, "student-csv", *files], capture_output=True).stdout
+        if mine != theirs:
+            sys.exit("labdesk-records and the minimal program sum the term's students apart")
         least_peaks = {}
         for least in sorted({least for _, least in TERM_MODES if least}):
             least_peaks[least] = measure(launcher, [minimal, least, *files], runs)
