@@ -7,9 +7,16 @@ peak resident memory; with --instructions also the instructions callgrind
 counts, beside those of bench/minimal/records.c, the least program that
 prints the same (for --check: that finds the stays and counts the records).
 
-usage: bench/records.py BUILD_DIR [STAYS] [RUNS] [--instructions]
+With --term, a term of three rooms instead: a folder a room, each of 100
+day files named as labdesk --close-day names them (300 files, 60 MB), read
+in one run by naming the three folders, against the minimal program naming
+the 300 files.
+
+usage: bench/records.py BUILD_DIR [STAYS] [RUNS] [--instructions] [--term]
        (defaults: 600000 stays, 5 runs; BUILD_DIR as bench/run or the bench
        preset makes it: its labdesk-records and bench/labdesk_peak_memory)"""
+
+import datetime
 
 import os
 import re
@@ -36,6 +43,66 @@ def write_day(path, stays):
             f.write(record(no, klass, b"Name%d" % (k % 5000), begin, (begin[0] + 1, (k * 7) % 60)))
 
 
+TERM_ROOMS, TERM_DAYS, TERM_STAYS = ("east", "west", "north"), 100, 1190
+# Each measured mode of a term, and the minimal program's.
+TERM_MODES = [(["--summary=student", "--csv"], "student-csv"), (["--summary=week", "--csv"], "student-csv"),
+              (["--summary=room", "--csv"], "student-csv"), (["--stays", "--csv"], "stays-csv"),
+              (["--report"], None)]
+
+
+def write_term(folder):
+    """Three rooms' folders of day files, each day's students a term's own:
+    the same students come back on other days, each saved twice a stay.
+    Returns the folders and the files in them."""
+    files = []
+    first = datetime.date(2026, 9, 1)
+    for r, room in enumerate(TERM_ROOMS):
+        os.makedirs(os.path.join(folder, room))
+        for d in range(TERM_DAYS):
+            path = os.path.join(folder, room, (first + datetime.timedelta(d)).isoformat() + ".txt")
+            with open(path, "wb") as f:
+                for k in range(TERM_STAYS):
+                    student = (k + 131 * d + 7919 * r) % 20000
+                    no, klass, name = b"S%05d" % student, b"C%02d" % (student % 40), b"Name%d" % (student % 5000)
+                    begin = (8 + k % 10, (k // 10) % 60)
+                    f.write(record(no, klass, name, begin))
+                    f.write(record(no, klass, name, begin, (begin[0] + 1, (k * 7) % 60)))
+            files.append(path)
+    # In the order labdesk-records reads them, the days', so that both print the same bytes.
+    files.sort(key=os.path.basename)
+    return [os.path.join(folder, room) for room in TERM_ROOMS], files
+
+
+def measure_term(program, launcher, minimal, runs, counting):
+    with tempfile.TemporaryDirectory(prefix="labdesk-bench-term-") as d:
+        folders, files = write_term(d)
+        size = sum(os.path.getsize(f) for f in files)
+        print("term: %d rooms, %d day files, %d records, %.1f MB" % (len(folders), len(files), size // 84, size / 1e6))
+        # The yardstick does the same work: the same students' sums, byte for byte.
+        mine = subprocess.run([program, "--summary=student", "--csv", *folders], capture_output=True).stdout
+        theirs = subprocess.run([minimal, "student-csv", *files], capture_output=True).stdout
+        if mine != theirs:
+            sys.exit("labdesk-records and the minimal program sum the term's students apart")
+        least_peaks = {}
+        for least in sorted({least for _, least in TERM_MODES if least}):
+            least_peaks[least] = measure(launcher, [minimal, least, *files], runs)
+        for mode, least in TERM_MODES:
+            median, peak = measure(launcher, [program, *mode, *folders], runs)
+            line = "  %-23s %6.0f ms median of %d   peak %6.1f MiB" % (" ".join(mode), median * 1000, runs,
+                                                                    peak / 1024)
+            if least:
+                line += " (%.2f x the minimal %s's)" % (peak / least_peaks[least][1], least)
+            if counting:
+                mine = instructions([program, *mode, *folders], d)
+                line += "   %14s instructions" % format(mine, ",")
+                if least:
+                    theirs = instructions([minimal, least, *files], d)
+                    line += " (%.2f x the minimal %s: %s)" % (mine / theirs, least, format(theirs, ","))
+            print(line, flush=True)
+        for least, (median, peak) in least_peaks.items():
+            print("  minimal %-15s %6.0f ms median of %d   peak %6.1f MiB" % (least, median * 1000, runs, peak / 1024))
+
+
 def measure(launcher, command, runs):
     """Median wall time and peak resident KiB; the peak is read by a launcher
     of its own, since a child forked from Python would count Python's pages."""
@@ -59,8 +126,9 @@ def instructions(command, scratch):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--instructions"]
-    counting = len(args) < len(sys.argv) - 1
+    args = [a for a in sys.argv[1:] if a not in ("--instructions", "--term")]
+    counting = "--instructions" in sys.argv[1:]
+    term = "--term" in sys.argv[1:]
     if len(args) not in (1, 2, 3):
         sys.exit(__doc__)
     program = os.path.join(args[0], "labdesk-records")
@@ -68,6 +136,8 @@ def main():
     minimal = os.path.join(args[0], "bench", "labdesk_minimal_records")
     stays = int(args[1]) if len(args) > 1 else 600000
     runs = int(args[2]) if len(args) > 2 else 5
+    if term:
+        return measure_term(program, launcher, minimal, runs, counting)
     with tempfile.TemporaryDirectory(prefix="labdesk-bench-") as d:
         path = os.path.join(d, "jifang.txt")
         write_day(path, stays)

@@ -4,7 +4,10 @@
  * On the bench file it prints what labdesk-records prints, byte for byte;
  * its instructions are the yardstick for labdesk-records'.
  *
- * usage: labdesk_minimal_records list-csv|stays-csv|student-csv|stays FILE */
+ * Of several files, as of a term, each is read once and its stays are its
+ * own (a stay never joins across files), as labdesk-records has them.
+ *
+ * usage: labdesk_minimal_records list-csv|stays-csv|student-csv|stays FILE... */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +20,7 @@ enum { kRecord = 84, kNo = 20, kClass = 20, kName = 28 };
 struct rec {
   char no[kNo], klass[kClass], name[kName];
   int32_t bh, bm, eh, em;
+  uint32_t file; /* which of the files named */
 };
 
 static void get(const unsigned char* b, struct rec* r) {
@@ -88,6 +92,7 @@ static uint64_t hash(const struct rec* r) {
     h = (h ^ 0xff) * 1099511628211ull;
   }
   h = (h ^ (uint32_t)r->bh) * 1099511628211ull;
+  h = (h ^ r->file) * 1099511628211ull;
   return (h ^ (uint32_t)r->bm) * 1099511628211ull;
 }
 
@@ -96,7 +101,8 @@ static int same(const struct rec* a, const struct rec* b) {
          len(a->klass, kClass) == len(b->klass, kClass) &&
          !memcmp(a->klass, b->klass, len(a->klass, kClass)) &&
          len(a->name, kName) == len(b->name, kName) &&
-         !memcmp(a->name, b->name, len(a->name, kName)) && a->bh == b->bh && a->bm == b->bm;
+         !memcmp(a->name, b->name, len(a->name, kName)) && a->bh == b->bh && a->bm == b->bm &&
+         a->file == b->file;
 }
 
 static void grow(void) {
@@ -137,50 +143,59 @@ static void add(const struct rec* r) {
 
 static void field(const char* t, size_t w) { put(t, len(t, w)); }
 
+static char days[1 << 12][16];
+static int64_t counts[1 << 12];
+
 int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+  if (argc < 3 || argc - 2 > (int)(sizeof days / sizeof days[0])) return 2;
   const char* mode = argv[1];
-  const char* file = argv[2];
-  FILE* f = fopen(file, "rb");
-  if (!f) return 2;
-  struct stat st;
-  fstat(fileno(f), &st);
-  char day[16];
-  strftime(day, sizeof day, "%Y-%m-%d", localtime(&st.st_mtime));
   int list = !strcmp(mode, "list-csv");
   if (list) puts_("day,file,position,no,class,name,begin,end,minutes,amount\r\n");
   static unsigned char block[780 * kRecord];
-  size_t got;
   int64_t position = 0;
-  while ((got = fread(block, 1, sizeof block, f)) >= kRecord) {
-    for (size_t k = 0; k + kRecord <= got; k += kRecord) {
-      struct rec r;
-      get(block + k, &r);
-      ++position;
-      if (!list) {
-        add(&r);
-        continue;
+  for (int n = 2; n < argc; ++n) {
+    const char* file = argv[n];
+    const uint32_t number = (uint32_t)(n - 2);
+    FILE* f = fopen(file, "rb");
+    if (!f) return 2;
+    struct stat st;
+    fstat(fileno(f), &st);
+    char* day = days[number];
+    strftime(day, sizeof days[0], "%Y-%m-%d", localtime(&st.st_mtime));
+    size_t got;
+    position = 0;
+    while ((got = fread(block, 1, sizeof block, f)) >= kRecord) {
+      for (size_t k = 0; k + kRecord <= got; k += kRecord) {
+        struct rec r;
+        get(block + k, &r);
+        r.file = number;
+        ++position;
+        if (!list) {
+          add(&r);
+          continue;
+        }
+        puts_(day), put(",", 1), puts_(file), put(",", 1), putn(position), put(",", 1);
+        field(r.no, kNo), put(",", 1), field(r.klass, kClass), put(",", 1), field(r.name, kName);
+        put(",", 1), clock_(r.bh, r.bm), put(",", 1);
+        if (r.eh || r.em) {
+          int64_t m = minutes_of(r.bh, r.bm, r.eh, r.em);
+          clock_(r.eh, r.em), put(",", 1), putn(m), put(",", 1), money(m);
+        } else {
+          put(",,", 2);
+        }
+        put("\r\n", 2);
       }
-      puts_(day), put(",", 1), puts_(file), put(",", 1), putn(position), put(",", 1);
-      field(r.no, kNo), put(",", 1), field(r.klass, kClass), put(",", 1), field(r.name, kName);
-      put(",", 1), clock_(r.bh, r.bm), put(",", 1);
-      if (r.eh || r.em) {
-        int64_t m = minutes_of(r.bh, r.bm, r.eh, r.em);
-        clock_(r.eh, r.em), put(",", 1), putn(m), put(",", 1), money(m);
-      } else {
-        put(",,", 2);
-      }
-      put("\r\n", 2);
     }
+    fclose(f);
+    counts[number] = position;
   }
-  fclose(f);
   if (!strcmp(mode, "stays")) {
-    printf("%s: %lld whole records\n", file, (long long)position);
+    for (int n = 2; n < argc; ++n) printf("%s: %lld whole records\n", argv[n], (long long)counts[n - 2]);
   } else if (!strcmp(mode, "stays-csv")) {
     puts_("day,file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n");
     for (size_t k = 0; k < nstays; ++k) {
       const struct stay* s = &stays[k];
-      puts_(day), put(",", 1), puts_(file), put(",", 1);
+      puts_(days[s->first.file]), put(",", 1), puts_(argv[2 + s->first.file]), put(",", 1);
       field(s->first.no, kNo), put(",", 1), field(s->first.klass, kClass), put(",", 1);
       field(s->first.name, kName), put(",", 1), clock_(s->first.bh, s->first.bm), put(",", 1);
       if (s->ends) {

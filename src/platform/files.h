@@ -171,4 +171,13 @@ void unmute_standard_error(int saved);
 
 int close_file(int fd);
 
+// ---- Folders -----------------------------------------------------------------
+
+// Calls `each` with every name in the folder `path` (never "." or ".."), in
+// no particular order; the error that stopped it, or 0.
+int list_folder(const char* path, void (*each)(void* context, const char* name), void* context);
+
+// The working folder's path, in `path` of `size` bytes; an error, or 0.
+int current_folder(char* path, std::size_t size);
+
 }  // namespace labdesk::platform

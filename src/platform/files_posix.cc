@@ -2,6 +2,7 @@
 // open file description's byte-range lock (F_OFD_SETLK) for the lock, and the
 // signal mask for holding signals.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/files_side.h"
@@ -335,6 +337,24 @@ void unmute_standard_error(int saved) {
   std::fflush(stderr);
   ::dup2(saved, 2);
   ::close(saved);
+}
+
+int list_folder(const char* path, void (*each)(void* context, const char* name), void* context) {
+  DIR* folder = ::opendir(path);
+  if (folder == nullptr) return errno;
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) each(context, name);
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(folder);
+  return error;
+}
+
+int current_folder(char* path, std::size_t size) {
+  return ::getcwd(path, size) == nullptr ? errno : 0;
 }
 
 }  // namespace labdesk::platform

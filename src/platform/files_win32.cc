@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 #include "platform/files.h"
@@ -321,6 +322,35 @@ void unmute_standard_error(int saved) {
   std::fflush(stderr);
   _dup2(saved, 2);
   _close(saved);
+}
+
+int list_folder(const char* path, void (*each)(void* context, const char* name), void* context) {
+  char pattern[MAX_PATH + 2];
+  std::size_t length = std::strlen(path);
+  if (length + 2 >= sizeof pattern) return ENAMETOOLONG;
+  std::memcpy(pattern, path, length);
+  if (length > 0 && path[length - 1] != '\\' && path[length - 1] != '/') pattern[length++] = '\\';
+  pattern[length++] = '*';
+  pattern[length] = '\0';
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return 0;  // an empty folder of a drive's root
+    return error == ERROR_PATH_NOT_FOUND ? ENOENT : error == ERROR_DIRECTORY ? ENOTDIR : EIO;
+  }
+  do {
+    const char* name = found.cFileName;
+    if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) each(context, name);
+  } while (FindNextFileA(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  return error == ERROR_NO_MORE_FILES ? 0 : EIO;
+}
+
+int current_folder(char* path, std::size_t size) {
+  const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(size), path);
+  return length == 0 || length >= size ? ERANGE : 0;
 }
 
 }  // namespace labdesk::platform

@@ -61,11 +61,21 @@ bool take_summary(Options& options, std::string_view value) {
   static constexpr Named<SummaryScope> kNames[] = {{"", SummaryScope::all},
                                                    {"total", SummaryScope::total},
                                                    {"day", SummaryScope::day},
+                                                   {"week", SummaryScope::week},
+                                                   {"month", SummaryScope::month},
+                                                   {"room", SummaryScope::room},
                                                    {"class", SummaryScope::klass},
                                                    {"student", SummaryScope::student}};
   if (!take_named(kNames, value, options.summary)) return false;
   options.mode = Mode::summary;
   return true;
+}
+
+// --from and --to: an ISO date, 2025-03-10.
+template <std::optional<Day> Options::*kEnd>
+bool take_date(Options& options, std::string_view value) {
+  options.*kEnd = date_of(value);
+  return (options.*kEnd).has_value();
 }
 
 template <Mode kMode>
@@ -82,11 +92,13 @@ constexpr Option kOptions[] = {
      "one row per stay, with its copies and status (the rule: STAYS in\n"
      "labdesk-records(1))",
      take_mode<Mode::stays>},
-    {"--summary", "", "total|day|class|student", true, true, true,
+    {"--summary", "", "total|day|week|month|room|class|student", true, true, true,
      "stays, billed, unbilled, minutes and money in all, per day\n"
      "(file), per class (the most money first, with its share) and\n"
-     "per student, each a table; SCOPE (total, day, class or student)\n"
-     "gives that one alone, which CSV needs: a CSV holds one scope",
+     "per student, each a table; per week and month too past 31 days,\n"
+     "and per room for several; SCOPE (total, day, week, month, room,\n"
+     "class or student) gives that one alone, which CSV needs: a CSV\n"
+     "holds one scope. Weeks are ISO weeks, Monday to Sunday",
      take_summary},
     {"--report", "", "", false, true, true,
      "all of that as one HTML page, with charts, to save and open", take_mode<Mode::report>},
@@ -141,6 +153,27 @@ constexpr Option kOptions[] = {
      "(a picture or an export named by mistake is refused otherwise)",
      [](Options& o, std::string_view) {
        o.force = true;
+       return true;
+     }},
+    {"--from", "", "DATE", false, false, true,
+     "only the days from DATE (2025-03-10) on; a file whose day is not\n"
+     "known (standard input) is left out, and said so",
+     take_date<&Options::from>},
+    {"--to", "", "DATE", false, false, true, "only the days up to DATE, that day too",
+     take_date<&Options::to>},
+    {"--recursive", "", "", false, false, false,
+     "read the folders in a folder named too (a FILE may be a folder:\n"
+     "it stands for its days' files, YYYY-MM-DD.txt and jifang.txt)",
+     [](Options& o, std::string_view) {
+       o.recursive = true;
+       return true;
+     }},
+    {"--room", "", "NAME", false, false, false,
+     "the files and folders named after it are of the room NAME; with\n"
+     "several folders named, each folder is a room by its name",
+     [](Options& o, std::string_view value) {
+       if (value.empty()) return false;
+       o.room = value;
        return true;
      }},
     {"--help", "-h", "", false, false, false, "show this help", answered},
@@ -207,7 +240,7 @@ std::string usage_text() {
     add(std::string_view(words).substr(at, next - at));
     at = next;
   }
-  add(" [FILE|-]...");
+  add(" [FILE|FOLDER|-]...");
   return text + '\n';
 }
 
@@ -258,6 +291,7 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     const std::string_view arg = argv[k];
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       options.files.emplace_back(arg);
+      options.rooms.push_back(options.room);
       continue;
     }
     if (arg == "--") {
@@ -303,7 +337,10 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     }
     if (option->mode) ++modes;
   }
-  if (options.files.empty()) options.files.emplace_back(kDataFile);
+  if (options.files.empty()) {
+    options.files.emplace_back(kDataFile);
+    options.rooms.push_back(options.room);
+  }
   if (modes > 1) {
     std::string names;  // "--stays, --summary, --report and --check"
     std::string_view last;
@@ -321,9 +358,11 @@ Parsed parse_arguments(int argc, const char* const* argv) {
   } else if (options.format != Format::table && options.mode == Mode::summary &&
              options.summary == SummaryScope::all) {
     parsed.status = usage_error(
-        "a CSV holds one scope: --summary=total, --summary=day, --summary=class or "
-        "--summary=student",
+        "a CSV holds one scope: --summary=total, --summary=day, --summary=week, "
+        "--summary=month, --summary=room, --summary=class or --summary=student",
         "");
+  } else if (options.from && options.to && *options.from > *options.to) {
+    parsed.status = usage_error("--from is after --to: no day is between them", "");
   } else if (options.mode == Mode::workbook && options.encoding == Encoding::bytes) {
     parsed.status = usage_error("a workbook holds UTF-8: --xlsx takes no --encoding=bytes", "");
   } else if (options.bom && options.format == Format::table) {

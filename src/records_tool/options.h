@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records_tool/reading/days.h"
 #include "records_tool/reading/problems.h"
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/formats.h"
@@ -23,7 +24,11 @@ struct Options {
   Encoding encoding = Encoding::automatic;
   bool bom = false;
   bool force = false;  // account for files that are no desk's data files too
-  std::vector<std::string> files;
+  bool recursive = false;  // a folder's folders are read too
+  std::optional<Day> from, to;  // the days kept, both ends in
+  std::vector<std::string> files;  // files and folders
+  std::vector<std::string> rooms;  // of each of `files`, the --room before it, or empty
+  std::string room;                // the --room given last
 };
 
 // What the arguments ask for: options to run with, or an exit status when

@@ -20,6 +20,7 @@
 #include "records_tool/options.h"
 #include "records_tool/reading/data_file.h"
 #include "records_tool/reading/days.h"
+#include "records_tool/reading/folders.h"
 #include "records_tool/reading/gbk.h"
 #include "records_tool/reading/problems.h"
 #include "records_tool/reading/texts.h"
@@ -190,7 +191,7 @@ class Run {
     // A file left out is no day: the account is of the files read, and a
     // run that read none renders nothing.
     if (read_.empty() && way_.reads != Reads::check) return kWhole;
-    std::vector<std::string> names;
+    std::vector<std::string> names, rooms;
     std::vector<std::optional<Day>> days;
     constexpr std::size_t kNotRead = SIZE_MAX;
     std::vector<std::size_t> number_of(files_.size(), kNotRead);
@@ -198,8 +199,9 @@ class Run {
       number_of[k] = names.size();
       names.push_back(files_.names[k]);
       days.push_back(files_.days[k]);
+      if (files_.of_rooms()) rooms.push_back(files_.rooms[k]);
     }
-    const Files read = files_of(std::move(names), std::move(days));
+    const Files read = files_of(std::move(names), std::move(days), std::move(rooms));
     std::vector<std::string> labels = read.labels, shown_names = read.shown;
     for (FileProblem& problem : problems_) {
       if (number_of[problem.file] != kNotRead && !problem.left_out()) {
@@ -401,27 +403,59 @@ std::optional<Day> day_of(const std::string& file) {
 }
 
 // The files in the order of their days (those with none last), each kept in
-// the order given among those of its day.
-Files order_by_day(std::vector<std::string> names) {
+// the order given among those of its day, with their rooms if any; those
+// --from and --to leave out are left out here.
+Files order_by_day(NamedFiles named, const Options& options) {
   struct File {
     std::string name;
     std::optional<Day> day;
+    std::string room;
   };
+  const bool ranged = options.from || options.to;
   std::vector<File> files;
-  for (std::string& name : names) {
+  for (std::size_t k = 0; k < named.names.size(); ++k) {
+    std::string& name = named.names[k];
     std::optional<Day> day = day_of(name);
-    files.push_back({std::move(name), day});
+    if (ranged && !day) {
+      // One that cannot be asked is kept, to be named with the reason it cannot be read.
+      platform::FileState state;
+      if (name == "-" || platform::path_state(name.c_str(), state) == 0) {
+        Complaint() << name_of(without_controls(name))
+                    << ": is left out: its day is not known, and --from or --to ask for days\n";
+        continue;
+      }
+    }
+    if (day && ((options.from && *day < *options.from) || (options.to && *day > *options.to))) {
+      continue;
+    }
+    files.push_back({std::move(name), day, named.rooms.empty() ? std::string() : named.rooms[k]});
   }
   std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
     return a.day.has_value() && (!b.day.has_value() || *a.day < *b.day);
   });
-  names.clear();
+  std::vector<std::string> names, rooms;
   std::vector<std::optional<Day>> days;
   for (File& file : files) {
     names.push_back(std::move(file.name));
     days.push_back(file.day);
+    if (!named.rooms.empty()) rooms.push_back(std::move(file.room));
   }
-  return files_of(std::move(names), std::move(days));
+  return files_of(std::move(names), std::move(days), std::move(rooms));
+}
+
+// The files the command line names, having said what the folders hold
+// besides; `status` is kTrouble for a folder that gave none.
+NamedFiles files_on_command_line(const Options& options, int& status) {
+  std::vector<Named> named;
+  for (std::size_t k = 0; k < options.files.size(); ++k) {
+    named.push_back({options.files[k], options.rooms[k]});
+  }
+  NamedFiles files = files_named(named, options.recursive);
+  for (const LeftOut& left : files.left_out) {
+    Complaint() << without_controls(left.path) << ": " << left.said << "\n";
+    if (left.error) status = kTrouble;
+  }
+  return files;
 }
 
 }  // namespace
@@ -430,7 +464,8 @@ int run(int argc, const char* const* argv) {
   Parsed parsed = parse_arguments(argc, argv);
   if (parsed.status) return *parsed.status;
   const Options& options = parsed.options;
-  const Files files = order_by_day(options.files);
+  int named_status = kWhole;
+  const Files files = order_by_day(files_on_command_line(options, named_status), options);
   if (options.mode == Mode::workbook) {
     std::string problem =
         kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
@@ -458,7 +493,7 @@ int run(int argc, const char* const* argv) {
   if (options.bom) out.put("\xEF\xBB\xBF");
   Run work(options, files, out, texts);
   if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
-  int status = kWhole;
+  int status = named_status;
   for (std::size_t k = 0; k < files.size(); ++k) {
     int file_status = work.file(k);
     if (file_status > status) status = file_status;

@@ -428,3 +428,21 @@ def close_days_while_desks_append(test, directory, desks, close, rng):
     test.assertEqual((lost, twice), ([], []))
     test.assertEqual(len(closed), len(os.listdir(days)))
     return len(told), len(closed)
+
+
+def close_days(room, sessions, folder="days"):
+    """What a room's desk leaves after some days: for each (day, session), the
+    real desk run on `session` in `room`, its jifang.txt last changed at noon
+    of `day` (a datetime.date), then closed by labdesk --close-day into
+    `folder` (made if need be). Returns the day files' paths, in `room`."""
+    os.makedirs(os.path.join(room, folder), exist_ok=True)
+    closed = []
+    for day, session in sessions:
+        r = run(session, cwd=room)
+        assert r.status == 0 and r.data is not None, (day, r.err)
+        noon = time.mktime((day.year, day.month, day.day, 12, 0, 0, 0, 0, -1))
+        os.utime(os.path.join(room, "jifang.txt"), (noon, noon))
+        r = run(cwd=room, args=("--close-day=" + folder,))
+        assert r.status == 0, r.err
+        closed.append(r.out.rsplit(b" is now ", 1)[1].strip().decode())
+    return closed

@@ -289,7 +289,9 @@ class CommandLine(Tool):
     def test_usage_errors(self):
         for args in [("--bogus",), ("-x",), ("--check", "--csv"), ("--report", "--csv"),
                      ("--stays", "--summary"), ("--bom",), ("--encoding=latin1",),
-                     ("--summary", "--csv"), ("--summary=week",), ("--xlsx",),
+                     ("--summary", "--csv"), ("--summary=year",), ("--xlsx",),
+                     ("--from=2025-3-10",), ("--to=2025-02-30",), ("--from=2025-03-11", "--to=2025-03-10"),
+                     ("--room=",),
                      ("--xlsx=a.xlsx", "--csv"), ("--xlsx=a.xlsx", "--encoding=bytes")]:
             with self.subTest(args=args):
                 r = self.records(*args, data=ZOE)
@@ -334,7 +336,7 @@ class CommandLine(Tool):
     def test_a_file_that_cannot_be_read_is_named_with_the_reason(self):
         os.mkdir(os.path.join(self.dir, "folder"))
         for args, said in [((), b"jifang.txt: " + os.strerror(2).encode()),
-                           (("folder",), b"folder: " + os.strerror(21).encode()),
+                           (("folder",), b"folder: holds no day's file of the desk"),
                            (("--check", "--", "-missing"), b"-missing: " + os.strerror(2).encode())]:
             with self.subTest(args=args):
                 r = self.records(*args)

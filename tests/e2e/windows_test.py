@@ -179,6 +179,27 @@ class RecordsSameAsLinux(unittest.TestCase):
                 self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
 
+    def test_the_same_rooms_from_the_same_folders(self):
+        # Each folder's day files in day order, the rest named, each folder a room.
+        directory = tempfile.mkdtemp(prefix="labdesk-wine-rooms-")
+        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        for path, day in [("east/2025-03-11.txt", (9, 5)), ("east/2025-03-10.txt", (8, 0)), ("east/JIFANG.TXT", (10, 0)),
+                          ("east/old/2024-12-31.txt", (7, 0)), ("west/2025-03-10-2.txt", (11, 0))]:
+            os.makedirs(os.path.dirname(os.path.join(directory, path)), exist_ok=True)
+            with open(os.path.join(directory, path), "wb") as f:
+                f.write(record(b"A1", b"CS1", b"Zoe", day, (day[0] + 1, 0)))
+        with open(os.path.join(directory, "east", "notes.doc"), "wb") as f:
+            f.write(b"x")
+        for args in [("--summary=day", "--csv", "east", "west"), ("--summary=room", "--csv", "--recursive", "east", "west"),
+                     ("--summary=week", "--csv", "--from=2025-03-10", "east"), ("--stays", "--csv", "east")]:
+            with self.subTest(args=args):
+                windows = subprocess.run([WINE, WINDOWS_RECORDS, *args], capture_output=True, cwd=directory, timeout=300)
+                linux = subprocess.run([LINUX_RECORDS, *args], capture_output=True, cwd=directory, timeout=60)
+                self.assertEqual(windows.stdout, linux.stdout)
+                self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
+                self.assertEqual(windows.returncode, linux.returncode)
+                self.assertIn(b"\r\n", linux.stdout)  # rows were read
+
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_the_same_workbook_for_the_same_files(self):
         directory = tempfile.mkdtemp(prefix="labdesk-wine-workbook-")

@@ -48,6 +48,67 @@ TEST(Days, ADayIsNamedWithItsWeekday) {
   EXPECT_EQ(date_text({2026, 12, 4}), "2026-12-04");
 }
 
+TEST(Days, TheIsoWeekBeginsOnMondayAndHoldsItsYearsFirstThursday) {
+  struct Case {
+    Day day;
+    Week week;
+    const char* weekday;
+  };
+  const Case cases[] = {
+      {{2026, 12, 31}, {2026, 53}, "Thu"},  // 2026 begins on a Thursday: 53 weeks
+      {{2027, 1, 1}, {2026, 53}, "Fri"},    // the first days of January in the year before's
+      {{2027, 1, 3}, {2026, 53}, "Sun"},    // a week ends on Sunday
+      {{2027, 1, 4}, {2027, 1}, "Mon"},
+      {{2020, 12, 31}, {2020, 53}, "Thu"},  // a leap year that begins on a Wednesday
+      {{2021, 1, 1}, {2020, 53}, "Fri"},
+      {{2024, 12, 30}, {2025, 1}, "Mon"},   // the last days of December in the next year's
+      {{2025, 12, 29}, {2026, 1}, "Mon"},
+      {{2025, 12, 28}, {2025, 52}, "Sun"},
+      {{2025, 3, 10}, {2025, 11}, "Mon"},
+      {{2023, 1, 1}, {2022, 52}, "Sun"},
+      {{2024, 2, 29}, {2024, 9}, "Thu"},
+      {{1970, 1, 1}, {1970, 1}, "Thu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(date_text(c.day));
+    EXPECT_EQ(iso_week(c.day), c.week);
+    EXPECT_EQ(weekday_text(c.day), c.weekday);
+  }
+  EXPECT_EQ(week_text({2026, 53}), "2026-W53");
+  EXPECT_EQ(week_text({2027, 1}), "2027-W01");
+  EXPECT_EQ(month_text({2026, 12, 31}), "2026-12");
+}
+
+TEST(Days, ADayNumberAndItsDayAreOneAnother) {
+  // Across month, leap and century ends.
+  for (const Day day : {Day{1970, 1, 1}, Day{2000, 2, 29}, Day{2000, 3, 1}, Day{2100, 2, 28},
+                        Day{2100, 3, 1}, Day{2026, 12, 31}, Day{2027, 1, 1}}) {
+    SCOPED_TRACE(date_text(day));
+    EXPECT_EQ(day_at(day_number(day)), day);
+  }
+  EXPECT_EQ(day_number({1970, 1, 1}), 0);
+  EXPECT_EQ(day_number({2027, 1, 1}) - day_number({2026, 12, 31}), 1);
+  EXPECT_EQ(day_number({2001, 1, 1}) - day_number({2000, 1, 1}), 366);
+}
+
+TEST(Days, TheCommandLinesDateIsAnIsoDate) {
+  struct Case {
+    const char* text;
+    std::optional<Day> day;
+  };
+  const Case cases[] = {
+      {"2025-03-10", Day{2025, 3, 10}}, {"2024-02-29", Day{2024, 2, 29}},
+      {"2025-02-29", std::nullopt},     {"2025-3-10", std::nullopt},
+      {"20250310", std::nullopt},       {"2025_03_10", std::nullopt},
+      {"2025-03-10x", std::nullopt},    {"", std::nullopt},
+      {"10.03.2025", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(date_of(c.text), c.day);
+  }
+}
+
 TEST(Files, ALabelIsTheDayOrTheShortestTailThatTellsTheFileApart) {
   struct Case {
     std::vector<std::string> names;

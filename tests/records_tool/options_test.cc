@@ -73,7 +73,10 @@ TEST(Options, WrongCombinationsAreUsageErrors) {
       {"--report", "--csv-raw"},
       {"--check", "--csv-raw"},
       {"--xlsx=w.xlsx", "--csv"},
-      {"--summary=week"},                    // no such scope
+      {"--summary=year"},                    // no such scope
+      {"--from=2025-03-32"},                 // no such day
+      {"--to", "10.3.2025"},                 // not ISO
+      {"--from=2025-03-11", "--to=2025-03-10"},  // no day between
       {"--encoding=latin1"},                 // no such encoding
       {"--bom"},                             // --bom without --csv
       {"--xlsx=w.xlsx", "--encoding=bytes"}, // a workbook holds UTF-8

@@ -72,16 +72,68 @@ std::string date_text(const Day& day) {
   return text;
 }
 
-std::string_view weekday_text(const Day& day) {
-  // Days since 1970-01-01 (a Thursday), by the civil calendar.
+long day_number(const Day& day) {
   const int y = day.year - (day.month <= 2 ? 1 : 0);
-  const int era = y / 400;
+  const int era = (y >= 0 ? y : y - 399) / 400;
   const int year_of_era = y - era * 400;
   const int day_of_year = (153 * (day.month + (day.month > 2 ? -3 : 9)) + 2) / 5 + day.day - 1;
   const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  const long days = era * 146097L + day_of_era - 719468L;
-  constexpr const char* kWeekdays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
-  return kWeekdays[((days % 7) + 7) % 7];
+  return era * 146097L + day_of_era - 719468L;
+}
+
+Day day_at(long number) {
+  number += 719468;
+  const long era = (number >= 0 ? number : number - 146096) / 146097;
+  const long day_of_era = number - era * 146097;
+  const long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long shifted_month = (5 * day_of_year + 2) / 153;
+  const int day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+  const int month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+  const int year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
+}
+
+int weekday_index(const Day& day) {
+  // 1970-01-01 was a Thursday.
+  return static_cast<int>(((day_number(day) % 7) + 7 + 3) % 7);
+}
+
+std::string_view weekday_text(const Day& day) {
+  constexpr const char* kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  return kWeekdays[weekday_index(day)];
+}
+
+std::optional<Day> date_of(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (std::size_t k : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (!is_digit(text[k])) return std::nullopt;
+  }
+  const Day day{number(text.substr(0, 4)), number(text.substr(5, 2)), number(text.substr(8, 2))};
+  if (!is_date(day)) return std::nullopt;
+  return day;
+}
+
+Week iso_week(const Day& day) {
+  // The week's Thursday decides its year; its week is counted from the
+  // first Thursday of that year.
+  const long thursday = day_number(day) - weekday_index(day) + 3;
+  const int year = day_at(thursday).year;
+  const long first_day = day_number(Day{year, 1, 1});
+  return {year, static_cast<int>((thursday - first_day) / 7 + 1)};
+}
+
+std::string week_text(const Week& week) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-W%02d", week.year, week.week);
+  return text;
+}
+
+std::string month_text(const Day& day) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d", day.year, day.month);
+  return text;
 }
 
 std::string day_text(const Day& day) {
@@ -105,8 +157,9 @@ std::string_view tail(std::string_view path, std::size_t parts) {
 
 }  // namespace
 
-Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days) {
-  Files files{std::move(names), std::move(days), {}, {}, {}};
+Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days,
+               std::vector<std::string> rooms) {
+  Files files{std::move(names), std::move(days), {}, {}, {}, std::move(rooms)};
   for (std::size_t k = 0; k < files.size(); ++k) {
     files.shown.push_back(without_controls(files.names[k]));
     const std::optional<Day>& day = files.days[k];

@@ -28,6 +28,30 @@ std::string date_text(const Day& day);
 // "Mon".
 std::string_view weekday_text(const Day& day);
 
+// A date as the command line gives it, "2025-03-10" and nothing else.
+std::optional<Day> date_of(std::string_view text);
+
+// Days since 1970-01-01, by the civil calendar, and back.
+long day_number(const Day& day);
+Day day_at(long number);
+
+// 0 for Monday to 6 for Sunday.
+int weekday_index(const Day& day);
+
+// The ISO week of a day: weeks begin on a Monday, and week 1 of a year is
+// the one that holds its first Thursday, so the last days of December may
+// be in week 1 of the next year and the first days of January in week 52 or
+// 53 of the one before.
+struct Week {
+  int year, week;
+  auto operator<=>(const Week&) const = default;
+};
+Week iso_week(const Day& day);
+// "2026-W53".
+std::string week_text(const Week& week);
+// "2026-12".
+std::string month_text(const Day& day);
+
 // The files of one run, in the order of their days.
 struct Files {
   std::vector<std::string> names;        // as given
@@ -40,9 +64,13 @@ struct Files {
   // Each name as it is shown: in messages, the check, CSV, the page and the
   // workbook (without_controls); `names` are for opening the files only.
   std::vector<std::string> shown;
+  // Each file's room, when the run is of several rooms; empty otherwise.
+  std::vector<std::string> rooms;
   std::size_t size() const { return names.size(); }
+  bool of_rooms() const { return !rooms.empty(); }
 };
-// `names` with their days, and the labels worked out from both.
-Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days);
+// `names` with their days (and rooms, if any), and the labels worked out from them.
+Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days,
+               std::vector<std::string> rooms = {});
 
 }  // namespace labdesk::records_tool

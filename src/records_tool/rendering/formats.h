@@ -8,6 +8,6 @@ namespace labdesk::records_tool {
 enum class Format { table, csv, csv_raw };
 
 // What --summary shows: one scope, or, in a table, each in turn.
-enum class SummaryScope { all, total, day, klass, student };
+enum class SummaryScope { all, total, day, week, month, room, klass, student };
 
 }  // namespace labdesk::records_tool

@@ -167,7 +167,11 @@ char* put_csv_text(char* at, std::string_view field, bool guarded) {
   return at;
 }
 
-void put_csv_head(Output& out, Columns columns) {
+void put_csv_head(Output& out, Columns columns, bool with_room) {
+  if (with_room) {
+    out.put(column::room.csv);
+    out.put(',');
+  }
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (k > 0) out.put(',');
     out.put(columns[k]->csv);
@@ -175,11 +179,12 @@ void put_csv_head(Output& out, Columns columns) {
   out.put("\r\n");
 }
 
-CsvRows::CsvRows(Output& out, Columns columns, bool raw)
+CsvRows::CsvRows(Output& out, Columns columns, bool raw, bool with_room)
     : out_(out),
       columns_(columns),
       raw_(raw),
-      from_first_(columns.size() >= 2 && columns[0] == &column::day && columns[1] == &column::file) {}
+      from_first_(columns.size() >= 2 && columns[0] == &column::day && columns[1] == &column::file),
+      with_room_(with_room && from_first_) {}
 
 void CsvRows::put_fields(std::span<const Cell> cells, std::size_t from) {
   for (std::size_t k = from; k < cells.size(); ++k) {
@@ -198,9 +203,16 @@ void CsvRows::row(std::span<const Cell> cells) {
 void CsvRows::put_from(std::string_view day, std::string_view file) {
   // The same texts as the last row's: the same file's day and name.
   if (day.data() != day_.data() || day.size() != day_.size() || file.data() != file_.data() ||
-      file.size() != file_.size() || from_.empty()) {
+      file.size() != file_.size() || room_.data() != room_written_.data() ||
+      room_.size() != room_written_.size() || from_.empty()) {
     from_.clear();
     Kept kept{from_};
+    if (with_room_) {
+      static constexpr const Column* kRoom[] = {&column::room};
+      put_cell(kept, kRoom, 0, room_, raw_);
+      kept.put(',');
+      room_written_ = room_;
+    }
     put_cell(kept, columns_, 0, day, raw_);
     kept.put(',');
     put_cell(kept, columns_, 1, file, raw_);

@@ -92,6 +92,14 @@ inline constexpr Column share{"Share", "share", Kind::share};
 // Of the workbook's days: the weekday, and the hour with the most students.
 inline constexpr Column weekday{"Weekday", "weekday", Kind::text};
 inline constexpr Column busiest{"Busiest hour", "busiest_hour", Kind::time};
+// Of the sums of several days: an ISO week ("2026-W53") and its Monday, a
+// month ("2026-12"), the room (named by its folder or --room), and the days
+// with a file.
+inline constexpr Column week{"Week", "week", Kind::text};
+inline constexpr Column monday{"From", "from", Kind::date};
+inline constexpr Column month{"Month", "month", Kind::text};
+inline constexpr Column room{"Room", "room", Kind::text, true};
+inline constexpr Column days{"Days", "days", Kind::count};
 // One line of what needs the owner's attention.
 inline constexpr Column attention{"Attention", "attention", Kind::text};
 }  // namespace column
@@ -116,6 +124,15 @@ inline constexpr const Column* kDayTotalsColumns[] = {
 inline constexpr const Column* kClassTotalsColumns[] = {
     &column::klass,   &column::stays,  &column::billed, &column::unbilled,
     &column::minutes, &column::amount, &column::share};
+inline constexpr const Column* kWeekTotalsColumns[] = {
+    &column::week,     &column::monday,  &column::days,  &column::stays, &column::billed,
+    &column::unbilled, &column::minutes, &column::amount};
+inline constexpr const Column* kMonthTotalsColumns[] = {
+    &column::month,    &column::days,    &column::stays, &column::billed,
+    &column::unbilled, &column::minutes, &column::amount};
+inline constexpr const Column* kRoomTotalsColumns[] = {
+    &column::room,     &column::days,    &column::stays, &column::billed,
+    &column::unbilled, &column::minutes, &column::amount};
 inline constexpr const Column* kStudentTotalsColumns[] = {
     &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};
@@ -158,17 +175,22 @@ void put_csv_field(Output& out, std::string_view field, bool apostrophe = false)
 // would run as a formula when `guarded`; returns where it ends. `at` has room
 // for 2 * field.size() + 3 bytes.
 char* put_csv_text(char* at, std::string_view field, bool guarded);
-// The CSV names of `columns`, then CR LF.
-void put_csv_head(Output& out, Columns columns);
+// The CSV names of `columns`, then CR LF; after "room," for the rows of a
+// run of several rooms.
+void put_csv_head(Output& out, Columns columns, bool with_room = false);
 
 // CSV rows: fields in the order of `columns`, then CR LF; a text from
 // outside that a spreadsheet would run as a formula gets a ' before it,
 // unless `raw`. Rows that begin with the day and the file of the row before
 // (all of one file's rows) get those two fields as they were written then.
+// `with_room`: a run of several rooms, whose rows of a file begin with its
+// room (from set_room) before its day.
 class CsvRows {
  public:
-  CsvRows(Output& out, Columns columns, bool raw);
+  CsvRows(Output& out, Columns columns, bool raw, bool with_room = false);
   void row(std::span<const Cell> cells);
+  // The room of the rows that follow.
+  void set_room(std::string_view room) { room_ = room; }
   // The day and the file that begin a row, for a row whose other fields are
   // written by other means; the columns begin with those two.
   void put_from(std::string_view day, std::string_view file);
@@ -180,7 +202,9 @@ class CsvRows {
   Columns columns_;
   bool raw_;
   bool from_first_;                   // the columns begin with the day and the file
-  std::string_view day_, file_;       // the last row's, as given
+  bool with_room_;
+  std::string_view room_;
+  std::string_view day_, file_, room_written_;  // the last row's, as given
   std::string from_;                  // and as written
 };
 

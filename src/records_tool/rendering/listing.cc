@@ -4,6 +4,7 @@
 
 #include "records/charge.h"
 #include "records/decimal.h"
+#include "records_tool/account/periods.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/rows.h"
 
@@ -101,7 +102,7 @@ Listing::Listing(Output& out, Format format, Texts& texts, const Files& files)
       files_(files),
       with_file_(files.size() > 1),
       table_(in_table(kRecordColumns, with_file_)),
-      csv_(out, kRecordColumns, format == Format::csv_raw) {}
+      csv_(out, kRecordColumns, format == Format::csv_raw, files.of_rooms()) {}
 
 void Listing::fit(std::size_t file, std::int64_t position, const student& s) {
   const RecordRow row(texts_, Shown::in_table, from_in(format_, files_, file), position, s);
@@ -110,7 +111,7 @@ void Listing::fit(std::size_t file, std::int64_t position, const student& s) {
 
 void Listing::header() {
   if (format_ != Format::table) {
-    put_csv_head(out_, kRecordColumns);
+    put_csv_head(out_, kRecordColumns, files_.of_rooms());
   } else {
     table_.put_head(out_);
   }
@@ -123,6 +124,7 @@ void Listing::row(std::size_t file, std::int64_t position, const student& s) {
 }
 
 void Listing::csv_row(std::size_t file, std::int64_t position, const student& s) {
+  if (files_.of_rooms()) csv_.set_room(files_.rooms[file]);
   csv_.put_from(files_.dates[file], files_.shown[file]);
   const bool guarded = !csv_.raw();
   char line[kMostRecordCsv];
@@ -166,21 +168,28 @@ namespace {
 // Rows printed as a table sized to them, or as CSV. Each row is given twice
 // in a table: to size the columns, then to print; `after` goes behind it
 // there.
+// A CSV of rows that begin with the day and the file begins them with the
+// room too when `files` are of several rooms: each row's, `room_of(row)`.
 class RowOutput {
  public:
-  RowOutput(Output& out, Format format, Columns columns)
-      : out_(out), format_(format), columns_(columns), table_(columns) {}
+  RowOutput(Output& out, Format format, Columns columns, bool with_room = false)
+      : out_(out), format_(format), columns_(columns), table_(columns), with_room_(with_room) {}
   template <typename EachRow>
   void print(EachRow each_row) {
     if (format_ != Format::table) {
-      put_csv_head(out_, columns_);
-      CsvRows csv(out_, columns_, format_ == Format::csv_raw);
-      each_row([&](std::span<const Cell> cells, std::string_view = {}) { csv.row(cells); });
+      put_csv_head(out_, columns_, with_room_);
+      CsvRows csv(out_, columns_, format_ == Format::csv_raw, with_room_);
+      each_row([&](std::span<const Cell> cells, std::string_view = {}, std::string_view room = {}) {
+        csv.set_room(room);
+        csv.row(cells);
+      });
       return;
     }
-    each_row([&](std::span<const Cell> cells, std::string_view = {}) { table_.fit(cells); });
+    each_row([&](std::span<const Cell> cells, std::string_view = {}, std::string_view = {}) {
+      table_.fit(cells);
+    });
     table_.put_head(out_);
-    each_row([&](std::span<const Cell> cells, std::string_view after = {}) {
+    each_row([&](std::span<const Cell> cells, std::string_view after = {}, std::string_view = {}) {
       table_.put_row(out_, cells, after);
     });
   }
@@ -190,7 +199,13 @@ class RowOutput {
   Format format_;
   Columns columns_;
   Table table_;
+  bool with_room_;
 };
+
+// A file's room, or nothing in a run of one room.
+std::string_view room_of(const Files& files, std::size_t file) {
+  return files.of_rooms() ? std::string_view(files.rooms[file]) : std::string_view();
+}
 
 }  // namespace
 
@@ -203,14 +218,14 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
   const bool with_file = files.size() > 1;
   const Columns shown = in_table(kStayColumns, with_file);
   const Columns columns = table ? shown.first(shown.size() - 1) : Columns(kStayColumns);
-  RowOutput(out, format, columns).print([&](auto&& use) {
+  RowOutput(out, format, columns, files.of_rooms()).print([&](auto&& use) {
     for (const Stay& stay : stays) {
       const StayRow row(texts, shown_in(format), from_in(format, files, stay.file), stay);
       const auto cells = row.cells();
       if (table) {
         use(in_table(cells, with_file).first(columns.size()), odd_note(row.oddities()));
       } else {
-        use(std::span<const Cell>(cells));
+        use(std::span<const Cell>(cells), {}, room_of(files, stay.file));
       }
     }
   });
@@ -253,17 +268,47 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
     });
   }
   if (title(SummaryScope::day, "Per day")) {
-    RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
+    RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns),
+              files.of_rooms())
         .print([&](auto&& use) {
           for (std::size_t k = 0; k < files.size(); ++k) {
             const From from = from_in(format, files, k);
             const TotalsRow totals(summary.per_file[k]);
             const auto cells =
                 joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells());
-            use(table ? in_table(cells, true) : std::span<const Cell>(cells));
+            use(table ? in_table(cells, true) : std::span<const Cell>(cells), {}, room_of(files, k));
           }
         });
   }
+  // A table of every scope has the weeks and months of a run too long to
+  // read day by day, and the rooms of several.
+  const long spanned = days_spanned(files);
+  auto periods = [&](SummaryScope mine, bool in_all, std::string_view text, Period period,
+                     Columns columns) {
+    if (scope == SummaryScope::all && !in_all) return;
+    if (!title(mine, text)) return;
+    RowOutput(out, format, columns).print([&](auto&& use) {
+      for (const PeriodSum& sum : sums_by(period, summary.per_file, files)) {
+        const std::string monday = sum.first ? date_text(*sum.first) : std::string();
+        const Decimal days(sum.days);
+        const TotalsRow row(sum.totals);
+        const auto totals = row.cells();
+        // Of no known day (or room): empty in CSV, said in a table.
+        const Cell key = sum.key.empty() && table ? Cell(period == Period::room ? "none" : "not known")
+                                                  : file_cell(sum.key, shown);
+        if (period == Period::week) {
+          use(joined(std::array<Cell, 3>{key, Cell(monday), days.text()}, totals));
+        } else {
+          use(joined(std::array<Cell, 2>{key, days.text()}, totals));
+        }
+      }
+    });
+  };
+  periods(SummaryScope::week, spanned > kDaysShownOneByOne, "Per week, Monday to Sunday", Period::week,
+          kWeekTotalsColumns);
+  periods(SummaryScope::month, spanned > kDaysShownOneByOne, "Per month", Period::month,
+          kMonthTotalsColumns);
+  periods(SummaryScope::room, files.of_rooms(), "Per room", Period::room, kRoomTotalsColumns);
   if (title(SummaryScope::klass, "Per class, the most money first")) {
     RowOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
       for (const Group& group : summary.classes) {

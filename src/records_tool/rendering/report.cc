@@ -1,6 +1,7 @@
 #include "records_tool/rendering/report.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -11,6 +12,7 @@
 #include "records/charge.h"
 #include "records/decimal.h"
 #include "records_tool/account/hours.h"
+#include "records_tool/account/periods.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page.h"
@@ -228,6 +230,68 @@ void hour_grid(Html& html, const std::vector<std::string>& labels,
 // apart in the hour they came; the hours from the first with anyone to the
 // last; and the average day beneath. The page holds it twice, the hours
 // across and the hours down, and the screen's width picks one.
+// The hours of a run too long for a row a day: each weekday's average day
+// over the run (the days with a file of that weekday), then the average day
+// of all; its rooms' files of one day are that day together.
+void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours, int first,
+                 int last) {
+  constexpr std::string_view kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  std::array<Hours, 7> sums{};
+  std::array<std::int64_t, 7> days{};
+  std::vector<Day> seen;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (!files.days[k]) continue;
+    const auto weekday = static_cast<std::size_t>(weekday_index(*files.days[k]));
+    for (std::size_t h = 0; h < 24; ++h) {
+      sums[weekday].billed[h] += hours[k].billed[h];
+      sums[weekday].unbilled[h] += hours[k].unbilled[h];
+    }
+    if (std::find(seen.begin(), seen.end(), *files.days[k]) == seen.end()) {
+      seen.push_back(*files.days[k]);
+      ++days[weekday];
+    }
+  }
+  // Shaded by the busiest weekday hour's average.
+  std::int64_t most_tenths = 1;
+  for (std::size_t w = 0; w < 7; ++w) {
+    for (int hour = first; hour <= last; ++hour) {
+      if (days[w] > 0) most_tenths = std::max(most_tenths, sums[w].at(hour) * 10 / days[w]);
+    }
+  }
+  std::vector<std::string> labels;
+  std::vector<std::vector<HourCell>> cells;
+  std::int64_t all_days = 0;
+  for (std::size_t w = 0; w < 7; ++w) {
+    if (days[w] == 0) continue;
+    all_days += days[w];
+    labels.emplace_back(kWeekdays[w]);
+    std::vector<HourCell>& row = cells.emplace_back();
+    for (int hour = first; hour <= last; ++hour) {
+      const std::int64_t sum = sums[w].at(hour);
+      const std::string shown = quotient_text(sum, days[w], 1);
+      row.push_back({sum * 10 / days[w], most_tenths, sum > 0 ? shown : "", 0,
+                     std::string(kWeekdays[w]) + ", " + hour_text(hour) + ": " + shown +
+                         " on average over " + std::string(Decimal(days[w]).text()) +
+                         (days[w] == 1 ? " day" : " days")});
+    }
+  }
+  labels.emplace_back("Average day");
+  std::vector<HourCell>& average = cells.emplace_back();
+  for (int hour = first; hour <= last; ++hour) {
+    std::int64_t sum = 0;
+    for (const Hours& weekday : sums) sum += weekday.at(hour);
+    const std::string shown = quotient_text(sum, std::max<std::int64_t>(all_days, 1), 1);
+    average.push_back({sum * 10 / std::max<std::int64_t>(all_days, 1), most_tenths,
+                       sum > 0 ? shown : "", 0, "Average day, " + hour_text(hour) + ": " + shown});
+  }
+  hour_grid(html, labels, cells, first, true);
+  hour_grid(html, labels, cells, first, false);
+  html.raw(
+      "<p>Each cell: students in the room in that hour on an average day of that weekday over "
+      "the days read, from billed stays; students with no saved bill count in the hour they "
+      "came.</p></figure>\n");
+}
+
 void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
   int first = 24, last = -1;
   std::int64_t most = 1;
@@ -239,11 +303,15 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
       most = std::max(most, day.at(hour));
     }
   }
-  html.raw("<figure id=hours><figcaption>Students in the room, by day and hour</figcaption>\n");
+  const bool by_weekday = days_spanned(files) > kDaysShownOneByOne;
+  html.raw(by_weekday ? "<figure id=hours><figcaption>Students in the room, by weekday and hour, "
+                        "on average</figcaption>\n"
+                      : "<figure id=hours><figcaption>Students in the room, by day and hour</figcaption>\n");
   if (last < 0) {
     html.raw("<p>No stay shows its hours.</p></figure>\n");
     return;
   }
+  if (by_weekday) return weekday_map(html, files, hours, first, last);
   std::vector<std::string> labels(files.labels);
   labels.emplace_back("Average day");
   std::vector<std::vector<HourCell>> cells;
@@ -390,7 +458,28 @@ void title_section(Html& html, const Files& files, std::string_view made) {
   html.raw("), at ");
   html.raw(kRateText);
   html.raw(" a minute.</p>\n<p>From ");
-  for (std::size_t k = 0; k < files.size(); ++k) {
+  if (files.size() > kDaysShownOneByOne) {
+    // A term's files are too many to name: how many, of which days and rooms.
+    html.number(static_cast<std::int64_t>(files.size()));
+    html.raw(" files");
+    if (earliest) {
+      html.raw(" of the days from ");
+      html.text(covered);
+    }
+    std::vector<std::string> rooms;
+    for (const std::string& room : files.rooms) {
+      if (std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
+    }
+    std::sort(rooms.begin(), rooms.end());  // as the rooms' table has them
+    for (std::size_t k = 0; k < rooms.size(); ++k) {
+      html.raw(k == 0 ? ", of the rooms " : k + 1 == rooms.size() ? " and " : ", ");
+      html.raw("<code>");
+      html.text(rooms[k]);
+      html.raw("</code>");
+    }
+    html.raw(" (<code>labdesk-records --summary=day</code> names each)");
+  }
+  for (std::size_t k = 0; k < files.size() && files.size() <= kDaysShownOneByOne; ++k) {
     if (k > 0) html.raw(", ");
     html.raw("<code>");
     html.text(files.shown[k]);
@@ -444,9 +533,51 @@ void totals_section(Html& html, const Totals& total) {
   html.close_table();
 }
 
+// The weeks (or months) of a run too long to read day by day: a table and
+// their bars, in place of the days'.
+void period_section(Html& html, const Page& account, Period period) {
+  const bool weeks = period == Period::week;
+  const std::vector<PeriodSum> sums = sums_by(period, account.summary.per_file, account.files);
+  html.raw(weeks ? "<h2>Per week</h2>\n" : "<h2>Per month</h2>\n");
+  html.open_table(weeks ? "weeks" : "months",
+                  weeks ? with_totals({{"Week"}, {"From"}, {"Days", true}})
+                        : with_totals({{"Month"}, {"Days", true}}));
+  std::vector<Bar> money, minutes;
+  for (const PeriodSum& sum : sums) {
+    const std::string key = sum.key.empty() ? "Day not known" : sum.key;
+    html.raw("<tr>");
+    html.cell(key);
+    if (weeks) html.cell(sum.first ? date_text(*sum.first) : "");
+    html.cell(Decimal(sum.days).text(), true);
+    totals_cells(html, sum.totals);
+    html.raw("</tr>\n");
+    money.push_back({key, sum.totals.minutes, money_text(sum.totals.minutes)});
+    minutes.push_back({key, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())});
+  }
+  html.raw(weeks ? "<tr class=sum id=weeks-total>" : "<tr class=sum id=months-total>");
+  html.cell("Total");
+  if (weeks) html.cell("");
+  html.cell("");
+  totals_cells(html, account.summary.total);
+  html.raw("</tr>\n");
+  html.close_table();
+  html.raw(
+      "<p>The days one by one: <code>labdesk-records --summary=day</code>, or the Days sheet "
+      "of <code>--xlsx FILE</code>.</p>\n");
+  bar_chart(html, weeks ? "Money per week" : "Money per month", money);
+  bar_chart(html, weeks ? "Minutes per week" : "Minutes per month", minutes);
+}
+
 void day_section(Html& html, const Page& account) {
   const Files& files = account.files;
   const Summary& summary = account.summary;
+  const long spanned = days_spanned(files);
+  if (spanned > kDaysShownOneByOne) {
+    period_section(html, account, spanned > kWeeksShownOneByOne ? Period::month : Period::week);
+    html.raw("<h2>Busy hours</h2>\n");
+    heat_map(html, files, account.hours);
+    return;
+  }
   html.raw("<h2>Per day</h2>\n");
   day_table(html, files, summary, account.hours, account.whole.all_hours, account.whole.latest);
   std::vector<Bar> money_by_day, minutes_by_day;
@@ -460,6 +591,26 @@ void day_section(Html& html, const Page& account) {
 
   html.raw("<h2>Busy hours</h2>\n");
   heat_map(html, files, account.hours);
+}
+
+// A run of several rooms: what each took.
+void room_section(Html& html, const Page& account) {
+  if (!account.files.of_rooms()) return;
+  html.raw("<h2>Per room</h2>\n");
+  html.open_table("rooms", with_totals({{"Room"}, {"Days", true}}, {{"Share", true}}));
+  std::vector<Bar> money;
+  const Totals& total = account.summary.total;
+  for (const PeriodSum& room : sums_by(Period::room, account.summary.per_file, account.files)) {
+    html.raw("<tr>");
+    html.cell(room.key);
+    html.cell(Decimal(room.days).text(), true);
+    totals_cells(html, room.totals);
+    html.cell(Share(room.totals.minutes, total.minutes).text(), true);
+    html.raw("</tr>\n");
+    money.push_back({room.key, room.totals.minutes, money_text(room.totals.minutes)});
+  }
+  html.close_table();
+  bar_chart(html, "Money per room", money);
 }
 
 void class_section(Html& html, const Page& account) {
@@ -603,6 +754,7 @@ void write_report(Output& out, Texts& texts, const Account& whole, const Files& 
   title_section(html, files, made);
   attention_section(html, attention);
   totals_section(html, summary.total);
+  room_section(html, account);
   day_section(html, account);
   class_section(html, account);
   student_section(html, account);

@@ -15,6 +15,7 @@
 #include "records/charge.h"
 #include "records_tool/account/hours.h"
 #include "records_tool/rendering/attention.h"
+#include "records_tool/account/periods.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/workbook.h"
@@ -194,6 +195,13 @@ class Sheet {
 constexpr const Column* kDaysColumns[] = {
     &column::day,     &column::weekday, &column::file,   &column::stays,  &column::billed,
     &column::unbilled, &column::minutes, &column::amount, &column::busiest};
+constexpr const Column* kRoomDaysColumns[] = {
+    &column::room,     &column::day,     &column::weekday, &column::file,  &column::stays,
+    &column::billed,   &column::unbilled, &column::minutes, &column::amount, &column::busiest};
+constexpr const Column* kRoomStayColumns[] = {
+    &column::room,    &column::day,     &column::file,   &column::no,     &column::klass,
+    &column::name,    &column::begin,   &column::end,    &column::minutes, &column::amount,
+    &column::copies,  &column::status,  &column::ends};
 constexpr const Column* kAttentionColumns[] = {&column::attention};
 
 // Makes a scratch file of this run's own beside `path`: a run killed before
@@ -289,8 +297,11 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
     if (failed == LXW_NO_ERROR) failed = finished;
   };
   {
-    Sheet days(book, "Days", formats, kDaysColumns);
+    // A run of several rooms names each row's room first.
+    const bool rooms = files.of_rooms();
+    Sheet days(book, "Days", formats, rooms ? Columns(kRoomDaysColumns) : Columns(kDaysColumns));
     for (std::size_t k = 0; k < files.size(); ++k) {
+      if (rooms) days.text(files.rooms[k]);
       days.day(files.days[k]);
       days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
       days.text(files.shown[k]);
@@ -304,12 +315,31 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
     }
     keep(days);
   }
+  // The weeks and months of a run too long to read day by day, and the rooms of several.
+  auto periods = [&](const char* name, Period period, Columns columns) {
+    Sheet sheet(book, name, formats, columns);
+    for (const PeriodSum& sum : sums_by(period, summary.per_file, files)) {
+      sheet.text(sum.key);
+      if (period == Period::week) sheet.day(sum.first);
+      sheet.count(sum.days);
+      sheet.totals(sum.totals);
+      sheet.next_row();
+    }
+    keep(sheet);
+  };
+  if (days_spanned(files) > kDaysShownOneByOne) {
+    periods("Weeks", Period::week, kWeekTotalsColumns);
+    periods("Months", Period::month, kMonthTotalsColumns);
+  }
+  if (files.of_rooms()) periods("Rooms", Period::room, kRoomTotalsColumns);
   {
-    Sheet sheet(book, "Stays", formats, kStayColumns);
+    const bool rooms = files.of_rooms();
+    Sheet sheet(book, "Stays", formats, rooms ? Columns(kRoomStayColumns) : Columns(kStayColumns));
     for (const Stay& stay : stays) {
       const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.shown[stay.file]},
                         stay);
       auto cell = [&](const Column& column) { return row.cell(column).text; };
+      if (rooms) sheet.text(files.rooms[stay.file]);
       sheet.day(files.days[stay.file]);
       sheet.text(files.shown[stay.file]);
       sheet.text(cell(column::no));

@@ -1,0 +1,182 @@
+#include "records_tool/reading/folders.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "platform/files.h"
+#include "records_tool/reading/days.h"
+
+namespace labdesk::records_tool {
+
+std::string folder_name(std::string_view folder);
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_without_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (lower(a[k]) != lower(b[k])) return false;
+  }
+  return true;
+}
+
+// `path` without the separators it ends in ("days/" is "days", "/" stays).
+std::string_view trimmed(std::string_view path) {
+  while (path.size() > 1 && is_separator(path.back())) path.remove_suffix(1);
+  return path;
+}
+
+// The folder a file named by itself is in, as its path says it.
+std::string folder_of(std::string_view path) {
+  std::size_t at = path.size();
+  while (at > 0 && !is_separator(path[at - 1])) --at;
+  if (at == 0) return ".";
+  return std::string(trimmed(path.substr(0, at)));
+}
+
+std::string joined(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !is_separator(path.back())) path += '/';
+  return path += name;
+}
+
+void add_name(void* names, const char* name) {
+  static_cast<std::vector<std::string>*>(names)->emplace_back(name);
+}
+
+// Adds the day files of `folder` to `files`, and what else it holds to `left_out`.
+void read_folder(const std::string& folder, bool recursive, std::vector<std::string>& files,
+                 std::vector<LeftOut>& left_out) {
+  std::vector<std::string> names;
+  if (int error = platform::list_folder(folder.c_str(), add_name, &names); error != 0) {
+    left_out.push_back({folder, platform::error_text(error), true});
+    return;
+  }
+  // The order of the names, so that a run reads the same files in the same
+  // order wherever the folder is kept.
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = joined(folder, name);
+    platform::FileState state;
+    const int error = platform::path_state(path.c_str(), state);
+    if (error == 0 && state.folder) {
+      if (recursive) {
+        read_folder(path, recursive, files, left_out);
+      } else {
+        left_out.push_back({path, "is left out: a folder in the folder (--recursive reads it)"});
+      }
+    } else if (error != 0 || !is_day_file_name(name)) {
+      left_out.push_back({path, std::string("is left out: ") +
+                                    (error != 0 ? platform::error_text(error)
+                                                : "its name carries no date, as a day's file's does")});
+    } else {
+      files.push_back(path);
+    }
+  }
+}
+
+// The last `parts` parts of `path`, and whether there are fewer.
+std::string_view last_parts(std::string_view path, std::size_t parts, bool& whole) {
+  std::size_t at = path.size();
+  for (std::size_t seen = 0; at > 0; --at) {
+    if (is_separator(path[at - 1]) && ++seen == parts) break;
+  }
+  whole = at == 0;
+  return path.substr(at);
+}
+
+// A folder's room: its name, or the shortest tail of its path that no other
+// of `folders` ends in.
+std::string room_name(const std::string& folder, const std::vector<std::string>& folders) {
+  if (folder == "." || folder.empty()) return folder_name(folder);
+  for (std::size_t parts = 1;; ++parts) {
+    bool whole = false;
+    const std::string_view mine = last_parts(folder, parts, whole);
+    bool apart = true;
+    for (const std::string& other : folders) {
+      bool other_whole = false;
+      if (other != folder && last_parts(other, parts, other_whole) == mine) apart = false;
+    }
+    if (apart || whole) return parts == 1 ? folder_name(folder) : std::string(mine);
+  }
+}
+
+}  // namespace
+
+bool is_day_file_name(std::string_view name) {
+  if (same_without_case(name, "jifang.txt")) return true;
+  constexpr std::string_view kTxt = ".txt";
+  if (name.size() <= kTxt.size() || !same_without_case(name.substr(name.size() - kTxt.size()), kTxt)) {
+    return false;
+  }
+  return day_in_path(name).has_value();
+}
+
+std::string folder_name(std::string_view folder) {
+  std::string_view path = trimmed(folder);
+  if (path == "." || path.empty()) {
+    char here[4096];
+    if (platform::current_folder(here, sizeof here) != 0) return ".";
+    path = trimmed(here);
+    return folder_name(path == "." ? std::string_view("/") : path);
+  }
+  std::size_t at = path.size();
+  while (at > 0 && !is_separator(path[at - 1])) --at;
+  return std::string(at == path.size() ? path : path.substr(at));
+}
+
+NamedFiles files_named(const std::vector<Named>& named, bool recursive) {
+  NamedFiles files;
+  std::vector<std::string> folders;  // each file's, for its room
+  std::vector<std::string> named_folders;
+  bool room_given = false;
+  for (const Named& one : named) {
+    room_given = room_given || !one.room.empty();
+    platform::FileState state;
+    const bool folder = one.path != "-" && platform::path_state(one.path.c_str(), state) == 0 &&
+                        state.folder;
+    if (!folder) {
+      files.names.push_back(one.path);
+      folders.push_back(one.path == "-" ? std::string() : folder_of(one.path));
+      files.rooms.push_back(one.room);
+      continue;
+    }
+    if (std::find(named_folders.begin(), named_folders.end(), trimmed(one.path)) ==
+        named_folders.end()) {
+      named_folders.emplace_back(trimmed(one.path));
+    }
+    const std::size_t first = files.names.size();
+    const std::size_t left_before = files.left_out.size();
+    read_folder(std::string(trimmed(one.path)), recursive, files.names, files.left_out);
+    if (files.names.size() == first && files.left_out.size() == left_before) {
+      files.left_out.push_back({one.path, "holds no day's file of the desk", true});
+    }
+    for (std::size_t k = first; k < files.names.size(); ++k) {
+      folders.emplace_back(trimmed(one.path));
+      files.rooms.push_back(one.room);
+    }
+  }
+  // One folder, or files named one by one (a room's days and its jifang.txt
+  // beside them), are one room.
+  if (!room_given && named_folders.size() <= 1) {
+    files.rooms.clear();
+    return files;
+  }
+  // Folders of one name (east/days, west/days) are told apart by as much of
+  // their paths as it takes.
+  std::vector<std::string> all(named_folders);
+  for (const std::string& folder : folders) {
+    if (!folder.empty() && std::find(all.begin(), all.end(), folder) == all.end()) all.push_back(folder);
+  }
+  for (std::size_t k = 0; k < files.names.size(); ++k) {
+    if (files.rooms[k].empty() && !folders[k].empty()) files.rooms[k] = room_name(folders[k], all);
+  }
+  return files;
+}
+
+}  // namespace labdesk::records_tool

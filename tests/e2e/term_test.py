@@ -1,0 +1,296 @@
+"""labdesk-records over a term: folders of the day files that labdesk
+--close-day makes, ranges of days, weeks, months and several rooms. Every
+term is made by the real desk, a session a day, each closed into its day's
+file; the figures expected are worked out here from each session's money."""
+
+import csv
+import datetime
+import io
+import os
+import re
+import shutil
+import tempfile
+import unittest
+
+import records_test
+from desk import RECORDS, close_days, ctest_entry, records, run
+
+WEEK = list(records_test.WhatHappened.WEEK.values())  # (session, its money), Monday to Friday
+FIRST = datetime.date(2026, 11, 2)  # a Monday; the term runs over the new year, into 2026's week 53
+TERM_DAYS = 90
+ROOMS = ("east", "west", "north")
+
+
+def term_days():
+    """The days the room opened: every day of the term but Sundays."""
+    return [d for d in (FIRST + datetime.timedelta(k) for k in range(TERM_DAYS)) if d.isoweekday() != 7]
+
+
+def session_of(room, day):
+    """Each room's attendant has the habit of another weekday each day; the
+    last student of the day, saved with choice 6 and never billed, is that
+    room's and day's own, so that no two days' files are copies."""
+    stdin, taken = WEEK[(ROOMS.index(room) + day.toordinal()) % len(WEEK)]
+    own = b"6 %s%d C9 Late 20:00\n" % (room[0].upper().encode(), day.toordinal() % 100000)
+    assert stdin.endswith(b"8\n")
+    return stdin[:-2] + own + b"8\n", taken
+
+
+def money(room, day):
+    return float(session_of(room, day)[1])
+
+
+def table(out):
+    return list(csv.DictReader(io.StringIO(out.decode(), newline="")))
+
+
+def sums_of(rows, *columns):
+    return {c: round(sum(float(r[c]) for r in rows), 2) for c in columns}
+
+
+TOTALS = ("stays", "billed", "unbilled", "minutes", "amount")
+
+
+class MadeTerm(unittest.TestCase):
+    """The term in a folder of its own: three rooms, each with its days closed."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="labdesk-term-")
+        days = term_days()
+        cls.days = days
+        for room in ROOMS:
+            folder = os.path.join(cls.dir, room)
+            os.makedirs(folder)
+            close_days(folder, [(d, session_of(room, d)[0]) for d in days])
+        # East's folder as an owner keeps it: today's jifang.txt beside the
+        # days, last year's in a folder of its own, and other files.
+        east = os.path.join(cls.dir, "east")
+        today = datetime.date(2027, 1, 31)
+        r = run(session_of("east", today)[0], cwd=east)
+        assert r.status == 0, r.err
+        os.utime(os.path.join(east, "jifang.txt"), (records_test.time.mktime((2027, 1, 31, 12, 0, 0, 0, 0, -1)),) * 2)
+        close_days(os.path.join(east, "days"), [(datetime.date(2025, 6, 30), WEEK[0][0])], folder="2025")
+        with open(os.path.join(east, "days", "notes.txt"), "w") as f:
+            f.write("closed on the 24th for the heating\n")
+        with open(os.path.join(east, "days", "2026-12-24.xlsx"), "wb") as f:
+            f.write(b"PK\x03\x04")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+
+@unittest.skipUnless(RECORDS, "labdesk-records was not built")
+class Term(MadeTerm):
+    def records(self, *args, stdin=b""):
+        return records(*args, cwd=self.dir, stdin=stdin)
+
+    def ok(self, *args, err=b""):
+        r = self.records(*args)
+        self.assertEqual((r.status, r.err), (0, err))
+        return r.out
+
+    NOT_DAYS = (b"labdesk-records: east/days/2026-12-24.xlsx: is left out: its name carries no date, as a day's"
+                b" file's does\n"
+                b"labdesk-records: east/days/notes.txt: is left out: its name carries no date, as a day's"
+                b" file's does\n")
+    LEFT_OUT_OF_DAYS = (b"labdesk-records: east/days/2025: is left out: a folder in the folder (--recursive reads it)\n"
+                        + NOT_DAYS)
+
+    def test_a_folder_is_its_day_files_in_day_order(self):
+        rows = table(self.ok("--summary=day", "--csv", "east/days", err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual([r["day"] for r in rows], [d.isoformat() for d in self.days])
+        self.assertEqual([r["file"] for r in rows], ["east/days/%s.txt" % d.isoformat() for d in self.days])
+        self.assertEqual([float(r["amount"]) for r in rows], [money("east", d) for d in self.days])
+        # With one folder nothing changes: the same bytes as its files named one by one, in any order.
+        names = ["east/days/%s.txt" % d.isoformat() for d in reversed(self.days)]
+        for mode in (("--stays", "--csv"), ("--summary",), ("--summary=day", "--csv"), ("--csv",)):
+            with self.subTest(mode=mode):
+                self.assertEqual(self.ok(*mode, "east/days", err=self.LEFT_OUT_OF_DAYS), self.ok(*mode, *names))
+        # A room's days and its jifang.txt beside them are one room.
+        rows = table(self.ok("--summary=day", "--csv", "east/days", "east/jifang.txt", err=self.LEFT_OUT_OF_DAYS))
+        self.assertNotIn("room", rows[0])
+        self.assertEqual(rows[-1]["day"], "2027-01-31")
+
+    def test_recursive_reads_the_folders_in_a_folder(self):
+        rows = table(self.ok("--summary=day", "--csv", "--recursive", "east", err=self.NOT_DAYS))
+        self.assertEqual([r["day"] for r in rows],
+                         ["2025-06-30"] + [d.isoformat() for d in self.days] + ["2027-01-31"])
+        self.assertEqual((rows[0]["file"], rows[-1]["file"]), ("east/days/2025/2025-06-30.txt", "east/jifang.txt"))
+        # Without it, a folder's folder is named and left out.
+        r = self.records("--summary=total", "east")
+        self.assertEqual(r.err, b"labdesk-records: east/days: is left out: a folder in the folder"
+                                b" (--recursive reads it)\n")
+
+    def test_a_folder_with_no_day_file_is_an_error(self):
+        os.makedirs(os.path.join(self.dir, "empty"), exist_ok=True)
+        r = self.records("--summary=total", "empty")
+        self.assertEqual((r.status, r.out, r.err), (2, b"", b"labdesk-records: empty: holds no day's file of the desk\n"))
+
+    def test_from_and_to_keep_the_days_between_both_in(self):
+        for args, first, last in [(("--from=2026-12-28", "--to=2027-01-03"), "2026-12-28", "2027-01-02"),
+                                  (("--from=2027-01-30",), "2027-01-30", "2027-01-30"),
+                                  (("--to", "2026-11-03"), "2026-11-02", "2026-11-03"),
+                                  (("--from=2026-11-01", "--to=2026-11-02"), "2026-11-02", "2026-11-02")]:
+            with self.subTest(args=args):
+                rows = table(self.ok("--summary=day", "--csv", *args, "east/days", err=self.LEFT_OUT_OF_DAYS))
+                self.assertEqual([r["day"] for r in rows],
+                                 [d.isoformat() for d in self.days if first <= d.isoformat() <= last])
+        # Standard input has no day: left out of a ranged run, and said so; read without one.
+        with open(os.path.join(self.dir, "east", "days", "2026-11-02.txt"), "rb") as f:
+            day = f.read()
+        r = self.records("--summary=total", "--csv", "--from=2026-11-02", "-", stdin=day)
+        self.assertEqual((r.status, r.out, r.err),
+                         (0, b"", b"labdesk-records: standard input: is left out: its day is not known, and --from or"
+                                  b" --to ask for days\n"))
+        r = self.records("--summary=total", "--csv", "-", stdin=day)
+        self.assertEqual((r.status, table(r.out)[0]["amount"]), (0, "%.2f" % money("east", FIRST)))
+
+    def test_weeks_and_months_add_up_to_the_total(self):
+        args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
+        total = table(self.ok("--summary=total", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))[0]
+        weeks = table(self.ok("--summary=week", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        months = table(self.ok("--summary=month", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        rooms = table(self.ok("--summary=room", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        for scope, rows in [("week", weeks), ("month", months), ("room", rooms)]:
+            with self.subTest(scope=scope):
+                self.assertEqual(sums_of(rows, *TOTALS), {c: float(total[c]) for c in TOTALS})
+        # ISO weeks, as Python's calendar counts them, each with its Monday and the money of its days.
+        expected = {}
+        for d in self.days:
+            year, week, _ = d.isocalendar()
+            key = "%04d-W%02d" % (year, week)
+            monday = d - datetime.timedelta(d.isoweekday() - 1)
+            got = expected.setdefault(key, [monday.isoformat(), set(), 0.0])
+            got[1].add(d)
+            got[2] += sum(money(room, d) for room in ROOMS)
+        self.assertEqual([(w["week"], w["from"], int(w["days"]), float(w["amount"])) for w in weeks],
+                         [(k, m, len(ds), round(a, 2)) for k, (m, ds, a) in expected.items()])
+        self.assertIn("2026-W53", [w["week"] for w in weeks])
+        self.assertEqual(weeks[-1]["week"], "2027-W04")
+        self.assertEqual([m["month"] for m in months], ["2026-11", "2026-12", "2027-01"])
+        self.assertEqual([int(m["days"]) for m in months],
+                         [sum(1 for d in self.days if (d.year, d.month) == ym) for ym in [(2026, 11), (2026, 12), (2027, 1)]])
+        self.assertEqual([(r["room"], float(r["amount"])) for r in rooms],
+                         sorted((room, round(sum(money(room, d) for d in self.days), 2)) for room in ROOMS))
+
+    def test_each_room_is_its_folders_name_or_the_one_given(self):
+        stays = table(self.ok("--stays", "--csv", "east/days", "west/days", err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual(list(stays[0])[:3], ["room", "day", "file"])
+        self.assertTrue(all(r["file"].startswith(r["room"] + "/") for r in stays))
+        self.assertEqual({r["room"] for r in stays}, {"east/days", "west/days"})
+        # Named by the folders themselves, the rooms are the folders' names.
+        days = table(self.ok("--summary=day", "--csv", "--recursive", "east", "west", err=self.NOT_DAYS))
+        self.assertEqual({r["room"] for r in days}, {"east", "west"})
+        days = table(self.ok("--summary=day", "--csv", "--room=East hall", "east/days", "--room=West", "west/days",
+                             "--room==HYPERLINK(1)", "north/days/2026-11-02.txt", err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual([r["room"] for r in days if r["day"] == "2026-11-02"], ["East hall", "West", "'=HYPERLINK(1)"])
+        records = table(self.ok("--csv", "east/days", "north/days", err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual(list(records[0])[:3], ["room", "day", "file"])
+        self.assertEqual(sum(1 for r in records if r["room"] == "north/days"),
+                         len(table(self.ok("--csv", "north/days"))))
+
+    def test_a_terms_table_has_its_weeks_months_and_rooms(self):
+        out = self.ok("--summary", "east/days", "west/days", err=self.LEFT_OUT_OF_DAYS).decode()
+        titles = [line for line in out.splitlines() if line.startswith("Per") or line == "In all"]
+        self.assertEqual(titles, ["In all", "Per day", "Per week, Monday to Sunday", "Per month", "Per room",
+                                  "Per class, the most money first", "Per student"])
+        # A week's table is as it was.
+        week = self.ok("--summary", *("east/days/%s.txt" % d.isoformat() for d in self.days[:6])).decode()
+        self.assertNotIn("Per week", week)
+        self.assertNotIn("Per room", week)
+
+    @unittest.skipUnless(records_test.WORKBOOKS and records_test.OPENPYXL, "no workbooks or no openpyxl")
+    def test_the_workbook_has_the_weeks_months_and_rooms(self):
+        path = os.path.join(self.dir, "term.xlsx")
+        self.ok("--xlsx=" + path, "--room=east", "east/days", "--room=west", "west/days", err=self.LEFT_OUT_OF_DAYS)
+        book = records_test.workbook_cells(path)
+        self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Stays", "Classes", "Students", "Attention"])
+        self.assertEqual([c[0] for c in book["Days"][0]][:3], ["Room", "Day", "Weekday"])
+        self.assertEqual([c[0] for c in book["Stays"][0]][:3], ["Room", "Day", "File"])
+        self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Stays", "Billed", "Unbilled",
+                                                             "Minutes", "Amount"])
+        rooms = book["Rooms"]
+        self.assertEqual([[c[0] for c in row[:2]] for row in rooms[1:3]],
+                         [["east", len(self.days)], ["west", len(self.days)]])
+
+
+def expected_weeks(days, rooms=ROOMS):
+    """Each ISO week of `days`, as Python's calendar counts them: its Monday,
+    its days and the money its rooms took."""
+    weeks = {}
+    for d in days:
+        year, week, _ = d.isocalendar()
+        monday = d - datetime.timedelta(d.isoweekday() - 1)
+        got = weeks.setdefault("%04d-W%02d" % (year, week), [monday.isoformat(), set(), 0.0])
+        got[1].add(d)
+        got[2] += sum(money(room, d) for room in rooms)
+    return [(k, m, len(ds), round(a, 2)) for k, (m, ds, a) in weeks.items()]
+
+
+@ctest_entry("browser")
+@unittest.skipUnless(RECORDS and records_test.BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
+class TermInABrowser(MadeTerm):
+    """The page of a term of three rooms, as a person sees it on a phone and a desktop."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        r = records("--report", *(a for room in ROOMS for a in ("--room=" + room, room + "/days")), cwd=cls.dir)
+        assert r.status == 0, r.err
+        cls.page = r.out
+        cls.browser = records_test.Browser(cls.dir)
+        cls.tables = records_test.PageTables(cls.browser.dom(cls.page))
+
+    def test_a_term_is_shown_by_weeks_weekdays_and_rooms(self):
+        tables, days = self.tables.tables, term_days()
+        self.assertNotIn("days", tables)  # no row a day
+        weeks = tables["weeks"]
+        self.assertEqual([(w[0], w[1], int(w[2]), float(w[3].lstrip("\u00a5"))) for w in weeks[:-1]],
+                         expected_weeks(days))
+        self.assertEqual(weeks[-1][0], "Total")
+        self.assertEqual([(r[0], r[1], r[2]) for r in tables["rooms"]],
+                         [(room, str(len(days)), "\u00a5%.2f" % sum(money(room, d) for d in days))
+                          for room in sorted(ROOMS)])
+        # The grid of hours: a row a weekday the rooms opened, each the average of its days.
+        weekdays = {}
+        for title in self.tables.titles:
+            m = re.fullmatch(r"(\w\w\w), \d+:00: [\d.]+ on average over (\d+) days", title)
+            if m:
+                weekdays[m[1]] = int(m[2])
+        self.assertEqual(weekdays, {name: sum(1 for d in days if d.strftime("%a") == name)
+                                    for name in ("Mon", "Tue", "Wed", "Thu", "Fri", "Sat")})
+        # Its bars: one a week, not one a day.
+        self.assertEqual(self.page.count(b"<figcaption>Money per week</figcaption>"), 1)
+        self.assertLess(len(self.page), 400000)
+        # What it is made from, in a line: not 234 names.
+        made_from = re.search(rb"<p>From .*?</p>", self.page)[0]
+        self.assertEqual(made_from, b"<p>From 234 files of the days from Mon 2026-11-02 to Sat 2027-01-30, of the rooms"
+                                    b" <code>east</code>, <code>north</code> and <code>west</code> (<code>labdesk-records"
+                                    b" --summary=day</code> names each). A stay is one student's visit; the desk may have"
+                                    b" saved it several times.</p>")
+
+    def test_on_a_phone_and_a_desktop(self):
+        for width in (390, 1280):
+            with self.subTest(width=width):
+                scroll, shown, edge, what = self.browser.layout(self.page, width)
+                self.assertLessEqual(scroll, shown)
+                self.assertLessEqual(edge, shown, what)
+                seen = self.browser.seen(self.page, width)
+                # Each table's key and its money whole in the window, unscrolled.
+                for table in ("totals", "rooms", "weeks", "classes"):
+                    money = seen["heads"][table].index("Money")
+                    for row in seen["rows"][table]:
+                        self.assertLessEqual(row[0], seen["shown"], (table, row))
+                        self.assertLessEqual(row[money], seen["shown"], (table, row))
+                # One grid drawn, its hours whole in the window, and every chart's text readable.
+                self.assertEqual(len(seen["grids"]), 1)
+                for hour, right in seen["grids"][0]:
+                    self.assertLessEqual(right, seen["shown"], hour)
+                self.assertGreaterEqual(min(seen["fonts"]), 11)
+        self.assertGreater(records_test.share_not_white(self.browser.screenshot(self.page, 390)), 0.01)
+
+
+if __name__ == "__main__":
+    unittest.main()
