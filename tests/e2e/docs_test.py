@@ -163,8 +163,11 @@ class ManPages(unittest.TestCase):
             with self.subTest(name):
                 folder = tempfile.mkdtemp(prefix="labdesk-examples-")
                 self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
-                os.mkdir(os.path.join(folder, "days"))
-                for file, data in (("day.txt", ENTER_ZOE + b"8\n"), ("mon.txt", OTHER + ZOE), ("tue.txt", ZOE)):
+                for room in ("days", "east", "west"):
+                    os.mkdir(os.path.join(folder, room))
+                for file, data in (("day.txt", ENTER_ZOE + b"8\n"), ("mon.txt", OTHER + ZOE), ("tue.txt", ZOE),
+                                   ("days/2026-09-07.txt", ZOE), ("east/2026-09-07.txt", OTHER + ZOE),
+                                   ("west/2026-09-08.txt", ZOE)):
                     with open(os.path.join(folder, file), "wb") as f:
                         f.write(data)
                 bin_dir = os.path.join(folder, "bin")
