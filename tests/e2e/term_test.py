@@ -91,10 +91,10 @@ class Term(MadeTerm):
         self.assertEqual((r.status, r.err), (0, err))
         return r.out
 
-    NOT_DAYS = (b"labdesk-records: east/days/2026-12-24.xlsx: is left out: its name carries no date, as a day's"
-                b" file's does\n"
-                b"labdesk-records: east/days/notes.txt: is left out: its name carries no date, as a day's"
-                b" file's does\n")
+    NOT_DAYS = (b"labdesk-records: east/days/2026-12-24.xlsx: is left out: not a day's file (a .txt whose name"
+                b" carries a date, or jifang.txt)\n"
+                b"labdesk-records: east/days/notes.txt: is left out: not a day's file (a .txt whose name"
+                b" carries a date, or jifang.txt)\n")
     LEFT_OUT_OF_DAYS = (b"labdesk-records: east/days/2025: is left out: a folder in the folder (--recursive reads it)\n"
                         + NOT_DAYS)
 
@@ -146,6 +146,21 @@ class Term(MadeTerm):
                                   b" --to ask for days\n"))
         r = self.records("--summary=total", "--csv", "-", stdin=day)
         self.assertEqual((r.status, table(r.out)[0]["amount"]), (0, "%.2f" % money("east", FIRST)))
+
+    def test_a_terms_page_lists_the_first_of_what_needs_attention(self):
+        # Each month's page lists all of its own; the term's page the first 50, and says how many more.
+        rooms = [a for room in ROOMS for a in ("--room=" + room, room + "/days")]
+        months = [("2026-11-01", "2026-11-30"), ("2026-12-01", "2026-12-31"), ("2027-01-01", "2027-01-31")]
+        each = []
+        for first, last in months:
+            page = self.ok("--report", "--from=" + first, "--to=" + last, *rooms, err=self.LEFT_OUT_OF_DAYS)
+            self.assertNotIn(b" more: <code>labdesk-records --check</code>", page)
+            each.append(re.search(rb"<ul id=attention>\n(.*?)</ul>", page, re.S)[1].count(b"<li>"))
+        page = self.ok("--report", *rooms, err=self.LEFT_OUT_OF_DAYS)
+        listed = re.search(rb"<ul id=attention>\n(.*?)</ul>", page, re.S)[1].count(b"<li>")
+        self.assertGreater(sum(each), 50)
+        self.assertEqual(listed, 50)
+        self.assertIn(b"<p>%d more: <code>labdesk-records --check</code> says every one.</p>" % (sum(each) - 50), page)
 
     def test_weeks_and_months_add_up_to_the_total(self):
         args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")

@@ -73,7 +73,7 @@ void read_folder(const std::string& folder, bool recursive, std::vector<std::str
     } else if (error != 0 || !is_day_file_name(name)) {
       left_out.push_back({path, std::string("is left out: ") +
                                     (error != 0 ? platform::error_text(error)
-                                                : "its name carries no date, as a day's file's does")});
+                                                : "not a day's file (a .txt whose name carries a date, or jifang.txt)")});
     } else {
       files.push_back(path);
     }

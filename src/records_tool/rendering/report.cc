@@ -493,7 +493,7 @@ void title_section(Html& html, const Files& files, std::string_view made) {
   html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
 }
 
-void attention_section(Html& html, const std::vector<std::string>& attention) {
+void attention_section(Html& html, const std::vector<std::string>& attention, std::size_t most) {
   html.raw("<h2>What needs your attention</h2>\n");
   if (attention.empty()) {
     html.raw("<p id=attention>");
@@ -501,7 +501,7 @@ void attention_section(Html& html, const std::vector<std::string>& attention) {
     html.raw("</p>\n");
   } else {
     html.raw("<ul id=attention>\n");
-    const std::size_t shown = std::min(attention.size(), kListMost);
+    const std::size_t shown = std::min(attention.size(), most);
     for (std::size_t k = 0; k < shown; ++k) {
       html.raw("<li>");
       html.text(attention[k]);
@@ -752,7 +752,8 @@ void write_report(Output& out, Texts& texts, const Account& whole, const Files& 
   const Summary& summary = whole.summary;
   const Page account{whole.stays, files, summary, whole.hours, whole};
   title_section(html, files, made);
-  attention_section(html, attention);
+  attention_section(html, attention,
+                    days_spanned(files) > kDaysShownOneByOne ? kTermAttentionMost : kListMost);
   totals_section(html, summary.total);
   room_section(html, account);
   day_section(html, account);

@@ -20,6 +20,9 @@ namespace labdesk::records_tool {
 // of stays or students that need a look.
 inline constexpr std::size_t kEveryStayMost = 2000;
 inline constexpr std::size_t kListMost = 500;
+// A term's page lists fewer of what needs attention, so that its sums are
+// not pages below a list that --check gives whole.
+inline constexpr std::size_t kTermAttentionMost = 50;
 
 // `attention`: what needs the owner's attention, one line each (attention.h),
 // shown first; `made`: when the page was made ("2026-12-24 10:30").
