@@ -1339,6 +1339,35 @@ class Workbook(Tool):
         self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], ["new.xlsx.labdesk-part-1-0"])
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_a_workbook_whose_zip_ends_in_the_zip64_form_is_written_over(self):
+        # A long account's workbook may end in zip64 form: the end record's
+        # size and offset of the directory say "see the zip64 record".
+        self.put("jifang.txt", ZOE)
+        self.workbook("jifang.txt")
+        book = self.read("week.xlsx")
+        end = book.rindex(b"PK\x05\x06")
+        entries, size, at = struct.unpack("<HII", book[end + 10:end + 20])
+        record64 = struct.pack("<4sQHHIIQQQQ", b"PK\x06\x06", 44, 45, 45, 0, 0, entries, entries, size, at)
+        locator = struct.pack("<4sIQI", b"PK\x06\x07", 0, end, 1)
+        zip64 = book[:end] + record64 + locator + book[end:end + 12] + b"\xff" * 8 + book[end + 20:]
+        self.assertEqual(zipfile.ZipFile(io.BytesIO(zip64)).namelist(), zipfile.ZipFile(io.BytesIO(book)).namelist())
+        # Without the records it names, or with them elsewhere, it is no workbook.
+        for name, data, written in [("long.xlsx", zip64, True),
+                                    ("no-locator.xlsx", book[:end] + record64 + zip64[end + 76:], False),
+                                    ("lost-record.xlsx", zip64.replace(b"PK\x06\x06", b"PK\x00\x00"), False)]:
+            with self.subTest(name=name):
+                self.put(name, data)
+                r = self.records("--xlsx", name, "jifang.txt")
+                if written:
+                    self.assertEqual((r.status, r.err), (0, b""))
+                    self.assertEqual(workbook_cells(os.path.join(self.dir, name))["Stays"][1][2][0], "A1")
+                else:
+                    self.assertEqual((r.status, r.err), (2, b"labdesk-records: " + name.encode()
+                                                         + b": not a workbook: nothing was written\n"))
+                    self.assertEqual(self.read(name), data)
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     def test_a_run_that_fails_leaves_the_old_workbook(self):
         self.put("mon.txt", ZOE)
         self.workbook("mon.txt", name="keep.xlsx")
