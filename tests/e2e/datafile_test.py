@@ -14,7 +14,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
@@ -22,24 +21,13 @@ import unittest
 from desk import (DESK_LOCK_OFFSET, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
                   COVERAGE, FILE_SIZE_LIMIT, MENU, NO, NOT_FOUND, OTHER, PAUSE, PROGRAM, RECORD_SIZE, RECORDS, ZOE,
                   LiveDesk, close_days_while_desks_append, ctest_entry, default_signals, hold_desk_lock, hold_old_desk_lock, limit_file_size, record,
-                  records, repaired, run, text)
+                  numbers_in, put_file, read_file, records, repaired, run, stored, students, text, typed, workdir)
 
 # How many sessions of 30 appends each good desk runs in the concurrency tests.
 ROUNDS = int(os.environ.get("LABDESK_STRESS_ROUNDS", "3"))
 # How many times the kill tests end a desk in the middle of its appends.
 KILLS = int(os.environ.get("LABDESK_KILLS", "20"))
 
-
-
-def workdir(test):
-    path = tempfile.mkdtemp(prefix="labdesk-data-")
-    test.addCleanup(shutil.rmtree, path, ignore_errors=True)
-    return path
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def records_of(data):
@@ -116,7 +104,7 @@ class Calls(unittest.TestCase):
                            input=stdin, cwd=directory, capture_output=True, timeout=60,
                            # A sanitizer build's leak check cannot run under a tracer.
                            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
-        calls = read(log).decode()
+        calls = read_file(log).decode()
         os.unlink(log)
         return p, calls
 
@@ -147,8 +135,7 @@ class Calls(unittest.TestCase):
     @unittest.skipUnless(shutil.which("prlimit"), "prlimit (util-linux) is not installed")
     def test_the_cut_back_is_synced_before_the_file_is_closed(self):
         d = workdir(self)
-        with open(os.path.join(d, "jifang.txt"), "wb") as f:
-            f.write(OTHER)
+        put_file(d, "jifang.txt", OTHER)
         # Room for one more record and a bit: choice 7's write stops inside its record.
         p, calls = self.strace(d, ENTER_ZOE + b"7\n8\n", "--", "prlimit", "--fsize=%d" % FILE_SIZE_LIMIT)
         self.assertIn(CANNOT_WRITE + os.strerror(27).encode(), p.stdout)
@@ -158,12 +145,11 @@ class Calls(unittest.TestCase):
                                 r"ftruncate\(\1, 168\) += 0\n"
                                 r"fsync\(\1\) += 0\n"
                                 + UNLOCK + r"close\(\1\) += 0\n")
-        self.assertEqual(read(os.path.join(d, "jifang.txt")), OTHER + ZOE)
+        self.assertEqual(read_file(os.path.join(d, "jifang.txt")), OTHER + ZOE)
 
     def test_a_lookup_makes_four_calls_on_the_data_file(self):
         d = workdir(self)
-        with open(os.path.join(d, "jifang.txt"), "wb") as f:
-            f.write(OTHER)
+        put_file(d, "jifang.txt", OTHER)
         _, calls = self.strace(d, b"2 B7\n8\n", trace="all")
         names = [line.split("(")[0] for line in calls.splitlines()]
         self.assertEqual(names, ["openat", "newfstatat", "read", "close"], calls)
@@ -190,13 +176,12 @@ class Calls(unittest.TestCase):
         for faults, first, second, stored in cases:
             with self.subTest(faults=faults):
                 d = workdir(self)
-                with open(os.path.join(d, "jifang.txt"), "wb") as f:
-                    f.write(OTHER)
+                put_file(d, "jifang.txt", OTHER)
                 options = [option for fault in faults for option in ("-e", "inject=" + fault)]
                 p, _ = self.strace(d, ENTER_ZOE + b"7\n8\n", *options)
                 self.assertEqual(p.stdout, MENU + CLEAR + ADDSTU + first + BACK
                                  + CLEAR + second + MENU + BYE)
-                self.assertEqual(read(os.path.join(d, "jifang.txt")), stored)
+                self.assertEqual(read_file(os.path.join(d, "jifang.txt")), stored)
 
 
     def test_what_a_failed_cut_back_left_stays_when_another_desk_appends_first(self):
@@ -223,7 +208,7 @@ class Calls(unittest.TestCase):
         self.assertEqual(desk.read_until(MENU), CLEAR + b"\n")  # nothing removed, nothing said of it
         desk.type(b"8\n")
         self.assertEqual(desk.proc.wait(timeout=30), 0)
-        self.assertEqual(read(path), OTHER + ZOE + bo + ZOE)
+        self.assertEqual(read_file(path), OTHER + ZOE + bo + ZOE)
 
     def test_a_signal_during_a_failing_sync_waits_for_the_cut_back(self):
         # The sync is held up for a while, and fails; the signal comes while it
@@ -245,7 +230,7 @@ class Calls(unittest.TestCase):
                 tracer.stdin.write(ENTER_ZOE)
                 tracer.stdin.flush()
                 deadline = time.monotonic() + 30
-                while b"write(" not in (read(log) if os.path.exists(log) else b""):
+                while b"write(" not in (read_file(log) if os.path.exists(log) else b""):
                     self.assertLess(time.monotonic(), deadline, "the append never began")
                     time.sleep(0.01)
                 with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
@@ -253,8 +238,8 @@ class Calls(unittest.TestCase):
                 os.kill(desk_pid, sig)
                 tracer.stdin.close()
                 tracer.wait(timeout=30)
-                self.assertEqual(read(path), OTHER)
-                self.assertIn(b"ftruncate(", read(log))
+                self.assertEqual(read_file(path), OTHER)
+                self.assertIn(b"ftruncate(", read_file(log))
 
 
 class Locking(unittest.TestCase):
@@ -309,7 +294,7 @@ class Locking(unittest.TestCase):
                 self.assertGreaterEqual(time.monotonic() - start, 1.4)
                 day = time.strftime("%Y-%m-%d.txt").encode()
                 self.assertEqual((r.status, r.out, r.err, r.data), (0, b"jifang.txt is now " + day + b"\n", self.WAITS, None))
-                self.assertEqual(read(os.path.join(d, day.decode())), OTHER)
+                self.assertEqual(read_file(os.path.join(d, day.decode())), OTHER)
 
     def test_an_append_gives_up_after_ten_seconds(self):
         start = time.monotonic()
@@ -349,7 +334,7 @@ class Locking(unittest.TestCase):
                 self.assertTrue(desk.read_until(PAUSE).endswith(b"please type begin time:\n\n"))
                 desk.type(b"8\n")
                 self.assertEqual(desk.proc.wait(timeout=30), 0)
-                self.assertEqual((read(path), read(other)), (ZOE, OTHER))
+                self.assertEqual((read_file(path), read_file(other)), (ZOE, OTHER))
 
     @unittest.skipUnless(RECORDS, "labdesk-records was not built")
     def test_the_records_tool_waits_for_an_append_in_progress(self):
@@ -378,9 +363,8 @@ class Locking(unittest.TestCase):
 def session(desk, round_):
     """Thirty students entered with choice 6 by one desk in one session, each
     with a number of its own: what the file must hold, and the input."""
-    numbers = [b"d%dr%dn%d" % (desk, round_, k) for k in range(30)]
-    stdin = b"".join(b"6 %s C%d S%d 8:%d\n" % (no, desk, k, k) for k, no in enumerate(numbers)) + b"8\n"
-    return numbers, stdin
+    seated = students(no=b"d%dr%dn%%d" % (desk, round_), klass=b"C%d" % desk)
+    return [no for no, *_ in seated], typed(seated, then=b"8\n")
 
 
 def reports(out):
@@ -440,7 +424,7 @@ class SharedFile(unittest.TestCase):
 
         saved, failed = self.run_desks(d, 9, preexec_of)
         self.assertTrue(failed, "the limited desk never failed")
-        self.check_file(read(os.path.join(d, "jifang.txt")), saved, failed, "9 desks, one limited")
+        self.check_file(read_file(os.path.join(d, "jifang.txt")), saved, failed, "9 desks, one limited")
 
     @ctest_entry("full_disk")
     def test_desks_filling_a_small_filesystem(self):
@@ -453,7 +437,7 @@ class SharedFile(unittest.TestCase):
         self.addCleanup(subprocess.run, ["umount", "-l", mountpoint])
         saved, failed = self.run_desks(mountpoint, 8, lambda desk: None)
         self.assertTrue(failed, "the filesystem never filled")
-        self.check_file(read(os.path.join(mountpoint, "jifang.txt")), saved, failed, "8 desks, a full disk")
+        self.check_file(read_file(os.path.join(mountpoint, "jifang.txt")), saved, failed, "8 desks, a full disk")
 
 
 FLOCK_DESK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "flock_desk.py")
@@ -473,7 +457,7 @@ class Upgrade(unittest.TestCase):
         rng = random.Random(KILLS)
 
         def block_input(name):
-            return b"".join(b"1 %s.%d C S%d 8:%d\n" % (name, k, k, k) for k in range(30)) + b"7\n8\n"
+            return typed(students(no=name + b".%d"), choice=1, then=b"7\n8\n")
 
         def worker(w, old):
             for round_ in range(ROUNDS * 20):
@@ -520,12 +504,9 @@ class Upgrade(unittest.TestCase):
         # append (here, one of today's desks) cuts it off.
         r = run(ENTER_ZOE + b"8\n", cwd=d)
         self.assertEqual(r.status, 0, r.err)
-        data = read(os.path.join(d, "jifang.txt"))
+        data = read_file(os.path.join(d, "jifang.txt"))
         self.assertEqual(len(data) % RECORD_SIZE, 0)
-        counts = {}
-        for rec in records_of(data):
-            no = text(rec, NO)
-            counts[no] = counts.get(no, 0) + 1
+        counts = numbers_in(data)
         lost = [name for name in told
                 if any(counts.get(b"%s.%d" % (name, k)) != 1 for k in range(30))]
         print("\nold and new desks: %d blocks of 30 told saved, %d records in the file, %d blocks lost"
@@ -550,7 +531,7 @@ def where(pid):
     for name in ("status", "wchan", "syscall", "stack"):
         try:
             with open("/proc/%d/%s" % (pid, name)) as f:
-                text = f.read()
+                text = f.read_file()
         except OSError:
             continue
         if name == "status":
@@ -571,8 +552,7 @@ class LoadOrder(unittest.TestCase):
                 desk.read_until(MENU)
                 desk.type(choice + b"\n")
                 desk.read_until(asked)
-                with open(os.path.join(d, "jifang.txt"), "wb") as f:
-                    f.write(OTHER)
+                put_file(d, "jifang.txt", OTHER)
                 desk.type(b"B7\n")
                 self.assertNotIn(found, desk.read_until(MENU))
                 # Chosen while the file is there, the same operation finds it.
@@ -580,8 +560,8 @@ class LoadOrder(unittest.TestCase):
                 self.assertIn(found, desk.read_until(MENU))
 
 
-ENTER_30 = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
-BLOCK = b"".join(record(b"N%d" % k, b"C", b"S%d" % k, (8, k)) for k in range(30))
+ENTER_30 = typed(students(), choice=1)
+BLOCK = stored(students())
 
 
 class Kills(unittest.TestCase):
@@ -607,7 +587,7 @@ class Kills(unittest.TestCase):
                     said = desk.read_until(MENU)
                     self.assertNotIn(CANNOT_WRITE, said)
                     reported += 1
-                before = len(read(path)) // len(BLOCK)
+                before = len(read_file(path)) // len(BLOCK)
                 # Then a run of appends, ended at a random moment of it.
                 desk.type(b"7\n" * 40)
                 time.sleep(rng.random() * 0.05)
@@ -618,7 +598,7 @@ class Kills(unittest.TestCase):
                     self.fail("the desk outlived %s: %s" % (sig, where(desk.proc.pid)))
             finally:
                 desk.close()
-            data = read(path)
+            data = read_file(path)
             blocks, piece = divmod(len(data), len(BLOCK))
             self.assertGreaterEqual(blocks, before)
             self.assertEqual(data, BLOCK * blocks + BLOCK[:piece])
@@ -632,13 +612,12 @@ class Kills(unittest.TestCase):
             # The next desk's append cuts the torn piece off and lands whole after it.
             r = run(ENTER_30 + b"7\n8\n", cwd=d)
             self.assertEqual(r.status, 0)
-            self.assertEqual(read(path), BLOCK * blocks + BLOCK[:piece - torn_bytes] + BLOCK)
+            self.assertEqual(read_file(path), BLOCK * blocks + BLOCK[:piece - torn_bytes] + BLOCK)
             self.assertEqual(repaired(torn_bytes) in r.out, torn_bytes > 0)
             if piece != torn_bytes:
                 # Back to whole blocks, so that the next rounds can count them.
-                with open(path, "wb") as f:
-                    f.write(BLOCK * (blocks + 1))
-        self.assertGreaterEqual(len(read(path)) // len(BLOCK), reported)
+                put_file(d, "jifang.txt", BLOCK * (blocks + 1))
+        self.assertGreaterEqual(len(read_file(path)) // len(BLOCK), reported)
         return torn
 
     def test_sigkill_at_random_moments(self):
@@ -669,7 +648,7 @@ class CheckDuringAppends(unittest.TestCase):
                 run(ENTER_30 + b"7\n" * 100 + b"8\n", cwd=d, stdout=subprocess.DEVNULL)
                 if os.path.getsize(path) > 1 << 20:
                     with open(path, "rb") as f:
-                        first = f.read(30 * RECORD_SIZE)
+                        first = f.read_file(30 * RECORD_SIZE)
                     with open(path + ".new", "wb") as f:
                         f.write(first)
                     os.replace(path + ".new", path)

@@ -97,6 +97,56 @@ OTHER = record(b"B7", b"EE2", b"Ann", (9, 5))  # a student of an earlier day, fi
 FILE_SIZE_LIMIT = 200
 
 
+# ---- Directories, files and sessions the tests build ----------------------------------
+def workdir(test, prefix="labdesk-e2e-"):
+    """A fresh directory for `test`, removed after it."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, path, ignore_errors=True)
+    return path
+
+
+def put_file(directory, name, data):
+    """Writes `data` as the file `name` of `directory`; returns its path."""
+    path = os.path.join(directory, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def read_file(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def students(no=b"N%d", klass=b"C", name=b"S%d", count=30):
+    """A table of students, full unless told: the k-th numbered `no % k` and
+    named `name % k` (or `name` itself when it has no %d), in at 8:k."""
+    def nth(pattern, k):
+        return pattern % k if b"%d" in pattern else pattern
+    return [(nth(no, k), klass, nth(name, k), (8, k)) for k in range(count)]
+
+
+def typed(seated, choice=6, then=b""):
+    """What an attendant types to enter each of `seated` ((no, class, name,
+    (hour, minute)) each) with `choice`, 6 (saved at once) or 1, then `then`."""
+    return b"".join(b"%d %s %s %s %d:%d\n" % (choice, no, klass, name, *begin)
+                    for no, klass, name, begin in seated) + then
+
+
+def stored(seated, end=(0, 0)):
+    """The records of `seated` as the file holds them, all with `end`."""
+    return b"".join(record(no, klass, name, begin, end) for no, klass, name, begin in seated)
+
+
+def numbers_in(data):
+    """{number: how many records of `data` have it}."""
+    counts = {}
+    for k in range(0, len(data) - len(data) % RECORD_SIZE, RECORD_SIZE):
+        no = text(data[k:k + RECORD_SIZE], NO)
+        counts[no] = counts.get(no, 0) + 1
+    return counts
+
+
 # ---- What the desk prints ---------------------------------------------------------
 _BOX = [
     b"|*********************|",
@@ -206,8 +256,7 @@ def run(stdin=b"", data=None, prepare=None, as_nobody=False, program=None, preex
     try:
         path = os.path.join(workdir, "jifang.txt")
         if data is not None:
-            with open(path, "wb") as f:
-                f.write(data)
+            put_file(workdir, "jifang.txt", data)
         if prepare:
             prepare(path)
         # The program under test (under Wine when it is the Windows build), or another named one.
@@ -223,10 +272,7 @@ def run(stdin=b"", data=None, prepare=None, as_nobody=False, program=None, preex
         streams = dict(stdout=subprocess.PIPE if stdout is None else stdout, stderr=subprocess.PIPE)
         streams.update(dict(input=stdin) if stdin_fd is None else dict(stdin=stdin_fd))
         p = subprocess.run(command, cwd=workdir, timeout=300, preexec_fn=preexec, **streams, **kwargs)
-        stored = None
-        if os.path.isfile(path):
-            with open(path, "rb") as f:
-                stored = f.read()
+        stored = read_file(path) if os.path.isfile(path) else None
         out, err = p.stdout, p.stderr
         if wine and stdout is None and not args and not out:
             # Without arguments the desk prints its menu first: nothing at all means Wine
@@ -252,8 +298,7 @@ def records(*args, cwd, data=None, stdin=b"", preexec=None):
     becomes jifang.txt, calling `preexec` in the child before it starts.
     Returns its status and both outputs."""
     if data is not None:
-        with open(os.path.join(cwd, "jifang.txt"), "wb") as f:
-            f.write(data)
+        put_file(cwd, "jifang.txt", data)
     p = subprocess.run([RECORDS, *args], input=stdin, capture_output=True, cwd=cwd, timeout=60,
                        preexec_fn=preexec)
     return Result(p.returncode, p.stdout, p.stderr, None)
@@ -368,8 +413,9 @@ def close_days_while_desks_append(test, directory, desks, close, rng):
         r = 0
         while r < rounds or (len(closed) < 3 and r < 25 * rounds):
             r += 1
-            numbers = [b"%sr%dn%d" % (name, r, k) for k in range(30)]
-            stdin = b"".join(b"6 %s C S 8:%d\n" % (no, k) for k, no in enumerate(numbers)) + b"8\n"
+            seated = students(no=b"%sr%dn%%d" % (name, r), name=b"S")
+            numbers = [no for no, *_ in seated]
+            stdin = typed(seated, then=b"8\n")
             p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                  stderr=subprocess.DEVNULL, cwd=directory, preexec_fn=default_signals)
             timer = threading.Timer(rng.uniform(0.001, 0.05), p.kill) if killed and r % 2 else None
@@ -417,12 +463,10 @@ def close_days_while_desks_append(test, directory, desks, close, rng):
         path = os.path.join(days, name)
         changed = time.strftime("%Y-%m-%d", time.localtime(os.stat(path).st_mtime))
         test.assertTrue(name.startswith(changed), (name, changed))
-        with open(path, "rb") as f:
-            data = f.read()
+        data = read_file(path)
         test.assertEqual(len(data) % RECORD_SIZE, 0, name)
-        for k in range(0, len(data), RECORD_SIZE):
-            no = text(data[k:k + RECORD_SIZE], NO)
-            counts[no] = counts.get(no, 0) + 1
+        for no, n in numbers_in(data).items():
+            counts[no] = counts.get(no, 0) + n
     lost = [no for no in told if counts.get(no) != 1]
     twice = [no for no, n in counts.items() if n > 1]
     test.assertEqual((lost, twice), ([], []))

@@ -7,10 +7,9 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 import unittest
 
-from desk import COVERAGE, ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE
+from desk import COVERAGE, ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE, put_file, workdir
 from terminal_test import CLEAR, PROMPT, Terminal
 
 CTEST_LABEL = "tty"
@@ -161,15 +160,13 @@ class ManPages(unittest.TestCase):
         workbooks = os.environ.get("LABDESK_WORKBOOKS", "") in ("1", "ON", "TRUE")
         for name, program in self.programs():
             with self.subTest(name):
-                folder = tempfile.mkdtemp(prefix="labdesk-examples-")
-                self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                folder = workdir(self, "labdesk-examples-")
                 for room in ("days", "east", "west"):
                     os.mkdir(os.path.join(folder, room))
                 for file, data in (("day.txt", ENTER_ZOE + b"8\n"), ("mon.txt", OTHER + ZOE), ("tue.txt", ZOE),
                                    ("days/2026-09-07.txt", ZOE), ("east/2026-09-07.txt", OTHER + ZOE),
                                    ("west/2026-09-08.txt", ZOE)):
-                    with open(os.path.join(folder, file), "wb") as f:
-                        f.write(data)
+                    put_file(folder, file, data)
                 bin_dir = os.path.join(folder, "bin")
                 os.mkdir(bin_dir)
                 os.symlink(PROGRAM, os.path.join(bin_dir, "labdesk"))

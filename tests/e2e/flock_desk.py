@@ -15,11 +15,11 @@ import signal
 import sys
 import time
 
-from desk import RECORD_SIZE, record
+from desk import RECORD_SIZE, stored, students
 
 
 def block(name):
-    return b"".join(record(b"%s.%d" % (name, k), b"OLD", b"Flock", (8, k)) for k in range(30))
+    return stored(students(no=name + b".%d", klass=b"OLD", name=b"Flock"))
 
 
 def append(data, killed):

@@ -3,17 +3,16 @@ statuses and data file bytes for every menu choice."""
 
 import contextlib
 import os
-import shutil
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
 from desk import (ADD_INTRO, ADDSTU, COVERAGE, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
                   CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
                   PAUSE, PROGRAM, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
-                  RECORDS, clock, records, repaired, run, shown, text, too_long)
+                  RECORDS, clock, put_file, records, repaired, run, shown, stored, students, text, too_long, typed,
+                  workdir)
 VERSION = os.environ.get("LABDESK_VERSION", "")
 USAGE = b"Usage: labdesk [--save-bills] [--resume] [--help|--version]\n       labdesk --close-day[=FOLDER]\n"
 
@@ -78,9 +77,7 @@ class CloseDay(unittest.TestCase):
     change; several desks appending at once are in datafile_test."""
 
     def folder(self):
-        d = tempfile.mkdtemp(prefix="labdesk-close-")
-        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
-        return d
+        return workdir(self, "labdesk-close-")
 
     def close(self, d, data, changed, folder=None, prepare=None):
         """Closes a jifang.txt of `data` last changed at `changed` (local) in `d`."""
@@ -120,8 +117,7 @@ class CloseDay(unittest.TestCase):
     def test_what_it_cannot_do_whole_is_refused_and_nothing_moves(self):
         d = self.folder()
         os.mkdir(os.path.join(d, "days"))
-        with open(os.path.join(d, "a-file"), "wb") as f:
-            f.write(b"x")
+        put_file(d, "a-file", b"x")
         other_fs = "/dev/shm" if os.path.isdir("/dev/shm") and os.stat("/dev/shm").st_dev != os.stat(d).st_dev else None
         text = b"No,Class,Name\r\nA1,CS1,Zoe\r\n" * 4
         day = (2025, 3, 10, 9, 0)
@@ -151,8 +147,7 @@ class CloseDay(unittest.TestCase):
         # move the link, and the day's file would be a link to nothing.
         d = self.folder()
         os.mkdir(os.path.join(d, "days"))
-        with open(os.path.join(d, "tue.txt"), "wb") as f:
-            f.write(ZOE)
+        put_file(d, "tue.txt", ZOE)
         os.symlink("tue.txt", os.path.join(d, "jifang.txt"))
         r = run(cwd=d, args=("--close-day=days",))
         self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", not_closed(why=b"it is a link, and a rename would"
@@ -261,20 +256,18 @@ class Entry(unittest.TestCase):
         self.assertEqual(r.data, OTHER + entered_over(OTHER, b"Z9", b"CS1", b"Zoe", (8, 30)))
 
     def test_a_full_table_refuses_the_31st_entry_before_any_prompt(self):
-        stdin = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
-        stdin += b"1\n6\n7\n3 C\n8\n"
-        r = run(stdin)
+        r = run(typed(students(), choice=1, then=b"1\n6\n7\n3 C\n8\n"))
         full = CLEAR + TABLE_FULL + BACK
-        everyone = b"".join(shown(b"N%d" % k, b"C", b"S%d" % k, (8, k), b"Begin time is") for k in range(30))
+        everyone = b"".join(shown(*who, b"Begin time is") for who in students())
         self.assertEqual(r.out, MENU + (CLEAR + ENTRY + BACK) * 30 + full * 2
                          + CLEAR + b"\n" + MENU
                          # the spare slot, past the 30th, holds the file's first record
                          + CLEAR + ASK_CLASS + everyone + shown(b"N0", b"C", b"S0", (8, 0), b"Begin time is")
                          + BACK + BYE)
-        self.assertEqual(r.data, b"".join(record(b"N%d" % k, b"C", b"S%d" % k, (8, k)) for k in range(30)))
+        self.assertEqual(r.data, stored(students()))
 
     def test_a_refused_31st_entry_drops_the_answers_typed_after_it(self):
-        thirty = b"".join(b"1 N%d C S%d 8:%d\n" % (k, k, k) for k in range(30))
+        thirty = typed(students(), choice=1)
         for choice in (b"1", b"6"):
             for ahead in (b"7 CS1 Zoe 8:30", b"5 CS1 Zoe 8:30"):
                 with self.subTest(typed=choice + b" " + ahead):
@@ -576,20 +569,17 @@ class Resume(unittest.TestCase):
     into the table before the menu as if entered in this run."""
 
     def folder(self):
-        d = tempfile.mkdtemp(prefix="labdesk-resume-")
-        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
-        return d
+        return workdir(self, "labdesk-resume-")
 
     def test_a_killed_desks_seated_students_are_billed_by_the_next_one(self):
         d = self.folder()
-        with open(os.path.join(d, "jifang.txt"), "wb") as f:
-            f.write(EARLIER)
+        put_file(d, "jifang.txt", EARLIER)
         seated = [(b"A1", b"CS1", b"Zoe", (8, 30)), (b"B2", b"CS1", b"Bo", (9, 0)), (b"C3", b"EE2", b"Ann", (9, 15))]
         desk = subprocess.Popen([WINE, PROGRAM] if WINE else [PROGRAM], stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=d)
         self.addCleanup(desk.wait)
         self.addCleanup(desk.kill)
-        desk.stdin.write(b"".join(b"6 %s %s %s %d:%d\n" % (*who, *begin) for *who, begin in seated))
+        desk.stdin.write(typed(seated))
         desk.stdin.flush()
         out = b""
         while out.replace(b"\r\n", b"\n").count(MENU) < 4:  # the menu again after the third entry
@@ -604,7 +594,7 @@ class Resume(unittest.TestCase):
         self.assertEqual(r.out, MENU + b"".join(CLEAR + ASK_PAY + bill(*who, amount) + b"\n" + BACK
                                                 for who, _, amount in bills) + BYE)
         self.assertEqual((r.status, r.err), (0, resumed(3, 0)))
-        entered = b"".join(record(*who) for who in seated)
+        entered = stored(seated)
         self.assertEqual(r.data, EARLIER + entered + b"".join(record(*who, end) for who, end, _ in bills))
         if RECORDS and not WINE:
             account = records("--stays", cwd=d)
@@ -613,7 +603,7 @@ class Resume(unittest.TestCase):
                             account.out)
 
     def test_the_table_takes_as_many_as_its_free_slots_the_latest_first(self):
-        waiting = [record(b"N%d" % k, b"C", b"S", (8, k)) for k in range(32)]
+        waiting = [record(*who) for who in students(name=b"S", count=32)]
         data = EARLIER + b"".join(waiting)
         r = run(b"1 X C Y 9:00\n2 N2\n7\n8\n", data=data, args=("--resume",))
         # Slots 0 to 29 hold N31 to N2, the spare slot the file's first record;
@@ -650,8 +640,7 @@ class Resume(unittest.TestCase):
             rows = [line.split(b",") for line in records("--stays", "--csv", cwd=d, data=None).out.splitlines()[1:]]
             return [(row[2], row[3], row[4], row[5]) for row in rows if row[10] in (b"unbilled", b"inherited")]
 
-        with open(os.path.join(d, "jifang.txt"), "wb") as f:
-            f.write(data)
+        put_file(d, "jifang.txt", data)
         want = list(reversed(unbilled()))
         self.assertEqual([no for no, *_ in want], [b"D4", b"C3", b"A1"])
         r = run(b"7\n8\n", cwd=d, args=("--resume",))

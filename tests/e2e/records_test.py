@@ -13,15 +13,14 @@ import shutil
 import signal
 import struct
 import subprocess
-import tempfile
 import time
 import unicodedata
 import unittest
 import zipfile
 import zlib
 
-from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, recalculated_sheets, record, records,
-                  run, workbook_cells, workbook_tables, WINE)
+from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, put_file, recalculated_sheets,
+                  record, records, run, workbook_cells, workbook_tables, workdir, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -67,11 +66,14 @@ def listing(*rows):
 @unittest.skipUnless(RECORDS, "labdesk-records was not built")
 class Tool(unittest.TestCase):
     def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="labdesk-records-")
-        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        self.dir = workdir(self, "labdesk-records-")
 
     def records(self, *args, data=None, stdin=b"", preexec=None):
         return records(*args, cwd=self.dir, data=data, stdin=stdin, preexec=preexec)
+
+    def put(self, name, data):
+        """Writes the file `name` (of this test's folder) with `data`."""
+        return put_file(self.dir, name, data)
 
     def where(self, name="jifang.txt", shown=None):
         """The day and file fields that begin a CSV row of the file `name`:
@@ -194,8 +196,7 @@ class SpreadsheetFormulas(Tool):
         # formula (=HYPERLINK, =WEBSERVICE); the figures keep their sign.
         data = record(b"=1+1", b"-5", b"@SUM(A1)", (10, 0), (9, 0)) + record(b"+A1", b"CS1", b"Zoe", (8, 0))
         name = "=cmd.txt"
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
+        self.put(name, data)
         r = self.records("--csv", name)
         guarded = self.where(name, b"'=cmd.txt")
         self.assertEqual(r.out.splitlines()[1:], [guarded + b"1,'=1+1,'-5,'@SUM(A1),10:00,9:00,-60,-6.00",
@@ -310,10 +311,8 @@ class CommandLine(Tool):
         self.assertEqual((r.status, r.out), (2, b""))
 
     def test_the_status_over_several_files_is_the_worst_of_them(self):
-        with open(os.path.join(self.dir, "whole"), "wb") as f:
-            f.write(ZOE)
-        with open(os.path.join(self.dir, "torn"), "wb") as f:
-            f.write(ZOE + ZOE[:10])
+        self.put("whole", ZOE)
+        self.put("torn", ZOE + ZOE[:10])
         for mode in [(), ("--stays",), ("--check",)]:
             for files, status in [(("whole", "whole"), 0), (("torn", "whole"), 1), (("whole", "torn"), 1),
                                   (("missing", "whole"), 2), (("torn", "missing", "whole"), 2)]:
@@ -321,10 +320,8 @@ class CommandLine(Tool):
                     self.assertEqual(self.records(*mode, *files).status, status)
 
     def test_the_rows_of_a_file_come_before_what_is_said_of_its_torn_end(self):
-        with open(os.path.join(self.dir, "torn"), "wb") as f:
-            f.write(ZOE + ZOE[:10])
-        with open(os.path.join(self.dir, "whole"), "wb") as f:
-            f.write(ANN_BILLED)
+        self.put("torn", ZOE + ZOE[:10])
+        self.put("whole", ANN_BILLED)
         # Both streams into one pipe, as a terminal or a log would show them.
         p = subprocess.run([RECORDS, "--csv", "torn", "whole"], stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, cwd=self.dir, timeout=60)
@@ -357,8 +354,7 @@ class CommandLine(Tool):
         self.assertEqual(r.status, 0)
 
     def test_a_failed_write_of_the_listing_is_an_error(self):
-        with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
-            f.write(ZOE)
+        self.put("jifang.txt", ZOE)
         with open("/dev/full", "wb") as full:
             p = subprocess.run([RECORDS], stdout=full, stderr=subprocess.PIPE, cwd=self.dir,
                                input=b"", timeout=60)
@@ -366,9 +362,7 @@ class CommandLine(Tool):
         self.assertIn(os.strerror(28).encode(), p.stderr)
 
     def test_the_file_is_never_written(self):
-        path = os.path.join(self.dir, "jifang.txt")
-        with open(path, "wb") as f:
-            f.write(ZOE)
+        path = self.put("jifang.txt", ZOE)
         os.chmod(path, 0o444)
         before = os.stat(path)
         self.assertEqual(self.records("--csv").status, 0)
@@ -384,10 +378,8 @@ class Streaming(Tool):
         return usage.ru_maxrss
 
     def test_memory_does_not_grow_with_the_file(self):
-        with open(os.path.join(self.dir, "small"), "wb") as f:
-            f.write(ZOE)
-        with open(os.path.join(self.dir, "large"), "wb") as f:
-            f.write(ANN_BILLED * 250_000)  # 21 MB
+        self.put("small", ZOE)
+        self.put("large", ANN_BILLED * 250_000)  # 21 MB
         for option in ["--check", "--csv"]:
             with self.subTest(option=option):
                 self.assertLess(self.peak_kib(option, "large") - self.peak_kib(option, "small"), 1024)
@@ -470,8 +462,7 @@ class Stays(Tool):
         one_visit = b"6 A1 CS1 Zoe 8:30\n5 A1 9:00\n7\n8\n"
         mon, tue = "2025-03-10.txt", "2025-03-11.txt"
         for day in (mon, tue):
-            with open(os.path.join(self.dir, day), "wb") as f:
-                f.write(desk_file(one_visit, data=ANN_BILLED))
+            self.put(day, desk_file(one_visit, data=ANN_BILLED))
         r = self.records("--stays", "--csv", mon, tue)
         self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed,9:00\r\n"), 2)
         self.assertTrue(r.out.splitlines()[3].startswith(b"2025-03-11,2025-03-11.txt,"))
@@ -489,8 +480,7 @@ class Stays(Tool):
 
     def test_the_table_of_several_files_lines_up_behind_a_file_column(self):
         for day in ("mon", "tue"):
-            with open(os.path.join(self.dir, day), "wb") as f:
-                f.write(ZOE if day == "mon" else ANN_BILLED)
+            self.put(day, ZOE if day == "mon" else ANN_BILLED)
         lines = self.records("--stays", "mon", "tue").out.splitlines()
         # Each column as wide as its head or its widest value, two blanks between.
         self.assertEqual(lines[:3], [b"File  No  Class  Name  Begin    End  Minutes  Amount  Copies  Status",
@@ -501,8 +491,7 @@ class Stays(Tool):
         week = os.path.join(self.dir, "owner", "Documents", "room", "week")
         for day in ("2025-03-10", "2025-03-11"):
             os.makedirs(os.path.join(week, day))
-            with open(os.path.join(week, day, "jifang.txt"), "wb") as f:
-                f.write(ANN_BILLED)
+            put_file(os.path.join(week, day), "jifang.txt", ANN_BILLED)
         lines = self.records("--stays", os.path.join(week, "2025-03-10", "jifang.txt"),
                              os.path.join(week, "2025-03-11", "jifang.txt")).out.splitlines()
         self.assertEqual(lines[:3], [b"File        No  Class  Name  Begin    End  Minutes  Amount  Copies  Status",
@@ -510,8 +499,7 @@ class Stays(Tool):
                                      b"2025-03-11  B7  EE2    Ann    9:05  11:40      155   15.50       1  billed"])
 
     def test_a_file_that_cannot_be_read_among_several(self):
-        with open(os.path.join(self.dir, "mon"), "wb") as f:
-            f.write(ZOE)
+        self.put("mon", ZOE)
         r = self.records("--stays", "--csv", "mon", "missing")
         self.assertEqual(r.status, 2)
         self.assertIn(self.where("mon") + b"A1,CS1,Zoe,8:30,,,,1,unbilled,\r\n", r.out)
@@ -695,8 +683,7 @@ class WhatHappened(Tool):
         export = b"position,no,class,name,begin,end,minutes,amount\r\n" + b"1,A1,CS1,Zoe,8:30,,,\r\n" * 8
         for name, data in [("photo.png", png[:84 * 6]), ("stays.csv", export[:84 * 2])]:
             with self.subTest(file=name):
-                with open(os.path.join(self.dir, name), "wb") as f:
-                    f.write(data)
+                self.put(name, data)
                 r = self.records("--summary", name)
                 self.assertEqual(r.status, 2)
                 self.assertEqual(r.err, b"labdesk-records: " + name.encode()
@@ -710,8 +697,7 @@ class WhatHappened(Tool):
         # whatever the order given, and a table shows each with its weekday.
         for name in ("2025-03-11.txt", "20250310.txt", "week/2025_03_12/jifang.txt"):
             os.makedirs(os.path.dirname(os.path.join(self.dir, name)), exist_ok=True)
-            with open(os.path.join(self.dir, name), "wb") as f:
-                f.write(ZOE)
+            self.put(name, ZOE)
         r = self.records("--summary=day", "--csv", "week/2025_03_12/jifang.txt", "2025-03-11.txt", "20250310.txt")
         self.assertEqual([line.split(b",")[:2] for line in r.out.splitlines()[1:]],
                          [[b"2025-03-10", b"20250310.txt"], [b"2025-03-11", b"2025-03-11.txt"],
@@ -741,12 +727,9 @@ class WhatHappened(Tool):
         self.assertEqual((check.status, check.out), (0, b"jifang.txt: 3 whole records\n"))
 
     def test_the_page_opens_with_what_needs_attention(self):
-        with open(os.path.join(self.dir, "torn.txt"), "wb") as f:
-            f.write(ZOE + ZOE[:30])
-        with open(os.path.join(self.dir, "photo.png"), "wb") as f:
-            f.write(b"\x89PNG" + bytes(80))
-        with open(os.path.join(self.dir, "tue.txt"), "wb") as f:
-            f.write(desk_file(b"1 A1 CS1 Ann 8:00\n5 A1 9:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n", data=b""))
+        self.put("torn.txt", ZOE + ZOE[:30])
+        self.put("photo.png", b"\x89PNG" + bytes(80))
+        self.put("tue.txt", desk_file(b"1 A1 CS1 Ann 8:00\n5 A1 9:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n", data=b""))
         r = self.records("--report", "torn.txt", "photo.png", "tue.txt")
         self.assertEqual(r.status, 2)
         page = r.out
@@ -758,8 +741,7 @@ class WhatHappened(Tool):
         self.assertLess(page.index(b"<ul id=attention>"), page.index(b"<h2>Totals</h2>"))
 
     def test_the_same_file_named_twice_counts_once(self):
-        with open(os.path.join(self.dir, "mon.txt"), "wb") as f:
-            f.write(ANN_BILLED)
+        self.put("mon.txt", ANN_BILLED)
         os.symlink("mon.txt", os.path.join(self.dir, "link.txt"))
         r = self.records("--summary=total", "--csv", "mon.txt", "link.txt", "mon.txt")
         self.assertEqual(r.out.splitlines()[1], b"1,1,0,155,15.50")
@@ -773,8 +755,7 @@ class WhatHappened(Tool):
         noon = desk_file(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n8\n", data=b"")
         monday = desk_file(b"6 B2 CS1 Bo 13:00\n5 B2 14:00\n7\n8\n", data=noon)
         for name, data in [("2025-03-10.txt", monday), ("noon-copy.txt", noon), ("monday-copy.txt", monday)]:
-            with open(os.path.join(self.dir, name), "wb") as f:
-                f.write(data)
+            self.put(name, data)
         files = ("2025-03-10.txt", "noon-copy.txt", "monday-copy.txt")
         r = self.records("--summary=total", "--csv", *files)
         self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"2,2,0,120,12.00"))
@@ -784,16 +765,14 @@ class WhatHappened(Tool):
         page = self.records("--report", *files).out
         self.assertIn(b"<li>noon-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once</li>", page)
         # A day that goes on from another's start is no copy.
-        with open(os.path.join(self.dir, "other.txt"), "wb") as f:
-            f.write(noon + monday[len(noon):].replace(b"Bo", b"Cy"))
+        self.put("other.txt", noon + monday[len(noon):].replace(b"Bo", b"Cy"))
         self.assertEqual(self.records("--summary=total", "--csv", "noon-copy.txt", "other.txt",
                                       "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00")
 
     def test_a_file_left_out_is_no_day(self):
         # Monday's file, a file that is not there, and Monday again through a
         # link: one day, whose figures are the average day's too.
-        with open(os.path.join(self.dir, "2025-03-10.txt"), "wb") as f:
-            f.write(desk_file(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n8\n", data=b""))
+        self.put("2025-03-10.txt", desk_file(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n7\n8\n", data=b""))
         os.symlink("2025-03-10.txt", os.path.join(self.dir, "link.txt"))
         files = ("2025-03-10.txt", "missing.txt", "link.txt")
         r = self.records("--summary=day", "--csv", *files)
@@ -822,8 +801,7 @@ class WhatHappened(Tool):
                 for name, (stdin, _) in self.WEEK.items():
                     r = run(stdin.replace(b"7\n", b""), data=b"", args=args)
                     self.assertEqual((r.status, r.err), (0, b""))
-                    with open(os.path.join(self.dir, name), "wb") as f:
-                        f.write(r.data or b"")  # choice 1 alone makes no file
+                    self.put(name, r.data or b"")  # choice 1 alone makes no file
                     names.append(name)
                 lines = self.records("--summary=total", "--csv", *names).out.splitlines()
                 self.assertEqual(lines[1].split(b",")[-1], total)
@@ -839,9 +817,7 @@ class WhatHappened(Tool):
         os.makedirs(folder)
         paths = []
         for k, (stdin, _) in enumerate(self.WEEK.values()):
-            paths.append(os.path.join(folder, "jifang-2025-03-%02d.txt" % (10 + k)))
-            with open(paths[-1], "wb") as f:
-                f.write(desk_file(stdin, data=b""))
+            paths.append(put_file(folder, "jifang-2025-03-%02d.txt" % (10 + k), desk_file(stdin, data=b"")))
         for mode in ("--stays", "--summary"):
             with self.subTest(mode=mode):
                 r = self.records(mode, *paths)
@@ -856,8 +832,7 @@ class WhatHappened(Tool):
         # the account's money is what the bills took, wherever the file holds it.
         days = self.WEEK
         for name, (stdin, _) in days.items():
-            with open(os.path.join(self.dir, name), "wb") as f:
-                f.write(desk_file(stdin, data=b""))
+            self.put(name, desk_file(stdin, data=b""))
         self.assertEqual(self.records("--summary=total", "--csv", *days).out.splitlines()[1], b"9,8,1,690,69.00")
         # The stays as a spreadsheet reads them: every row with its day, the amounts adding up.
         stays = list(csv_module.DictReader(io.StringIO(self.records("--stays", "--csv", *days).out.decode(),
@@ -884,8 +859,7 @@ class Encodings(Tool):
                  + record(b"A3", b"CS1", b"Bo\xff", (8, 0)),
                  "utf8.txt": record(b"A4", b"CS1", self.UTF8, (8, 0))}
         for name, data in files.items():
-            with open(os.path.join(self.dir, name), "wb") as f:
-                f.write(data)
+            self.put(name, data)
         r = self.records("--csv", "gbk.txt", "utf8.txt")
         self.assertEqual(r.out.splitlines()[1:], [self.where("gbk.txt") + b"1,A1,CS1," + self.UTF8 + b",8:00,,,",
                                                   self.where("gbk.txt") + b"2,A2,CS1," + "陆伟".encode() + b",8:00,,,",
@@ -961,8 +935,7 @@ class Encodings(Tool):
         bad, shown = b"bad\xff\x9b[2J\x1b]0;x\x07.txt", b"bad\xff?[2J?]0;x?.txt"
         with open(os.path.join(self.dir.encode(), bad), "wb") as f:
             f.write(ZOE + ZOE[:10])
-        with open(os.path.join(self.dir, "jifang.txt"), "wb") as f:
-            f.write(ZOE)
+        self.put("jifang.txt", ZOE)
         torn = b"labdesk-records: " + shown + b": a torn piece of 10 bytes at offset 84"
         r = self.records(bad, "jifang.txt", bad)
         self.assertEqual(r.status, 1)
@@ -1052,16 +1025,14 @@ class InABrowser(Tool):
         # busy Saturday that fills pages, with a name in Chinese.
         self.week = list(WhatHappened.WEEK.values())
         for k, (stdin, _) in enumerate(self.week):
-            with open(os.path.join(self.dir, "2025-03-%02d.txt" % (10 + k)), "wb") as f:
-                f.write(desk_file(stdin, data=b""))
+            self.put("2025-03-%02d.txt" % (10 + k), desk_file(stdin, data=b""))
 
         # More students than one session's table holds, from 8:00 to the evening: saved as several desks would.
         def student(j, end=(0, 0)):
             return record(b"S%d" % j, b"C%d" % (j % 3), b"N%d" % j, (8 + j % 14, j % 60), end)
         busy = b"".join(student(j) for j in range(120)) + record(b"Z1", b"C0", "张伟".encode(), (8, 0))
         busy += b"".join(student(j, (9 + j % 14, j % 60)) for j in range(0, 120, 2))  # each an hour
-        with open(os.path.join(self.dir, "2025-03-15.txt"), "wb") as f:
-            f.write(busy)
+        self.put("2025-03-15.txt", busy)
         files = sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
         r = self.records("--report", *files)
         self.assertEqual(r.status, 0, r.err)
@@ -1176,10 +1147,7 @@ class Browser:
             self.flags.append("--no-sandbox")
 
     def page(self, html, name):
-        path = os.path.join(self.dir, name)
-        with open(path, "wb") as f:
-            f.write(html)
-        return "file://" + path
+        return "file://" + put_file(self.dir, name, html)
 
     def run(self, *args):
         return subprocess.run([BROWSER, *self.flags, *args], capture_output=True, timeout=180)
@@ -1316,12 +1284,9 @@ class Workbook(Tool):
 
     def write_week(self):
         for name, (stdin, _) in WhatHappened.WEEK.items():
-            with open(os.path.join(self.dir, "2025-03-%02d-%s" % (10 + list(WhatHappened.WEEK).index(name), name)),
-                      "wb") as f:
-                f.write(desk_file(stdin, data=b""))
+            self.put("2025-03-%02d-%s" % (10 + list(WhatHappened.WEEK).index(name), name), desk_file(stdin, data=b""))
         # Texts a spreadsheet would take for a number, a date or a formula.
-        with open(os.path.join(self.dir, "2025-03-15-sat.txt"), "wb") as f:
-            f.write(record(b"007", b"1e5", b"2024-01-02", (8, 0), (8, 30)) + record(b"=1+1", b"@SUM(A1)", b"-5", (9, 0)))
+        self.put("2025-03-15-sat.txt", record(b"007", b"1e5", b"2024-01-02", (8, 0), (8, 30)) + record(b"=1+1", b"@SUM(A1)", b"-5", (9, 0)))
         return sorted(n for n in os.listdir(self.dir) if n.startswith("2025-03-"))
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
@@ -1438,10 +1403,6 @@ class Workbook(Tool):
         # A time no clock shows stays as the table shows it: text, not a time.
         self.assertEqual([c[:2] for c in book["Stays"][1:3] for c in [c[5]]], [["8:30", "d"], ["25:30", "s"]])
 
-    def put(self, name, data):
-        with open(os.path.join(self.dir, name), "wb") as f:
-            f.write(data)
-
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
             return f.read()
@@ -1481,6 +1442,35 @@ class Workbook(Tool):
         self.assertFalse(os.path.lexists(os.path.join(self.dir, "nowhere.xlsx")))
         self.assertEqual(self.workbook("jifang.txt", name="new.xlsx")["Stays"][1][2][0], "A1")
         self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], ["new.xlsx.labdesk-part-1-0"])
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_a_workbook_whose_zip_ends_in_the_zip64_form_is_written_over(self):
+        # A long account's workbook may end in zip64 form: the end record's
+        # size and offset of the directory say "see the zip64 record".
+        self.put("jifang.txt", ZOE)
+        self.workbook("jifang.txt")
+        book = self.read("week.xlsx")
+        end = book.rindex(b"PK\x05\x06")
+        entries, size, at = struct.unpack("<HII", book[end + 10:end + 20])
+        record64 = struct.pack("<4sQHHIIQQQQ", b"PK\x06\x06", 44, 45, 45, 0, 0, entries, entries, size, at)
+        locator = struct.pack("<4sIQI", b"PK\x06\x07", 0, end, 1)
+        zip64 = book[:end] + record64 + locator + book[end:end + 12] + b"\xff" * 8 + book[end + 20:]
+        self.assertEqual(zipfile.ZipFile(io.BytesIO(zip64)).namelist(), zipfile.ZipFile(io.BytesIO(book)).namelist())
+        # Without the records it names, or with them elsewhere, it is no workbook.
+        for name, data, written in [("long.xlsx", zip64, True),
+                                    ("no-locator.xlsx", book[:end] + record64 + zip64[end + 76:], False),
+                                    ("lost-record.xlsx", zip64.replace(b"PK\x06\x06", b"PK\x00\x00"), False)]:
+            with self.subTest(name=name):
+                self.put(name, data)
+                r = self.records("--xlsx", name, "jifang.txt")
+                if written:
+                    self.assertEqual((r.status, r.err), (0, b""))
+                    self.assertEqual(workbook_cells(os.path.join(self.dir, name))["Stays"][1][2][0], "A1")
+                else:
+                    self.assertEqual((r.status, r.err), (2, b"labdesk-records: " + name.encode()
+                                                         + b": not a workbook: nothing was written\n"))
+                    self.assertEqual(self.read(name), data)
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     def test_a_run_that_fails_leaves_the_old_workbook(self):

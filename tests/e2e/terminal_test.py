@@ -15,7 +15,7 @@ import termios
 import time
 import unittest
 
-from desk import ADDSTU, BYE, MENU, OTHER, PROGRAM, ZOE, default_signals, hold_desk_lock, record
+from desk import ADDSTU, BYE, MENU, OTHER, PROGRAM, ZOE, default_signals, hold_desk_lock, put_file, record, workdir
 
 CTEST_LABEL = "tty"
 
@@ -70,6 +70,14 @@ class Terminal:
             ready, _, _ = select.select([self.master], [], [], left)
             if ready:
                 self.seen += os.read(self.master, 65536)
+
+    def close_system(self):
+        """Chooses 8 at the menu and ends its farewell's pause with a key;
+        returns the desk's status."""
+        self.type(b"8\n")
+        self.read_until(FAREWELL + b"\r\n" + PROMPT)
+        self.type(b" ")
+        return self.wait()
 
     def local_modes(self):
         return termios.tcgetattr(self.slave)[3]
@@ -179,11 +187,8 @@ class Pause(TerminalCase):
                     t.type(piece)
                     time.sleep(0.01)
                 t.read_until(MENU_PROMPT)
-                t.type(b"8\n")
                 # Had a byte of the key been left, "8" would come after it and be refused.
-                t.read_until(FAREWELL + b"\r\n" + PROMPT)
-                t.type(b" ")
-                self.assertEqual(t.wait(), 0)
+                self.assertEqual(t.close_system(), 0)
                 self.assertEqual(t.seen.count(MENU_PROMPT), 2)
 
     def test_the_screen_is_cleared_with_escape_sequences(self):
@@ -192,18 +197,14 @@ class Pause(TerminalCase):
         t.type(b"7\n")
         self.assertEqual(t.read_until(CLEAR)[-len(CLEAR) - 3:], b"7\r\n" + CLEAR)
         t.read_until(MENU_PROMPT)
-        t.type(b"8\n")
-        t.read_until(PROMPT)
-        t.type(b" ")
-        self.assertEqual(t.wait(), 0)
+        self.assertEqual(t.close_system(), 0)
 
 
 class PauseDevice(unittest.TestCase):
     def test_the_input_being_a_terminal_decides_that_the_desk_waits(self):
         # Keys come from the input: with it on a terminal and the output in a
         # file, the pause waits for a key; it does not without one.
-        d = tempfile.mkdtemp(prefix="labdesk-pty-")
-        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        d = workdir(self, "labdesk-pty-")
         master, slave = pty.openpty()
         self.addCleanup(os.close, master)
         out = os.path.join(d, "out")
@@ -296,8 +297,7 @@ class EndOfInput(TerminalCase):
         # (reads begun after that see the end). The pty is not the desk's
         # controlling terminal, so no SIGHUP comes with it.
         master, slave = pty.openpty()
-        directory = tempfile.mkdtemp(prefix="labdesk-pty-")
-        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        directory = workdir(self, "labdesk-pty-")
         proc = subprocess.Popen([PROGRAM], stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 cwd=directory, start_new_session=True, preexec_fn=default_signals)
         os.close(slave)
@@ -355,10 +355,7 @@ class LockWait(TerminalCase):
                 if after.endswith(PROMPT):
                     t.type(b" ")
                     t.read_until(MENU_PROMPT)
-                t.type(b"8\n")
-                t.read_until(PROMPT)
-                t.type(b" ")
-                self.assertEqual(t.wait(), 0)
+                self.assertEqual(t.close_system(), 0)
                 self.assertEqual(t.seen.count(self.NOTE), 1)
                 with open(os.path.join(t.dir, "jifang.txt"), "rb") as f:
                     self.assertEqual(f.read(), OTHER + ZOE)
@@ -446,8 +443,7 @@ class CurrencySign(TerminalCase):
     def test_the_sign_follows_standard_output_not_standard_input(self):
         session = b"1 A1 CS1 Zoe 8:30\n5 A1 10:05\n8\n"
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C.UTF-8"}
-        d = tempfile.mkdtemp(prefix="labdesk-pty-")
-        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
+        d = workdir(self, "labdesk-pty-")
         # Input piped, output on a UTF-8 terminal: the terminal's sign.
         master, slave = pty.openpty()
         self.addCleanup(os.close, master)
@@ -490,10 +486,7 @@ class CurrencySign(TerminalCase):
         t.read_until(PROMPT)
         t.type(b" ")
         t.read_until(MENU_PROMPT)
-        t.type(b"8\n")
-        t.read_until(PROMPT)
-        t.type(b" ")
-        t.wait()
+        t.close_system()
         return line[line.rindex(b":") + 1:]
 
     def test_utf8_terminal_gets_the_sign_in_utf8(self):
@@ -515,9 +508,7 @@ class SavedBills(unittest.TestCase):
         another desk holds, and B7's bill asked for, with its end typed."""
         t = Terminal(command=[PROGRAM, "--save-bills"])
         self.addCleanup(t.close)
-        path = os.path.join(t.dir, "jifang.txt")
-        with open(path, "wb") as f:
-            f.write(OTHER)
+        path = put_file(t.dir, "jifang.txt", OTHER)
         holder = open(path, "ab")
         self.addCleanup(holder.close)
         hold_desk_lock(holder)

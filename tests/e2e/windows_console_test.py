@@ -8,15 +8,13 @@ texts and the data file are compared, never the escape sequences."""
 CTEST_LABEL = None
 
 import os
-import shutil
 import subprocess
-import tempfile
 import termios
 import threading
 import time
 import unittest
 
-from desk import PROGRAM, WINE, hold_desk_lock, record, run
+from desk import PROGRAM, WINE, hold_desk_lock, put_file, record, run, workdir
 from terminal_test import Terminal
 
 PAUSE = b"Press any key to continue . . ."
@@ -178,11 +176,8 @@ class LockKinds(unittest.TestCase):
     waiting, and lets another reader through."""
 
     def test_a_reader_keeps_the_desk_waiting_and_lets_the_tool_read(self):
-        d = tempfile.mkdtemp(prefix="labdesk-wine-locks-")
-        self.addCleanup(shutil.rmtree, d, ignore_errors=True)
-        path = os.path.join(d, "jifang.txt")
-        with open(path, "wb") as f:
-            f.write(record(b"B7", b"EE2", b"Ann", (9, 5)))
+        d = workdir(self, "labdesk-wine-locks-")
+        path = put_file(d, "jifang.txt", record(b"B7", b"EE2", b"Ann", (9, 5)))
         reader = open(path, "rb")
         self.addCleanup(reader.close)
         hold_desk_lock(reader, exclusive=False)
@@ -210,8 +205,7 @@ class RecordsOnAConsole(unittest.TestCase):
             with self.subTest(code_page=code_page):
                 t = wine_terminal(self, ["cmd", "/c", "chcp %s >nul & labdesk-records.exe --stays jifang.txt"
                                          % code_page], locale="C.UTF-8")
-                with open(os.path.join(t.dir, "jifang.txt"), "wb") as f:
-                    f.write(record(b"A1", b"CS1", name.encode("gbk"), (8, 30)))
+                put_file(t.dir, "jifang.txt", record(b"A1", b"CS1", name.encode("gbk"), (8, 30)))
                 os.symlink(RECORDS, os.path.join(t.dir, "labdesk-records.exe"))
                 t.read_until(b"1 stay:", timeout=60)
                 self.assertIn(b"A1  ", t.seen)

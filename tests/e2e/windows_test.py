@@ -8,15 +8,14 @@ CTEST_LABEL = None
 import os
 import random
 import re
-import shutil
 import subprocess
-import tempfile
 import threading
 import unittest
 import zipfile
 
-from desk import (ADDSTU, CANNOT_WRITE, NO, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, close_days_while_desks_append,
-                  record, repaired, run, text, workbook_cells)
+from desk import (ADDSTU, CANNOT_WRITE, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, close_days_while_desks_append,
+                  numbers_in, put_file, read_file, record, repaired, run, students, typed, workbook_cells,
+                  workdir)
 from random_sessions_test import Session
 
 LINUX_PROGRAM = os.environ.get("LABDESK_LINUX", "")
@@ -55,12 +54,11 @@ class SharedFile(unittest.TestCase):
         self.assertEqual(r.data, zoe + zoe)
 
     def test_desks_appending_at_once_keep_every_record_once(self):
-        directory = tempfile.mkdtemp(prefix="labdesk-wine-")
-        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        directory = workdir(self, "labdesk-wine-")
         outs = {}
 
         def desk(d):
-            stdin = b"".join(b"6 w%dn%d C S 8:%d\n" % (d, k, k) for k in range(30)) + b"8\n"
+            stdin = typed(students(no=b"w%dn%%d" % d, name=b"S"), then=b"8\n")
             outs[d] = subprocess.run([WINE, PROGRAM], input=stdin, capture_output=True, cwd=directory,
                                      timeout=300).stdout
 
@@ -73,11 +71,9 @@ class SharedFile(unittest.TestCase):
             self.assertEqual(out.count(ADDSTU.replace(b"\n", b"\r\n") + b"\r\n" + PAUSE[:-1]), 30,
                              out[-500:])
             self.assertNotIn(CANNOT_WRITE, out)
-        with open(os.path.join(directory, "jifang.txt"), "rb") as f:
-            data = f.read()
+        data = read_file(os.path.join(directory, "jifang.txt"))
         self.assertEqual(len(data), 4 * 30 * RECORD_SIZE)
-        numbers = sorted(text(data[k:k + RECORD_SIZE], NO) for k in range(0, len(data), RECORD_SIZE))
-        self.assertEqual(numbers, sorted(b"w%dn%d" % (d, k) for d in range(4) for k in range(30)))
+        self.assertEqual(numbers_in(data), {b"w%dn%d" % (d, k): 1 for d in range(4) for k in range(30)})
 
 
     @unittest.skipUnless(LINUX_PROGRAM, "needs the Linux build too")
@@ -86,8 +82,7 @@ class SharedFile(unittest.TestCase):
         # the Linux ones are killed now and then in the middle of it. Every
         # record a desk said it saved must be in the file once, and nothing in
         # the file may be torn: the two systems' locks meet on one byte.
-        directory = tempfile.mkdtemp(prefix="labdesk-mixed-")
-        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        directory = workdir(self, "labdesk-mixed-")
         saved_said = "please type begin time:\n\n"
         said = {}
         kills = []
@@ -95,8 +90,9 @@ class SharedFile(unittest.TestCase):
 
         def desk(name, command, rounds, rng):
             for r in range(rounds):
-                numbers = [b"%sr%dn%d" % (name, r, k) for k in range(30)]
-                stdin = b"".join(b"6 %s C S 8:%d\n" % (no, k) for k, no in enumerate(numbers)) + b"8\n"
+                seated = students(no=b"%sr%dn%%d" % (name, r), name=b"S")
+                numbers = [no for no, *_ in seated]
+                stdin = typed(seated, then=b"8\n")
                 p = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, cwd=directory)
                 # Every other Linux session is killed at some moment of its appends.
@@ -125,14 +121,13 @@ class SharedFile(unittest.TestCase):
         # One more append by a Linux desk cuts off what a kill tore.
         subprocess.run([LINUX_PROGRAM], input=b"6 last C S 9:00\n8\n", cwd=directory, capture_output=True,
                        timeout=60, check=True)
-        with open(os.path.join(directory, "jifang.txt"), "rb") as f:
-            data = f.read()
+        data = read_file(os.path.join(directory, "jifang.txt"))
         self.assertEqual(len(data) % RECORD_SIZE, 0)
-        found = [text(data[k:k + RECORD_SIZE], NO) for k in range(0, len(data), RECORD_SIZE)]
+        found = numbers_in(data)
         saved = [no for numbers in said.values() for no in numbers]
-        lost = [no for no in saved if found.count(no) != 1]
+        lost = [no for no in saved if found.get(no) != 1]
         print("\n2 Windows and 2 Linux desks, %d kills: %d records said saved, %d in the file, %d lost"
-              % (len(kills), len(saved), len(found), len(lost)))
+              % (len(kills), len(saved), len(data) // RECORD_SIZE, len(lost)))
         self.assertEqual(lost, [])
         self.assertTrue(all(no.startswith((b"W", b"L", b"last")) for no in found), found)
 
@@ -141,8 +136,7 @@ class SharedFile(unittest.TestCase):
     def test_days_closed_while_windows_and_linux_desks_append_lose_no_record(self):
         # The Windows close, with Windows desks waiting on the file it moves
         # and Linux desks killed now and then.
-        directory = tempfile.mkdtemp(prefix="labdesk-wine-close-")
-        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        directory = workdir(self, "labdesk-wine-close-")
         desks = [(b"W%d" % d, [WINE, PROGRAM], 2, False) for d in range(2)]
         desks += [(b"L%d" % d, [LINUX_PROGRAM], 10, True) for d in range(2)]
         told, closed = close_days_while_desks_append(self, directory, desks, [WINE, PROGRAM, "--close-day=days"],
@@ -159,15 +153,13 @@ WINDOWS_RECORDS = os.environ.get("LABDESK_RECORDS", "")
                      "needs labdesk-records.exe under Wine and the Linux labdesk-records")
 class RecordsSameAsLinux(unittest.TestCase):
     def test_the_same_csv_and_stays_for_the_same_files(self):
-        directory = tempfile.mkdtemp(prefix="labdesk-wine-records-")
-        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        directory = workdir(self, "labdesk-wine-records-")
         zhang = "张伟".encode("gbk")
         data = (record(b"B7", b"EE2", b"Ann", (9, 5), (11, 40)) + record(b"A1", b"CS1", zhang, (8, 30))
                 + record(b"A1", b"CS1", zhang, (8, 30), (10, 5)) + record(b"A2", b"CS1", "李".encode(), (8, 0))
                 + record(b"A3", b"C,1", b"Bo\xff", (25, 0), (8, 0)))
         for name, content in [("mon", data), ("tue", data[:84 * 3] + data[:40])]:
-            with open(os.path.join(directory, name), "wb") as f:
-                f.write(content)
+            put_file(directory, name, content)
         for args in [("--csv",), ("--stays", "--csv"), ("--summary=day", "--csv"), ("--summary",), ("--stays",), ("--check",),
                      ("--csv", "--encoding=bytes"), ("--report",)]:
             with self.subTest(args=args):
@@ -181,15 +173,12 @@ class RecordsSameAsLinux(unittest.TestCase):
 
     def test_the_same_rooms_from_the_same_folders(self):
         # Each folder's day files in day order, the rest named, each folder a room.
-        directory = tempfile.mkdtemp(prefix="labdesk-wine-rooms-")
-        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        directory = workdir(self, "labdesk-wine-rooms-")
         for path, day in [("east/2025-03-11.txt", (9, 5)), ("east/2025-03-10.txt", (8, 0)), ("east/JIFANG.TXT", (10, 0)),
                           ("east/old/2024-12-31.txt", (7, 0)), ("west/2025-03-10-2.txt", (11, 0))]:
             os.makedirs(os.path.dirname(os.path.join(directory, path)), exist_ok=True)
-            with open(os.path.join(directory, path), "wb") as f:
-                f.write(record(b"A1", b"CS1", b"Zoe", day, (day[0] + 1, 0)))
-        with open(os.path.join(directory, "east", "notes.doc"), "wb") as f:
-            f.write(b"x")
+            put_file(directory, path, record(b"A1", b"CS1", b"Zoe", day, (day[0] + 1, 0)))
+        put_file(directory, "east/notes.doc", b"x")
         for args in [("--summary=day", "--csv", "east", "west"), ("--summary=room", "--csv", "--recursive", "east", "west"),
                      ("--summary=week", "--csv", "--from=2025-03-10", "east"), ("--stays", "--csv", "east")]:
             with self.subTest(args=args):
@@ -202,14 +191,12 @@ class RecordsSameAsLinux(unittest.TestCase):
 
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_the_same_workbook_for_the_same_files(self):
-        directory = tempfile.mkdtemp(prefix="labdesk-wine-workbook-")
-        self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
+        directory = workdir(self, "labdesk-wine-workbook-")
         zhang = "张伟".encode("gbk")
         for name, data in [("2025-03-10.txt", record(b"B7", b"EE2", b"Ann", (9, 5), (11, 40))
                             + record(b"007", b"1e5", zhang, (8, 30), (10, 5))),
                            ("2025-03-11.txt", record(b"=1+1", b"CS1", b"Bo", (8, 0)))]:
-            with open(os.path.join(directory, name), "wb") as f:
-                f.write(data)
+            put_file(directory, name, data)
         files = ["2025-03-10.txt", "2025-03-11.txt"]
         windows = subprocess.run([WINE, WINDOWS_RECORDS, "--xlsx=windows.xlsx", *files], capture_output=True,
                                  cwd=directory, timeout=300)
@@ -263,8 +250,7 @@ class Zip(unittest.TestCase):
                 self.assertTrue(manual.startswith(page.upper().encode() + b"(1)"), manual[:40])
                 self.assertIn(b"\r\nSYNOPSIS\r\n", manual)
                 self.assertTrue(manual.isascii() and b"\b" not in manual)
-            unpacked = tempfile.mkdtemp(prefix="labdesk-zip-")
-            self.addCleanup(shutil.rmtree, unpacked, ignore_errors=True)
+            unpacked = workdir(self, "labdesk-zip-")
             z.extractall(unpacked)
         for program in ("labdesk.exe", "labdesk-records.exe"):
             p = subprocess.run([WINE, os.path.join(unpacked, folder, program), "--version"], capture_output=True,
