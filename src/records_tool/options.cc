@@ -161,14 +161,14 @@ constexpr Option kOptions[] = {
      take_date<&Options::from>},
     {"--to", "", "DATE", false, false, true, "only the days up to DATE, that day too",
      take_date<&Options::to>},
-    {"--recursive", "", "", false, false,true,
+    {"--recursive", "", "", false, false, true,
      "read the folders in a folder named too (a FILE may be a folder:\n"
      "it stands for its days' files, YYYY-MM-DD.txt and jifang.txt)",
      [](Options& o, std::string_view) {
        o.recursive = true;
        return true;
      }},
-    {"--room", "", "NAME", false, false,true,
+    {"--room", "", "NAME", false, false, true,
      "the files and folders named after it are of the room NAME; with\n"
      "several folders named, each folder is a room by its name",
      [](Options& o, std::string_view value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <optional>
 
 namespace labdesk::records_tool {
 
@@ -22,7 +23,9 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
                                const Files& files) {
   std::vector<PeriodSum> sums;
   std::map<std::string, std::size_t> index;
-  std::map<std::string, std::vector<Day>> days;  // each period's days, each once
+  // Each sum's last day counted: the files are in the order of their days
+  // (and so are a room's), so a day counted again would be that one.
+  std::vector<std::optional<Day>> last_day;
   std::optional<std::size_t> unknown;
   for (std::size_t k = 0; k < files.size() && k < per_file.size(); ++k) {
     const std::optional<Day>& day = files.days[k];
@@ -44,20 +47,21 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
       if (!unknown) {
         unknown = sums.size();
         sums.push_back({});
+        last_day.emplace_back();
       }
       at = *unknown;
     } else {
       auto [found, added] = index.try_emplace(key, sums.size());
-      if (added) sums.push_back({key, first, 0, {}});
+      if (added) {
+        sums.push_back({key, first, 0, {}});
+        last_day.emplace_back();
+      }
       at = found->second;
     }
     add(sums[at].totals, per_file[k]);
-    if (day) {
-      std::vector<Day>& seen = days[sums[at].key];
-      if (std::find(seen.begin(), seen.end(), *day) == seen.end()) {
-        seen.push_back(*day);
-        ++sums[at].days;
-      }
+    if (day && last_day[at] != day) {
+      ++sums[at].days;
+      last_day[at] = day;
     }
   }
   // Those of no known day or room last, the rest in order: files come in the

@@ -100,10 +100,12 @@ int weekday_index(const Day& day) {
   return static_cast<int>(((day_number(day) % 7) + 7 + 3) % 7);
 }
 
-std::string_view weekday_text(const Day& day) {
+std::string_view weekday_name(int index) {
   constexpr const char* kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  return kWeekdays[weekday_index(day)];
+  return kWeekdays[index];
 }
+
+std::string_view weekday_text(const Day& day) { return weekday_name(weekday_index(day)); }
 
 std::optional<Day> date_of(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;

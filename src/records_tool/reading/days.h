@@ -27,6 +27,8 @@ std::string date_text(const Day& day);
 
 // "Mon".
 std::string_view weekday_text(const Day& day);
+// "Mon" for 0 to "Sun" for 6, as weekday_index counts.
+std::string_view weekday_name(int index);
 
 // A date as the command line gives it, "2025-03-10" and nothing else.
 std::optional<Day> date_of(std::string_view text);

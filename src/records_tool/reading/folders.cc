@@ -9,8 +9,6 @@
 
 namespace labdesk::records_tool {
 
-std::string folder_name(std::string_view folder);
-
 namespace {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }

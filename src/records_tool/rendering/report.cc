@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -235,10 +236,9 @@ void hour_grid(Html& html, const std::vector<std::string>& labels,
 // of all; its rooms' files of one day are that day together.
 void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours, int first,
                  int last) {
-  constexpr std::string_view kWeekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
   std::array<Hours, 7> sums{};
   std::array<std::int64_t, 7> days{};
-  std::vector<Day> seen;
+  std::optional<Day> counted;  // the files are in the order of their days: one day's are together
   for (std::size_t k = 0; k < files.size(); ++k) {
     if (!files.days[k]) continue;
     const auto weekday = static_cast<std::size_t>(weekday_index(*files.days[k]));
@@ -246,10 +246,8 @@ void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours
       sums[weekday].billed[h] += hours[k].billed[h];
       sums[weekday].unbilled[h] += hours[k].unbilled[h];
     }
-    if (std::find(seen.begin(), seen.end(), *files.days[k]) == seen.end()) {
-      seen.push_back(*files.days[k]);
-      ++days[weekday];
-    }
+    if (counted != files.days[k]) ++days[weekday];
+    counted = files.days[k];
   }
   // Shaded by the busiest weekday hour's average.
   std::int64_t most_tenths = 1;
@@ -264,13 +262,14 @@ void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours
   for (std::size_t w = 0; w < 7; ++w) {
     if (days[w] == 0) continue;
     all_days += days[w];
-    labels.emplace_back(kWeekdays[w]);
+    const std::string_view weekday = weekday_name(static_cast<int>(w));
+    labels.emplace_back(weekday);
     std::vector<HourCell>& row = cells.emplace_back();
     for (int hour = first; hour <= last; ++hour) {
       const std::int64_t sum = sums[w].at(hour);
       const std::string shown = quotient_text(sum, days[w], 1);
       row.push_back({sum * 10 / days[w], most_tenths, sum > 0 ? shown : "", 0,
-                     std::string(kWeekdays[w]) + ", " + hour_text(hour) + ": " + shown +
+                     std::string(weekday) + ", " + hour_text(hour) + ": " + shown +
                          " on average over " + std::string(Decimal(days[w]).text()) +
                          (days[w] == 1 ? " day" : " days")});
     }
@@ -466,11 +465,9 @@ void title_section(Html& html, const Files& files, std::string_view made) {
       html.raw(" of the days from ");
       html.text(covered);
     }
-    std::vector<std::string> rooms;
-    for (const std::string& room : files.rooms) {
-      if (std::find(rooms.begin(), rooms.end(), room) == rooms.end()) rooms.push_back(room);
-    }
+    std::vector<std::string> rooms(files.rooms);
     std::sort(rooms.begin(), rooms.end());  // as the rooms' table has them
+    rooms.erase(std::unique(rooms.begin(), rooms.end()), rooms.end());
     for (std::size_t k = 0; k < rooms.size(); ++k) {
       html.raw(k == 0 ? ", of the rooms " : k + 1 == rooms.size() ? " and " : ", ");
       html.raw("<code>");
