@@ -22,8 +22,13 @@ def day_file(day, *more):
     return record(b"D%d" % day.toordinal(), b"CS1", b"Ann", (9, 0), (10, 0)) + b"".join(more)
 
 
+def odd_ends(count):
+    """`count` stays whose end lies before their begin: each needs attention."""
+    return [record(b"N%d" % k, b"EE2", b"Bo", (9, 0), (8, k % 60)) for k in range(count)]
+
+
 # What needs attention on the first day: more than a term's page lists (50).
-ODD_ENDS = [record(b"N%d" % k, b"EE2", b"Bo", (9, 0), (8, k)) for k in range(52)]
+ODD_ENDS = odd_ends(52)
 
 
 def attention_items(page):
@@ -31,11 +36,12 @@ def attention_items(page):
 
 
 class Limits(Tool):
-    def files_spanning(self, days, folder):
-        """Two day files in `folder`, the first day's and the last's of a run of `days` days."""
+    def files_spanning(self, days, folder, odd=ODD_ENDS):
+        """Two day files in `folder`, the first day's and the last's of a run of
+        `days` days, the first with the records `odd` after its own."""
         os.makedirs(os.path.join(self.dir, folder))
         last = FIRST + datetime.timedelta(days - 1)
-        for day, more in [(FIRST, ODD_ENDS), (last, ())]:
+        for day, more in [(FIRST, odd)] + ([(last, ())] if days > 1 else []):
             self.put("%s/%s.txt" % (folder, day.isoformat()), day_file(day, *more))
         return folder
 
@@ -88,6 +94,17 @@ class DaysSpanned(Limits):
                 self.assertEqual(heads[2], b"Per month" if months else b"Per week")
                 self.assertEqual((b"<table id=months>" in page, b"<table id=weeks>" in page), (months, not months))
                 self.assertIn(b"<figcaption>Money per %s</figcaption>" % (b"month" if months else b"week"), page)
+
+
+class WhatNeedsAttention(Limits):
+    def test_the_page_lists_500_of_what_needs_attention_and_a_terms_page_50(self):
+        for days, count, listed in [(1, 499, 499), (1, 500, 500), (1, 501, 500),
+                                    (32, 49, 49), (32, 50, 50), (32, 51, 50)]:
+            with self.subTest(days=days, count=count):
+                page = self.ok("--report", self.files_spanning(days, "run%d-%d" % (days, count), odd_ends(count)))
+                self.assertEqual(attention_items(page), listed)
+                more = re.findall(rb"<p>(\d+) more: <code>labdesk-records --check</code> says every one.</p>", page)
+                self.assertEqual(more, [b"%d" % (count - listed)] if count > listed else [])
 
 
 class FilesNamed(Limits):
