@@ -1,16 +1,19 @@
-"""labdesk-records at each of its limits, a table a limit: just below the
-limit, at it and just above it. The days a run spans (31: weeks and months
-in the tables and the workbook, a weekday grid and a short list of what
-needs attention on the page; 371: months in place of weeks on the page), the
-files a page names one by one (31), and the size at which a file can be
-taken for a copy of another (one record)."""
+"""labdesk-records and the desk at each of their limits, a table a limit:
+just below the limit, at it and just above it. The days a run spans (31:
+weeks and months in the tables and the workbook, a weekday grid and a short
+list of what needs attention on the page; 371: months in place of weeks on
+the page), what needs attention on a page (500, and 50 on a term's), the
+files a page names one by one (31), the size at which a file can be taken
+for a copy of another (one record), and the files of one day that
+labdesk --close-day numbers (999)."""
 
 import datetime
 import os
 import re
+import time
 import unittest
 
-from desk import OPENPYXL, RECORD_SIZE, record, workbook_cells
+from desk import OPENPYXL, PROGRAM, RECORD_SIZE, ZOE, record, run, workbook_cells, workdir
 from records_test import WORKBOOKS, Tool
 
 FIRST = datetime.date(2026, 3, 2)  # a Monday
@@ -162,6 +165,28 @@ class CopiesBySize(Tool):
                     r = self.records("--summary=total", "--csv", "copy.txt", "day.txt")
                     self.assertEqual((r.out.splitlines()[1], r.err), (counted, b"labdesk-records: day.txt holds"
                                                                       b" the same records as copy.txt (a copy): counted once\n"))
+
+
+@unittest.skipUnless(PROGRAM, "labdesk was not built")
+class DayFilesOfOneDay(unittest.TestCase):
+    def test_a_close_numbers_up_to_999_files_of_a_day(self):
+        noon = time.mktime((2025, 3, 10, 12, 0, 0, 0, 0, -1))
+        for taken, closed in [(997, "days/2025-03-10-998.txt"), (998, "days/2025-03-10-999.txt"), (999, None)]:
+            with self.subTest(taken=taken):
+                d = workdir(self, "labdesk-close-")
+                os.mkdir(os.path.join(d, "days"))
+                for n in range(1, taken + 1):
+                    open(os.path.join(d, "days", "2025-03-10.txt" if n == 1 else "2025-03-10-%d.txt" % n), "wb").close()
+                r = run(data=ZOE, cwd=d, args=("--close-day=days",), prepare=lambda path: os.utime(path, (noon, noon)))
+                if closed:
+                    self.assertEqual((r.status, r.out, r.err), (0, b"jifang.txt is now %s\n" % closed.encode(), b""))
+                    self.assertEqual(r.data, None)
+                else:
+                    # No name is left for the day: nothing moves, and it says so.
+                    self.assertEqual((r.status, r.out, r.data), (2, b"", ZOE))
+                    self.assertEqual(r.err, b"labdesk: jifang.txt was not closed into days: %s\n"
+                                     % os.strerror(36).encode())
+                self.assertEqual(len(os.listdir(os.path.join(d, "days"))), min(taken + 1, 999))
 
 
 if __name__ == "__main__":

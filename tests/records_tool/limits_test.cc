@@ -1,5 +1,5 @@
-// Tests of labdesk-records: the page's lists at their limit, just below it
-// and just above it.
+// Tests of labdesk-records: the page's lists and charts at their limit, just
+// below it and just above it.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "records_tool/helpers.h"
 #include "records_tool/account/account.h"
+#include "records_tool/helpers.h"
 #include "records_tool/rendering/report.h"
 
 namespace labdesk::records_tool {
@@ -70,6 +70,25 @@ TEST(ReportLimits, EachListStopsAt500AndSaysHowManyMore) {
     EXPECT_EQ(one_more, said);
     // Every stay is still listed one by one.
     EXPECT_EQ(rows_of(page, "every-stay"), 2 * count);
+  }
+}
+
+TEST(ReportLimits, TheClassesChartDrawsTheFirst25) {
+  for (const std::size_t count : {std::size_t{24}, std::size_t{25}, std::size_t{26}}) {
+    SCOPED_TRACE(count);
+    const std::string page = page_of(count);
+    const bool past = count > 25;
+    const std::string title = past
+                                  ? "<figcaption>Money per class, the 25 with the most</figcaption>"
+                                  : "<figcaption>Money per class</figcaption>";
+    const std::size_t begin = page.find(title);
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = page.find("</figure>", begin);
+    std::size_t bars = 0;
+    for (std::size_t at = page.find("<rect x=", begin); at < end;
+         at = page.find("<rect x=", at + 1))
+      ++bars;
+    EXPECT_EQ(bars, std::min<std::size_t>(count, 25));
   }
 }
 
