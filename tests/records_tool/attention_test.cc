@@ -138,12 +138,14 @@ TEST(Attention, UpTo8StaysOfANumberAreSaidOfTwoByTwo) {
     for (int k = 2; k < stays; ++k) records.push_back({"A1", "CS1", "Zoe", 8 + k, 0, 8 + k, 30});
     return records;
   };
-  const std::vector<std::string> two_by_two{"f: A1 CS1 Zoe, 8:00: also saved as Zoey: likely one visit"};
+  const std::vector<std::string> two_by_two{
+      "f: A1 CS1 Zoe, 8:00: also saved as Zoey: likely one visit"};
   EXPECT_EQ(lines_of(records_of(7)), two_by_two);
   EXPECT_EQ(lines_of(records_of(8)), two_by_two);
   EXPECT_EQ(lines_of(records_of(9)),
-            std::vector<std::string>{"f: A1: 9 stays of this number, some likely one visit; the first: "
-                                     "CS1 Zoe, 8:00; CS1 Zoey, 8:00; CS1 Zoe, 10:00; and 6 more"});
+            std::vector<std::string>{
+                "f: A1: 9 stays of this number, some likely one visit; the first: "
+                "CS1 Zoe, 8:00; CS1 Zoey, 8:00; CS1 Zoe, 10:00; and 6 more"});
 }
 
 TEST(Attention, ANumbersManyStaysAreSaidOfOnce) {
