@@ -253,7 +253,8 @@ class CloseDayCalls(unittest.TestCase):
         log = os.path.join(directory, "..calls")
         args = ["--close-day"] if folder is None else ["--close-day=" + folder]
         p = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
-                            "trace=rename,renameat,renameat2,link,unlink,fsync,fdatasync,openat", PROGRAM, *args],
+                            "trace=rename,renameat,renameat2,link,unlink,fsync,fdatasync,openat,ftruncate", PROGRAM,
+                            *args],
                            cwd=directory, capture_output=True, timeout=60,
                            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         calls = read_file(log).decode()
@@ -285,6 +286,18 @@ class CloseDayCalls(unittest.TestCase):
                 after = calls[renamed.end():]
                 # The day's folder, then the working folder, each opened and synced.
                 self.assertRegex(after, "^" + self.synced(synced, "day") + self.synced(".", "working"), calls)
+
+    def test_a_torn_tail_is_cut_off_and_synced_before_the_rename(self):
+        d = workdir(self)
+        os.mkdir(os.path.join(d, "days"))
+        put_file(d, "jifang.txt", ZOE + OTHER[:30])
+        p, calls = self.close(d, "days")
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        self.assertRegex(calls, r'openat\(AT_FDCWD, "jifang.txt", [^)]*\) += (\d+)\n'
+                                r'(?:.*\n)*?'  # its day asked of the time zone
+                                r'(?:\d+ +)?ftruncate\(\1, 84\) += 0\n'
+                                r'(?:\d+ +)?fsync\(\1\) += 0\n'
+                                r'(?:\d+ +)?renameat2\(AT_FDCWD, "jifang.txt", AT_FDCWD, "days/[^"]*", RENAME_NOREPLACE\) += 0\n')
 
 
 class Locking(unittest.TestCase):
