@@ -90,11 +90,10 @@ class OwnFiguresInCsv(Tool):
         self.assertEqual(r.out, STAY_CSV_HEADER + self.where("odd.txt") + b"B2,'-5,Bo,-1:30,,,,1,odd,-1:45\r\n"
                          + self.where("odd.txt") + b"A1,CS1,Ann,23:00,,,,1,odd,1:00\r\n")
         self.assertEqual(r.status, 0)
-        # A stay billed at an odd end: its End and Ends cells are figures too.
+        # A stay saved, then saved again with an end no clock shows: its Ends cell is the tool's own too.
         self.put("odd-end.txt", record(b"C3", b"CS1", b"Cy", (9, 0)) + record(b"C3", b"CS1", b"Cy", (9, 0), (-1, 30)))
         stays = self.records("--stays", "--csv", "odd-end.txt").out.splitlines()
-        self.assertEqual(stays[1].split(b",")[-1], b"-1:30")
-        self.assertNotIn(b"'-1", stays[1])
+        self.assertEqual(stays[1], self.where("odd-end.txt") + b"C3,CS1,Cy,9:00,,,,2,odd,-1:30")
 
 
 @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
@@ -206,7 +205,7 @@ class ReadDuringAnAppend(unittest.TestCase):
             f.write(self.CY)
         env = dict(os.environ, LD_PRELOAD=os.path.join(self.dir, "appender.so"), APPEND_TO=day, APPENDED="cy",
                    # A sanitizer's runtime would have to come first among the preloaded.
-                   ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0")
+                   ASAN_OPTIONS="verify_asan_link_order=0")
         p = subprocess.run([RECORDS, *args, "2025-03-10.txt"], cwd=self.dir, env=env, capture_output=True, timeout=60)
         with open(day, "rb") as f:
             grown = f.read()
