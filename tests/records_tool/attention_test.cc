@@ -130,6 +130,24 @@ TEST(Attention, FilesAreDaysApart) {
   }
 }
 
+TEST(Attention, ABeginMoreThanFourHoursBackIsASecondDay) {
+  // Someone who came at 12:00, then an entry of an earlier hour: up to four
+  // hours back is a late entry of the same day, more is another morning.
+  struct Case {
+    int hour, minute;
+    bool several_days;
+  };
+  for (const Case c : {Case{8, 1, false}, Case{8, 0, false}, Case{7, 59, true}}) {
+    SCOPED_TRACE(c.hour * 100 + c.minute);
+    const std::vector<std::string> said =
+        lines_of({{"A1", "CS1", "Zoe", 12, 0}, {"B2", "CS1", "Bo", c.hour, c.minute}});
+    EXPECT_EQ(said, c.several_days ? std::vector<std::string>{"f: may hold several days: a stay "
+                                                              "begins at 7:59 after one began at "
+                                                              "12:00; keep one file a day"}
+                                   : std::vector<std::string>{});
+  }
+}
+
 TEST(Attention, UpTo8StaysOfANumberAreSaidOfTwoByTwo) {
   // Zoe typed as Zoey once, then in the room again each hour: at 8 stays of
   // the number the two alike are named, past 8 the number once.
