@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -458,9 +460,20 @@ NamedFiles files_on_command_line(const Options& options, int& status) {
   return files;
 }
 
+// Running out of memory ends the run with a line of this tool's own: what
+// is printed but not yet written out stays unwritten, and a workbook is
+// not written (its writer removes its scratch file first). Nothing here
+// may allocate.
+[[noreturn]] void ran_out_of_memory() {
+  constexpr std::string_view kSaid = "labdesk-records: out of memory: the run was stopped\n";
+  platform::write_all(2, kSaid.data(), kSaid.size());
+  std::_Exit(kTrouble);
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
+  std::set_new_handler(ran_out_of_memory);
   Parsed parsed = parse_arguments(argc, argv);
   if (parsed.status) return *parsed.status;
   const Options& options = parsed.options;

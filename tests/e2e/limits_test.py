@@ -10,12 +10,15 @@ labdesk --close-day numbers (999)."""
 import datetime
 import os
 import re
+import resource
 import time
 import unittest
 
 from desk import OPENPYXL, PROGRAM, RECORD_SIZE, ZOE, record, run, workbook_cells, workdir
 from records_test import WORKBOOKS, Tool
 
+# A build whose sanitizer maps shadow memory far past any limit set here.
+INSTRUMENTED = os.environ.get("LABDESK_INSTRUMENTED", "") not in ("", "OFF", "0")
 FIRST = datetime.date(2026, 3, 2)  # a Monday
 
 
@@ -165,6 +168,56 @@ class CopiesBySize(Tool):
                     r = self.records("--summary=total", "--csv", "copy.txt", "day.txt")
                     self.assertEqual((r.out.splitlines()[1], r.err), (counted, b"labdesk-records: day.txt holds"
                                                                       b" the same records as copy.txt (a copy): counted once\n"))
+
+
+def distinct_stays(count):
+    """`count` stays billed for an hour, each a student of its own, once each:
+    made as a pattern so that a million take a moment."""
+    out = bytearray(record(b"S0000000", b"CS1", b"Ann", (9, 0), (10, 0)) * count)
+    for k in range(count):
+        out[k * RECORD_SIZE + 1:k * RECORD_SIZE + 8] = b"%07d" % k
+    return bytes(out)
+
+
+class SheetRows(Limits):
+    # A sheet holds 1,048,576 rows: its heads, its rows and its totals row.
+    # The stays are counted before anything is written, not found too many
+    # by the library at the end of the writing.
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    def test_a_workbook_past_a_sheets_rows_is_refused_before_it_is_written(self):
+        self.put("big.txt", distinct_stays(1048575))
+        r = self.records("--xlsx=big.xlsx", "big.txt")
+        self.assertEqual((r.status, r.out), (2, b""))
+        self.assertEqual(r.err, b"labdesk-records: big.xlsx: its Stays sheet would need 1048577 rows, past the"
+                                b" 1048576 a sheet holds: nothing was written\n")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["big.txt"])
+
+
+def address_space_of(limit):
+    def limited():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    return limited
+
+
+@unittest.skipIf(INSTRUMENTED, "a sanitizer's shadow memory cannot be held under an address-space limit")
+class OutOfMemory(Limits):
+    # Under a limit on its address space far below what the account of 300,000
+    # stays needs (and far above what the program needs to start), every mode
+    # that holds the stays ends with a line of the tool's own and status 2,
+    # having printed nothing and left no workbook or scratch file behind.
+    MODES = [("--stays", "--csv"), ("--summary=student", "--csv"), ("--report",), ("--check",),
+             ("--xlsx=out.xlsx",)]
+
+    def test_running_out_of_memory_ends_with_a_line_and_status_2(self):
+        self.put("big.txt", distinct_stays(300000))
+        for mode in self.MODES:
+            if mode[0].startswith("--xlsx") and not WORKBOOKS:
+                continue
+            with self.subTest(mode=mode):
+                r = self.records(*mode, "big.txt", preexec=address_space_of(32 << 20))
+                self.assertEqual((r.status, r.out, r.err),
+                                 (2, b"", b"labdesk-records: out of memory: the run was stopped\n"))
+                self.assertEqual(sorted(os.listdir(self.dir)), ["big.txt"])
 
 
 @unittest.skipUnless(PROGRAM, "labdesk was not built")

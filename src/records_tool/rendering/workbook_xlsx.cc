@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "platform/files.h"
 #include "records/charge.h"
+#include "records/decimal.h"
 #include "records_tool/account/hours.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/account/periods.h"
@@ -219,6 +221,38 @@ int make_scratch(const std::string& path, std::string& part) {
   return failed;
 }
 
+// While the workbook is filled, running out of memory (which ends the run
+// where the new-handler says so) first removes the scratch file and lets
+// standard error be heard again. The library's own failures to allocate
+// are returned as errors instead.
+class ScratchLeftOnlyWhole {
+ public:
+  ScratchLeftOnlyWhole(const char* part, int muted) {
+    part_ = part;
+    muted_ = muted;
+    outer_ = std::set_new_handler(&remove_then_outer);
+  }
+  ~ScratchLeftOnlyWhole() {
+    std::set_new_handler(outer_);
+    part_ = nullptr;
+  }
+  ScratchLeftOnlyWhole(const ScratchLeftOnlyWhole&) = delete;
+  ScratchLeftOnlyWhole& operator=(const ScratchLeftOnlyWhole&) = delete;
+
+ private:
+  static void remove_then_outer() {
+    if (part_ != nullptr) std::remove(part_);
+    part_ = nullptr;
+    platform::unmute_standard_error(muted_);
+    // Without a handler of its own the allocation fails as it would have.
+    std::set_new_handler(outer_);
+    if (outer_ != nullptr) outer_();
+  }
+  static inline const char* part_ = nullptr;
+  static inline int muted_ = -1;
+  static inline std::new_handler outer_ = nullptr;
+};
+
 // What went wrong, as this tool says it.
 const char* what_failed(lxw_error error) {
   switch (error) {
@@ -234,11 +268,45 @@ const char* what_failed(lxw_error error) {
 lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
                         const Files& files, const std::vector<std::string>& attention);
 
+// The most rows a sheet holds, its heads and totals row among them.
+constexpr std::size_t kSheetRows = 1048576;
+
+// Why the account would not fit the workbook's sheets, one of them passing
+// kSheetRows; nothing when it fits.
+std::string sheet_past_rows(const Account& account, const Files& files,
+                            std::size_t attention_lines) {
+  // Each sheet holds its heads and its rows, and all but Attention a totals
+  // row under them; the Weeks, Months and Rooms hold fewer rows than Days.
+  struct Rows {
+    const char* sheet;
+    std::size_t rows;
+  };
+  const Rows sheets[] = {{"Days", files.size() + 2},
+                         {"Stays", account.stays.size() + 2},
+                         {"Classes", account.summary.classes.size() + 2},
+                         {"Students", account.summary.students.size() + 2},
+                         {"Attention", attention_lines + 1}};
+  for (const Rows& sheet : sheets) {
+    if (sheet.rows > kSheetRows) {
+      std::string said = std::string("its ") + sheet.sheet + " sheet would need ";
+      said += Decimal(static_cast<std::int64_t>(sheet.rows)).text();
+      said += " rows, past the ";
+      said += Decimal(static_cast<std::int64_t>(kSheetRows)).text();
+      said += " a sheet holds: nothing was written";
+      return said;
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 bool write_workbook(const std::string& path, Texts& texts, const Account& account,
                     const Files& files, const std::vector<std::string>& attention,
                     std::string& error) {
+  // Said before anything is written: found by the library, it would be a
+  // failure to write after most of the work.
+  if (error = sheet_past_rows(account, files, attention.size()); !error.empty()) return false;
   // Written beside its place and moved there whole, so that a failure leaves
   // the old workbook, if any, as it was.
   std::string part;
@@ -249,7 +317,11 @@ bool write_workbook(const std::string& path, Texts& texts, const Account& accoun
   // The library says its errors on standard error, in its own words: this
   // tool says them once, in its own.
   const int muted = platform::mute_standard_error();
-  const lxw_error failed = fill_workbook(part, texts, account, files, attention);
+  lxw_error failed = LXW_NO_ERROR;
+  {
+    const ScratchLeftOnlyWhole scratch(part.c_str(), muted);
+    failed = fill_workbook(part, texts, account, files, attention);
+  }
   platform::unmute_standard_error(muted);
   if (failed != LXW_NO_ERROR) {
     std::remove(part.c_str());
