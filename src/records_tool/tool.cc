@@ -61,9 +61,10 @@ struct Finish {
 };
 
 // How a mode reads each file: into the listing, record by record (each file
-// held whole while it is listed, as it cannot be shown before it is known to
-// be a data file); or into the stays, once, as it is read; the check also
-// warns of each record.
+// read twice through one block, as it cannot be shown before it is known to
+// be a data file and how its texts are typed; standard input held whole);
+// or into the stays, once, as it is read; the check also warns of each
+// record.
 enum class Reads { listing, account, check };
 
 // Each mode: how it reads, what of the account it needs, and what it
@@ -252,70 +253,103 @@ class Run {
     texts_.use_file(static_cast<std::uint32_t>(k));
   }
 
-  // A file's bytes, read once: standard input kept from the listing's
-  // sizing pass, or read to its end; a named file up to the length it has
-  // when measured.
-  int load(int fd, bool from_stdin, FileBytes& bytes) {
-    if (from_stdin && stdin_kept_) {
-      bytes = std::move(stdin_bytes_);
-      stdin_kept_ = false;
-      return 0;
+  // The first reading of a file for the listing, which decides whether it
+  // is listed and how its texts are read before its first row. A named file
+  // is read through the stream's block up to the length it has when
+  // measured, and put back at its start to be read again for its rows;
+  // standard input, which can be read only once, is held in `held` (or
+  // taken from the table's sizing, which held it first). Returns an errno code.
+  int read_first(int fd, bool from_stdin, FileBytes& held, std::int64_t& length,
+                 FirstReading& reading) {
+    if (from_stdin) {
+      int error = 0;
+      if (stdin_kept_) {
+        held = std::move(stdin_bytes_);
+        stdin_kept_ = false;
+      } else {
+        error = held.read(fd);
+      }
+      if (error == 0) reading.take_all(held.view());
+      return error;
     }
-    std::int64_t length = -1;
-    if (!from_stdin) {
-      if (int error = measure_for_reading(fd, length); error != 0) return error;
+    if (int error = measure_for_reading(fd, length); error != 0) return error;
+    RecordStream records(fd, length);
+    student s;
+    RecordStream::Next next;
+    while ((next = records.next(s)) == RecordStream::Next::record) reading.take(records.stored());
+    if (next == RecordStream::Next::failed) return records.error();
+    if (next == RecordStream::Next::torn) reading.take_torn(records.torn_piece(), records.torn_size());
+    return platform::rewind_file(fd);
+  }
+
+  // Gives `each` the records of a file the first reading has read: from
+  // what it held, or read again.
+  template <typename EachRecords>
+  int read_again(int fd, bool from_stdin, const FileBytes& held, std::int64_t length,
+                 EachRecords each) {
+    if (from_stdin) {
+      RecordStream records(held.view());
+      return each(records);
     }
-    return bytes.read(fd, length);
+    RecordStream records(fd, length);
+    return each(records);
   }
 
   void fit(std::size_t k) {
     const bool from_stdin = files_.names[k] == "-";
     int fd = 0;
     if (from_stdin ? stdin_kept_ : open_data_file(files_.names[k], fd) != 0) return;
-    FileBytes bytes;
-    const int error = load(fd, from_stdin, bytes);
+    FileBytes held;
+    std::int64_t length = -1;
     FirstReading reading;
-    reading.take_all(bytes.view());
+    const int error = read_first(fd, from_stdin, held, length, reading);
     if (error == 0 && !refused(reading)) {
       decide_texts(k, reading);
-      RecordStream records(bytes.view());
-      student s;
-      std::int64_t position = 0;
-      while (records.next(s) == RecordStream::Next::record) listing_.fit(k, ++position, s);
+      read_again(fd, from_stdin, held, length, [&](RecordStream& records) {
+        student s;
+        std::int64_t position = 0;
+        while (records.next(s) == RecordStream::Next::record) listing_.fit(k, ++position, s);
+        return 0;
+      });
     }
     if (!from_stdin) {
       platform::close_file(fd);
     } else if (error == 0) {
       // Standard input can be read only once: what was read is kept for the listing.
-      stdin_bytes_ = std::move(bytes);
+      stdin_bytes_ = std::move(held);
       stdin_kept_ = true;
     }
   }
 
   int list_file(std::size_t k, int fd, bool from_stdin) {
-    FileBytes bytes;
-    if (int error = load(fd, from_stdin, bytes); error != 0) {
+    FileBytes held;
+    std::int64_t length = -1;
+    FirstReading reading;
+    if (int error = read_first(fd, from_stdin, held, length, reading); error != 0) {
       return complain({FileProblem::unreadable, k, error});
     }
-    FirstReading reading;
-    reading.take_all(bytes.view());
     if (refused(reading)) return refuse(k, reading);
     decide_texts(k, reading);
     if (!started_) listing_.header();
     started_ = true;
-    RecordStream records(bytes.view());
-    student s;
-    std::int64_t position = 0;
-    RecordStream::Next next;
-    while ((next = records.next(s)) == RecordStream::Next::record) {
-      ++records_;
-      listing_.row(k, ++position, s);
-    }
-    if (next == RecordStream::Next::torn) {
-      out_.flush();
-      return complain(torn(k, records), "is not listed");
-    }
-    return kWhole;
+    return read_again(fd, from_stdin, held, length, [&](RecordStream& records) {
+      student s;
+      std::int64_t position = 0;
+      RecordStream::Next next;
+      while ((next = records.next(s)) == RecordStream::Next::record) {
+        ++records_;
+        listing_.row(k, ++position, s);
+      }
+      if (next == RecordStream::Next::failed) {
+        out_.flush();
+        return complain({FileProblem::unreadable, k, records.error()});
+      }
+      if (next == RecordStream::Next::torn) {
+        out_.flush();
+        return complain(torn(k, records), "is not listed");
+      }
+      return kWhole;
+    });
   }
 
   static FileProblem torn(std::size_t k, const RecordStream& records) {

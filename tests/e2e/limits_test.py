@@ -219,6 +219,21 @@ class OutOfMemory(Limits):
                                  (2, b"", b"labdesk-records: out of memory: the run was stopped\n"))
                 self.assertEqual(sorted(os.listdir(self.dir)), ["big.txt"])
 
+    def test_the_listing_of_a_file_far_larger_than_the_limit_streams(self):
+        # 50 MB of records listed within 32 MiB of address space: the listing
+        # holds a block of the file, not the file (read twice: once to decide
+        # that it is a desk's and how its texts are typed, once for its rows).
+        self.put("big.txt", distinct_stays(600000))
+        for mode, head, last in [((), b"     #  No        Class  Name  Begin    End  Minutes  Amount",
+                                   b"600000 records"),
+                                  (("--csv",), b"day,file,position,no,class,name,begin,end,minutes,amount",
+                                   self.where("big.txt") + b"600000,S0599999,CS1,Ann,9:00,10:00,60,6.00")]:
+            with self.subTest(mode=mode):
+                r = self.records(*mode, "big.txt", preexec=address_space_of(32 << 20))
+                self.assertEqual((r.status, r.err), (0, b""))
+                lines = r.out.splitlines()
+                self.assertEqual((len(lines), lines[0], lines[-1]), (600002 - len(mode), head, last))
+
 
 @unittest.skipUnless(PROGRAM, "labdesk was not built")
 class DayFilesOfOneDay(unittest.TestCase):
