@@ -143,6 +143,13 @@ def main():
         write_day(path, stays)
         size = os.path.getsize(path)
         print("file: %d records (%d stays, each saved twice), %.1f MB" % (size // 84, stays, size / 1e6))
+        # The yardstick does the same work: the same bytes, mode by mode.
+        for mode, least in MODES:
+            if least and least != "stays":
+                mine = subprocess.run([program, *mode, path], capture_output=True).stdout
+                theirs = subprocess.run([minimal, least, path], capture_output=True).stdout
+                if mine != theirs:
+                    sys.exit("labdesk-records %s and the minimal %s print apart" % (" ".join(mode), least))
         for mode, least in MODES:
             median, peak = measure(launcher, [program, *mode, path], runs)
             line = "  %-23s %6.0f ms median of %d   peak %6.1f MiB" % (" ".join(mode), median * 1000, runs,
