@@ -338,6 +338,7 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     if (option->mode) ++modes;
   }
   if (options.files.empty()) {
+    options.none_named = true;
     options.files.emplace_back(kDataFile);
     options.rooms.push_back(options.room);
   }

@@ -23,6 +23,7 @@
 #include "records_tool/reading/folders.h"
 #include "records_tool/reading/gbk.h"
 #include "records_tool/reading/problems.h"
+#include "records_tool/reading/room_files.h"
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/check.h"
@@ -447,13 +448,25 @@ Files order_by_day(NamedFiles named, const Options& options) {
 // besides; `status` is kTrouble for a folder that gave none.
 NamedFiles files_on_command_line(const Options& options, int& status) {
   std::vector<Named> named;
-  for (std::size_t k = 0; k < options.files.size(); ++k) {
-    named.push_back({options.files[k], options.rooms[k]});
+  if (options.none_named) {
+    named = room_files(options.room);
+    if (named.empty()) {
+      Complaint() << no_room_files_said() << "\n";
+      status = kTrouble;
+      return {};
+    }
+  } else {
+    for (std::size_t k = 0; k < options.files.size(); ++k) {
+      named.push_back({options.files[k], options.rooms[k]});
+    }
   }
   NamedFiles files = files_named(named, options.recursive);
   for (const LeftOut& left : files.left_out) {
     Complaint() << without_controls(left.path) << ": " << left.said << "\n";
     if (left.error) status = kTrouble;
+  }
+  if (options.none_named && of_closed_days(named)) {
+    Complaint() << room_files_said(files.names) << "\n";
   }
   return files;
 }
