@@ -499,9 +499,13 @@ int run(int argc, const char* const* argv) {
   // One fixed buffer of 64 KiB for what is printed; the listing and the check
   // read through another, so their memory stays the same however long the file.
   Output out(1);
-  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK.
+  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK;
+  // on another Windows console, it is written wide, to read right whatever
+  // its code page.
   if (options.encoding != Encoding::bytes && platform::console_shows_gbk(1)) {
     out.recode_with(write_utf8_as_gbk);
+  } else if (options.encoding != Encoding::bytes && platform::console_wants_wide(1)) {
+    out.recode_with(platform::write_wide_to_console);
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
   Run work(options, files, out, texts);
