@@ -92,7 +92,8 @@ def main():
     try:
         subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-        suites = ["piped_test", "room_test", "windows_test", "windows_console_test", "windows_screen_test"]
+        suites = ["piped_test", "room_test", "windows_test", "windows_console_test", "windows_screen_test",
+                  "windows_build_test"]
         tests = subprocess.run([sys.executable, "run_tests.py", *suites], cwd=here, env=env)
         return tests.returncode
     finally:
