@@ -1529,9 +1529,14 @@ class Workbook(Tool):
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 30
         scratch = []
+        def zipping(folder):
+            try:
+                return os.path.getsize(os.path.join(self.dir, folder, "book.xlsx")) > 0
+            except FileNotFoundError:
+                return False
         while p.poll() is None and time.monotonic() < deadline:
             scratch = [n for n in os.listdir(self.dir) if n.startswith("week.xlsx.labdesk-part-")]
-            if scratch and os.path.getsize(os.path.join(self.dir, scratch[0])) > 0:
+            if scratch and zipping(scratch[0]):
                 p.kill()
                 break
             time.sleep(0.001)
@@ -1539,6 +1544,8 @@ class Workbook(Tool):
         self.assertEqual(p.returncode, -9, "the run ended before it could be killed while zipping")
         self.assertEqual(self.read("week.xlsx"), book)
         self.assertEqual(len(scratch), 1)
+        # A folder of its own, that no one else may write in.
+        self.assertEqual(os.stat(os.path.join(self.dir, scratch[0])).st_mode & 0o777, 0o700)
         write()
         self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], scratch)
 
