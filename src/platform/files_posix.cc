@@ -335,6 +335,8 @@ int make_own_folder(const char* path, OwnFolder& folder) {
   if (::mkdir(path, 0700) != 0) return errno;
   int fd = -1;
   if (int error = open_retrying(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, fd); error != 0) {
+    // Renamed away at once, and the name taken by another: not to be removed.
+    if (error == ELOOP || error == ENOTDIR || error == ENOENT) return EEXIST;
     ::rmdir(path);
     return error;
   }

@@ -505,7 +505,8 @@ int run(int argc, const char* const* argv) {
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
     // A workbook of some of the files would pass for the account of them all.
-    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written\n";
+    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written"
+                << (place.workbook ? ", and the old workbook is kept as it was\n" : "\n");
   } else {
     status = std::max(status, work.finish());
   }

@@ -13,14 +13,16 @@ import shutil
 import signal
 import struct
 import subprocess
+import threading
 import time
 import unicodedata
 import unittest
 import zipfile
 import zlib
 
-from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, put_file, recalculated_sheets,
-                  record, records, run, workbook_cells, workbook_tables, workdir, WINE)
+from desk import (ADDSTU, CANNOT_WRITE, COVERAGE, NO, OPENPYXL, PAUSE, RECORD_SIZE, RECORDS, SOFFICE, ZOE, ctest_entry,
+                  limit_file_size, numbers_in, put_file, recalculated_sheets, record, records, run, students, typed,
+                  workbook_cells, workbook_tables, workdir, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -74,6 +76,10 @@ class Tool(unittest.TestCase):
     def put(self, name, data):
         """Writes the file `name` (of this test's folder) with `data`."""
         return put_file(self.dir, name, data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
 
     def where(self, name="jifang.txt", shown=None):
         """The day and file fields that begin a CSV row of the file `name`:
@@ -1403,10 +1409,6 @@ class Workbook(Tool):
         # A time no clock shows stays as the table shows it: text, not a time.
         self.assertEqual([c[:2] for c in book["Stays"][1:3] for c in [c[5]]], [["8:30", "d"], ["25:30", "s"]])
 
-    def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
-
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_a_workbook_is_written_over_but_no_other_file(self):
@@ -1478,15 +1480,23 @@ class Workbook(Tool):
         self.workbook("mon.txt", name="keep.xlsx")
         book = self.read("keep.xlsx")
         self.put("picture.txt", b"\x89PNG\r\n\x1a\n" * 30)
+        # A day's file in a folder that cannot be opened (a link to nothing) is an error too.
+        os.mkdir(os.path.join(self.dir, "days"))
+        self.put("days/2025-03-10.txt", ZOE)
+        os.symlink("gone.txt", os.path.join(self.dir, "days", "2025-03-11.txt"))
         for files, why in [(["mon.txt", "/nonexistent"], b"labdesk-records: /nonexistent: No such file or directory\n"),
-                           (["mon.txt", "picture.txt"], b"labdesk-records: picture.txt: ")]:
+                           (["mon.txt", "picture.txt"], b"labdesk-records: picture.txt: "),
+                           (["days"], b"labdesk-records: days/2025-03-11.txt: is left out: No such file or directory\n")]:
             with self.subTest(files=files):
                 r = self.records("--xlsx", "keep.xlsx", *files)
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(why), r.err)
-                self.assertTrue(r.err.endswith(b"\nlabdesk-records: keep.xlsx: not every file was read: nothing was written\n"),
-                                r.err)
+                self.assertTrue(r.err.endswith(b"\nlabdesk-records: keep.xlsx: not every file was read: nothing was written,"
+                                               b" and the old workbook is kept as it was\n"), r.err)
                 self.assertEqual(self.read("keep.xlsx"), book)
+        r = self.records("--xlsx", "new.xlsx", "days")
+        self.assertEqual(r.err.splitlines()[-1], b"labdesk-records: new.xlsx: not every file was read: nothing was written")
+        shutil.rmtree(os.path.join(self.dir, "days"))
         # A torn file is read in part: its workbook is written, with status 1.
         self.put("torn.txt", ZOE + ZOE[:10])
         r = self.records("--xlsx", "keep.xlsx", "torn.txt")
@@ -1570,6 +1580,126 @@ class Workbook(Tool):
         self.assertEqual(r.status, 2)
         self.assertIn(b"built without libxlsxwriter: it writes CSV only", r.err)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "week.xlsx")))
+
+
+@unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+class WorkbookPlaceTaken(Tool):
+    """The workbook's place, or its scratch, taken while the account is made:
+    by a desk that begins the day's file there, or by another user's link."""
+    ROUNDS = int(os.environ.get("LABDESK_STRESS_ROUNDS", "5"))
+    TAKEN = b": its place was taken while the account was made: nothing was written\n"
+    OWN = b"the owner's own file\n"
+
+    def setUp(self):
+        super().setUp()
+        # An account that takes a moment to make, for the place to be taken in.
+        os.mkdir(os.path.join(self.dir, "days"))
+        self.put("days/2025-03-10.txt", b"".join(record(b"N%d" % k, b"C%d" % (k % 50), b"S%d" % k, (8, k % 60),
+                                                        (9, k % 60)) for k in range(20000)))
+        os.chmod(self.put("owner.txt", self.OWN), 0o600)
+
+    def start(self, name):
+        """The run writing the workbook `name`, once its place is judged (its
+        scratch is there), or it has ended."""
+        p = subprocess.Popen([RECORDS, "--xlsx=" + name, "days"], cwd=self.dir, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        self.addCleanup(p.kill)
+        while p.poll() is None and not self.scratch(name):
+            time.sleep(0.001)
+        return p
+
+    def scratch(self, name):
+        return [n for n in os.listdir(self.dir) if n.startswith(name + ".labdesk-part-")]
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_a_desk_that_begins_its_day_at_the_place_keeps_every_record(self):
+        # The owner names the room's file by mistake before its first record:
+        # the desks begin it while the account is made, appending until it ends.
+        for round_ in range(self.ROUNDS):
+            with self.subTest(round=round_):
+                if os.path.exists(self.path("jifang.txt")):
+                    os.remove(self.path("jifang.txt"))
+                tool = self.start("jifang.txt")
+                saved, sessions = [], 0
+                while tool.poll() is None or sessions == 0:
+                    seated = students(no=b"r%ds%dn%%d" % (round_, sessions))
+                    desk = run(typed(seated, then=b"8\n"), cwd=self.dir)
+                    said = [part.split(PAUSE, 1)[0] for part in desk.out.split(ADDSTU)[1:]]
+                    self.assertEqual((desk.status, len(said)), (0, 30), desk.err)
+                    saved += [no for (no, *_), report in zip(seated, said) if CANNOT_WRITE not in report]
+                    sessions += 1
+                out, err = tool.communicate(timeout=120)
+                data = self.read("jifang.txt")
+                if tool.returncode == 0:
+                    # Placed before the desks began: they were told nothing was saved.
+                    self.assertEqual((err, saved), (b"", []))
+                    self.assertTrue(zipfile.is_zipfile(self.path("jifang.txt")))
+                else:
+                    self.assertEqual((tool.returncode, out, err), (2, b"", b"labdesk-records: jifang.txt" + self.TAKEN))
+                    self.assertEqual(len(data) % RECORD_SIZE, 0)
+                    numbers = numbers_in(data)
+                    self.assertEqual([no for no in saved if numbers.get(no) != 1], [])
+                    self.assertEqual(len(numbers), len(saved))
+                self.assertEqual(self.scratch("jifang.txt"), [])
+
+    def test_a_link_put_at_the_place_is_never_replaced(self):
+        # Another user's link swapped in at a new name, or over the old workbook.
+        for round_ in range(self.ROUNDS):
+            for old in (False, True):
+                with self.subTest(round=round_, old=old):
+                    for name in ("week.xlsx", "link"):
+                        if os.path.lexists(self.path(name)):
+                            os.remove(self.path(name))
+                    if old:
+                        self.assertEqual(self.records("--xlsx=week.xlsx", "days").status, 0)
+                    tool = self.start("week.xlsx")
+                    os.symlink("owner.txt", self.path("link"))
+                    os.rename(self.path("link"), self.path("week.xlsx"))
+                    out, err = tool.communicate(timeout=120)
+                    self.assertEqual((tool.returncode, out, err), (2, b"", b"labdesk-records: week.xlsx" + self.TAKEN))
+                    self.assertEqual(os.readlink(self.path("week.xlsx")), "owner.txt")
+                    self.assertEqual(self.read("owner.txt"), self.OWN)
+                    self.assertEqual(self.scratch("week.xlsx"), [])
+
+    def test_a_link_put_at_the_scratch_never_receives_the_workbook(self):
+        # A thread does what another user of a shared folder can: it puts a
+        # link to the owner's file in place of the scratch file, or a link to
+        # a folder of its own, holding such a link, in place of the scratch folder.
+        os.mkdir(self.path("trap"))
+        os.symlink("../owner.txt", self.path("trap/book.xlsx"))
+        for round_ in range(self.ROUNDS):
+            with self.subTest(round=round_):
+                done = threading.Event()
+                def plant():
+                    while not done.is_set():
+                        for n in self.scratch("week.xlsx"):
+                            at = self.path(n)
+                            try:
+                                if os.path.isdir(at) and not os.path.islink(at):
+                                    os.rename(at, self.path("moved-" + n))
+                                    os.symlink("trap", at)
+                                elif not os.path.islink(at):
+                                    os.symlink("owner.txt", at + ".link")
+                                    os.rename(at + ".link", at)
+                            except OSError:
+                                pass
+                        time.sleep(0.0005)
+                planter = threading.Thread(target=plant)
+                planter.start()
+                try:
+                    r = self.records("--xlsx=week.xlsx", "days")
+                finally:
+                    done.set()
+                    planter.join()
+                self.assertEqual((r.status, r.err), (0, b""))
+                self.assertEqual(self.read("owner.txt"), self.OWN)
+                self.assertTrue(zipfile.is_zipfile(self.path("week.xlsx")))
+                self.assertFalse(os.path.islink(self.path("week.xlsx")))
+                for n in os.listdir(self.dir):
+                    if "-part-" in n:
+                        os.remove(self.path(n)) if os.path.islink(self.path(n)) else shutil.rmtree(self.path(n))
 
 
 def share_not_white(png_path):
