@@ -7,6 +7,7 @@ import html as html_module
 import json
 import io
 import os
+import pwd
 import re
 import resource
 import shutil
@@ -27,6 +28,7 @@ from desk import (ADDSTU, CANNOT_WRITE, COVERAGE, NO, OPENPYXL, PAUSE, RECORD_SI
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
 WORKBOOKS = os.environ.get("LABDESK_WORKBOOKS", "") in ("1", "ON", "TRUE")
+INSTRUMENTED = os.environ.get("LABDESK_INSTRUMENTED", "") in ("1", "ON", "TRUE")
 
 
 
@@ -80,6 +82,9 @@ class Tool(unittest.TestCase):
     def read(self, name):
         with open(os.path.join(self.dir, name), "rb") as f:
             return f.read()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
 
     def where(self, name="jifang.txt", shown=None):
         """The day and file fields that begin a CSV row of the file `name`:
@@ -1611,9 +1616,6 @@ class WorkbookPlaceTaken(Tool):
     def scratch(self, name):
         return [n for n in os.listdir(self.dir) if n.startswith(name + ".labdesk-part-")]
 
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
     def test_a_desk_that_begins_its_day_at_the_place_keeps_every_record(self):
         # The owner names the room's file by mistake before its first record:
         # the desks begin it while the account is made, appending until it ends.
@@ -1700,6 +1702,84 @@ class WorkbookPlaceTaken(Tool):
                 for n in os.listdir(self.dir):
                     if "-part-" in n:
                         os.remove(self.path(n)) if os.path.islink(self.path(n)) else shutil.rmtree(self.path(n))
+
+
+class FolderWalks(Tool):
+    """--recursive over links back into the folder and into a large tree,
+    under a cap of time and memory that an endless walk meets, and a folder
+    whose files another user cannot reach."""
+
+    def walk(self, *args, user=None, program=RECORDS):
+        """The status, standard error and peak memory (KiB) of a run, which
+        its own end bounds: a walk with no end meets the caps and is killed."""
+        def capped():
+            resource.setrlimit(resource.RLIMIT_CPU, (60, 60))
+            if not INSTRUMENTED:  # the sanitizers reserve terabytes of address space
+                resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+        users = dict(user=user, group="nogroup", extra_groups=[]) if user is not None else {}
+        p = subprocess.Popen([program, *args], cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             preexec_fn=capped, **users)
+        err = p.stderr.read()
+        p.stderr.close()
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        return p.returncode, err, usage.ru_maxrss
+
+    def test_links_back_to_the_folder_are_followed_once(self):
+        os.mkdir(os.path.join(self.dir, "days"))
+        self.put("days/2025-03-10.txt", ZOE)
+        for name in ("again", "twice"):
+            os.symlink(".", os.path.join(self.dir, "days", name))
+        status, err, _ = self.walk("--summary=total", "--recursive", "days")
+        self.assertEqual((status, err), (0, b"labdesk-records: days/again: is left out: a link to the folder days, read once\n"
+                                            b"labdesk-records: days/twice: is left out: a link to the folder days, read once\n"))
+
+    @unittest.skipUnless(os.path.isdir("/usr/share"), "no /usr/share to link to")
+    def test_a_link_to_a_large_tree_is_walked_once_in_little_memory(self):
+        os.mkdir(os.path.join(self.dir, "days"))
+        self.put("days/2025-03-10.txt", ZOE)
+        os.symlink(".", os.path.join(self.dir, "days", "again"))
+        os.symlink("/usr", os.path.join(self.dir, "days", "usr"))
+        status, err, peak = self.walk("--summary=total", "--recursive", "days")
+        self.assertIn(status, (0, 2), err[-2000:])  # /usr may hold links to nothing
+        lines = err.splitlines()
+        self.assertIn(b"labdesk-records: days/again: is left out: a link to the folder days, read once", lines)
+        # Of all /usr holds, a thousand lines are named and the rest counted.
+        self.assertLessEqual(len(lines), 1001 + 1)
+        self.assertRegex(lines[-1], rb"^labdesk-records: days: \d+ more in it are left out, not named one by one$")
+        self.assertLess(peak, 256 * 1024)
+
+    def test_a_folder_another_user_cannot_search_is_an_error(self):
+        if os.geteuid() != 0:
+            self.skipTest("the folder's owner and the reader must differ: needs root")
+        if COVERAGE:
+            self.skipTest("the program built for coverage, run as nobody, says on standard error that it "
+                          "cannot write its line counts")
+        os.chmod(self.dir, 0o777)
+        program = shutil.copy(RECORDS, os.path.join(self.dir, "labdesk-records"))
+        os.chmod(program, 0o755)
+        days = os.path.join(self.dir, "days")
+        os.mkdir(days)
+        self.put("days/2025-03-10.txt", ZOE)
+        self.put("days/2025-03-11.txt", ZOE)
+        os.chmod(days, 0o644)  # listed, but no file in it opened
+        nobody = pwd.getpwnam("nobody").pw_uid
+        denied = (b"labdesk-records: days/2025-03-10.txt: is left out: Permission denied\n"
+                  b"labdesk-records: days/2025-03-11.txt: is left out: Permission denied\n")
+        for args in [("--summary=total", "days"), ("--check", "--recursive", "days")]:
+            with self.subTest(args=args):
+                status, err, _ = self.walk(*args, user=nobody, program=program)
+                self.assertEqual((status, err), (2, denied))
+        if WORKBOOKS:
+            os.chmod(days, 0o755)
+            self.assertEqual(self.records("--xlsx=keep.xlsx", "days").status, 0)
+            os.chmod(self.path("keep.xlsx"), 0o666)
+            book = self.read("keep.xlsx")
+            os.chmod(days, 0o644)
+            status, err, _ = self.walk("--xlsx=keep.xlsx", "days", user=nobody, program=program)
+            self.assertEqual((status, err), (2, denied + b"labdesk-records: keep.xlsx: not every file was read: nothing"
+                                                           b" was written, and the old workbook is kept as it was\n"))
+            self.assertEqual(self.read("keep.xlsx"), book)
 
 
 def share_not_white(png_path):
