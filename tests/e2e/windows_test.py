@@ -189,6 +189,24 @@ class RecordsSameAsLinux(unittest.TestCase):
                 self.assertEqual(windows.returncode, linux.returncode)
                 self.assertIn(b"\r\n", linux.stdout)  # rows were read
 
+    def test_links_back_into_a_folder_are_walked_once(self):
+        directory = workdir(self, "labdesk-wine-links-")
+        os.mkdir(os.path.join(directory, "east"))
+        put_file(directory, "east/2025-03-10.txt", record(b"A1", b"CS1", b"Zoe", (8, 0), (9, 0)))
+        for name in ("again", "twice"):
+            os.symlink(".", os.path.join(directory, "east", name))
+        windows = subprocess.run([WINE, WINDOWS_RECORDS, "--summary=total", "--csv", "--recursive", "east"],
+                                 capture_output=True, cwd=directory, timeout=300)
+        linux = subprocess.run([LINUX_RECORDS, "--summary=total", "--csv", "--recursive", "east"], capture_output=True,
+                               cwd=directory, timeout=60)
+        self.assertEqual((windows.returncode, windows.stdout), (linux.returncode, linux.stdout))
+        # Wine may show a link as the folder it leads to: either way, left out once each.
+        lines = windows.stderr.replace(b"\r\n", b"\n").splitlines()
+        self.assertEqual(len(lines), 2, windows.stderr)
+        for line, name in zip(lines, (b"again", b"twice")):
+            self.assertRegex(line, rb"^labdesk-records: east/" + name + rb": is left out: (a link to the folder east,"
+                                   rb"|the folder east again,) read once$")
+
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_the_same_workbook_for_the_same_files(self):
         directory = workdir(self, "labdesk-wine-workbook-")
@@ -214,6 +232,18 @@ class RecordsSameAsLinux(unittest.TestCase):
         cells = rounded(workbook_cells(os.path.join(directory, "windows.xlsx")))
         self.assertEqual(cells, rounded(workbook_cells(os.path.join(directory, "linux.xlsx"))))
         self.assertEqual([c[0] for c in cells["Stays"][2][2:5]], ["007", "1e5", "张伟"])
+        # Written over: Windows swaps no names, so the old workbook is moved
+        # aside, judged and let go, and the run's folder goes with it.
+        again = subprocess.run([WINE, WINDOWS_RECORDS, "--xlsx=windows.xlsx", files[0]], capture_output=True,
+                               cwd=directory, timeout=300)
+        self.assertEqual((again.returncode, again.stderr), (0, b""))
+        linux = subprocess.run([LINUX_RECORDS, "--xlsx=linux.xlsx", files[0]], capture_output=True, cwd=directory,
+                               timeout=60)
+        self.assertEqual((linux.returncode, linux.stderr), (0, b""))
+        self.assertEqual(rounded(workbook_cells(os.path.join(directory, "windows.xlsx"))),
+                         rounded(workbook_cells(os.path.join(directory, "linux.xlsx"))))
+        self.assertNotEqual(rounded(workbook_cells(os.path.join(directory, "windows.xlsx"))), cells)
+        self.assertEqual(sorted(os.listdir(directory)), sorted(files + ["linux.xlsx", "windows.xlsx"]))
 
 
 ZIP = os.environ.get("LABDESK_WINDOWS_ZIP", "")
