@@ -207,6 +207,21 @@ class RecordsSameAsLinux(unittest.TestCase):
             self.assertRegex(line, rb"^labdesk-records: east/" + name + rb": is left out: (a link to the folder east,"
                                    rb"|the folder east again,) read once$")
 
+    def test_a_days_file_named_outside_the_code_page_is_an_error(self):
+        # Listed with a '?' for the rune, which no file's name holds: the day
+        # is left out, and the account is not taken for whole.
+        directory = workdir(self, "labdesk-wine-names-")
+        os.mkdir(os.path.join(directory, "days"))
+        zoe = record(b"A1", b"CS1", b"Zoe", (8, 0), (9, 0))
+        put_file(directory, "days/2025-03-10.txt", zoe)
+        put_file(directory, "days/2025-03-11-\u16a0.txt", zoe)
+        windows = subprocess.run([WINE, WINDOWS_RECORDS, "--summary=total", "--csv", "days"], capture_output=True,
+                                 cwd=directory, timeout=300)
+        self.assertEqual((windows.returncode, windows.stderr.replace(b"\r\n", b"\n")),
+                         (2, b"labdesk-records: days/2025-03-11-?.txt: is left out: a name this system cannot open"
+                             b" (a character outside its code page)\n"))
+        self.assertIn(b"\r\n1,1,0,60,6.00\r\n", windows.stdout)
+
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_the_same_workbook_for_the_same_files(self):
         directory = workdir(self, "labdesk-wine-workbook-")
