@@ -154,12 +154,13 @@ std::string place_new(const platform::OwnFolder& folder, const char* name, const
   return error == 0 ? std::string() : error == EEXIST ? kTaken : failed(error);
 }
 
-// Where no swap can be made: what stands at the place is moved into the
-// run's folder, judged there, and put back unless it is the workbook judged;
-// a moment passes with the name free, which a desk may take.
-std::string place_by_moving_aside(const platform::OwnFolder& folder, const char* name,
-                                  const std::string& path, const WorkbookPlace& place,
-                                  bool& keep) {
+}  // namespace
+
+std::string place_workbook_moving_aside(const platform::OwnFolder& folder, const char* name,
+                                        const std::string& path, const WorkbookPlace& place,
+                                        bool& keep) {
+  keep = false;
+  if (!place.workbook) return place_new(folder, name, path);
   constexpr char kOld[] = "old";
   const int error = platform::take_into_own_folder(folder, path.c_str(), kOld);
   if (error == ENOENT) return place_new(folder, name, path);
@@ -180,14 +181,12 @@ std::string place_by_moving_aside(const platform::OwnFolder& folder, const char*
   return {};
 }
 
-}  // namespace
-
 std::string place_workbook(const platform::OwnFolder& folder, const char* name,
                            const std::string& path, const WorkbookPlace& place, bool& keep) {
   keep = false;
   if (!place.workbook) return place_new(folder, name, path);
   const int error = platform::exchange_with_own_folder(folder, name, path.c_str());
-  if (error == platform::kNotSupported) return place_by_moving_aside(folder, name, path, place, keep);
+  if (error == platform::kNotSupported) return place_workbook_moving_aside(folder, name, path, place, keep);
   if (error == ENOENT) return place_new(folder, name, path);  // the old one was removed meanwhile
   if (error != 0) return failed(error);
   // What was displaced now has `name` in the folder, to go with it if it is

@@ -36,6 +36,13 @@ std::string workbook_place_problem(const std::string& path, const std::vector<st
 std::string place_workbook(const platform::OwnFolder& folder, const char* name,
                            const std::string& path, const WorkbookPlace& place, bool& keep);
 
+// The same where no two names can be swapped (Windows, and file systems that
+// cannot): what stands at `path` is moved into the folder, judged there, and
+// put back unless it is the workbook judged, a moment with the name free.
+std::string place_workbook_moving_aside(const platform::OwnFolder& folder, const char* name,
+                                        const std::string& path, const WorkbookPlace& place,
+                                        bool& keep);
+
 // Whether a zip's central directory names the parts every workbook has.
 bool names_workbook_parts(std::string_view central_directory);
 
