@@ -1749,6 +1749,28 @@ class FolderWalks(Tool):
         self.assertRegex(lines[-1], rb"^labdesk-records: days: \d+ more in it are left out, not named one by one$")
         self.assertLess(peak, 256 * 1024)
 
+    def test_a_days_file_past_the_longest_path_is_an_error(self):
+        # Folders of 200-letter names, deeper than a path may be long.
+        os.mkdir(self.path("days"))
+        self.put("days/2025-03-10.txt", ZOE)
+        here = os.open(self.path("days"), os.O_RDONLY)
+        depth = 0
+        try:
+            while depth * 201 < os.pathconf(self.dir, "PC_PATH_MAX"):
+                os.mkdir("f" * 200, dir_fd=here)
+                deeper = os.open("f" * 200, os.O_RDONLY, dir_fd=here)
+                os.close(here)
+                here, depth = deeper, depth + 1
+            with open(os.open("2025-03-11.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=here), "wb") as f:
+                f.write(ZOE)
+        finally:
+            os.close(here)
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.path("days")])
+        status, err, _ = self.walk("--summary=total", "--recursive", "days")
+        self.assertEqual(status, 2)
+        self.assertRegex(err, rb"^labdesk-records: days/(f{200}/)+(f{200}|2025-03-11\.txt): is left out: File name too"
+                              rb" long\n$")
+
     def test_a_folder_another_user_cannot_search_is_an_error(self):
         if os.geteuid() != 0:
             self.skipTest("the folder's owner and the reader must differ: needs root")
