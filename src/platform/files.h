@@ -162,14 +162,6 @@ int rename_no_replace(const char* from, const char* to);
 // point): a rename would move the link, not the file it names.
 int is_link(const char* path, bool& link);
 
-// Makes a file that is not there yet and opens it for writing: EEXIST, and
-// nothing opened, when the name is taken (by a file, a folder or a link).
-int create_new_file(const char* path, int& fd);
-
-// Gives `from` the name `to`, in one step, replacing the file `to` names if
-// there is one (never by copying: another file system is EXDEV).
-int replace_file(const char* from, const char* to);
-
 // ---- A folder of the run's own ------------------------------------------------
 
 // A new folder beside a file that is to be replaced whole, where the new file

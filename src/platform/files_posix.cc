@@ -417,14 +417,6 @@ int open_in_own_folder(const OwnFolder& folder, const char* name, int& fd) {
   }
 }
 
-int create_new_file(const char* path, int& fd) {
-  return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, fd, 0666);
-}
-
-int replace_file(const char* from, const char* to) {
-  return ::rename(from, to) == 0 ? 0 : errno;
-}
-
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
 
 int mute_standard_error() {

@@ -309,17 +309,6 @@ int rename_no_replace(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 0 : errno_of(GetLastError());
 }
 
-int create_new_file(const char* path, int& fd) {
-  return open_shared(path, GENERIC_WRITE, CREATE_NEW, _O_BINARY, fd);
-}
-
-// Written through, as rename_no_replace; never a copy.
-int replace_file(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : errno_of(GetLastError());
-}
-
 namespace {
 
 // The path of `name` in the folder; false when it is too long.

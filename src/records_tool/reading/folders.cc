@@ -123,19 +123,21 @@ class Walk {
       leave_out({path, "is left out: a folder in the folder (--recursive reads it)"});
       return;
     }
-    const auto [at, first] = entered_.emplace(key(state), path);
-    if (!first) {
-      bool link = false;
-      platform::is_link(path.c_str(), link);
-      leave_out({path, (link ? "is left out: a link to the folder " : "is left out: the folder ") +
-                           at->second + (link ? ", read once" : " again, read once")});
-    } else if (depth > kDeepestFolder) {
+    if (depth > kDeepestFolder) {
       leave_out({path, "is left out: deeper than " + std::to_string(kDeepestFolder) +
                            " folders in the folder named, which --recursive reads no further",
                  true});
-    } else {
-      read(path, depth);
+      return;
     }
+    const auto [at, first] = entered_.emplace(key(state), path);
+    if (first) {
+      read(path, depth);
+      return;
+    }
+    bool link = false;
+    platform::is_link(path.c_str(), link);
+    leave_out({path, (link ? "is left out: a link to the folder " : "is left out: the folder ") + at->second +
+                         (link ? ", read once" : " again, read once")});
   }
 
   bool recursive_;

@@ -248,7 +248,6 @@ bool write_workbook(const std::string& path, const WorkbookPlace& place, Texts& 
   // The library opens its file by name: named in the folder as the working
   // one, it is reached through the folder made, whatever is renamed meanwhile.
   platform::WorkingFolder back;
-  lxw_error failed = LXW_NO_ERROR;
   if (int entered = platform::enter_own_folder(folder, back); entered != 0) {
     platform::remove_own_folder(folder);
     error = std::string(platform::error_text(entered)) + ": nothing was written";
@@ -257,7 +256,7 @@ bool write_workbook(const std::string& path, const WorkbookPlace& place, Texts& 
   // The library says its errors on standard error, in its own words: this
   // tool says them once, in its own.
   const int muted = platform::mute_standard_error();
-  failed = fill_workbook(kScratchName, texts, account, files, attention);
+  const lxw_error failed = fill_workbook(kScratchName, texts, account, files, attention);
   platform::unmute_standard_error(muted);
   const int left = platform::leave_own_folder(back);
   bool keep = false;
