@@ -1648,6 +1648,7 @@ class WorkbookPlaceTaken(Tool):
 
     def test_a_link_put_at_the_place_is_never_replaced(self):
         # Another user's link swapped in at a new name, or over the old workbook.
+        raced = 0
         for round_ in range(self.ROUNDS):
             for old in (False, True):
                 with self.subTest(round=round_, old=old):
@@ -1660,10 +1661,15 @@ class WorkbookPlaceTaken(Tool):
                     os.symlink("owner.txt", self.path("link"))
                     os.rename(self.path("link"), self.path("week.xlsx"))
                     out, err = tool.communicate(timeout=120)
+                    self.assertEqual(self.read("owner.txt"), self.OWN)
+                    if (tool.returncode, err) == (0, b"") and os.path.islink(self.path("week.xlsx")):
+                        continue  # a loaded machine moved the workbook there before the link came: no race
+                    raced += 1
                     self.assertEqual((tool.returncode, out, err), (2, b"", b"labdesk-records: week.xlsx" + self.TAKEN))
                     self.assertEqual(os.readlink(self.path("week.xlsx")), "owner.txt")
                     self.assertEqual(self.read("owner.txt"), self.OWN)
                     self.assertEqual(self.scratch("week.xlsx"), [])
+        self.assertGreater(raced, 0)
 
     def test_a_link_put_at_the_scratch_never_receives_the_workbook(self):
         # A thread does what another user of a shared folder can: it puts a
