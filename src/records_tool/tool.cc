@@ -57,6 +57,7 @@ struct Finish {
   const Account& account;
   const std::vector<std::string>& attention_labels;
   const std::vector<std::string>& attention_names;
+  const WorkbookPlace& workbook_place;
 };
 
 // How a mode reads each file: into the listing, record by record (each file
@@ -98,7 +99,7 @@ int render_workbook(const Finish& f) {
   const std::vector<std::string> attention =
       attention_lines(f.account.problems, f.account, f.texts, f.attention_names);
   if (std::string error;
-      !write_workbook(f.options.workbook, f.texts, f.account, f.files, attention, error)) {
+      !write_workbook(f.options.workbook, f.workbook_place, f.texts, f.account, f.files, attention, error)) {
     Complaint() << without_controls(f.options.workbook) << ": " << error << "\n";
     return kTrouble;
   }
@@ -133,8 +134,10 @@ const Way& way_of(Mode mode) {
 // What is done with the records of each file in turn.
 class Run {
  public:
-  Run(const Options& options, const Files& files, Output& out, Texts& texts)
+  Run(const Options& options, const WorkbookPlace& place, const Files& files, Output& out,
+      Texts& texts)
       : options_(options),
+        workbook_place_(place),
         way_(way_of(options.mode)),
         files_(files),
         out_(out),
@@ -215,7 +218,7 @@ class Run {
     }
     const Account account = account_of(book_, std::move(problems_), read.size(), way_.needs);
     count_unconverted(texts_, account.stays);
-    return way_.render({out_, options_, texts_, read, account, labels, shown_names});
+    return way_.render({out_, options_, texts_, read, account, labels, shown_names, workbook_place_});
   }
 
   // The names of the files as the texts number them.
@@ -373,6 +376,7 @@ class Run {
   }
 
   const Options& options_;
+  const WorkbookPlace& workbook_place_;
   const Way& way_;
   const Files& files_;
   Output& out_;
@@ -479,9 +483,10 @@ int run(int argc, const char* const* argv) {
   const Options& options = parsed.options;
   int named_status = kWhole;
   const Files files = order_by_day(files_on_command_line(options, named_status), options);
+  WorkbookPlace place;
   if (options.mode == Mode::workbook) {
-    std::string problem =
-        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
+    std::string problem = kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names, place)
+                                          : kWorkbooksNotBuilt;
     if (!problem.empty()) {
       Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
       return kTrouble;
@@ -508,7 +513,7 @@ int run(int argc, const char* const* argv) {
     out.recode_with(platform::write_wide_to_console);
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
-  Run work(options, files, out, texts);
+  Run work(options, place, files, out, texts);
   if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
   int status = named_status;
   for (std::size_t k = 0; k < files.size(); ++k) {
@@ -517,7 +522,8 @@ int run(int argc, const char* const* argv) {
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
     // A workbook of some of the files would pass for the account of them all.
-    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written\n";
+    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written"
+                << (place.workbook ? ", and the old workbook is kept as it was\n" : "\n");
   } else {
     status = std::max(status, work.finish());
   }
