@@ -7,6 +7,12 @@
 namespace labdesk {
 
 RecordStream::Next RecordStream::next(student& s) {
+  const Next next = skip();
+  if (next == Next::record) s = decode(stored());
+  return next;
+}
+
+RecordStream::Next RecordStream::skip_after_filling() {
   if (memory_ != nullptr) {
     // A file in memory is decoded where it lies.
     if (limit_ - read_ < static_cast<std::int64_t>(kRecordSize)) {
@@ -16,7 +22,6 @@ RecordStream::Next RecordStream::next(student& s) {
       return Next::torn;
     }
     last_ = reinterpret_cast<const unsigned char*>(memory_ + read_);
-    s = decode(last_);
     read_ += static_cast<std::int64_t>(kRecordSize);
     offset_ += static_cast<std::int64_t>(kRecordSize);
     return Next::record;
@@ -42,7 +47,6 @@ RecordStream::Next RecordStream::next(student& s) {
     end_ += n;
     read_ += static_cast<std::int64_t>(n);
   }
-  s = decode(buffer_ + next_);
   next_ += kRecordSize;
   offset_ += static_cast<std::int64_t>(kRecordSize);
   return Next::record;

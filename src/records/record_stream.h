@@ -31,6 +31,17 @@ class RecordStream {
   RecordStream& operator=(const RecordStream&) = delete;
 
   Next next(student& s);
+  // As next(), leaving the record as stored(), undecoded: for a reading
+  // that looks only at its bytes. A record whole in the block is taken
+  // here, inline: it is most of them.
+  Next skip() {
+    if (memory_ == nullptr && end_ - next_ >= kRecordSize) {
+      next_ += kRecordSize;
+      offset_ += static_cast<std::int64_t>(kRecordSize);
+      return Next::record;
+    }
+    return skip_after_filling();
+  }
   // The stored bytes of the record next() gave last.
   const unsigned char* stored() const {
     return memory_ != nullptr ? last_ : buffer_ + next_ - kRecordSize;
@@ -47,6 +58,7 @@ class RecordStream {
   int error() const { return error_; }
 
  private:
+  Next skip_after_filling();
   static constexpr std::size_t kSize = 780 * kRecordSize;  // just under 64 KiB
   int fd_;
   std::int64_t limit_;

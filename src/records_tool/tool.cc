@@ -278,9 +278,8 @@ class Run {
     }
     if (int error = measure_for_reading(fd, length); error != 0) return error;
     RecordStream records(fd, length);
-    student s;
     RecordStream::Next next;
-    while ((next = records.next(s)) == RecordStream::Next::record) reading.take(records.stored());
+    while ((next = records.skip()) == RecordStream::Next::record) reading.take(records.stored());
     if (next == RecordStream::Next::failed) return records.error();
     if (next == RecordStream::Next::torn) reading.take_torn(records.torn_piece(), records.torn_size());
     return platform::rewind_file(fd);
