@@ -237,10 +237,8 @@ std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::stri
 std::optional<std::string> FilesSeen::seen_before(int fd, const std::string& file) {
   platform::FileState state;
   if (platform::file_state(fd, state) != 0) return std::nullopt;
-  for (const Seen& seen : seen_) {
-    if (seen.device == state.device && seen.index == state.index) return seen.file;
-  }
-  seen_.push_back({state.device, state.index, file});
+  const auto [at, added] = seen_.try_emplace({state.device, state.index}, file);
+  if (!added) return at->second;
   return std::nullopt;
 }
 

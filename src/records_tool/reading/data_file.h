@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records_tool/reading/texts.h"
@@ -87,7 +89,8 @@ struct FirstReading {
 std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files);
 
 // The files read so far, so that the same file named twice (as a path and
-// through a link, say) is read once.
+// through a link, say) is read once. Found by device and index in a tree:
+// a campus's years of day files are tens of thousands.
 class FilesSeen {
  public:
   // The name the file open as `fd` was read under before, if it was; else
@@ -95,11 +98,7 @@ class FilesSeen {
   std::optional<std::string> seen_before(int fd, const std::string& file);
 
  private:
-  struct Seen {
-    std::uint64_t device, index;
-    std::string file;
-  };
-  std::vector<Seen> seen_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> seen_;
 };
 
 }  // namespace labdesk::records_tool

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "records_tool/reading/texts.h"
@@ -162,11 +165,26 @@ std::string_view tail(std::string_view path, std::size_t parts) {
 Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days,
                std::vector<std::string> rooms) {
   Files files{std::move(names), std::move(days), {}, {}, {}, std::move(rooms)};
+  // How many files are of each day, and of each path's last parts (counted
+  // for as many parts as some label needs): a campus's years of day files
+  // are tens of thousands, each labelled without looking at all the others.
+  std::map<Day, std::size_t> of_day;
+  for (const std::optional<Day>& day : files.days) {
+    if (day) ++of_day[*day];
+  }
+  std::vector<std::unordered_map<std::string_view, std::size_t>> of_tail;
+  auto tails_alike = [&](std::size_t parts, std::string_view mine) {
+    while (of_tail.size() < parts) {
+      auto& counted = of_tail.emplace_back();
+      for (const std::string& other : files.names) ++counted[tail(other, of_tail.size())];
+    }
+    return of_tail[parts - 1][mine];
+  };
   for (std::size_t k = 0; k < files.size(); ++k) {
     files.shown.push_back(without_controls(files.names[k]));
     const std::optional<Day>& day = files.days[k];
     files.dates.push_back(day ? date_text(*day) : std::string());
-    if (day && std::count(files.days.begin(), files.days.end(), day) == 1) {
+    if (day && of_day[*day] == 1) {
       files.labels.push_back(date_text(*day));
       continue;
     }
@@ -174,11 +192,7 @@ Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> d
     std::string_view label = name;
     for (std::size_t parts = 1; tail(name, parts).size() < name.size(); ++parts) {
       const std::string_view mine = tail(name, parts);
-      bool apart = true;
-      for (std::size_t other = 0; other < files.size() && apart; ++other) {
-        apart = other == k || tail(files.names[other], parts) != mine;
-      }
-      if (apart) {
+      if (tails_alike(parts, mine) == 1) {
         label = mine;
         break;
       }
