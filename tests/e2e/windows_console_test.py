@@ -29,6 +29,15 @@ def wine_terminal(test, command, locale="C"):
     return t
 
 
+def wait_for_exit(process, seconds):
+    """Whether `process` ends within `seconds`."""
+    try:
+        process.wait(timeout=seconds)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
 def wait_for_the_menu(test, t):
     t.read_until(b"Please type what u want:", timeout=60)
     # Wine's console takes the terminal's keys one by one once it has set
@@ -213,23 +222,56 @@ class RecordsOnAConsole(unittest.TestCase):
 
 
 
+OWN_CONSOLE = os.environ.get("LABDESK_OWN_CONSOLE", "")
+WINE_DISPLAY = os.environ.get("LABDESK_WINE_DISPLAY", "")
+
+
 @unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
 class RecordsWindow(unittest.TestCase):
     """Started from Explorer, labdesk-records.exe has a console of its own,
-    which closes with it: it waits for a key first. Wine gives a program it
-    starts from a terminal a console of its own too; from a Command Prompt
-    the console is the prompt's, and the tool ends at once."""
+    which closes with it: it waits for a key first. own_console.exe starts
+    it so, in a new console, which Wine shows as a window on the suite's X
+    display. From a Command Prompt the console is the prompt's, and the
+    tool ends at once. (A program Wine starts from a terminal may share that
+    terminal's console with Wine's own start.exe, for a moment or for good:
+    neither case is a double click.)"""
 
     CLOSE = b"Press any key to close this window . . ."
 
+    @unittest.skipUnless(OWN_CONSOLE and WINE_DISPLAY, "needs Xvfb (Debian: xvfb) for a console window of its own")
     def test_its_own_console_waits_for_a_key(self):
-        t = wine_terminal(self, [RECORDS, "--version"])
-        t.read_until(b"There is NO WARRANTY", timeout=60)
-        t.read_until(self.CLOSE, timeout=30)
-        t.settle(1)
-        self.assertIsNone(t.proc.poll(), "the window closed without a key")
-        t.type(b"x")
-        self.assertEqual(t.wait(timeout=30), 0)
+        d = workdir(self, "labdesk-wine-window-")
+        os.symlink(RECORDS, os.path.join(d, "labdesk-records.exe"))
+        env = dict(os.environ, DISPLAY=WINE_DISPLAY)
+        launcher = subprocess.Popen([WINE, OWN_CONSOLE, "labdesk-records.exe --version"], cwd=d, env=env,
+                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(launcher.kill)
+        said = lambda: launcher.stdout.readline().replace(b"\r\n", b"\n")  # its lines end in CR LF
+        self.assertEqual(said(), b"window\n", "the program ended before its window showed")
+        # What the program prints takes moments; that it then waits is seen
+        # in that it has not ended when the first key is pressed, however
+        # late. A key pressed before its wait began is typed ahead, which
+        # the wait leaves unread, so keys are pressed until it ends.
+        time.sleep(2)
+        self.assertIsNone(launcher.poll(), "the window closed without a key")
+        presses, heard = 0, b""
+        while launcher.poll() is None:
+            try:
+                launcher.stdin.write(b"key\n")
+                launcher.stdin.flush()
+            except BrokenPipeError:
+                break
+            line = said()
+            heard += line
+            if presses == 0:
+                self.assertEqual(line, b"key\n", "the window closed without a key")
+            presses += 1
+            if line != b"key\n" or wait_for_exit(launcher, 5):
+                break
+        launcher.stdin.close()
+        heard += launcher.stdout.read().replace(b"\r\n", b"\n")
+        self.assertTrue(heard.endswith(b"\nended 0\n"), heard)
+        self.assertEqual(launcher.wait(), 0)
 
     def test_a_command_prompts_console_is_left_at_once(self):
         t = wine_terminal(self, ["cmd", "/c", "labdesk-records.exe --version"])
