@@ -14,7 +14,7 @@ import threading
 import time
 import unittest
 
-from desk import PROGRAM, WINE, hold_desk_lock, put_file, record, run, workdir
+from desk import PATIENCE, PROGRAM, WINE, hold_desk_lock, put_file, record, run, workdir
 from terminal_test import Terminal
 
 PAUSE = b"Press any key to continue . . ."
@@ -39,10 +39,10 @@ def wait_for_exit(process, seconds):
 
 
 def wait_for_the_menu(test, t):
-    t.read_until(b"Please type what u want:", timeout=60)
+    t.read_until(b"Please type what u want:", timeout=PATIENCE)
     # Wine's console takes the terminal's keys one by one once it has set
     # the terminal to raw mode; what is typed before then is cooked.
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + PATIENCE
     while t.local_modes() & termios.ICANON:
         test.assertLess(time.monotonic(), deadline, "Wine never took the terminal")
         time.sleep(0.05)
@@ -75,7 +75,7 @@ class WindowsConsole(unittest.TestCase):
         t.read_until(b"You are going to exit the system")
         t.read_until(PAUSE)
         t.type(b"q")
-        self.assertEqual(t.wait(timeout=30), 0)
+        self.assertEqual(t.wait(timeout=PATIENCE), 0)
         with open(os.path.join(t.dir, "jifang.txt"), "rb") as f:
             self.assertEqual(f.read(), record(b"A1", b"CS1", b"Zoe", (8, 30)))
 
@@ -90,7 +90,7 @@ class WindowsConsole(unittest.TestCase):
                     t.read_until(PAUSE)
                     t.settle(0.3)
                 t.type(b"\x03")
-                self.assertEqual(t.wait(timeout=30), 0xC000013A & 0xFF)
+                self.assertEqual(t.wait(timeout=PATIENCE), 0xC000013A & 0xFF)
 
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
@@ -106,7 +106,7 @@ def ask(test, t, what):
     """Has console_keys.exe do `what` (see console_keys.cc), and waits till it has."""
     path = os.path.join(t.dir, what)
     open(path, "w").close()
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + PATIENCE
     while os.path.exists(path):
         test.assertLess(time.monotonic(), deadline, "console_keys.exe never did " + what)
         time.sleep(0.05)
@@ -127,7 +127,7 @@ class ModifierKeys(unittest.TestCase):
                 t.settle(1.0)
                 self.assertIsNone(t.proc.poll(), "the %s ended the pause" % what)
                 t.type(b"q")
-                self.assertEqual(t.wait(timeout=30), 0)
+                self.assertEqual(t.wait(timeout=PATIENCE), 0)
 
     def test_a_clear_puts_the_cursor_at_the_top_left(self):
         # The console's own word, through the console API: the lookup's prompt,
@@ -170,7 +170,7 @@ class ModifierKeys(unittest.TestCase):
         t.type(b"8\r")
         t.read_until(PAUSE)
         t.type(b"q")
-        self.assertEqual(t.wait(timeout=30), 0)
+        self.assertEqual(t.wait(timeout=PATIENCE), 0)
         self.assertEqual(at_menu & (line | echo), line | echo)  # lines, echoed, as a console starts
         self.assertFalse(paused & echo and not paused & line, "echo without line input: %#x" % paused)
         self.assertFalse(paused & line, "the pause reads lines: %#x" % paused)
@@ -216,7 +216,7 @@ class RecordsOnAConsole(unittest.TestCase):
                                          % code_page], locale="C.UTF-8")
                 put_file(t.dir, "jifang.txt", record(b"A1", b"CS1", name.encode("gbk"), (8, 30)))
                 os.symlink(RECORDS, os.path.join(t.dir, "labdesk-records.exe"))
-                t.read_until(b"1 stay:", timeout=60)
+                t.read_until(b"1 stay:", timeout=PATIENCE)
                 self.assertIn(b"A1  ", t.seen)
                 self.assertIn(name.encode(), t.seen)
 
@@ -276,8 +276,8 @@ class RecordsWindow(unittest.TestCase):
     def test_a_command_prompts_console_is_left_at_once(self):
         t = wine_terminal(self, ["cmd", "/c", "labdesk-records.exe --version"])
         os.symlink(RECORDS, os.path.join(t.dir, "labdesk-records.exe"))
-        t.read_until(b"There is NO WARRANTY", timeout=60)
-        self.assertEqual(t.wait(timeout=60), 0)
+        t.read_until(b"There is NO WARRANTY", timeout=PATIENCE)
+        self.assertEqual(t.wait(timeout=PATIENCE), 0)
         t.settle(0.2)
         self.assertNotIn(self.CLOSE, t.seen)
 

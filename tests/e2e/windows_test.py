@@ -13,7 +13,7 @@ import threading
 import unittest
 import zipfile
 
-from desk import (ADDSTU, CANNOT_WRITE, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, close_days_while_desks_append,
+from desk import (PATIENCE, ADDSTU, CANNOT_WRITE, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, close_days_while_desks_append,
                   numbers_in, put_file, read_file, record, repaired, run, students, typed, workbook_cells,
                   workdir)
 from random_sessions_test import Session
@@ -120,7 +120,7 @@ class SharedFile(unittest.TestCase):
             t.join()
         # One more append by a Linux desk cuts off what a kill tore.
         subprocess.run([LINUX_PROGRAM], input=b"6 last C S 9:00\n8\n", cwd=directory, capture_output=True,
-                       timeout=60, check=True)
+                       timeout=PATIENCE, check=True)
         data = read_file(os.path.join(directory, "jifang.txt"))
         self.assertEqual(len(data) % RECORD_SIZE, 0)
         found = numbers_in(data)
@@ -166,7 +166,7 @@ class RecordsSameAsLinux(unittest.TestCase):
                 windows = subprocess.run([WINE, WINDOWS_RECORDS, *args, "mon", "tue"], capture_output=True,
                                          cwd=directory, timeout=300)
                 linux = subprocess.run([LINUX_RECORDS, *args, "mon", "tue"], capture_output=True,
-                                       cwd=directory, timeout=60)
+                                       cwd=directory, timeout=PATIENCE)
                 self.assertEqual(windows.stdout, linux.stdout)
                 self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
@@ -183,7 +183,7 @@ class RecordsSameAsLinux(unittest.TestCase):
                      ("--summary=week", "--csv", "--from=2025-03-10", "east"), ("--stays", "--csv", "east")]:
             with self.subTest(args=args):
                 windows = subprocess.run([WINE, WINDOWS_RECORDS, *args], capture_output=True, cwd=directory, timeout=300)
-                linux = subprocess.run([LINUX_RECORDS, *args], capture_output=True, cwd=directory, timeout=60)
+                linux = subprocess.run([LINUX_RECORDS, *args], capture_output=True, cwd=directory, timeout=PATIENCE)
                 self.assertEqual(windows.stdout, linux.stdout)
                 self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
@@ -204,7 +204,7 @@ class RecordsSameAsLinux(unittest.TestCase):
             self.skipTest("labdesk-records.exe was built without libxlsxwriter's source (cmake/fetch-xlsxwriter-source)")
         self.assertEqual((windows.returncode, windows.stderr), (0, b""))
         linux = subprocess.run([LINUX_RECORDS, "--xlsx=linux.xlsx", *files], capture_output=True, cwd=directory,
-                               timeout=60)
+                               timeout=PATIENCE)
         self.assertEqual((linux.returncode, linux.stderr), (0, b""))
 
         def rounded(book):
