@@ -13,6 +13,8 @@ from desk import COVERAGE, ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE, put_file, wo
 from terminal_test import CLEAR, PROMPT, Terminal
 
 CTEST_LABEL = "tty"
+# Why what runs labdesk-records is skipped where it was not built.
+NO_RECORDS = "needs labdesk-records, which is built only with iconv"
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # How the README's session marks a clearing of the screen, which a terminal
@@ -79,11 +81,12 @@ class FirstSession(unittest.TestCase):
         self.assertEqual(t.wait(), 0)
         t.settle(0.1)
         self.assertEqual(screen(), expected)
-        self.owner_commands(t.dir)
+        with self.subTest("the owner's commands"):
+            if not RECORDS:
+                self.skipTest(NO_RECORDS)
+            self.owner_commands(t.dir)
 
     def owner_commands(self, folder):
-        if not RECORDS:
-            return
         commands = block(readme(), b"## The owner's first three commands", b"console")
         # "$ command" lines, each followed by what it prints.
         pieces = re.split(rb"^\$ (.*)\n", commands, flags=re.M)
@@ -177,6 +180,10 @@ class ManPages(unittest.TestCase):
                 self.assertGreaterEqual(len(examples), 4)
                 for command in examples:
                     if "--xlsx" in command and not workbooks:
+                        continue
+                    if "labdesk-records" in command and not RECORDS:
+                        with self.subTest(command=command):
+                            self.skipTest(NO_RECORDS)
                         continue
                     p = subprocess.run(["sh", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,

@@ -150,7 +150,7 @@ WINDOWS_RECORDS = os.environ.get("LABDESK_RECORDS", "")
 
 
 @unittest.skipUnless(WINE and LINUX_RECORDS and WINDOWS_RECORDS,
-                     "needs labdesk-records.exe under Wine and the Linux labdesk-records")
+                     "needs labdesk-records.exe under Wine and the Linux labdesk-records (built only with iconv)")
 class RecordsSameAsLinux(unittest.TestCase):
     def test_the_same_csv_and_stays_for_the_same_files(self):
         directory = workdir(self, "labdesk-wine-records-")
