@@ -157,6 +157,14 @@ class ManPages(unittest.TestCase):
                     # An entry's head begins a line of its own, at the section's indent.
                     self.assertRegex(described, r"(?m)^       " + re.escape(option) + r"\b", option)
 
+    @unittest.skipUnless(RECORDS, NO_RECORDS)
+    def test_the_help_names_the_workbooks_sheets_as_the_man_page_does(self):
+        def sheets(text):
+            named = re.search(r"with the sheets ((?:\w+, )*\w+ and \w+)", words(text))
+            return named.group(1) if named else words(text)[:300]
+
+        described = section(man_page("labdesk-records"), "OPTIONS").split("--xlsx=FILE", 1)[1]
+        self.assertEqual(sheets(self.help(RECORDS)), sheets(described))
 
     def test_the_examples_run(self):
         # Each page's examples in turn, in one folder that holds what they name.
