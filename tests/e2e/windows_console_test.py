@@ -224,6 +224,44 @@ class RecordsOnAConsole(unittest.TestCase):
 
 OWN_CONSOLE = os.environ.get("LABDESK_OWN_CONSOLE", "")
 WINE_DISPLAY = os.environ.get("LABDESK_WINE_DISPLAY", "")
+NO_WINDOW = "needs Xvfb (Debian: xvfb) for a console window of its own"
+
+
+def double_click(test, folder, command_line):
+    """Starts COMMAND_LINE in FOLDER as a double click starts it, on a console
+    of its own in a window (own_console.exe); fails if it ends before a key
+    is pressed in that window, and returns its status once a key ended it."""
+    env = dict(os.environ, DISPLAY=WINE_DISPLAY)
+    launcher = subprocess.Popen([WINE, OWN_CONSOLE, command_line], cwd=folder, env=env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    test.addCleanup(launcher.kill)
+    said = lambda: launcher.stdout.readline().replace(b"\r\n", b"\n")  # its lines end in CR LF
+    test.assertEqual(said(), b"window\n", "the program ended before its window showed")
+    # What the program prints takes moments; that it then waits is seen in
+    # that it has not ended when the first key is pressed, however late. A
+    # key pressed before its wait began is typed ahead, which the wait
+    # leaves unread, so keys are pressed until it ends.
+    time.sleep(2)
+    test.assertIsNone(launcher.poll(), "the window closed without a key")
+    presses, heard = 0, b""
+    while launcher.poll() is None:
+        try:
+            launcher.stdin.write(b"key\n")
+            launcher.stdin.flush()
+        except BrokenPipeError:
+            break
+        line = said()
+        heard += line
+        if presses == 0:
+            test.assertEqual(line, b"key\n", "the window closed without a key")
+        presses += 1
+        if line != b"key\n" or wait_for_exit(launcher, 5):
+            break
+    launcher.stdin.close()
+    heard += launcher.stdout.read().replace(b"\r\n", b"\n")
+    status = launcher.wait()
+    test.assertRegex(heard, rb"\nended %d\n$" % status)
+    return status
 
 
 @unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
@@ -238,40 +276,10 @@ class RecordsWindow(unittest.TestCase):
 
     CLOSE = b"Press any key to close this window . . ."
 
-    @unittest.skipUnless(OWN_CONSOLE and WINE_DISPLAY, "needs Xvfb (Debian: xvfb) for a console window of its own")
+    @unittest.skipUnless(OWN_CONSOLE and WINE_DISPLAY, NO_WINDOW)
     def test_its_own_console_waits_for_a_key(self):
         d = workdir(self, "labdesk-wine-window-")
-        os.symlink(RECORDS, os.path.join(d, "labdesk-records.exe"))
-        env = dict(os.environ, DISPLAY=WINE_DISPLAY)
-        launcher = subprocess.Popen([WINE, OWN_CONSOLE, "labdesk-records.exe --version"], cwd=d, env=env,
-                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.addCleanup(launcher.kill)
-        said = lambda: launcher.stdout.readline().replace(b"\r\n", b"\n")  # its lines end in CR LF
-        self.assertEqual(said(), b"window\n", "the program ended before its window showed")
-        # What the program prints takes moments; that it then waits is seen
-        # in that it has not ended when the first key is pressed, however
-        # late. A key pressed before its wait began is typed ahead, which
-        # the wait leaves unread, so keys are pressed until it ends.
-        time.sleep(2)
-        self.assertIsNone(launcher.poll(), "the window closed without a key")
-        presses, heard = 0, b""
-        while launcher.poll() is None:
-            try:
-                launcher.stdin.write(b"key\n")
-                launcher.stdin.flush()
-            except BrokenPipeError:
-                break
-            line = said()
-            heard += line
-            if presses == 0:
-                self.assertEqual(line, b"key\n", "the window closed without a key")
-            presses += 1
-            if line != b"key\n" or wait_for_exit(launcher, 5):
-                break
-        launcher.stdin.close()
-        heard += launcher.stdout.read().replace(b"\r\n", b"\n")
-        self.assertTrue(heard.endswith(b"\nended 0\n"), heard)
-        self.assertEqual(launcher.wait(), 0)
+        self.assertEqual(double_click(self, d, windows_path(RECORDS) + " --version"), 0)
 
     def test_a_command_prompts_console_is_left_at_once(self):
         t = wine_terminal(self, ["cmd", "/c", "labdesk-records.exe --version"])

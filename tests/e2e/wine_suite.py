@@ -78,7 +78,7 @@ def main():
     version = os.environ.get("LABDESK_VERSION", "")
     here = os.path.dirname(os.path.abspath(__file__))
     helpers = {}
-    for helper in ("console_keys", "own_console"):
+    for helper in ("console_keys", "console_screen", "own_console"):
         helpers[helper] = os.path.join(build, helper + ".exe")
         subprocess.run(["x86_64-w64-mingw32-g++", "-O1", "-static", "-o", helpers[helper],
                         os.path.join(here, helper + ".cc")], check=True)
@@ -87,7 +87,8 @@ def main():
                LABDESK=os.path.join(build, "labdesk.exe"), LABDESK_WINE=shutil.which("wine"),
                LABDESK_RECORDS=os.path.join(build, "labdesk-records.exe"),
                LABDESK_LINUX=linux_program, LABDESK_LINUX_RECORDS=linux_records,
-               LABDESK_CONSOLE_KEYS=helpers["console_keys"], LABDESK_OWN_CONSOLE=helpers["own_console"],
+               LABDESK_CONSOLE_KEYS=helpers["console_keys"], LABDESK_CONSOLE_SCREEN=helpers["console_screen"],
+               LABDESK_OWN_CONSOLE=helpers["own_console"],
                LABDESK_WINDOWS_ZIP=os.path.join(build, "labdesk-%s-win64.zip" % version),
                # A Wine of its own for the tests, quiet, and without the prompts
                # to install .NET and a browser engine.
@@ -118,7 +119,8 @@ def main():
         subprocess.run(["wine", "cmd", "/c", "exit"], env=dict(env, DISPLAY=display[0]) if display else env,
                        stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-        suites = ["piped_test", "windows_test", "windows_console_test"]
+        suites = ["piped_test", "room_test", "windows_test", "windows_console_test", "windows_screen_test",
+                  "windows_build_test"]
         tests = subprocess.run([sys.executable, "run_tests.py", *suites], cwd=here, env=env)
         return tests.returncode
     finally:
