@@ -1,8 +1,9 @@
 // A hash keyed anew for each run (SipHash-1-3 under a random 128-bit key),
-// for the indexes that labdesk-records keeps of what a file holds: a file
-// is outside input, and with a fixed hash it could be made of names that
-// all collide, turning every lookup into a walk of the whole index. Under a
-// key no file can know, no file can choose its collisions.
+// for the indexes that labdesk-records keeps of what a file holds and for
+// telling copies of a file: a file is outside input, and with a fixed hash
+// it could be made of names that all collide, turning every lookup into a
+// walk of the whole index. Under a key no file can know, no file can choose
+// its collisions.
 #pragma once
 
 #include <cstddef>
@@ -15,12 +16,10 @@ namespace labdesk::records_tool {
 
 class KeyedHash {
  public:
-  // A key drawn from the system's random source.
-  KeyedHash() {
-    std::random_device random;
-    k0_ = (std::uint64_t{random()} << 32) ^ random();
-    k1_ = (std::uint64_t{random()} << 32) ^ random();
-  }
+  // The run's key, drawn from the system's random source once: a run of
+  // thousands of files makes an index for each, and opening the random
+  // source for each cost more than reading the file.
+  KeyedHash() : KeyedHash(run_key()) {}
   KeyedHash(std::uint64_t k0, std::uint64_t k1) : k0_(k0), k1_(k1) {}
 
   std::uint64_t operator()(std::string_view bytes) const {
@@ -86,6 +85,15 @@ class KeyedHash {
       v0 ^= m;
     }
   };
+
+  static const KeyedHash& run_key() {
+    static const KeyedHash key = [] {
+      std::random_device random;
+      return KeyedHash((std::uint64_t{random()} << 32) ^ random(),
+                       (std::uint64_t{random()} << 32) ^ random());
+    }();
+    return key;
+  }
 
   std::uint64_t k0_, k1_;
 };
