@@ -164,6 +164,12 @@ int replace_file(const char* from, const char* to);
 // This process's id, for names of its own.
 unsigned long process_id();
 
+// 128 bits from the system's random source, for the keys of indexes that
+// what a file holds must not be able to flood. Should the source give none,
+// the clock, the process and where it was loaded stand in: not secret, but
+// nothing a file's writer can know ahead.
+void random_key(std::uint64_t (&key)[2]);
+
 // Standard error sent to nowhere, for a library that would print there, and
 // back again: mute returns what unmute takes (-1 when it could not mute).
 int mute_standard_error();

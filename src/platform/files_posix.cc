@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -317,6 +318,15 @@ int replace_file(const char* from, const char* to) {
 }
 
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
+
+void random_key(std::uint64_t (&key)[2]) {
+  if (::getrandom(key, sizeof key, 0) == static_cast<ssize_t>(sizeof key)) return;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  key[0] = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+           (std::uint64_t{process_id()} << 40);
+  key[1] = reinterpret_cast<std::uintptr_t>(&now) ^ reinterpret_cast<std::uintptr_t>(&random_key);
+}
 
 int mute_standard_error() {
   std::fflush(stderr);

@@ -303,6 +303,21 @@ int replace_file(const char* from, const char* to) {
 
 unsigned long process_id() { return GetCurrentProcessId(); }
 
+}  // namespace labdesk::platform
+
+// RtlGenRandom, as advapi32.dll exports it.
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+
+namespace labdesk::platform {
+
+void random_key(std::uint64_t (&key)[2]) {
+  if (SystemFunction036(key, sizeof key)) return;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  key[0] = static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{process_id()} << 40);
+  key[1] = reinterpret_cast<std::uintptr_t>(&now) ^ reinterpret_cast<std::uintptr_t>(&random_key);
+}
+
 int mute_standard_error() {
   std::fflush(stderr);
   const int saved = _dup(2);

@@ -652,6 +652,26 @@ class Resume(unittest.TestCase):
         self.assertEqual(unbilled(), list(reversed(want)))
 
 
+    @unittest.skipUnless(RECORDS and not WINE, "needs the Linux labdesk-records, which the Wine suite does not name")
+    def test_the_largest_file_of_one_students_many_stays(self):
+        # As many records as a desk resumes from, all of one student, a class
+        # a record, every second one billed at one end: each later stay takes
+        # the end from the ones before it, so nearly every stay is unbilled.
+        # Weighing them once took the square of the student's stays (23 s).
+        d = self.folder()
+        data = b"".join(record(b"S1", b"C%d" % k, b"Zoe", (8 + k // 120 % 14, k // 2 % 60),
+                               (22, 0) if k % 2 else (0, 0)) for k in range(65536))
+        put_file(d, "jifang.txt", data)
+        rows = [line.split(b",") for line in records("--stays", "--csv", cwd=d, data=None).out.splitlines()[1:]]
+        unbilled = [(row[3], row[5]) for row in rows if row[10] in (b"unbilled", b"inherited")]
+        self.assertGreater(len(unbilled), 60000)
+        r = run(b"7\n8\n", cwd=d, args=("--resume",))
+        self.assertEqual((r.status, r.err), (0, resumed(30, len(unbilled) - 30)))
+        loaded = [r.data[k:k + 84] for k in range(len(data), len(r.data), 84)]
+        self.assertEqual([(text(x, CLASS), b"%d:%02d" % clock(x, BEGIN)) for x in loaded],
+                         list(reversed(unbilled))[:30])
+
+
 class Lookups(unittest.TestCase):
     def test_times_are_printed_as_plain_integers_at_every_width(self):
         # Numbers below 100 take a short path when they are printed; these sit at its edges.

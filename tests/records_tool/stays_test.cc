@@ -9,7 +9,7 @@
 
 #include "records_tool/helpers.h"
 #include "records_tool/account/hash_index.h"
-#include "records_tool/reading/keyed_hash.h"
+#include "records/keyed_hash.h"
 #include "records_tool/account/stays.h"
 
 namespace labdesk::records_tool {

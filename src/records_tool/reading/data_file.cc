@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "records/student.h"
 #include "records_tool/reading/days.h"
-#include "records_tool/reading/keyed_hash.h"
+#include "records/keyed_hash.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {

@@ -1,18 +1,19 @@
 // A hash keyed anew for each run (SipHash-1-3 under a random 128-bit key),
-// for the indexes that labdesk-records keeps of what a file holds and for
-// telling copies of a file: a file is outside input, and with a fixed hash
-// it could be made of names that all collide, turning every lookup into a
-// walk of the whole index. Under a key no file can know, no file can choose
-// its collisions.
+// for the indexes that the programs keep of what a file holds (labdesk-records'
+// stays and copies, the stays --resume weighs): a file is outside input,
+// and with a fixed hash it could be made of names that all collide, turning
+// every lookup into a walk of the whole index. Under a key no file can
+// know, no file can choose its collisions.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string_view>
 
-namespace labdesk::records_tool {
+#include "platform/files.h"
+
+namespace labdesk {
 
 class KeyedHash {
  public:
@@ -88,9 +89,9 @@ class KeyedHash {
 
   static const KeyedHash& run_key() {
     static const KeyedHash key = [] {
-      std::random_device random;
-      return KeyedHash((std::uint64_t{random()} << 32) ^ random(),
-                       (std::uint64_t{random()} << 32) ^ random());
+      std::uint64_t drawn[2];
+      platform::random_key(drawn);
+      return KeyedHash(drawn[0], drawn[1]);
     }();
     return key;
   }
@@ -98,4 +99,4 @@ class KeyedHash {
   std::uint64_t k0_, k1_;
 };
 
-}  // namespace labdesk::records_tool
+}  // namespace labdesk
