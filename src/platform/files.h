@@ -170,6 +170,11 @@ unsigned long process_id();
 // nothing a file's writer can know ahead.
 void random_key(std::uint64_t (&key)[2]);
 
+// Whether this process may make and remove names in the folder `path`, as
+// far as the system says ahead (on Windows, only a read-only folder is
+// refused): to tell which folder a failed rename was refused by.
+bool may_write_folder(const char* path);
+
 // Standard error sent to nowhere, for a library that would print there, and
 // back again: mute returns what unmute takes (-1 when it could not mute).
 int mute_standard_error();

@@ -328,6 +328,8 @@ void random_key(std::uint64_t (&key)[2]) {
   key[1] = reinterpret_cast<std::uintptr_t>(&now) ^ reinterpret_cast<std::uintptr_t>(&random_key);
 }
 
+bool may_write_folder(const char* path) { return ::access(path, W_OK | X_OK) == 0; }
+
 int mute_standard_error() {
   std::fflush(stderr);
   const int saved = ::dup(2);

@@ -318,6 +318,8 @@ void random_key(std::uint64_t (&key)[2]) {
   key[1] = reinterpret_cast<std::uintptr_t>(&now) ^ reinterpret_cast<std::uintptr_t>(&random_key);
 }
 
+bool may_write_folder(const char* path) { return _access(path, 2) == 0; }
+
 int mute_standard_error() {
   std::fflush(stderr);
   const int saved = _dup(2);

@@ -92,15 +92,20 @@ ResumeResult load_unbilled_stays(int room);
 // the two files: one waiting for the lock finds that the name is no longer
 // its file's, and makes a new jifang.txt. A torn tail is cut off first, as an
 // append would; a file that is not a desk's is left as it is, and so is a
-// jifang.txt that is a link to the day's file (kALink). Both folders are
-// synced.
+// jifang.txt that is a link to the day's file (kALink), or one last changed
+// on a day that no day's file is named for (kNotADayOfDayFiles,
+// records/day_range.h), before anything is cut. Both folders are synced.
 inline constexpr int kDayFileNameSize = 4096;
 inline constexpr int kMaxDayFiles = 999;
+inline constexpr int kNotADayOfDayFiles = -103;  // the last change's day (CloseResult::day)
+inline constexpr int kAllDayNamesTaken = -104;   // the day's kMaxDayFiles names are all taken
 struct CloseResult {
-  int error = 0;          // as an append's (append_error_text words it)
-  bool folder = false;    // the error is the folder's: missing, no folder, not writable, elsewhere
-  std::int64_t repaired = 0;  // bytes of a torn append cut off first
+  int error = 0;  // as an append's (append_error_text words it), or one of the two above
+  bool folder = false;  // the error is the folder's: missing, no folder, not writable, elsewhere
+  bool working_folder = false;  // the error is the working folder's: it may not be written
+  std::int64_t repaired = 0;    // bytes of a torn append cut off first
   char name[kDayFileNameSize] = {};  // the day's file, when closed
+  char day[24] = {};  // YYYY-MM-DD of the last change, once known (empty: the system gave none)
 };
 CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting = nullptr);
 

@@ -3,8 +3,10 @@ statuses and data file bytes for every menu choice."""
 
 import contextlib
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -140,6 +142,99 @@ class CloseDay(unittest.TestCase):
                     os.remove(os.path.join(d, "jifang.txt"))
         if not other_fs:
             self.skipTest("no other file system at /dev/shm")
+
+    def folder_keeping_far_times(self):
+        """A fresh folder on a file system that keeps a last change far past
+        2446, where ext4's times end (tmpfs keeps them): the temporary
+        folder's, or one in /dev/shm; None when neither does."""
+        for parent in (None, "/dev/shm"):
+            if parent and not os.path.isdir(parent):
+                continue
+            path = tempfile.mkdtemp(prefix="labdesk-close-", dir=parent)
+            self.addCleanup(shutil.rmtree, path, ignore_errors=True)
+            probe = put_file(path, "probe", b"")
+            os.utime(probe, (2 ** 40,) * 2)
+            kept = os.stat(probe).st_mtime == 2 ** 40
+            os.remove(probe)
+            if kept:
+                return path
+        return None
+
+    def test_a_last_change_on_no_day_a_days_file_is_named_for_is_refused(self):
+        # A day's file is named only for a day that an account of its folder
+        # reads, 1970 to 2999: a last change outside them is refused with its
+        # day, and nothing is cut or moved; one at either end is closed, and read.
+        d = self.folder_keeping_far_times()
+        if d is None:
+            self.skipTest("no file system here keeps a last change past 2446 (ext4's end)")
+        os.mkdir(os.path.join(d, "days"))
+        torn = ZOE + OTHER[:30]
+        # The Windows C runtime gives no date before 1970 or after 3000.
+        no_date = b"at a time the system gives no date for"
+        range_said = b", is outside the days a day's file is named for (1970-01-01 to 2999-12-31)"
+        for changed, day in [((1969, 12, 31, 12, 0), b"on 1969-12-31"), ((3000, 1, 1, 0, 0), b"on 3000-01-01"),
+                             ((10000, 3, 1, 9, 0), b"on 10000-03-01"), (2 ** 40, b"on 36812-02-20")]:
+            with self.subTest(changed=changed):
+                seconds = changed if isinstance(changed, int) else local_time(*changed)
+                if WINE and not 0 <= seconds < local_time(3000, 12, 31, 0, 0):
+                    day = no_date
+                r = run(data=torn, cwd=d, args=("--close-day=days",),
+                        prepare=lambda path: os.utime(path, (seconds,) * 2))
+                said = not_closed(why=b"its last change, " + day + range_said)
+                self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", said, torn))
+                self.assertEqual(os.listdir(os.path.join(d, "days")), [])
+        # Past any year a clock shows.
+        r = run(data=ZOE, cwd=d, args=("--close-day=days",), prepare=lambda path: os.utime(path, (2 ** 60,) * 2))
+        self.assertEqual((r.status, r.err, r.data), (2, not_closed(why=b"its last change, " + no_date + range_said),
+                                                     ZOE))
+        for changed, name in [((1970, 1, 1, 12, 0), "days/1970-01-01.txt"),
+                              ((2999, 12, 31, 23, 59), "days/2999-12-31.txt")]:
+            r = self.close(d, ZOE, changed, "days")
+            self.assertEqual((r.status, r.out, r.err), (0, b"jifang.txt is now " + name.encode() + b"\n", b""))
+        if RECORDS and not WINE:
+            account = records("--summary=total", "--csv", "days", cwd=d)
+            self.assertEqual((account.status, account.err), (0, b""))
+            self.assertEqual(account.out.splitlines()[1].split(b",")[0], b"2")
+
+    def test_a_days_999_names_all_taken_are_said(self):
+        d = self.folder()
+        days = os.path.join(d, "days")
+        os.mkdir(days)
+        for n in range(1, 1000):
+            put_file(days, "2025-03-10%s.txt" % ("-%d" % n if n > 1 else ""), b"")
+        r = self.close(d, ZOE, (2025, 3, 10, 9, 0), "days")
+        said = not_closed(b"days", b"the day's 999 names are all taken (2025-03-10.txt to 2025-03-10-999.txt)")
+        self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", said, ZOE))
+        self.assertEqual(len(os.listdir(days)), 999)
+
+    @linux_only
+    def test_a_working_folder_it_may_not_write_is_named_as_such(self):
+        # A rename changes both folders; the one that refused is named, not
+        # FOLDER when it is the working folder that may not be written.
+        if COVERAGE:
+            self.skipTest("the desk built for coverage, run as nobody, says on standard error that it "
+                          "cannot write its line counts")
+        d = self.folder()
+        os.chmod(d, 0o755)
+        room, days = os.path.join(d, "room"), os.path.join(d, "days")
+        os.mkdir(room, 0o755)
+        os.mkdir(days)
+        os.chmod(days, 0o777)
+        put_file(room, "jifang.txt", ZOE)
+        os.chmod(os.path.join(room, "jifang.txt"), 0o666)
+        program = shutil.copy(PROGRAM, os.path.join(d, "labdesk"))
+        os.chmod(program, 0o755)
+        # Root may write any folder: the desk runs as nobody, in root's folder.
+        user = dict(user="nobody", group="nogroup", extra_groups=[]) if os.geteuid() == 0 else {}
+        if not user:
+            os.chmod(room, 0o555)
+            self.addCleanup(os.chmod, room, 0o755)
+        for args in (["--close-day=" + days], ["--close-day"]):
+            with self.subTest(args=args):
+                p = subprocess.run([program, *args], cwd=room, capture_output=True, timeout=60, **user)
+                self.assertEqual((p.returncode, p.stdout, p.stderr),
+                                 (2, b"", not_closed(why=b"the working folder may not be written: Permission denied")))
+        self.assertEqual((os.listdir(room), os.listdir(days)), (["jifang.txt"], []))
 
     @linux_only
     def test_a_link_named_jifang_txt_is_not_moved(self):

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/day_range.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
@@ -21,13 +22,7 @@ int number(std::string_view digits) {
   return n;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-bool is_date(const Day& d) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.year < 1970 || d.year > 2999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
-  return d.day <= kDays[d.month - 1] + (d.month == 2 && is_leap(d.year) ? 1 : 0);
-}
+bool is_date(const Day& d) { return is_day_of_day_files(d.year, d.month, d.day); }
 
 // The date that `path` holds at `at`, in one of the three forms, standing
 // apart from other digits.
