@@ -41,6 +41,13 @@ int close_the_day(const char* folder) {
   }
   if (closed.error == 0) {
     say(1, {kDataFile, " is now ", closed.name, "\n"});
+    const std::int64_t late = closed.appended_after / static_cast<std::int64_t>(kRecordSize);
+    if (late > 0) {
+      say(2, {"labdesk: ", closed.name, " grew by ", Decimal(late).text(),
+              late == 1 ? " record" : " records",
+              " after the close: a desk older than 0.3.0 that waited for the lock saved them"
+              " there, not in a new ", kDataFile, "\n"});
+    }
     return 0;
   }
   const std::string_view into = folder == nullptr ? "." : folder;

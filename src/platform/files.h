@@ -112,6 +112,15 @@ int lock_file(int fd, LockKind kind, int timeout_ms, LockWaitNotice* notice = nu
 
 // A clock that only goes forward, in milliseconds.
 std::int64_t monotonic_ms();
+// A nap on it.
+void pause_ms(int ms);
+
+// Whether another program holds the whole-file flock of the open file `fd`
+// for writing while the byte at kLockOffset is free: a Linux desk built
+// before the byte lock, appending (a desk of today holds the flock alone
+// only between taking it and its byte). Never so on Windows, where no desk
+// takes a flock.
+bool flock_held_alone(int fd);
 
 // The local calendar date and time of day of `seconds` since 1970 (UTC), in
 // the system's time zone; returns 0, or an error code.

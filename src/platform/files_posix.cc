@@ -330,6 +330,21 @@ void random_key(std::uint64_t (&key)[2]) {
 
 bool may_write_folder(const char* path) { return ::access(path, W_OK | X_OK) == 0; }
 
+bool flock_held_alone(int fd) {
+  // Only an exclusive flock bars a shared one; the byte is asked, not taken.
+  if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    ::flock(fd, LOCK_UN);
+    return false;
+  }
+  if (errno != EWOULDBLOCK) return false;
+  struct flock byte {};
+  byte.l_type = F_WRLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = static_cast<off_t>(kLockOffset);
+  byte.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &byte) == 0 && byte.l_type == F_UNLCK;
+}
+
 int mute_standard_error() {
   std::fflush(stderr);
   const int saved = ::dup(2);

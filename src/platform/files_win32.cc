@@ -320,6 +320,11 @@ void random_key(std::uint64_t (&key)[2]) {
 
 bool may_write_folder(const char* path) { return _access(path, 2) == 0; }
 
+bool flock_held_alone(int fd) {
+  (void)fd;
+  return false;
+}
+
 int mute_standard_error() {
   std::fflush(stderr);
   const int saved = _dup(2);

@@ -215,6 +215,43 @@ void rename_to_day(const char* folder, CloseResult& result) {
   }
 }
 
+// Whether a Linux desk older than 0.3.0 is saving to jifang.txt: its
+// flock stands alone, and still does a moment later (a desk of today holds
+// it alone only between two calls).
+bool older_desk_saving() {
+  int fd = -1;
+  if (platform::open_for_update(kDataFile, fd) != 0) return false;
+  bool seen = platform::flock_held_alone(fd);
+  if (seen) {
+    platform::pause_ms(20);
+    seen = platform::flock_held_alone(fd);
+  }
+  platform::close_file(fd);
+  return seen;
+}
+
+// What was appended to the closed day's file `fd`, once `length` long, by
+// desks that opened it before the close: watched while any desk holds a
+// lock on it, and until none has for kClosedDayWatchMs (a desk of today
+// that waited takes the lock too, finds the name gone and lets it go).
+std::int64_t appended_after_close(int fd, std::int64_t length) {
+  const std::int64_t start = platform::monotonic_ms();
+  std::int64_t quiet_since = start;
+  for (std::int64_t now = start; now - quiet_since < kClosedDayWatchMs &&
+                                 now - start < kLockWaitMs + kClosedDayWatchMs;
+       now = platform::monotonic_ms()) {
+    if (platform::lock_file(fd, platform::LockKind::shared, 0) == 0) {
+      platform::unlock_file(fd);
+    } else {
+      quiet_since = now;
+    }
+    platform::pause_ms(5);
+  }
+  platform::FileState state;
+  if (platform::file_state(fd, state) != 0 || state.length <= length) return 0;
+  return state.length - length;
+}
+
 // Under the lock, once the file is known to be a desk's and to stay where
 // it is: its day, a repair, the rename.
 void close_locked(int fd, const platform::FileState& state, std::int64_t whole, const char* folder,
@@ -255,6 +292,10 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
     result.folder = true;
     return result;
   }
+  if (older_desk_saving()) {
+    result.error = kOlderDeskSaving;
+    return result;
+  }
   bool created = false;
   int fd = -1;
   platform::FileState state;
@@ -277,6 +318,7 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
     close_locked(fd, state, whole, folder, result);
   }
   platform::unlock_file(fd);
+  if (result.error == 0) result.appended_after = appended_after_close(fd, whole);
   platform::close_file(fd);
   return result;
 }
@@ -286,6 +328,11 @@ const char* append_error_text(int code) {
   if (code == kALink) return "it is a link, and a rename would move the link, not the file it names";
   if (code == kNotADayOfDayFiles) return "its last change is on no day a day's file is named for";
   if (code == kAllDayNamesTaken) return "the day's names are all taken";
+  if (code == kOlderDeskSaving) {
+    return "a desk older than 0.3.0 is saving to it, and such a desk that waits for the lock"
+           " saves into the closed day's file: close the day once every desk sharing the file"
+           " is 0.3.0 or later";
+  }
   return code == kNotADataFile ? "it is not a data file of the desk" : platform::error_text(code);
 }
 
