@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,9 +112,19 @@ TEST_F(Copies, AFileIsACopyOfTheFirstFileThatHoldsAllOfIt) {
   std::ofstream("changed.txt", std::ios::binary)
       << made::stored(made::record_of({"S1", "CS1", "Zoe", 8, 0, 9, 0}))
       << made::stored(made::record_of({"S1", "CS1", "Zoe", 8, 1, 9, 2}));
-  const std::vector<std::optional<std::size_t>> expected = {std::nullopt, 0, 0, 0, std::nullopt};
+  // Copies taken in the middle of an append: a torn end that the original
+  // goes on with is a copy's, one it does not is no copy.
+  std::string day;
+  {
+    std::ifstream in("2025-03-10.txt", std::ios::binary);
+    day.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream("torn.txt", std::ios::binary) << day.substr(0, 2 * 84 + 30);
+  std::ofstream("torn-unlike.txt", std::ios::binary) << day.substr(0, 2 * 84 + 29) << 'x';
+  const std::vector<std::optional<std::size_t>> expected = {std::nullopt, 0, 0, 0, std::nullopt,
+                                                            0, std::nullopt};
   EXPECT_EQ(copies_among({"2025-03-10.txt", "noon.txt", "closing.txt", "other-noon.txt",
-                          "changed.txt"}),
+                          "changed.txt", "torn.txt", "torn-unlike.txt"}),
             expected);
   // Another day's file is no copy of the 10th's, though it holds its start;
   // a file of no day may be a copy of either.

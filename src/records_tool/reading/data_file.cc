@@ -192,12 +192,12 @@ std::size_t read_whole(int fd, char* into, std::size_t size) {
 }
 
 // The hashes of a file's first bytes at each of `lengths` (sorted, each
-// once) up to its own length, read once, 64 KiB at a time: a keyed hash of
+// once) up to `length`, read once, 64 KiB at a time: a keyed hash of
 // each piece together with the hash before it, a piece ending at each
 // length and at each 64 KiB of the file. The pieces end at the same places
 // in every file, so that two files' hashes at a length are alike exactly
 // when their bytes up to it are (but by a chance no file can choose).
-void hash_starts(const std::string& file, const Alike& alike, std::uint32_t member,
+void hash_starts(const std::string& file, std::int64_t length, std::uint32_t member,
                  const std::vector<std::int64_t>& lengths, std::vector<StartHash>& hashes) {
   int fd = 0;
   if (open_data_file(file, fd) != 0) return;
@@ -208,11 +208,11 @@ void hash_starts(const std::string& file, const Alike& alike, std::uint32_t memb
   char* const block = room + sizeof(std::uint64_t);
   std::uint64_t hash = 0;
   std::int64_t at = 0, block_start = 0, block_end = 0;
-  for (std::size_t next = 0; next < lengths.size() && lengths[next] <= alike.length; ++next) {
+  for (std::size_t next = 0; next < lengths.size() && lengths[next] <= length; ++next) {
     while (at < lengths[next]) {
       if (at == block_end) {
         const auto want = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), alike.length - at));
+            std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), length - at));
         if (read_whole(fd, block, want) != want) {
           platform::close_file(fd);
           return;
@@ -256,61 +256,83 @@ bool same_start(const std::string& a, const std::string& b, std::int64_t length,
   return same;
 }
 
-// The first files of a set, in the files' order, longer than a length and
-// as long as it.
-struct FirstOf {
-  std::uint32_t longer = kNoMember, as_long = kNoMember;
-  void take(std::uint32_t member, bool is_longer) {
-    std::uint32_t& first = is_longer ? longer : as_long;
-    if (member < first) first = member;
+// The first files, in the files' order, of each set a file may be a copy
+// of: a file of no day may be a copy of any, one of a day only of a file of
+// no day or of its own.
+class FirstFiles {
+ public:
+  void take(std::uint32_t member, const std::optional<Day>& day) {
+    keep(all_, member);
+    if (day) {
+      keep(dated_.try_emplace(*day, kNoMember).first->second, member);
+    } else {
+      keep(undated_, member);
+    }
   }
-  // The first that file `member`, as long as the length, may be a copy of:
-  // one longer, or one as long and before it.
-  std::uint32_t original_for(std::uint32_t member) const {
-    return as_long < member ? std::min(longer, as_long) : longer;
+  std::uint32_t first_for(const std::optional<Day>& day) const {
+    if (!day) return all_;
+    const auto of_day = dated_.find(*day);
+    return std::min(undated_, of_day == dated_.end() ? kNoMember : of_day->second);
   }
+
+ private:
+  static void keep(std::uint32_t& first, std::uint32_t member) { first = std::min(first, member); }
+  std::uint32_t all_ = kNoMember, undated_ = kNoMember;
+  std::map<Day, std::uint32_t> dated_;
 };
 
-// For each file of `run`, whose first `length` bytes all hash alike, that is
-// that long itself: the first other file of the run that it may be a copy
-// of, unless their paths name two days. Each file of the run is looked at
-// twice, whatever their number.
+// The whole records of a length.
+std::int64_t whole(std::int64_t length) {
+  return length - length % static_cast<std::int64_t>(kRecordSize);
+}
+
+// For each file of `run` (files whose whole records up to `length` hash
+// alike) that holds no more whole records itself: the first other file of
+// the run that it may be a copy of, one longer or one as long and before
+// it. The run is taken longest first, so that each file is looked at twice,
+// whatever their number.
 template <typename Found>
-void originals_in_run(const StartHash* run, std::size_t size, const std::vector<Alike>& alike,
+void originals_in_run(StartHash* run, std::size_t size, const std::vector<Alike>& alike,
                       CopyCheckWork& work, Found found) {
   const std::int64_t length = run[0].length;
-  FirstOf all, undated;
-  std::map<Day, FirstOf> dated;
-  for (std::size_t k = 0; k < size; ++k) {
-    const Alike& file = alike[run[k].member];
-    const bool longer = file.length > length;
-    all.take(run[k].member, longer);
-    (file.day ? dated[*file.day] : undated).take(run[k].member, longer);
-  }
-  for (std::size_t k = 0; k < size; ++k) {
-    const std::uint32_t member = run[k].member;
-    const Alike& file = alike[member];
-    if (file.length != length) continue;
-    ++work.files_weighed;
-    // A file of no day may be a copy of any; one of a day, of a file of no
-    // day or of its own.
-    const std::uint32_t original =
-        file.day ? std::min(undated.original_for(member), dated[*file.day].original_for(member))
-                 : all.original_for(member);
-    if (original != kNoMember) found(member, original);
+  std::sort(run, run + size, [&](const StartHash& a, const StartHash& b) {
+    return alike[a.member].length > alike[b.member].length;
+  });
+  FirstFiles longer;  // of the files longer than the ones being weighed
+  for (std::size_t from = 0; from < size;) {
+    const std::int64_t own = alike[run[from].member].length;
+    std::size_t to = from;
+    FirstFiles as_long;
+    for (; to < size && alike[run[to].member].length == own; ++to) {
+      as_long.take(run[to].member, alike[run[to].member].day);
+    }
+    for (std::size_t k = from; whole(own) == length && k < to; ++k) {
+      const std::uint32_t member = run[k].member;
+      const std::optional<Day>& day = alike[member].day;
+      ++work.files_weighed;
+      const std::uint32_t before = as_long.first_for(day);
+      const std::uint32_t original =
+          std::min(longer.first_for(day), before < member ? before : kNoMember);
+      if (original != kNoMember) found(member, original);
+    }
+    for (std::size_t k = from; k < to; ++k) longer.take(run[k].member, alike[run[k].member].day);
+    from = to;
   }
 }
 
-// The copies among files that begin with the same record.
+// The copies among files that begin with the same record. Their starts are
+// hashed at each whole number of records that one of them holds (at most
+// as many hashes as a file has records, however their torn ends fall), and
+// a copy's torn end is compared with its original's bytes.
 void copies_alike(const std::vector<std::string>& files, const std::vector<Alike>& alike,
                   std::vector<std::optional<std::size_t>>& copy_of, CopyCheckWork& work) {
   std::vector<std::int64_t> lengths;
-  for (const Alike& file : alike) lengths.push_back(file.length);
+  for (const Alike& file : alike) lengths.push_back(whole(file.length));
   std::sort(lengths.begin(), lengths.end());
   lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
   std::vector<StartHash> hashes;
   for (std::uint32_t m = 0; m < alike.size(); ++m) {
-    hash_starts(files[alike[m].file], alike[m], m, lengths, hashes);
+    hash_starts(files[alike[m].file], whole(alike[m].length), m, lengths, hashes);
   }
   std::sort(hashes.begin(), hashes.end(), [](const StartHash& a, const StartHash& b) {
     return std::tie(a.length, a.hash, a.member) < std::tie(b.length, b.hash, b.member);
@@ -323,8 +345,8 @@ void copies_alike(const std::vector<std::string>& files, const std::vector<Alike
     }
     originals_in_run(hashes.data() + from, to - from, alike, work,
                      [&](std::uint32_t copy, std::uint32_t original) {
-                       // The bytes decide: two starts that hash alike by
-                       // chance leave the file counted.
+                       // The bytes decide: a torn end unlike the original's,
+                       // or starts that hash alike by chance, leave it counted.
                        if (same_start(files[alike[copy].file], files[alike[original].file],
                                       alike[copy].length, work)) {
                          copy_of[alike[copy].file] = alike[original].file;
