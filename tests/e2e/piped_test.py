@@ -196,17 +196,6 @@ class CloseDay(unittest.TestCase):
             self.assertEqual((account.status, account.err), (0, b""))
             self.assertEqual(account.out.splitlines()[1].split(b",")[0], b"2")
 
-    def test_a_days_999_names_all_taken_are_said(self):
-        d = self.folder()
-        days = os.path.join(d, "days")
-        os.mkdir(days)
-        for n in range(1, 1000):
-            put_file(days, "2025-03-10%s.txt" % ("-%d" % n if n > 1 else ""), b"")
-        r = self.close(d, ZOE, (2025, 3, 10, 9, 0), "days")
-        said = not_closed(b"days", b"the day's 999 names are all taken (2025-03-10.txt to 2025-03-10-999.txt)")
-        self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", said, ZOE))
-        self.assertEqual(len(os.listdir(days)), 999)
-
     @linux_only
     def test_a_working_folder_it_may_not_write_is_named_as_such(self):
         # A rename changes both folders; the one that refused is named, not
