@@ -191,6 +191,9 @@ int read_at(int fd, std::int64_t offset, void* data, std::size_t size) {
 }
 
 int local_date(std::int64_t seconds, Date& date) {
+  // The C runtime's range (to 3000-12-31 23:59:59 UTC), which not every one
+  // that stands in for it (Wine's) keeps itself.
+  if (seconds < 0 || seconds > 32535215999) return EINVAL;
   const __time64_t when = seconds;
   struct tm local;
   if (_localtime64_s(&local, &when) != 0) return EINVAL;

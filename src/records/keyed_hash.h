@@ -87,13 +87,17 @@ class KeyedHash {
     }
   };
 
-  static const KeyedHash& run_key() {
-    static const KeyedHash key = [] {
-      std::uint64_t drawn[2];
-      platform::random_key(drawn);
-      return KeyedHash(drawn[0], drawn[1]);
-    }();
-    return key;
+  // Drawn at the first use. Plain statics, not one of the class: its guard
+  // would be the C++ runtime's, which the desk does without; both programs
+  // hash on one thread.
+  static KeyedHash run_key() {
+    static std::uint64_t key[2];
+    static bool drawn = false;
+    if (!drawn) {
+      platform::random_key(key);
+      drawn = true;
+    }
+    return KeyedHash(key[0], key[1]);
   }
 
   std::uint64_t k0_, k1_;

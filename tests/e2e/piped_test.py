@@ -183,10 +183,12 @@ class CloseDay(unittest.TestCase):
                 said = not_closed(why=b"its last change, " + day + range_said)
                 self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", said, torn))
                 self.assertEqual(os.listdir(os.path.join(d, "days")), [])
-        # Past any year a clock shows.
-        r = run(data=ZOE, cwd=d, args=("--close-day=days",), prepare=lambda path: os.utime(path, (2 ** 60,) * 2))
-        self.assertEqual((r.status, r.err, r.data), (2, not_closed(why=b"its last change, " + no_date + range_said),
-                                                     ZOE))
+        # Past any year a clock shows (a time Wine gives Windows programs as
+        # another, since Windows file times end in 30828).
+        if not WINE:
+            r = run(data=ZOE, cwd=d, args=("--close-day=days",), prepare=lambda path: os.utime(path, (2 ** 60,) * 2))
+            self.assertEqual((r.status, r.err, r.data),
+                             (2, not_closed(why=b"its last change, " + no_date + range_said), ZOE))
         for changed, name in [((1970, 1, 1, 12, 0), "days/1970-01-01.txt"),
                               ((2999, 12, 31, 23, 59), "days/2999-12-31.txt")]:
             r = self.close(d, ZOE, changed, "days")
