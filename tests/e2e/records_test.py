@@ -570,6 +570,40 @@ class WhatHappened(Tool):
                                                         b"9:00 11:43"))
         self.assertNotIn(b"B2 CS1 Bo", self.records("--check", data=desk_file(later, data=b"")).out)
 
+    def stays_in(self, data):
+        r = self.records("--stays", "--csv", data=data)
+        self.assertEqual(r.status, 0, r.err)
+        return [(f[2], f[5], f[6], f[8], f[10], f[11]) for f in (line.split(b",") for line in r.out.splitlines()[1:])]
+
+    def test_an_entry_over_the_slot_takes_its_last_bills_end_at_or_after_the_begin(self):
+        # Bob sits down at 9:42, the minute Ann's bill ended: his entry over
+        # the spare slot carries her 9:42. He is seated, with no saved bill.
+        r = run(b"6\nA1\nCS1\nAnn\n8:50\n5\nA1\n9:42\n9:42\n6\nB2\nCS1\nBob\n9:42\n8\n", data=b"",
+                args=("--save-bills",))
+        self.assertEqual(self.stays_in(r.data), [(b"A1", b"8:50", b"9:42", b"5.20", b"billed", b"9:42"),
+                                                 (b"B2", b"9:42", b"", b"", b"inherited", b"9:42")])
+        page = self.records("--report", data=r.data).out
+        section = page[page.index(b"<h2>Unbilled stays</h2>"):page.index(b"<h2>Every stay</h2>")]
+        self.assertIn(b"<td>Bob</td>", section)
+        self.assertIn(b"1 loaded", run(b"8\n", data=r.data, args=("--resume",)).err)
+        # Eve, entered over the slot after Ann's bill at 15:30, carries that
+        # 15:30 after her 9:00; billed once, at 9:45, she is billed, not rebilled.
+        r = run(b"6\n1001\nCS1\nAnn\n8:00\n5\n1001\n9:00\n9:00\n6\n1001\nCS1\nAnn\n14:00\n5\n1001\n"
+                b"15:30\n15:30\n15:30\n6\n1005\nCS1\nEve\n9:00\n5\n1005\n9:45\n8\n", data=b"",
+                args=("--save-bills",))
+        self.assertEqual(self.stays_in(r.data)[2], (b"1005", b"9:00", b"9:45", b"4.50", b"billed", b"15:30 9:45"))
+        self.assertNotIn(b"Eve", self.records("--check", data=r.data).out)
+
+    def test_a_mistyped_end_mended_by_a_second_bill_stays_rebilled(self):
+        # Bo's end typed 16:04, mended to 15:19 by billing him again: both
+        # typed at bills, neither the slot's.
+        for args in ((), ("--save-bills",)):
+            with self.subTest(args=args):
+                r = run(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n6 B2 CS1 Bo 9:30\n5 B2 16:04\n7\n5 B2 15:19\n7\n8\n",
+                        data=b"", args=args)
+                self.assertEqual(self.stays_in(r.data)[1],
+                                 (b"B2", b"9:30", b"15:19", b"34.90", b"rebilled", b"9:00 16:04 15:19"))
+
     def test_a_student_who_came_back_is_billed_for_each_stay_once(self):
         # Billing asks for every slot with the number: the afternoon's end is
         # typed on the morning's slot too, and belongs to the afternoon.

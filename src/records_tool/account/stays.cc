@@ -288,18 +288,20 @@ void StayBook::finish_file() {
     first_stay_ends.emplace_back(end.hour, end.minute);
   }
   std::sort(first_stay_ends.begin(), first_stay_ends.end());
-  // An inherited end before the begin is certainly none of the stay's.
+  // An inherited end is none of the stay's before or at its begin, or once
+  // the stay was billed after it; otherwise it may be a real bill.
+  const StayId first_stay = stays_[first_stay_].id();
   for (Stay& stay : file) {
-    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    const bool billed_later = stay.more_ends != nullptr;
     for (End& end : stay.ends()) {
       if (end.first_copys && !end.inherited) {
         end.inherited = end_came_with_bill_of_first_stay(
-            stay.id(), end.hour, end.minute,
+            stay.id(), first_stay, end.hour, end.minute,
             std::binary_search(first_stay_ends.begin(), first_stay_ends.end(),
                                std::pair{end.hour, end.minute}));
       }
       if (!end.inherited) continue;
-      if (minute_of_day(end.hour, end.minute) < begin) {
+      if (inherited_end_is_no_bill(stay.id(), end.hour, end.minute, billed_later)) {
         end.dropped = true;
       } else {
         stay.doubts |= kInheritedAfterBegin;
@@ -327,7 +329,9 @@ void StayBook::finish_file() {
       Stay& stay = file[k];
       const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
       for (End& end : stay.ends()) {
-        if (!end.dropped) {
+        // An end the later stay carries moves the earlier's, whether it
+        // counts for the later one or came with the slot (as --resume reads).
+        if (!end.dropped || end.inherited) {
           endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
                              begin, &stay, &end});
         }
