@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/streams.h"
@@ -402,14 +403,16 @@ std::optional<Day> day_of(const std::string& file) {
   return Day{date.year, date.month, date.day};
 }
 
-// The files in the order of their days (those with none last), each kept in
-// the order given among those of its day, with their rooms if any; those
+// The files in the order of their days (those with none last), a day's in
+// the order they were closed, else as given, with their rooms if any; those
 // --from and --to leave out are left out here.
 Files order_by_day(NamedFiles named, const Options& options) {
   struct File {
     std::string name;
     std::optional<Day> day;
     std::string room;
+    std::ptrdiff_t room_order = 0;  // of the rooms, in the order first named
+    long close = 0;                 // close_rank()
   };
   const bool ranged = options.from || options.to;
   std::vector<File> files;
@@ -430,8 +433,18 @@ Files order_by_day(NamedFiles named, const Options& options) {
     }
     files.push_back({std::move(name), day, named.rooms.empty() ? std::string() : named.rooms[k]});
   }
+  // A day's files room by room, each room's in the order they were closed
+  // (2025-03-10.txt, then 2025-03-10-2.txt), its jifang.txt after them.
+  std::vector<std::string_view> rooms_seen;
+  for (File& file : files) {
+    auto seen = std::find(rooms_seen.begin(), rooms_seen.end(), file.room);
+    file.room_order = seen - rooms_seen.begin();
+    if (seen == rooms_seen.end()) rooms_seen.push_back(file.room);
+    file.close = close_rank(file.name);
+  }
   std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
-    return a.day.has_value() && (!b.day.has_value() || *a.day < *b.day);
+    if (!a.day.has_value() || !b.day.has_value()) return a.day.has_value() && !b.day.has_value();
+    return std::tie(*a.day, a.room_order, a.close) < std::tie(*b.day, b.room_order, b.close);
   });
   std::vector<std::string> names, rooms;
   std::vector<std::optional<Day>> days;

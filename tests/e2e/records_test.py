@@ -2,6 +2,7 @@
 program itself writes or that the tests build from the record layout."""
 
 import csv as csv_module
+import datetime
 import html.parser
 import html as html_module
 import json
@@ -19,7 +20,7 @@ import unittest
 import zipfile
 import zlib
 
-from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, put_file, recalculated_sheets,
+from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, ZOE, close_days, ctest_entry, limit_file_size, put_file, recalculated_sheets,
                   record, records, run, workbook_cells, workbook_tables, workdir, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
@@ -603,6 +604,29 @@ class WhatHappened(Tool):
                         data=b"", args=args)
                 self.assertEqual(self.stays_in(r.data)[1],
                                  (b"B2", b"9:30", b"15:19", b"34.90", b"rebilled", b"9:00 16:04 15:19"))
+
+    def test_a_day_closed_several_times_is_read_in_the_order_of_its_closes(self):
+        # Closed at noon, at six and at nine, then ten closes more: the
+        # tenth after the ninth, though its name sorts before the second's.
+        monday = datetime.date(2025, 3, 10)
+        sessions = [(monday, b"6 A%d CS1 S%d %d:00\n5 A%d %d:30 %d:30\n7\n8\n" % (k, k, 8 + k, k, 8 + k, 8 + k))
+                    for k in range(1, 12)]
+        closed = close_days(self.dir, sessions)
+        self.assertEqual(closed[:3], ["days/2025-03-10.txt", "days/2025-03-10-2.txt", "days/2025-03-10-3.txt"])
+        numbers = [b"A%d" % k for k in range(1, 12)]
+        for args in (("days",), tuple(reversed(closed)), ("--from=2025-03-10", "days")):
+            with self.subTest(args=args):
+                r = self.records("--summary=day", "--csv", *args)
+                self.assertEqual([line.split(b",")[1] for line in r.out.splitlines()[1:]],
+                                 [name.encode() for name in closed])
+                r = self.records("--stays", "--csv", *args)
+                self.assertEqual([line.split(b",")[2] for line in r.out.splitlines()[1:]], numbers)
+        # The room's jifang.txt of that day comes after them.
+        r = run(b"6 B1 CS1 Late 20:00\n8\n", cwd=self.dir)
+        noon = time.mktime((2025, 3, 10, 12, 0, 0, 0, 0, -1))
+        os.utime(os.path.join(self.dir, "jifang.txt"), (noon, noon))
+        r = self.records("--stays", "--csv", "jifang.txt", "days")
+        self.assertEqual([line.split(b",")[2] for line in r.out.splitlines()[1:]], numbers + [b"B1"])
 
     def test_a_student_who_came_back_is_billed_for_each_stay_once(self):
         # Billing asks for every slot with the number: the afternoon's end is
