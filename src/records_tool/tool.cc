@@ -403,10 +403,33 @@ std::optional<Day> day_of(const std::string& file) {
   return Day{date.year, date.month, date.day};
 }
 
+// The days of the files --from and --to left out.
+struct OutsideRange {
+  std::size_t files = 0;
+  Day first{}, last{};
+  void add(const Day& day) {
+    first = files == 0 || day < first ? day : first;
+    last = files == 0 || last < day ? day : last;
+    ++files;
+  }
+};
+
+// "no day's file up to 2026-12-31: the 3 named are of 2027-01-04 to 2027-01-06"
+std::string said_of_empty_range(const Options& options, const OutsideRange& outside) {
+  std::string said = "no day's file";
+  if (options.from) said += " from " + date_text(*options.from);
+  if (options.to) said += (options.from ? " to " : " up to ") + date_text(*options.to);
+  if (!options.to) said += " on";
+  said += ": the " + std::to_string(outside.files) + (outside.files == 1 ? " named is of " : " named are of ");
+  said += date_text(outside.first);
+  if (outside.last != outside.first) said += " to " + date_text(outside.last);
+  return said;
+}
+
 // The files in the order of their days (those with none last), a day's in
 // the order they were closed, else as given, with their rooms if any; those
 // --from and --to leave out are left out here.
-Files order_by_day(NamedFiles named, const Options& options) {
+Files order_by_day(NamedFiles named, const Options& options, OutsideRange& outside) {
   struct File {
     std::string name;
     std::optional<Day> day;
@@ -429,6 +452,7 @@ Files order_by_day(NamedFiles named, const Options& options) {
       }
     }
     if (day && ((options.from && *day < *options.from) || (options.to && *day > *options.to))) {
+      outside.add(*day);
       continue;
     }
     files.push_back({std::move(name), day, named.rooms.empty() ? std::string() : named.rooms[k]});
@@ -471,6 +495,25 @@ NamedFiles files_on_command_line(const Options& options, int& status) {
   return files;
 }
 
+// Whether the run can read its files, said when not: a range that keeps
+// none of them (a mistyped year would pass for an empty term), or a
+// workbook that cannot be written where asked.
+bool can_start(const Options& options, const Files& files, const OutsideRange& outside) {
+  if (files.size() == 0 && outside.files != 0) {
+    Complaint() << said_of_empty_range(options, outside) << "\n";
+    return false;
+  }
+  if (options.mode == Mode::workbook) {
+    std::string problem =
+        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
+    if (!problem.empty()) {
+      Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -478,15 +521,9 @@ int run(int argc, const char* const* argv) {
   if (parsed.status) return *parsed.status;
   const Options& options = parsed.options;
   int named_status = kWhole;
-  const Files files = order_by_day(files_on_command_line(options, named_status), options);
-  if (options.mode == Mode::workbook) {
-    std::string problem =
-        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
-    if (!problem.empty()) {
-      Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
-      return kTrouble;
-    }
-  }
+  OutsideRange outside;
+  const Files files = order_by_day(files_on_command_line(options, named_status), options, outside);
+  if (!can_start(options, files, outside)) return kTrouble;
 
   GbkToUtf8 gbk;
   if ((options.encoding == Encoding::gbk || options.encoding == Encoding::automatic) &&
