@@ -663,13 +663,14 @@ class WhatHappened(Tool):
                  if b"whole records" not in line and b"warning" not in line]
         self.assertEqual([line.split(b":")[:2] for line in lines],
                          [[b"2025-03-13.txt", b" A1 cs1 Zoe, 8"], [b"2025-03-13.txt", b" C3 EE2 Cy, 9"],
-                          [b"2025-03-13.txt", b" B2 EE2 Bo, 10"], [b"2025-03-14.txt", b" may hold several days"],
-                          [b"2025-03-14.txt", b" D4 CS1 Di, 7"]])
+                          [b"2025-03-13.txt", b" B2 EE2 Bo, 10"],
+                          [b"2025-03-14.txt", b" the table was last saved whole at 9"],
+                          [b"2025-03-14.txt", b" may hold several days"], [b"2025-03-14.txt", b" D4 CS1 Di, 7"]])
         page = self.records("--report", "2025-03-14.txt", "2025-03-13.txt").out
         attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
         self.assertEqual([line.split(b":")[1] for line in attention.split(b"<li>")[1:]],
-                         [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" may hold several days",
-                          b" D4 CS1 Di, 7"])
+                         [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" the table was last saved whole at 9",
+                          b" may hold several days", b" D4 CS1 Di, 7"])
 
     def test_each_day_shows_its_last_save_beside_its_unbilled_stays(self):
         # Friday, after Ann's unbilled stay: Zoe billed at 17:00 and saved; Bo
@@ -691,6 +692,35 @@ class WhatHappened(Tool):
                 # Said once: a bill after it leaves no trace without --save-bills.
                 self.assertEqual(page.count(b"leaves no trace"), 1)
                 self.assertIn(b"unless the desks run with <code>labdesk --save-bills</code>", page)
+
+    def test_the_last_save_is_the_last_whole_save_not_the_last_arrival(self):
+        # Bo's 11:30 bill came after the 7 and reached no file; Cy's arrival
+        # at 14:00, saved alone, saves no bill: the day was last saved at 10:00.
+        small = run(b"6 A1 CS1 Ann 8:00\n6 B2 CS1 Bo 9:00\n5 A1 10:00 10:00\n7\n5 B2 11:30\n6 C3 CS1 Cy 14:00\n8\n",
+                    data=b"").data
+        # Friday: saved after Bo's 17:28 bill, then arrivals (and bills that
+        # reached no file) until 19:01. With --save-bills every bill is saved
+        # at once: the last is Di's, at 18:45, before Fay's arrival.
+        friday = (b"6 A1 CS1 Ann 15:00\n6 B2 CS1 Bo 15:10\n6 C3 CS1 Cy 15:20\n5 A1 16:05 16:05\n5 B2 17:28\n7\n"
+                  b"6 D4 CS1 Di 17:40\n5 C3 18:00\n6 E5 CS1 Ed 18:30\n5 D4 18:45\n6 F6 CS1 Fay 19:01\n8\n")
+        cases = [(small, b"10:00", b"12.00", 2), (run(friday, data=b"").data, b"17:28", b"20.30", 4),
+                 (run(friday, data=b"", args=("--save-bills",)).data, b"18:45", b"42.80", 2)]
+        for data, saved, money, unbilled in cases:
+            with self.subTest(saved=saved):
+                self.put("2025-03-14.txt", data)
+                said = (b"2025-03-14.txt: the table was last saved whole at %s, then only arrivals: a bill after %s"
+                        b" leaves no trace unless the desks run with labdesk --save-bills; %d stays are unbilled"
+                        % (saved, saved, unbilled))
+                check = self.records("--check", "2025-03-14.txt").out.splitlines()
+                self.assertEqual(check.count(said), 1)
+                page = self.records("--report", "2025-03-14.txt").out
+                days = page[page.index(b"<table id=days>"):page.index(b"</table>", page.index(b"<table id=days>"))]
+                self.assertIn(b"<td class=n>%d</td><td class=n>%s</td>" % (unbilled, saved), days)
+                self.assertEqual(page.count(b"<li>" + said.replace(b"2025-03-14.txt", b"2025-03-14") + b"</li>"), 1)
+                self.assertEqual(self.total_money(data), money)
+        # Saved whole at its last record, a day says nothing of it.
+        self.put("2025-03-14.txt", run(friday.replace(b"8\n", b"7\n8\n"), data=b"").data)
+        self.assertNotIn(b"last saved whole", self.records("--check", "2025-03-14.txt").out)
 
     def test_a_status_has_one_name_in_every_output(self):
         # Bo's stay is unbilled in the stays' CSV, in the tables' counts and on the page alike.

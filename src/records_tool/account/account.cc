@@ -50,6 +50,14 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
                    unsigned needs) {
   Account account;
   account.stays = book.take_stays();
+  account.last_saves = book.last_saves();
+  account.last_saves.resize(files);
+  account.no_saved_bill_after_save.assign(files, 0);
+  for (const Stay& stay : account.stays) {
+    if (account.last_saves[stay.file].followed && no_saved_bill(stay)) {
+      ++account.no_saved_bill_after_save[stay.file];
+    }
+  }
   if (needs & kAttention) {
     account.attention = attention_of(account.stays, book.shared(), book.shared_starts());
   }
@@ -59,7 +67,6 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   if (needs & kHours) {
     account.hours = hours_per_file(account.stays, files);
     for (const Stay& stay : account.stays) account.all_hours.add(stay);
-    account.latest = latest_per_file(account.stays, files);
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);

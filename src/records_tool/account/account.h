@@ -34,7 +34,10 @@ struct Account {
   Summary summary;
   std::vector<Hours> hours;  // each file's
   Hours all_hours;           // every file's together
-  std::vector<std::int32_t> latest;  // each file's latest time (latest_per_file)
+  // Each file's last whole save (StayBook::last_saves), and of those with
+  // arrivals saved alone after it, how many stays have no saved bill.
+  std::vector<LastSave> last_saves;
+  std::vector<std::int64_t> no_saved_bill_after_save;
   std::vector<Attention> attention;
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.

@@ -76,6 +76,21 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   // few hours; a begin far back before the latest one is a second morning.
   // A stay first saved with a bill may have been saved at that bill, ahead
   // of stays entered before it: its begin is no latest one.
+  // A day whose table was last saved whole before its last records: bills
+  // after that save are in no file.
+  for (std::size_t k = 0; k < files.size() && k < account.last_saves.size(); ++k) {
+    const LastSave& save = account.last_saves[k];
+    if (!save.followed) continue;
+    const std::string at = clock(save.at / 60, save.at % 60);
+    const std::int64_t unbilled = account.no_saved_bill_after_save[k];
+    of_stays.push_back(
+        {static_cast<std::uint32_t>(k), INT64_MIN,
+         files[k] + ": the table was last saved whole at " + at +
+             ", then only arrivals: a bill after " + at +
+             " leaves no trace unless the desks run with labdesk --save-bills; " +
+             std::to_string(unbilled) + (unbilled == 1 ? " stay is" : " stays are") +
+             " unbilled"});
+  }
   constexpr std::int64_t kFallBack = 4 * 60;
   std::vector<std::int64_t> latest(files.size(), -1);
   std::vector<bool> said(files.size(), false);
