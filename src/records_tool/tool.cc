@@ -62,7 +62,7 @@ struct Finish {
 // How a mode reads each file: into the listing, record by record (each file
 // held whole while it is listed, as it cannot be shown before it is known to
 // be a data file); or into the stays, once, as it is read; the check also
-// warns of each record.
+// names each record no desk could write.
 enum class Reads { listing, account, check };
 
 // Each mode: how it reads, what of the account it needs, and what it
@@ -106,11 +106,17 @@ int render_workbook(const Finish& f) {
 }
 
 int render_attention(const Finish& f) {
-  // The files' own lines have said what was torn; then what needs a look.
-  for (const std::string& line : attention_lines({}, f.account, f.texts, f.attention_names)) {
+  // A run that read no file has said why on standard error, and checked nothing.
+  if (f.files.size() == 0) return kWhole;
+  const std::vector<std::string> lines =
+      attention_lines(f.account.problems, f.account, f.texts, f.attention_names);
+  for (const std::string& line : lines) {
     f.out.put(line);
     f.out.put('\n');
   }
+  check_end(f.out, {f.files.size(), f.account.records,
+                    static_cast<std::int64_t>(f.account.stays.size()), f.account.summary.total.unbilled,
+                    lines.size()});
   return kWhole;
 }
 
@@ -120,7 +126,7 @@ constexpr Way kWays[] = {
     {Mode::summary, Reads::account, kSums, render_summary},
     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
     {Mode::workbook, Reads::account, kSums | kHours | kAttention, render_workbook},
-    {Mode::check, Reads::check, kAttention, render_attention},
+    {Mode::check, Reads::check, kSums | kAttention, render_attention},
 };
 
 const Way& way_of(Mode mode) {
@@ -344,7 +350,7 @@ class Run {
       const bool desks = reading.take(records.stored(), texts);
       if (refused(reading)) break;  // the rest of a file that is refused tells nothing
       book_.add(s, texts);
-      if (check) check_record(out_, name, reading.records, desks, s);
+      if (check && !desks) warn_of_foreign_record(out_, name, reading.records);
     }
     if (next == RecordStream::Next::torn) reading.take_torn(records.torn_piece(), records.torn_size());
     if (next == RecordStream::Next::failed) {
@@ -360,8 +366,7 @@ class Run {
     decide_texts(number, reading);
     const bool is_torn = next == RecordStream::Next::torn;
     if (check) {
-      check_end(out_, name, reading.records,
-                is_torn ? static_cast<std::int64_t>(records.torn_size()) : 0, records.offset());
+      // Said with what needs attention.
       if (is_torn) problems_.push_back(torn(k, records));
       return is_torn ? kTorn : kWhole;
     }

@@ -214,13 +214,16 @@ class SpreadsheetFormulas(Tool):
 
 class Check(Tool):
     def test_whole_and_torn_files(self):
+        # What needs attention first, then one line of what was checked: a
+        # torn piece is named with its offset.
         cases = [  # bytes, what is said, status
-            (b"", b"jifang.txt: 0 whole records\n", 0),
-            (ZOE, b"jifang.txt: 1 whole record\n", 0),
-            (ZOE * 3, b"jifang.txt: 3 whole records\n", 0),
-            (ZOE[:1], b"jifang.txt: 0 whole records, then a torn piece of 1 bytes at offset 0\n", 1),
-            (ZOE * 2 + ZOE[:83],
-             b"jifang.txt: 2 whole records, then a torn piece of 83 bytes at offset 168\n", 1),
+            (b"", b"1 file: 0 records, 0 stays, 0 unbilled; nothing needs attention\n", 0),
+            (ZOE, b"1 file: 1 record, 1 stay, 1 unbilled; nothing needs attention\n", 0),
+            (ZOE * 3, b"1 file: 3 records, 1 stay, 1 unbilled; nothing needs attention\n", 0),
+            (ZOE[:1], b"jifang.txt: a torn piece of 1 bytes at offset 0 was left out\n"
+                      b"1 file: 0 records, 0 stays, 0 unbilled; 1 line above needs attention\n", 1),
+            (ZOE * 2 + ZOE[:83], b"jifang.txt: a torn piece of 83 bytes at offset 168 was left out\n"
+                                 b"1 file: 2 records, 1 stay, 1 unbilled; 1 line above needs attention\n", 1),
         ]
         for data, said, status in cases:
             with self.subTest(size=len(data)):
@@ -233,15 +236,14 @@ class Check(Tool):
         r = self.records("--check", "--force",
                          data=ZOE + b"".join(bad) + record(b"A1", b"CS1", b"Zoe", (25, 99)))
         said = b"is not one a desk could write (each text is one word, ended by a NUL)\n"
-        self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 " + said
-                         + b"jifang.txt: warning: record 3 at offset 168 " + said
-                         + b"jifang.txt: warning: record 4 at offset 252 " + said
-                         + b"jifang.txt: warning: record 5 at offset 336 has an odd hour, minute\n"
-                         + b"jifang.txt: 5 whole records\n"
+        self.assertEqual(r.out, b"jifang.txt: record 2 at offset 84 " + said
+                         + b"jifang.txt: record 3 at offset 168 " + said
+                         + b"jifang.txt: record 4 at offset 252 " + said
                          # record 2 begins at 0:00, after Zoe's 8:30
                          + b"jifang.txt: may hold several days: a stay begins at 0:00 after one began at 8:30;"
                          + b" keep one file a day\n"
-                         + b"jifang.txt: A1 CS1 Zoe, 25:99: odd times (hour, minute); counted in no sum\n")
+                         + b"jifang.txt: A1 CS1 Zoe, 25:99: odd times (hour, minute); counted in no sum\n"
+                         + b"1 file: 5 records, 5 stays, 4 unbilled; 2 lines above need attention\n")
         self.assertEqual(r.status, 0)
 
     def test_bytes_no_desk_could_begin_are_no_data_file_in_every_mode(self):
@@ -265,14 +267,13 @@ class Check(Tool):
         # follows a NUL may be anything).
         r = self.records("--check", data=day + b"A1\0C S".ljust(20, b"\0") + b"CS")
         self.assertEqual((r.status, r.out.splitlines()[0]),
-                         (1, b"jifang.txt: %d whole records, then a torn piece of 22 bytes at offset %d"
-                          % (whole, 84 * whole)))
+                         (1, b"jifang.txt: a torn piece of 22 bytes at offset %d was left out" % (84 * whole)))
 
     def test_a_file_written_past_its_buffer_is_read_whole(self):
         # More records than one read takes, with the torn piece far from the start.
         r = self.records("--check", data=ZOE * 2000 + b"x")
-        self.assertEqual(r.out, b"jifang.txt: 2000 whole records, then a torn piece of 1 bytes at"
-                         b" offset 168000\n")
+        self.assertEqual(r.out, b"jifang.txt: a torn piece of 1 bytes at offset 168000 was left out\n"
+                         b"1 file: 2000 records, 1 stay, 1 unbilled; 1 line above needs attention\n")
 
 
 class CommandLine(Tool):
@@ -587,13 +588,22 @@ class WhatHappened(Tool):
         section = page[page.index(b"<h2>Unbilled stays</h2>"):page.index(b"<h2>Every stay</h2>")]
         self.assertIn(b"<td>Bob</td>", section)
         self.assertIn(b"1 loaded", run(b"8\n", data=r.data, args=("--resume",)).err)
+        # --check says it in the owner's words: the day, the student, what
+        # the file shows and what it means, then what was checked.
+        self.assertEqual(self.records("--check", data=r.data).out.splitlines()[1:],
+                         [b"jifang.txt: B2 CS1 Bob, 9:42: no bill was saved: the desk entered this student over its"
+                          b" copy of the file's first record, and the 9:42 it carries is that record's end, not a bill",
+                          b"1 file: 4 records, 2 stays, 1 unbilled; 2 lines above need attention"])
         # Eve, entered over the slot after Ann's bill at 15:30, carries that
         # 15:30 after her 9:00; billed once, at 9:45, she is billed, not rebilled.
         r = run(b"6\n1001\nCS1\nAnn\n8:00\n5\n1001\n9:00\n9:00\n6\n1001\nCS1\nAnn\n14:00\n5\n1001\n"
                 b"15:30\n15:30\n15:30\n6\n1005\nCS1\nEve\n9:00\n5\n1005\n9:45\n8\n", data=b"",
                 args=("--save-bills",))
         self.assertEqual(self.stays_in(r.data)[2], (b"1005", b"9:00", b"9:45", b"4.50", b"billed", b"15:30 9:45"))
-        self.assertNotIn(b"Eve", self.records("--check", data=r.data).out)
+        # Ann's 14:00 entry carries the slot's 9:00, before its begin: the
+        # account explains it, and --check says nothing of it.
+        self.assertEqual(self.records("--check", data=r.data).out,
+                         b"1 file: 9 records, 3 stays, 0 unbilled; nothing needs attention\n")
 
     def test_a_mistyped_end_mended_by_a_second_bill_stays_rebilled(self):
         # Bo's end typed 16:04, mended to 15:19 by billing him again: both
@@ -659,8 +669,8 @@ class WhatHappened(Tool):
         for name, data in [("2025-03-13.txt", thursday), ("2025-03-14.txt", friday)]:
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
-        lines = [line for line in self.records("--check", "2025-03-14.txt", "2025-03-13.txt").out.splitlines()
-                 if b"whole records" not in line and b"warning" not in line]
+        lines = self.records("--check", "2025-03-14.txt", "2025-03-13.txt").out.splitlines()
+        self.assertEqual(lines.pop(), b"2 files: 17 records, 9 stays, 6 unbilled; 6 lines above need attention")
         self.assertEqual([line.split(b":")[:2] for line in lines],
                          [[b"2025-03-13.txt", b" A1 cs1 Zoe, 8"], [b"2025-03-13.txt", b" C3 EE2 Cy, 9"],
                           [b"2025-03-13.txt", b" B2 EE2 Bo, 10"],
@@ -741,8 +751,8 @@ class WhatHappened(Tool):
         # the morning's only end is the afternoon's, typed on both slots.
         cases = [
             (b"1 A1 CS1 Ann 8:00\n5 A1 12:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n",
-             b"jifang.txt: B2 CS1 Bo, 10:00: its end 12:00 may have come with the desk's spare slot;"
-             b" counted as a bill", b"billed"),
+             b"jifang.txt: B2 CS1 Bo, 10:00: its end 12:00 is counted as a bill, but may be the end of the file's"
+             b" first record, which the desk keeps when it enters a student over its copy of that record", b"billed"),
             (b"6 A1 CS1 Ann 8:00\n2 ZZ\n6 A1 CS1 Ann 14:00\n5 A1 16:00 16:00 16:00\n7\n8\n",
              b"jifang.txt: A1 CS1 Ann, 8:00: its only end, 16:00, is a later stay's of the same student;"
              b" no bill of its own was saved", b"unbilled"),
@@ -761,7 +771,7 @@ class WhatHappened(Tool):
                          b"6 C3 EE2 Cy 9:00\n5 C3 11:00\n6 C3 EE2 Cy 10:00\n5 C3 10:30 11:30\n7\n8\n", data=b"")
         r = self.records("--check", data=data)
         self.assertEqual(r.status, 0)
-        said = r.out.splitlines()[1:]
+        said = r.out.splitlines()[:-1]
         self.assertIn(b"jifang.txt: A1 cs1 Zoe, 8:30: also saved in class CS1: likely one visit", said)
         self.assertIn(b"jifang.txt: B2 EE2 Bo, 9:00: also saved as Boo: likely one visit", said)
         self.assertIn(b"jifang.txt: C3 EE2 Cy, 9:00 and 10:00: in the room twice at once: likely one visit", said)
@@ -812,7 +822,7 @@ class WhatHappened(Tool):
         r = run(b"1 A1 CS1 Ann 15:51\n1 B2 CS1 Bo 20:07\n5 B2 20:49\n7\n8\n", data=b"", args=("--save-bills",))
         self.assertEqual(r.status, 0)
         check = self.records("--check", data=r.data)
-        self.assertEqual((check.status, check.out), (0, b"jifang.txt: 3 whole records\n"))
+        self.assertEqual((check.status, check.out), (0, b"1 file: 3 records, 2 stays, 1 unbilled; nothing needs attention\n"))
 
     def test_the_page_opens_with_what_needs_attention(self):
         self.put("torn.txt", ZOE + ZOE[:30])
@@ -824,8 +834,9 @@ class WhatHappened(Tool):
         attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
         self.assertIn(b"<li>torn.txt: a torn piece of 30 bytes at offset 84 was left out</li>", attention)
         self.assertIn(b"<li>photo.png: not a data file of the desk: left out</li>", attention)
-        self.assertIn(b"<li>tue.txt: B2 CS1 Bo, 10:00: its only end, 9:00, came with the desk&#39;s spare slot"
-                      b" and lies before its begin: no bill was saved</li>", attention)
+        self.assertIn(b"<li>tue.txt: B2 CS1 Bo, 10:00: no bill was saved: the desk entered this student over its copy"
+                      b" of the file&#39;s first record, and the 9:00 it carries is that record&#39;s end, not a bill</li>",
+                      attention)
         self.assertLess(page.index(b"<ul id=attention>"), page.index(b"<h2>Totals</h2>"))
 
     def test_the_same_file_named_twice_counts_once(self):
@@ -1030,7 +1041,7 @@ class Encodings(Tool):
         self.assertTrue(r.err.startswith(torn), r.err)
         self.assertIn(b"labdesk-records: " + shown + b": the same file as " + shown + b"; read once\n", r.err)
         self.assertIn(b"\n" + shown + b"  1  A1", r.out)  # both of one day: each named by its name
-        for args, put in [(("--check",), b"\n" + shown + b": 1 whole record"), (("--stays", "--csv"), b"," + shown + b",A1,"),
+        for args, put in [(("--check",), b"\n" + shown + b": a torn piece of 10 bytes"), (("--stays", "--csv"), b"," + shown + b",A1,"),
                           (("--csv",), b"," + shown + b",1,A1,"), (("--report",), b"<code>" + shown + b"</code>")]:
             with self.subTest(args=args):
                 r = self.records(*args, bad)
@@ -1048,15 +1059,13 @@ class Encodings(Tool):
 
 
 class OddTimes(Tool):
-    def test_check_warns_of_odd_times_and_keeps_its_status(self):
+    def test_check_says_odd_times_of_the_stay_and_keeps_its_status(self):
         data = ZOE + record(b"A2", b"CS1", b"Bo", (25, 0)) + record(b"A3", b"CS1", b"Cy", (9, 0), (8, 0))
         r = self.records("--check", data=data)
-        self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 has an odd hour\n"
-                         b"jifang.txt: warning: record 3 at offset 168 has an odd end before begin\n"
-                         b"jifang.txt: 3 whole records\n"
-                         # then what needs the owner's look, by the time each stay began
-                         b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n"
-                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n")
+        # By the time each stay began, the student and the times; no record's number.
+        self.assertEqual(r.out, b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n"
+                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n"
+                         b"1 file: 3 records, 3 stays, 1 unbilled; 2 lines above need attention\n")
         self.assertEqual(r.status, 0)
         stays = self.records("--stays", data=data).out.splitlines()
         self.assertTrue(stays[2].endswith(b"odd: hour"), stays[2])
@@ -1080,7 +1089,8 @@ class Edges(Tool):
 
     def test_counts_at_a_hundred(self):
         data = ZOE * 100
-        self.assertEqual(self.records("--check", data=data).out, b"jifang.txt: 100 whole records\n")
+        self.assertEqual(self.records("--check", data=data).out,
+                         b"1 file: 100 records, 1 stay, 1 unbilled; nothing needs attention\n")
         listed = self.records(data=data).out.splitlines()
         self.assertEqual((listed[1][:5], listed[100][:5], listed[-1]), (b"  1  ", b"100  ", b"100 records"))
         self.assertEqual(self.records("--stays", data=data).out.splitlines()[1].split()[-2:], [b"100", b"unbilled"])
@@ -1129,7 +1139,7 @@ class InABrowser(Tool):
 
     def test_every_figure_against_the_figures_worked_out_by_hand(self):
         # What needs attention names each file by its day, as the tables do.
-        self.assertIn(b"<li>2025-03-11: B2 CS1 Bo, 10:00: its only end, 9:00, came with", self.page)
+        self.assertIn(b"<li>2025-03-11: B2 CS1 Bo, 10:00: no bill was saved: the desk entered this student", self.page)
         page = PageTables(self.browser.dom(self.page))
         days = page.tables["days"]
         self.assertEqual([row[:2] for row in days[:6]], [["2025-03-10", "Mon"], ["2025-03-11", "Tue"],

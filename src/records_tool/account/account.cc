@@ -51,6 +51,7 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   Account account;
   account.stays = book.take_stays();
   account.last_saves = book.last_saves();
+  account.records = book.records();
   account.last_saves.resize(files);
   account.no_saved_bill_after_save.assign(files, 0);
   for (const Stay& stay : account.stays) {

@@ -29,6 +29,7 @@ inline constexpr std::size_t kTopStudents = 10;
 
 struct Account {
   std::vector<Stay> stays;
+  std::int64_t records = 0;  // whole records read, of the files kept
   std::vector<FileProblem> problems;
   // Those a rendering asks for; left empty otherwise.
   Summary summary;

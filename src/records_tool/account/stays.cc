@@ -202,6 +202,7 @@ void StayBook::start_file(std::uint32_t file) {
   file_ = file;
   file_start_ = stays_.size();
   index_.clear();
+  records_ += records_in_file_;
   records_in_file_ = 0;
   latest_ = saved_again_latest_ = -1;
   saved_again_at_ = -1;

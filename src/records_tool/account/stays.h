@@ -172,6 +172,8 @@ class StayBook {
   // of `shared_starts`.
   const std::vector<std::uint32_t>& shared() const { return shared_; }
   const std::vector<std::uint32_t>& shared_starts() const { return shared_starts_; }
+  // How many records were added, of the files kept.
+  std::int64_t records() const { return records_ + records_in_file_; }
   // Each file's last whole save, by file number (once the files are in).
   const std::vector<LastSave>& last_saves() {
     finish_file();
@@ -200,6 +202,7 @@ class StayBook {
   // stays, and the latest time by each), which are saves unless the end came
   // with the spare slot.
   std::vector<LastSave> last_saves_;
+  std::int64_t records_ = 0;  // of the files before the current one
   std::int64_t records_in_file_ = 0;
   std::int32_t latest_ = -1;
   std::int64_t saved_again_at_ = -1;  // the record

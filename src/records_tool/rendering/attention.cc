@@ -126,14 +126,17 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
         break;
       case Attention::inherited: {
         const End* end = end_where(stay, [](const End& e) { return e.inherited; });
-        line += ": its only end, " + (end ? clock(end->hour, end->minute) : std::string()) +
-                ", came with the desk's spare slot and lies before its begin: no bill was saved";
+        line += ": no bill was saved: the desk entered this student over its copy of the file's "
+                "first record, and the " +
+                (end ? clock(end->hour, end->minute) : std::string()) +
+                " it carries is that record's end, not a bill";
         break;
       }
       case Attention::inherited_after_begin: {
         const End* end = end_where(stay, [](const End& e) { return e.inherited && !e.dropped; });
         line += ": its end " + (end ? clock(end->hour, end->minute) : std::string()) +
-                " may have come with the desk's spare slot; counted as a bill";
+                " is counted as a bill, but may be the end of the file's first record, which the "
+                "desk keeps when it enters a student over its copy of that record";
         break;
       }
       case Attention::only_end_moved: {
