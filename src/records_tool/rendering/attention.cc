@@ -80,9 +80,9 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   // after that save are in no file.
   for (std::size_t k = 0; k < files.size() && k < account.last_saves.size(); ++k) {
     const LastSave& save = account.last_saves[k];
-    if (!save.followed) continue;
-    const std::string at = clock(save.at / 60, save.at % 60);
     const std::int64_t unbilled = account.no_saved_bill_after_save[k];
+    if (!save.followed || unbilled == 0) continue;  // no bill is missing
+    const std::string at = clock(save.at / 60, save.at % 60);
     of_stays.push_back(
         {static_cast<std::uint32_t>(k), INT64_MIN,
          files[k] + ": the table was last saved whole at " + at +
