@@ -718,7 +718,8 @@ class WhatHappened(Tool):
         for data, saved, money, unbilled in cases:
             with self.subTest(saved=saved):
                 self.put("2025-03-14.txt", data)
-                said = (b"2025-03-14.txt: the table was last saved whole at %s, then only arrivals: a bill after %s"
+                said = (b"2025-03-14.txt: the table was last saved whole at %s, as far as the file tells (after it, only"
+                        b" stays first saved with no bill, as arrivals are): a bill after %s"
                         b" leaves no trace unless the desks run with labdesk --save-bills; %d stays are unbilled"
                         % (saved, saved, unbilled))
                 check = self.records("--check", "2025-03-14.txt").out.splitlines()

@@ -48,8 +48,9 @@ TEST(Attention, EachKindInItsWords) {
       {"inherited",
        {{"A1", "CS1", "Ann", 8, 0, 9, 0}, {"B2", "CS1", "Bo", 10, 0, 9, 0}},
        // (Bo's entry, saved alone, follows the day's last save.)
-       {"f: the table was last saved whole at 9:00, then only arrivals: a bill after 9:00 leaves no "
-        "trace unless the desks run with labdesk --save-bills; 1 stay is unbilled",
+       {"f: the table was last saved whole at 9:00, as far as the file tells (after it, "
+        "only stays first saved with no bill, as arrivals are): a bill after 9:00 leaves no trace "
+        "unless the desks run with labdesk --save-bills; 1 stay is unbilled",
         "f: B2 CS1 Bo, 10:00: no bill was saved: the desk entered this student over its copy of the "
         "file's first record, and the 9:00 it carries is that record's end, not a bill"}},
       {"inherited after its begin",
@@ -86,8 +87,9 @@ TEST(Attention, EachKindInItsWords) {
        {}},
       {"arrivals after the last save",
        {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, kEarlier, {"B2", "CS1", "Bo", 9, 30}},
-       {"f: the table was last saved whole at 9:00, then only arrivals: a bill after 9:00 leaves no "
-        "trace unless the desks run with labdesk --save-bills; 2 stays are unbilled"}},
+       {"f: the table was last saved whole at 9:00, as far as the file tells (after it, "
+        "only stays first saved with no bill, as arrivals are): a bill after 9:00 leaves no trace "
+        "unless the desks run with labdesk --save-bills; 2 stays are unbilled"}},
       {"several days",
        {{"A1", "CS1", "Zoe", 18, 0}, {"B2", "CS1", "Bo", 8, 0}},
        {"f: may hold several days: a stay begins at 8:00 after one began at 18:00; keep one file a day"}},

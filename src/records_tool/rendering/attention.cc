@@ -86,7 +86,8 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
     of_stays.push_back(
         {static_cast<std::uint32_t>(k), INT64_MIN,
          files[k] + ": the table was last saved whole at " + at +
-             ", then only arrivals: a bill after " + at +
+             ", as far as the file tells (after it, only stays first saved with no bill, as "
+             "arrivals are): a bill after " + at +
              " leaves no trace unless the desks run with labdesk --save-bills; " +
              std::to_string(unbilled) + (unbilled == 1 ? " stay is" : " stays are") +
              " unbilled"});
