@@ -126,7 +126,7 @@ constexpr Way kWays[] = {
     {Mode::summary, Reads::account, kSums, render_summary},
     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
     {Mode::workbook, Reads::account, kSums | kHours | kAttention, render_workbook},
-    {Mode::check, Reads::check, kSums | kAttention, render_attention},
+    {Mode::check, Reads::check, kAttention, render_attention},
 };
 
 const Way& way_of(Mode mode) {

@@ -31,7 +31,7 @@ struct Account {
   std::vector<Stay> stays;
   std::int64_t records = 0;  // whole records read, of the files kept
   std::vector<FileProblem> problems;
-  // Those a rendering asks for; left empty otherwise.
+  // Those a rendering asks for; left empty otherwise (but for the total).
   Summary summary;
   std::vector<Hours> hours;  // each file's
   Hours all_hours;           // every file's together
