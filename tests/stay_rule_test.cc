@@ -183,9 +183,13 @@ TEST(StayRule, EndsThatAreNoBill) {
   // A bill of the first record's stay leaves its end in the spare slot, for
   // a later entry's first copy to take, but for the stay's own bill typed on
   // that record too (the same student, come back by then).
-  const StayId ann = stay_id(record_of({"A1", "Ann", 8, 0, 0, 0}));
-  const StayId bo = stay_id(record_of({"B2", "Bo", 9, 30, 0, 0}));
-  const StayId ann_back = stay_id(record_of({"A1", "Ann", 14, 0, 0, 0}));
+  // (The ids view the records' texts, which must outlive them.)
+  const student ann_record = record_of({"A1", "Ann", 8, 0, 0, 0});
+  const student bo_record = record_of({"B2", "Bo", 9, 30, 0, 0});
+  const student ann_back_record = record_of({"A1", "Ann", 14, 0, 0, 0});
+  const StayId ann = stay_id(ann_record);
+  const StayId bo = stay_id(bo_record);
+  const StayId ann_back = stay_id(ann_back_record);
   EXPECT_TRUE(end_came_with_bill_of_first_stay(bo, ann, 9, 0, true));
   EXPECT_TRUE(end_came_with_bill_of_first_stay(bo, ann, 15, 30, true));
   EXPECT_FALSE(end_came_with_bill_of_first_stay(bo, ann, 9, 0, false));  // not an end of that stay
