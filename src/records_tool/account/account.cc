@@ -27,6 +27,20 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
   return students;
 }
 
+std::vector<UnsavedBills> unsaved_bills(const std::vector<Stay>& stays,
+                                        const std::vector<LastSave>& last_saves) {
+  std::vector<std::int64_t> unbilled(last_saves.size(), 0);
+  for (const Stay& stay : stays) {
+    if (no_saved_bill(stay)) ++unbilled[stay.file];
+  }
+  std::vector<UnsavedBills> said;
+  for (std::uint32_t k = 0; k < last_saves.size(); ++k) {
+    // With none unbilled, no bill is missing.
+    if (last_saves[k].followed && unbilled[k] != 0) said.push_back({k, last_saves[k].at, unbilled[k]});
+  }
+  return said;
+}
+
 std::vector<const Group*> top_students(const std::vector<Group>& students) {
   // Money is 0.1 a minute, so the most minutes are the most money too.
   std::vector<const Group*> top;
@@ -53,12 +67,7 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   account.last_saves = book.last_saves();
   account.records = book.records();
   account.last_saves.resize(files);
-  account.no_saved_bill_after_save.assign(files, 0);
-  for (const Stay& stay : account.stays) {
-    if (account.last_saves[stay.file].followed && no_saved_bill(stay)) {
-      ++account.no_saved_bill_after_save[stay.file];
-    }
-  }
+  account.unsaved_bills = unsaved_bills(account.stays, account.last_saves);
   if (needs & kAttention) {
     account.attention = attention_of(account.stays, book.shared(), book.shared_starts());
   }

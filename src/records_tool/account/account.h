@@ -24,6 +24,15 @@ struct UnbilledStudent {
   std::vector<std::uint32_t> files;
 };
 
+// A day whose last whole save records follow that could be arrivals saved
+// alone, with stays unbilled: a bill typed after that save is in no file,
+// unless the desk ran with --save-bills.
+struct UnsavedBills {
+  std::uint32_t file;
+  std::int32_t last_save;  // minutes since midnight
+  std::int64_t unbilled;   // the day's stays with no saved bill
+};
+
 // How many students the account names as having spent the most.
 inline constexpr std::size_t kTopStudents = 10;
 
@@ -35,10 +44,10 @@ struct Account {
   Summary summary;
   std::vector<Hours> hours;  // each file's
   Hours all_hours;           // every file's together
-  // Each file's last whole save (StayBook::last_saves), and of those with
-  // arrivals saved alone after it, how many stays have no saved bill.
+  // Each file's last whole save (StayBook::last_saves); and the files whose
+  // last save arrivals follow, with stays unbilled, to be said once each.
   std::vector<LastSave> last_saves;
-  std::vector<std::int64_t> no_saved_bill_after_save;
+  std::vector<UnsavedBills> unsaved_bills;
   std::vector<Attention> attention;
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.

@@ -72,26 +72,22 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
     const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
     of_stays.push_back({stay.file, of_its_file ? INT64_MIN : begin, std::move(line)});
   };
+  // A day with stays unbilled after its last whole save, said before its stays.
+  for (const UnsavedBills& unsaved : account.unsaved_bills) {
+    const std::string at = clock(unsaved.last_save / 60, unsaved.last_save % 60);
+    of_stays.push_back(
+        {unsaved.file, INT64_MIN,
+         files[unsaved.file] + ": the table was last saved whole at " + at +
+             ", as far as the file tells (after it, only stays first saved with no bill, as "
+             "arrivals are): a bill after " + at +
+             " leaves no trace unless the desks run with labdesk --save-bills; " +
+             std::to_string(unsaved.unbilled) + (unsaved.unbilled == 1 ? " stay is" : " stays are") +
+             " unbilled"});
+  }
   // A file of one day has its stays begin later and later, give or take a
   // few hours; a begin far back before the latest one is a second morning.
   // A stay first saved with a bill may have been saved at that bill, ahead
   // of stays entered before it: its begin is no latest one.
-  // A day whose table was last saved whole before its last records: bills
-  // after that save are in no file.
-  for (std::size_t k = 0; k < files.size() && k < account.last_saves.size(); ++k) {
-    const LastSave& save = account.last_saves[k];
-    const std::int64_t unbilled = account.no_saved_bill_after_save[k];
-    if (!save.followed || unbilled == 0) continue;  // no bill is missing
-    const std::string at = clock(save.at / 60, save.at % 60);
-    of_stays.push_back(
-        {static_cast<std::uint32_t>(k), INT64_MIN,
-         files[k] + ": the table was last saved whole at " + at +
-             ", as far as the file tells (after it, only stays first saved with no bill, as "
-             "arrivals are): a bill after " + at +
-             " leaves no trace unless the desks run with labdesk --save-bills; " +
-             std::to_string(unbilled) + (unbilled == 1 ? " stay is" : " stays are") +
-             " unbilled"});
-  }
   constexpr std::int64_t kFallBack = 4 * 60;
   std::vector<std::int64_t> latest(files.size(), -1);
   std::vector<bool> said(files.size(), false);
