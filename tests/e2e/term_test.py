@@ -147,6 +147,22 @@ class Term(MadeTerm):
         r = self.records("--summary=total", "--csv", "-", stdin=day)
         self.assertEqual((r.status, table(r.out)[0]["amount"]), (0, "%.2f" % money("east", FIRST)))
 
+    def test_every_stay_has_the_status_of_what_happened(self):
+        # Each weekday's habit, worked out by hand, then the day's Late
+        # student, seated over the spare slot: on Wednesday and Thursday it
+        # holds the end of Ann's and Zoe's last bill, before Late's 20:00.
+        happened = [["billed", "billed", "unbilled"], ["billed", "inherited", "unbilled"],
+                    ["billed", "billed", "inherited"], ["rebilled", "inherited"],
+                    ["billed", "billed", "unbilled"]]
+        rooms = [a for room in ROOMS for a in ("--room=" + room, room + "/days")]
+        stays = table(self.ok("--stays", "--csv", *rooms, err=self.LEFT_OUT_OF_DAYS))
+        got = {}
+        for row in stays:
+            got.setdefault((row["room"], row["day"]), []).append(row["status"])
+        want = {(room, d.isoformat()): happened[(ROOMS.index(room) + d.toordinal()) % len(WEEK)]
+                for room in ROOMS for d in self.days}
+        self.assertEqual(got, want)
+
     def test_a_range_that_keeps_no_file_says_so(self):
         # A mistyped year: the term is of 2026 and 2027, the range of 2025.
         term = "%s to %s" % (self.days[0].isoformat(), self.days[-1].isoformat())
