@@ -180,4 +180,9 @@ int list_folder(const char* path, void (*each)(void* context, const char* name),
 // The working folder's path, in `path` of `size` bytes; an error, or 0.
 int current_folder(char* path, std::size_t size);
 
+// What the system writes between a folder and a name in a path: '/', or '\\'
+// on Windows. The paths the programs make are joined with it, so that their
+// messages name a file as the system's own tools do (days\2027-01-04.txt).
+char path_separator();
+
 }  // namespace labdesk::platform

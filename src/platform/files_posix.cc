@@ -357,4 +357,6 @@ int current_folder(char* path, std::size_t size) {
   return ::getcwd(path, size) == nullptr ? errno : 0;
 }
 
+char path_separator() { return '/'; }
+
 }  // namespace labdesk::platform

@@ -353,4 +353,6 @@ int current_folder(char* path, std::size_t size) {
   return length == 0 || length >= size ? ERANGE : 0;
 }
 
+char path_separator() { return '\\'; }
+
 }  // namespace labdesk::platform

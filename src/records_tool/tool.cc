@@ -24,6 +24,7 @@
 #include "records_tool/reading/folders.h"
 #include "records_tool/reading/gbk.h"
 #include "records_tool/reading/problems.h"
+#include "records_tool/reading/room_files.h"
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/check.h"
@@ -489,13 +490,25 @@ Files order_by_day(NamedFiles named, const Options& options, OutsideRange& outsi
 // besides; `status` is kTrouble for a folder that gave none.
 NamedFiles files_on_command_line(const Options& options, int& status) {
   std::vector<Named> named;
-  for (std::size_t k = 0; k < options.files.size(); ++k) {
-    named.push_back({options.files[k], options.rooms[k]});
+  if (options.none_named) {
+    named = room_files(options.room);
+    if (named.empty()) {
+      Complaint() << no_room_files_said() << "\n";
+      status = kTrouble;
+      return {};
+    }
+  } else {
+    for (std::size_t k = 0; k < options.files.size(); ++k) {
+      named.push_back({options.files[k], options.rooms[k]});
+    }
   }
   NamedFiles files = files_named(named, options.recursive);
   for (const LeftOut& left : files.left_out) {
     Complaint() << without_controls(left.path) << ": " << left.said << "\n";
     if (left.error) status = kTrouble;
+  }
+  if (options.none_named && of_closed_days(named)) {
+    Complaint() << room_files_said(files.names) << "\n";
   }
   return files;
 }
@@ -541,9 +554,13 @@ int run(int argc, const char* const* argv) {
   // One fixed buffer of 64 KiB for what is printed; the listing and the check
   // read through another, so their memory stays the same however long the file.
   Output out(1);
-  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK.
+  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK;
+  // on another Windows console, it is written wide, to read right whatever
+  // its code page.
   if (options.encoding != Encoding::bytes && platform::console_shows_gbk(1)) {
     out.recode_with(write_utf8_as_gbk);
+  } else if (options.encoding != Encoding::bytes && platform::console_wants_wide(1)) {
+    out.recode_with(platform::write_wide_to_console);
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
   Run work(options, files, out, texts);

@@ -334,7 +334,9 @@ class CommandLine(Tool):
 
     def test_a_file_that_cannot_be_read_is_named_with_the_reason(self):
         os.mkdir(os.path.join(self.dir, "folder"))
-        for args, said in [((), b"jifang.txt: " + os.strerror(2).encode()),
+        for args, said in [((), b"no file named, and " + os.path.realpath(self.dir).encode()
+                                + b" holds neither jifang.txt nor a day's file in days"
+                                  b" (the folder of labdesk --close-day=days)"),
                            (("folder",), b"folder: holds no day's file of the desk"),
                            (("--check", "--", "-missing"), b"-missing: " + os.strerror(2).encode())]:
             with self.subTest(args=args):

@@ -184,8 +184,10 @@ class RecordsSameAsLinux(unittest.TestCase):
             with self.subTest(args=args):
                 windows = subprocess.run([WINE, WINDOWS_RECORDS, *args], capture_output=True, cwd=directory, timeout=300)
                 linux = subprocess.run([LINUX_RECORDS, *args], capture_output=True, cwd=directory, timeout=60)
-                self.assertEqual(windows.stdout, linux.stdout)
-                self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
+                # The same but for the separator in the paths each system makes (east\2025-03-10.txt).
+                self.assertIn(b"east\\", windows.stdout + windows.stderr)
+                self.assertEqual(windows.stdout.replace(b"\\", b"/"), linux.stdout)
+                self.assertEqual(windows.stderr.replace(b"\r\n", b"\n").replace(b"\\", b"/"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
                 self.assertIn(b"\r\n", linux.stdout)  # rows were read
 

@@ -39,7 +39,7 @@ std::string folder_of(std::string_view path) {
 
 std::string joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.empty() && !is_separator(path.back())) path += '/';
+  if (!path.empty() && !is_separator(path.back())) path += platform::path_separator();
   return path += name;
 }
 
