@@ -58,6 +58,7 @@ struct Finish {
   const Account& account;
   const std::vector<std::string>& attention_labels;
   const std::vector<std::string>& attention_names;
+  const WorkbookPlace& workbook_place;
 };
 
 // How a mode reads each file: into the listing, record by record (each file
@@ -99,7 +100,7 @@ int render_workbook(const Finish& f) {
   const std::vector<std::string> attention =
       attention_lines(f.account.problems, f.account, f.texts, f.attention_names);
   if (std::string error;
-      !write_workbook(f.options.workbook, f.texts, f.account, f.files, attention, error)) {
+      !write_workbook(f.options.workbook, f.workbook_place, f.texts, f.account, f.files, attention, error)) {
     Complaint() << without_controls(f.options.workbook) << ": " << error << "\n";
     return kTrouble;
   }
@@ -140,8 +141,10 @@ const Way& way_of(Mode mode) {
 // What is done with the records of each file in turn.
 class Run {
  public:
-  Run(const Options& options, const Files& files, Output& out, Texts& texts)
+  Run(const Options& options, const WorkbookPlace& place, const Files& files, Output& out,
+      Texts& texts)
       : options_(options),
+        workbook_place_(place),
         way_(way_of(options.mode)),
         files_(files),
         out_(out),
@@ -222,7 +225,7 @@ class Run {
     }
     const Account account = account_of(book_, std::move(problems_), read.size(), way_.needs);
     count_unconverted(texts_, account.stays);
-    return way_.render({out_, options_, texts_, read, account, labels, shown_names});
+    return way_.render({out_, options_, texts_, read, account, labels, shown_names, workbook_place_});
   }
 
   // The names of the files as the texts number them.
@@ -379,6 +382,7 @@ class Run {
   }
 
   const Options& options_;
+  const WorkbookPlace& workbook_place_;
   const Way& way_;
   const Files& files_;
   Output& out_;
@@ -516,14 +520,15 @@ NamedFiles files_on_command_line(const Options& options, int& status) {
 // Whether the run can read its files, said when not: a range that keeps
 // none of them (a mistyped year would pass for an empty term), or a
 // workbook that cannot be written where asked.
-bool can_start(const Options& options, const Files& files, const OutsideRange& outside) {
+bool can_start(const Options& options, const Files& files, const OutsideRange& outside,
+               WorkbookPlace& place) {
   if (files.size() == 0 && outside.files != 0) {
     Complaint() << said_of_empty_range(options, outside) << "\n";
     return false;
   }
   if (options.mode == Mode::workbook) {
-    std::string problem =
-        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
+    std::string problem = kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names, place)
+                                          : kWorkbooksNotBuilt;
     if (!problem.empty()) {
       Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
       return false;
@@ -541,7 +546,8 @@ int run(int argc, const char* const* argv) {
   int named_status = kWhole;
   OutsideRange outside;
   const Files files = order_by_day(files_on_command_line(options, named_status), options, outside);
-  if (!can_start(options, files, outside)) return kTrouble;
+  WorkbookPlace place;
+  if (!can_start(options, files, outside, place)) return kTrouble;
 
   GbkToUtf8 gbk;
   if ((options.encoding == Encoding::gbk || options.encoding == Encoding::automatic) &&
@@ -563,7 +569,7 @@ int run(int argc, const char* const* argv) {
     out.recode_with(platform::write_wide_to_console);
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
-  Run work(options, files, out, texts);
+  Run work(options, place, files, out, texts);
   if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
   int status = named_status;
   for (std::size_t k = 0; k < files.size(); ++k) {
@@ -572,7 +578,8 @@ int run(int argc, const char* const* argv) {
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
     // A workbook of some of the files would pass for the account of them all.
-    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written\n";
+    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written"
+                << (place.workbook ? ", and the old workbook is kept as it was\n" : "\n");
   } else {
     status = std::max(status, work.finish());
   }
