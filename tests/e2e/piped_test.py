@@ -192,8 +192,9 @@ class CloseDay(unittest.TestCase):
             r = run(data=ZOE, cwd=d, args=("--close-day=days",), prepare=lambda path: os.utime(path, (2 ** 60,) * 2))
             self.assertEqual((r.status, r.err, r.data),
                              (2, not_closed(why=b"its last change, " + no_date + range_said), ZOE))
-        for changed, name in [((1970, 1, 1, 12, 0), "days/1970-01-01.txt"),
-                              ((2999, 12, 31, 23, 59), "days/2999-12-31.txt")]:
+        separator = "\\" if WINE else "/"
+        for changed, name in [((1970, 1, 1, 12, 0), "days" + separator + "1970-01-01.txt"),
+                              ((2999, 12, 31, 23, 59), "days" + separator + "2999-12-31.txt")]:
             r = self.close(d, ZOE, changed, "days")
             self.assertEqual((r.status, r.out, r.err), (0, b"jifang.txt is now " + name.encode() + b"\n", b""))
         if RECORDS and not WINE:
