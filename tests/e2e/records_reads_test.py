@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from desk import OPENPYXL, RECORDS, record, workbook_cells, workdir
+from desk import PATIENCE, OPENPYXL, RECORDS, record, workbook_cells, workdir
 from records_test import CSV_HEADER, STAY_CSV_HEADER, WORKBOOKS, Tool
 
 FFFD = "\ufffd".encode()
@@ -206,14 +206,14 @@ class ReadDuringAnAppend(unittest.TestCase):
         env = dict(os.environ, LD_PRELOAD=os.path.join(self.dir, "appender.so"), APPEND_TO=day, APPENDED="cy",
                    # A sanitizer's runtime would have to come first among the preloaded.
                    ASAN_OPTIONS="verify_asan_link_order=0")
-        p = subprocess.run([RECORDS, *args, "2025-03-10.txt"], cwd=self.dir, env=env, capture_output=True, timeout=60)
+        p = subprocess.run([RECORDS, *args, "2025-03-10.txt"], cwd=self.dir, env=env, capture_output=True, timeout=PATIENCE)
         with open(day, "rb") as f:
             grown = f.read()
         return p, grown
 
     def test_the_file_is_read_to_its_length_under_the_lock(self):
         for args, out in [(("--summary=total", "--csv"), b"stays,billed,unbilled,minutes,amount\r\n2,2,0,105,10.50\r\n"),
-                          (("--check",), b"2025-03-10.txt: 2 whole records\n"),
+                          (("--check",), b"1 file: 2 records, 2 stays, 0 unbilled; nothing needs attention\n"),
                           (("--csv",), CSV_HEADER + b"2025-03-10,2025-03-10.txt,1,A1,CS1,Ann,9:00,10:00,60,6.00\r\n"
                                                     b"2025-03-10,2025-03-10.txt,2,B2,CS1,Bo,9:30,10:15,45,4.50\r\n")]:
             with self.subTest(args=args):

@@ -83,14 +83,21 @@ struct FirstReading {
 
 // For each of the named files, another of them whose bytes begin with all
 // of its own (a copy, taken whole or during the day), if one does: of two
-// equal files the later is the copy. Files whose paths name two days are
-// never copies. Only files whose first records are alike are read through,
-// once each.
-std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files);
+// equal files the later is the copy, and of several originals the first.
+// Files whose paths name two days are never copies. Only files whose first
+// records are alike are read through, once each to hash their starts, and
+// a copy once more beside its original, byte for byte; the time grows with
+// the files' number and bytes, never with their pairs. `work`, when given,
+// counts what was done.
+struct CopyCheckWork {
+  std::int64_t files_weighed = 0;   // files weighed as possible copies
+  std::int64_t bytes_compared = 0;  // bytes of a copy compared with its original's
+};
+std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files,
+                                                     CopyCheckWork* work = nullptr);
 
 // The files read so far, so that the same file named twice (as a path and
-// through a link, say) is read once. Found by device and index in a tree:
-// a campus's years of day files are tens of thousands.
+// through a link, say) is read once.
 class FilesSeen {
  public:
   // The name the file open as `fd` was read under before, if it was; else
@@ -98,6 +105,7 @@ class FilesSeen {
   std::optional<std::string> seen_before(int fd, const std::string& file);
 
  private:
+  // The name each file (device and index) was read under.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> seen_;
 };
 
