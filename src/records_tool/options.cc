@@ -78,6 +78,28 @@ bool take_date(Options& options, std::string_view value) {
   return (options.*kEnd).has_value();
 }
 
+// --now=H:MM: a time of day, 0:00 to 23:59; none is the clock's.
+bool take_now(Options& options, std::string_view value) {
+  options.mode = Mode::now;
+  if (value.empty()) return true;
+  const std::size_t colon = value.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 2 || value.size() != colon + 3) {
+    return false;
+  }
+  std::int32_t hour = 0, minute = 0;
+  for (char c : value.substr(0, colon)) {
+    if (c < '0' || c > '9') return false;
+    hour = hour * 10 + (c - '0');
+  }
+  for (char c : value.substr(colon + 1)) {
+    if (c < '0' || c > '9') return false;
+    minute = minute * 10 + (c - '0');
+  }
+  if (hour > 23 || minute > 59) return false;
+  options.now_minute = hour * 60 + minute;
+  return true;
+}
+
 template <Mode kMode>
 bool take_mode(Options& options, std::string_view) {
   options.mode = kMode;
@@ -119,6 +141,26 @@ constexpr Option kOptions[] = {
      "stays billed twice, likely one visit; the status is 0 for a\n"
      "whole file, 1 for a torn tail, 2 for an error",
      take_mode<Mode::check>},
+    {"--now", "", "H:MM", true, true, true,
+     "who is seated: the stays of the open day (jifang.txt; a FOLDER\n"
+     "stands for its jifang.txt, each folder a room) with no saved\n"
+     "bill, with the minutes and money so far at H:MM (the clock's\n"
+     "time without it)",
+     take_now},
+    {"--watch", "", "", false, false, true,
+     "with --now, on a terminal: the list full screen, drawn again as\n"
+     "the files change and each minute; q or Ctrl-C leaves",
+     [](Options& o, std::string_view) {
+       o.watch = true;
+       return true;
+     }},
+    {"--student", "", "NO", false, false, true,
+     "only the stays of the student number NO, in every mode",
+     [](Options& o, std::string_view value) {
+       if (value.empty()) return false;
+       o.student = std::string(value);
+       return true;
+     }},
     {"--csv", "", "", false, false, true,
      "CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet; a\n"
      "text typed at the desk or a file name that begins with = + - @,\n"
@@ -181,8 +223,13 @@ constexpr Option kOptions[] = {
 };
 
 constexpr std::size_t kHelpIndent = 15;
-// How an option whose value is optional shows it (--summary: its scope).
-constexpr std::string_view kOptionalValue = "[=SCOPE]";
+
+// How an option whose value is optional shows it: its placeholder, or, for
+// one of several values (--summary), its scope.
+std::string optional_value(const Option& option) {
+  if (option.values.find('|') != std::string_view::npos) return "[=SCOPE]";
+  return "[=" + std::string(option.values) + "]";
+}
 
 const Option* find_option(std::string_view name) {
   for (const Option& option : kOptions) {
@@ -191,6 +238,16 @@ const Option* find_option(std::string_view name) {
     }
   }
   return nullptr;
+}
+
+// What --now and --watch are not given with.
+std::string now_problem(const Options& options) {
+  if (options.watch && options.mode != Mode::now) return "--watch goes with --now";
+  if (options.mode != Mode::now) return "";
+  if (options.from || options.to) return "--now reads the open day: it takes no --from or --to";
+  if (options.recursive) return "--now reads each folder's jifang.txt: it takes no --recursive";
+  if (options.watch && options.format != Format::table) return "--watch shows a table: it takes no --csv";
+  return "";
 }
 
 int usage_error(std::string_view problem, std::string_view what) {
@@ -210,7 +267,7 @@ std::string usage_text() {
       modes += modes.empty() ? "[" : "|";
       modes += option.name;
       if (option.value_optional) {
-        modes += kOptionalValue;
+        modes += optional_value(option);
       } else if (!option.values.empty()) {
         (modes += '=') += option.values;
       }
@@ -259,7 +316,7 @@ std::string help_text() {
     std::string head = "  ";
     head += option.name;
     if (option.value_optional) {
-      head += kOptionalValue;
+      head += optional_value(option);
     } else if (!option.values.empty()) {
       head += '=';
       // A placeholder is shown; a list of values is in the usage and the help.
@@ -367,6 +424,8 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     parsed.status = usage_error("a workbook holds UTF-8: --xlsx takes no --encoding=bytes", "");
   } else if (options.bom && options.format == Format::table) {
     parsed.status = usage_error("--bom goes with --csv", "");
+  } else if (std::string problem = now_problem(options); !problem.empty()) {
+    parsed.status = usage_error(problem, "");
   }
   return parsed;
 }

@@ -47,10 +47,15 @@ std::vector<const Group*> top_students(const std::vector<Group>& students) {
 }  // namespace
 
 Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
-                   unsigned needs) {
+                   unsigned needs, const std::optional<std::string>& only_student) {
   Account account;
   account.stays = book.take_stays();
-  if (needs & kAttention) {
+  if (only_student) {
+    // The stays are weighed whole, by every record of their files; then the
+    // student's are kept, and what needs attention is found among those.
+    std::erase_if(account.stays, [&](const Stay& stay) { return stay.no() != *only_student; });
+    if (needs & kAttention) account.attention = attention_of(account.stays);
+  } else if (needs & kAttention) {
     account.attention = attention_of(account.stays, book.shared(), book.shared_starts());
   }
   account.problems = std::move(problems);
