@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "labdesk_version.h"
 #include "records/charge.h"
@@ -259,28 +260,28 @@ int usage_error(std::string_view problem, std::string_view what) {
 
 std::string usage_text() {
   constexpr std::string_view kStart = "Usage: labdesk-records ";
-  std::string modes;
+  std::vector<std::string> modes;  // "[--stays", "|--summary[=SCOPE]", ... "|--now[=H:MM]]"
   std::string words;  // each option's piece, in the table's order
   for (const Option& option : kOptions) {
     if (!option.in_usage) continue;
     if (option.mode) {
-      modes += modes.empty() ? "[" : "|";
-      modes += option.name;
+      std::string mode(modes.empty() ? "[" : "|");
+      mode += option.name;
       if (option.value_optional) {
-        modes += optional_value(option);
+        mode += optional_value(option);
       } else if (!option.values.empty()) {
-        (modes += '=') += option.values;
+        (mode += '=') += option.values;
       }
+      modes.push_back(mode);
       continue;
     }
     words += std::string(" [") += option.name;
     if (!option.values.empty()) (words += '=') += option.values;
     words += ']';
   }
-  modes += ']';
+  modes.back() += ']';
   // Broken before the piece that would pass 80 columns, the rest lined up.
   std::string text(kStart);
-  text += modes;
   std::size_t column = text.size();
   auto add = [&](std::string_view piece) {
     if (column + piece.size() > 80) {
@@ -291,6 +292,7 @@ std::string usage_text() {
     text += piece;
     column += piece.size();
   };
+  for (const std::string& mode : modes) add(mode);
   for (std::size_t at = 0; at < words.size();) {
     std::size_t next = words.find(" [", at + 1);
     if (next == std::string::npos) next = words.size();

@@ -84,11 +84,11 @@ class FirstSession(unittest.TestCase):
     def owner_commands(self, folder):
         if not RECORDS:
             return
-        commands = block(readme(), b"## The owner's first three commands", b"console")
+        commands = block(readme(), b"## The owner's first commands", b"console")
         # "$ command" lines, each followed by what it prints.
         pieces = re.split(rb"^\$ (.*)\n", commands, flags=re.M)
         self.assertEqual(pieces[0], b"")
-        self.assertEqual(len(pieces), 7, "three commands")
+        self.assertEqual(len(pieces), 9, "four commands")
         # The README runs them in the clone, where the programs are in build/.
         os.symlink(os.path.dirname(RECORDS), os.path.join(folder, "build"))
         env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
