@@ -45,6 +45,9 @@ int watch_now(const std::vector<OpenDayFile>& files, bool clock, Output& out, co
     Complaint() << "cannot watch the files: " << platform::error_text(error) << "\n";
     return kTrouble;
   }
+  // Ctrl+C on a Windows console ends it with the status that says so, as it
+  // does the desk.
+  platform::end_interrupted_with_its_status();
   if (!platform::begin_full_screen(0, out.fd())) {
     platform::end_watch();
     Complaint() << "--watch shows the list on a terminal: standard input and output must be one\n";
