@@ -62,6 +62,8 @@ const std::initializer_list<const char*> kRuns[] = {
     {"--force", kDated, kUndated, kDated},
     {"--stays", "--force", kUndated, kDated},
     {"--xlsx=week.xlsx", "--force", kDated, kUndated},
+    {"--now=23:59", "--force", kDated, kUndated},
+    {"--now=12:00", "--csv", "--student=A1", "--force", kDated, "-"},
 };
 
 char private_dir[64];
