@@ -13,6 +13,7 @@
 #include "console/streams.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "platform/watch.h"
 #include "records/datafile.h"
 #include "records/decimal.h"
 #include "records/record_stream.h"
@@ -128,8 +129,18 @@ std::int32_t minute_of(const Options& options) {
 int render_now(const Finish& f) {
   const std::int32_t minute = minute_of(f.options);
   const Seated seated = seated_at(f.account.stays, minute);
-  if (f.options.watch) print_now_head(f.out, minute, seated.stays.size());
-  print_now(f.out, f.options.format, f.texts, seated, f.files, minute);
+  if (!f.options.watch) {
+    print_now(f.out, f.options.format, f.texts, seated, f.files, minute);
+    return kWhole;
+  }
+  // A screen's rows, less the lines around the list.
+  int rows = 0, columns = 0;
+  platform::screen_size(f.out.fd(), rows, columns);
+  constexpr int kAroundTheList = 9;
+  std::size_t most = SIZE_MAX;  // a terminal that does not say: all of them
+  if (rows > 0) most = static_cast<std::size_t>(rows > kAroundTheList + 1 ? rows - kAroundTheList : 1);
+  print_now_head(f.out, minute, seated.stays.size());
+  print_now(f.out, f.options.format, f.texts, seated, f.files, minute, most);
   return kWhole;
 }
 

@@ -3,8 +3,10 @@ real desks write while it runs: it shows who sits down, follows a day
 closed to the new one, and gives the terminal back as it was however it
 ends."""
 
+import fcntl
 import os
 import signal
+import struct
 import subprocess
 import termios
 import unittest
@@ -88,6 +90,20 @@ class Watch(unittest.TestCase):
                 leave(t)
                 self.assertEqual(t.wait(), status)
                 self.assert_given_back(t)
+
+    def test_a_list_longer_than_the_screen_says_how_many_more(self):
+        t = self.start()
+        typed = b"".join(b"6\nN%d\nCS1\nS%d\n10:%02d\n" % (k, k, k) for k in range(10))
+        self.assertEqual(run(typed + b"8\n", cwd=self.folder).status, 0)
+        t.read_until(b"10:30  11 seated")
+        t.read_until(b"11 seated at 10:30")
+        # A screen of 12 rows: the kernel tells the program, which draws again.
+        fcntl.ioctl(t.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 12, 80, 0, 0))
+        screen = t.read_until(b"and 8 more, whom labdesk-records --now lists")
+        self.assertIn(b"N1 ", screen)
+        self.assertNotIn(b"N2 ", screen.rsplit(b"10:30  11 seated", 1)[1])
+        t.type(b"q")
+        self.assertEqual(t.wait(), 0)
 
     def test_other_keys_leave_it_running(self):
         t = self.start()

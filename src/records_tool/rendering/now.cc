@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -188,12 +189,13 @@ void print_now_head(Output& out, std::int32_t minute, std::size_t seated) {
 }
 
 void print_now(Output& out, Format format, Texts& texts, const Seated& seated, const Files& files,
-               std::int32_t minute) {
+               std::int32_t minute, std::size_t most_rows) {
   const bool table = format == Format::table;
   const Shown shown = table ? Shown::in_table : Shown::as_stored;
   std::vector<NowRow> rows;
-  rows.reserve(seated.stays.size());
-  for (const Stay* stay : seated.stays) {
+  const std::size_t shown_rows = table ? std::min(most_rows, seated.stays.size()) : seated.stays.size();
+  rows.reserve(shown_rows);
+  for (const Stay* stay : std::span(seated.stays).first(shown_rows)) {
     const std::string_view room = files.of_rooms() ? std::string_view(files.rooms[stay->file]) : "";
     rows.emplace_back(texts, shown, room, *stay, minutes_so_far(*stay, minute));
   }
@@ -207,7 +209,12 @@ void print_now(Output& out, Format format, Texts& texts, const Seated& seated, c
     return;
   }
   if (!rows.empty()) put_table(out, rows, files.of_rooms());
-  const auto count = static_cast<std::int64_t>(rows.size());
+  if (const std::size_t more = seated.stays.size() - rows.size(); more > 0) {
+    out.put("and ");
+    out.put(Decimal(static_cast<std::int64_t>(more)).text());
+    out.put(" more, whom labdesk-records --now lists\n");
+  }
+  const auto count = static_cast<std::int64_t>(seated.stays.size());
   out.put(Decimal(count).text());
   out.put(" seated at ");
   out.put(at.text());

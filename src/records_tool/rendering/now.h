@@ -35,8 +35,9 @@ inline constexpr std::size_t kNowWidth = 80;
 void print_now_head(Output& out, std::int32_t minute, std::size_t seated);
 
 // The list, then (in a table) the closing line and the notes; CSV puts the
-// notes on standard error, so that the CSV holds rows only.
+// notes on standard error, so that the CSV holds rows only. A table of more
+// than `most_rows` rows (a screen's) shows that many, and says how many more.
 void print_now(Output& out, Format format, Texts& texts, const Seated& seated, const Files& files,
-               std::int32_t minute);
+               std::int32_t minute, std::size_t most_rows = SIZE_MAX);
 
 }  // namespace labdesk::records_tool
