@@ -248,6 +248,9 @@ std::string now_problem(const Options& options) {
   if (options.from || options.to) return "--now reads the open day: it takes no --from or --to";
   if (options.recursive) return "--now reads each folder's jifang.txt: it takes no --recursive";
   if (options.watch && options.format != Format::table) return "--watch shows a table: it takes no --csv";
+  for (const std::string& file : options.files) {
+    if (options.watch && file == "-") return "--watch reads from the terminal: it takes no - (standard input)";
+  }
   return "";
 }
 

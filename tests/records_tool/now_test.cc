@@ -54,7 +54,8 @@ TEST(Now, WhatWatchAndStudentGoWith) {
       {{"--now", "--csv", "--bom"}, true},  {{"--now", "--to=2027-01-01"}, false},
       {{"--now", "--recursive"}, false},    {{"--now", "--stays"}, false},
       {{"--student=A1", "--summary"}, true}, {{"--student=A1", "--from=2027-01-01"}, true},
-      {{"--student="}, false},              {{"--student", "A1", "--now"}, true},
+      {{"--student="}, false},              {{"--now", "--watch", "-"}, false},
+      {{"--now", "-"}, true},              {{"--student", "A1", "--now"}, true},
   };
   for (const Case& c : cases) {
     std::string shown;
