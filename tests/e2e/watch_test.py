@@ -5,6 +5,7 @@ ends."""
 
 import fcntl
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -12,7 +13,7 @@ import termios
 import unittest
 
 from desk import PROGRAM, RECORDS, run, workdir
-from terminal_test import Terminal
+from terminal_test import SHELLS, Terminal
 
 CTEST_LABEL = "tty"
 
@@ -113,6 +114,38 @@ class Watch(unittest.TestCase):
         self.assertIsNone(t.proc.poll())
         t.type(b"Q")
         self.assertEqual(t.wait(), 0)
+
+
+class JobControl(unittest.TestCase):
+    def test_ctrl_z_gives_the_shell_its_terminal_and_fg_draws_again(self):
+        for shell in SHELLS:
+            if not shutil.which(shell[0]):
+                continue
+            with self.subTest(shell=shell[0]):
+                folder = workdir(self)
+                enter(folder, b"A1", b"CS1", b"Ann", b"9:00")
+                t = Terminal(command=shell, more_env={"PS1": "$ ", "ENV": ""})
+                self.addCleanup(t.close)
+                t.read_until(b"$ ")
+                cooked = termios.tcgetattr(t.slave)
+                t.type(b"%s --now=10:30 --watch %s\n" % (RECORDS.encode(), folder.encode()))
+                t.read_until(b"1 seated at 10:30")
+                t.type(b"\x1a")  # Ctrl-Z
+                t.read_until(b"Stopped")
+                t.read_until(b"$ ")
+                self.assertEqual(termios.tcgetattr(t.slave)[3], cooked[3])
+                self.assertGreater(t.seen.rindex(LEAVE), t.seen.rindex(ENTER))
+                # Another desk enters a student while it is stopped: fg shows them.
+                enter(folder, b"B2", b"CS2", b"Bob", b"10:00")
+                t.type(b"fg\n")
+                t.read_until(ENTER)
+                t.read_until(b"2 seated at 10:30")
+                self.assertFalse(t.local_modes() & (termios.ICANON | termios.ECHO))
+                t.type(b"q")
+                t.read_until(LEAVE)
+                t.type(b"echo status=$?\n")
+                t.read_until(b"status=0")
+                self.assertEqual(termios.tcgetattr(t.slave)[3], cooked[3])
 
 
 class NotOnATerminal(unittest.TestCase):
