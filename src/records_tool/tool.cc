@@ -136,10 +136,13 @@ int render_now(const Finish& f) {
   // A screen's rows, less the lines around the list.
   int rows = 0, columns = 0;
   platform::screen_size(f.out.fd(), rows, columns);
-  constexpr int kAroundTheList = 9;
+  // The head and a blank line, the table's head, the line of how many more,
+  // the closing line and the notes' three, and a line free at the bottom, so
+  // that the last line end scrolls nothing away; the rooms' counts twice.
+  const int around_the_list = 9 + (f.files.of_rooms() ? 2 : 0);
   std::size_t most = SIZE_MAX;  // a terminal that does not say: all of them
-  if (rows > 0) most = static_cast<std::size_t>(rows > kAroundTheList + 1 ? rows - kAroundTheList : 1);
-  print_now_head(f.out, minute, seated.stays.size());
+  if (rows > 0) most = static_cast<std::size_t>(rows > around_the_list + 1 ? rows - around_the_list : 1);
+  print_now_head(f.out, minute, seated, f.files);
   print_now(f.out, f.options.format, f.texts, seated, f.files, minute, most);
   return kWhole;
 }

@@ -50,6 +50,7 @@ class Rooms(unittest.TestCase):
                          "east  A1  CS1    Ann      9:10       80    8.00\n"
                          "west  C3  CS1    王小明   8:45      105   10.50\n"
                          "2 seated at 10:30: 185 minutes, 18.50 so far\n"
+                         "In each room: east 1, west 1\n"
                          + NOTE.decode() +
                          "1 stay begins after 10:30 and is not counted.\n")
         self.assertEqual(p.stderr, b"")
@@ -79,10 +80,20 @@ class Rooms(unittest.TestCase):
         p = records(self.top, "--now=10:30", "east", "west")
         self.assertEqual(p.returncode, 0, p.stderr)
         self.assertEqual(p.stderr, b"labdesk-records: east: no day is open (no jifang.txt)\n")
-        self.assertTrue(p.stdout.startswith("Room  No  Class  Name    Begin".encode()))
+        self.assertEqual(p.stdout.decode().splitlines()[2:4], ["1 seated at 10:30: 105 minutes, 10.50 so far",
+                                                               "In each room: west 1"])
         p = records(os.path.join(self.top, "east"), "--now=10:30")
         self.assertEqual(p.returncode, 2)
         self.assertIn(b"jifang.txt: No such file or directory", p.stderr)
+
+    def test_files_of_two_folders_are_two_rooms(self):
+        p = records(self.top, "--now=10:30", "--csv", "east/jifang.txt", "west/jifang.txt")
+        self.assertEqual(p.stdout.decode().splitlines(), ["room,no,class,name,begin,minutes,amount",
+                                                          "east,A1,CS1,Ann,9:10,80,8.00",
+                                                          "west,C3,CS1,王小明,8:45,105,10.50"])
+        p = records(self.top, "--now=10:30", "--room=R1", "east/jifang.txt")
+        self.assertTrue(p.stdout.startswith(b"Room  No  Class"), p.stdout)
+        self.assertIn(b"1 seated at 10:30: 80 minutes, 8.00 so far\nIn each room: R1 1\n", p.stdout)
 
     def test_one_student_over_every_file_and_room(self):
         days = os.path.join("east", "days")
@@ -137,6 +148,7 @@ class Width(unittest.TestCase):
             self.assertLessEqual(columns_of(line.encode()), 80, line)
         self.assertIn("~", lines[1])  # what was cut is marked
         self.assertIn("2 seated at 23:59: 1797 minutes, 179.70 so far", lines)
+        self.assertIn("In each room: a-room-with-a-long-name-0 1, a-room-with-a-long-name-1 1", lines)
         # CSV keeps every byte.
         p = records(top, "--now=23:59", "--csv", *rooms)
         self.assertIn("欧阳欧阳欧阳欧阳A".encode(), p.stdout)

@@ -1,5 +1,6 @@
 #include "records_tool/reading/open_day.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -49,7 +50,6 @@ std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named) {
   std::vector<OpenDayFile> files;
   std::vector<std::string> folders;
   bool room_given = false;
-  std::size_t folders_named = 0;
   for (const Named& one : named) {
     room_given = room_given || !one.room.empty();
     platform::FileState state;
@@ -59,7 +59,6 @@ std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named) {
     file.room = one.room;
     file.in_folder = folder;
     if (folder) {
-      ++folders_named;
       file.folder = std::string(trimmed(one.path));
       file.name = kDataFile;
       file.path = file.folder;
@@ -75,8 +74,13 @@ std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named) {
     folders.push_back(file.folder);
     files.push_back(std::move(file));
   }
-  // One folder, or files named one by one, are one room.
-  if (!room_given && folders_named <= 1) {
+  // One folder, or files of one folder, are one room: the desks that share
+  // its jifang.txt, or its days named one by one.
+  std::vector<std::string> distinct;
+  for (const std::string& folder : folders) {
+    if (std::find(distinct.begin(), distinct.end(), folder) == distinct.end()) distinct.push_back(folder);
+  }
+  if (!room_given && distinct.size() <= 1) {
     for (OpenDayFile& file : files) file.room.clear();
     return files;
   }

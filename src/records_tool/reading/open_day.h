@@ -18,9 +18,9 @@ struct OpenDayFile {
   bool in_folder;      // stands for a folder named, whose jifang.txt may not be there yet
 };
 
-// What `named` stands for, in its order. The rooms are those a term's
-// account gives: --room's, or each folder's name when more than one folder
-// is named (as much of its path as tells two of one name apart).
+// What `named` stands for, in its order. The rooms are --room's, or each
+// file's folder's name when the files are of more than one folder (as much
+// of its path as tells two of one name apart).
 std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named);
 
 }  // namespace labdesk::records_tool

@@ -155,6 +155,39 @@ std::vector<Note> notes(const Seated& seated, const Clock& at) {
   return said;
 }
 
+// How many of them are in each room of a run of several, in the rooms'
+// order, those with none too (a room with seats free), as a line of its
+// own within 80 columns: "In each room: east 3, west 0".
+void put_per_room(Output& out, const Seated& seated, const Files& files) {
+  if (!files.of_rooms()) return;
+  std::vector<std::string_view> rooms;
+  std::vector<std::int64_t> counts;
+  auto count_of = [&](std::string_view room) -> std::int64_t& {
+    const auto at = std::find(rooms.begin(), rooms.end(), room);
+    if (at != rooms.end()) return counts[static_cast<std::size_t>(at - rooms.begin())];
+    rooms.push_back(room);
+    return counts.emplace_back(0);
+  };
+  for (const std::string& room : files.rooms) count_of(room);
+  for (const Stay* stay : seated.stays) ++count_of(files.rooms[stay->file]);
+  constexpr std::string_view kHead = "In each room:";
+  out.put(kHead);
+  std::size_t column = kHead.size();
+  for (std::size_t k = 0; k < rooms.size(); ++k) {
+    std::string piece = cut_to(without_controls(rooms[k]), kNowWidth / 2);
+    (piece += ' ') += Decimal(counts[k]).text();
+    if (k + 1 < rooms.size()) piece += ',';
+    if (column + 1 + utf8_columns(piece) > kNowWidth) {
+      out.put("\n ");
+      column = 1;
+    }
+    out.put(' ');
+    out.put(piece);
+    column += 1 + utf8_columns(piece);
+  }
+  out.put('\n');
+}
+
 }  // namespace
 
 std::int64_t minutes_so_far(const Stay& stay, std::int32_t minute) {
@@ -180,12 +213,14 @@ Seated seated_at(const std::vector<Stay>& stays, std::int32_t minute) {
   return seated;
 }
 
-void print_now_head(Output& out, std::int32_t minute, std::size_t seated) {
+void print_now_head(Output& out, std::int32_t minute, const Seated& seated, const Files& files) {
   out.put("labdesk-records --now  ");
   out.put(Clock(minute / 60, minute % 60).text());
   out.put("  ");
-  out.put(Decimal(static_cast<std::int64_t>(seated)).text());
-  out.put(" seated  (q leaves)\n\n");
+  out.put(Decimal(static_cast<std::int64_t>(seated.stays.size())).text());
+  out.put(" seated  (q leaves)\n");
+  put_per_room(out, seated, files);
+  out.put('\n');
 }
 
 void print_now(Output& out, Format format, Texts& texts, const Seated& seated, const Files& files,
@@ -223,6 +258,7 @@ void print_now(Output& out, Format format, Texts& texts, const Seated& seated, c
   out.put(seated.minutes == 1 ? " minute, " : " minutes, ");
   out.put(Amount(seated.minutes).text());
   out.put(" so far\n");
+  put_per_room(out, seated, files);
   for (const Note& note : said) {
     out.put(note.in_table);
     out.put('\n');

@@ -31,8 +31,9 @@ std::int64_t minutes_so_far(const Stay& stay, std::int32_t minute);
 // The widest table --now prints, in terminal columns.
 inline constexpr std::size_t kNowWidth = 80;
 
-// The top line of the live view: the time and how many are seated.
-void print_now_head(Output& out, std::int32_t minute, std::size_t seated);
+// The top line of the live view: the time and how many are seated, in each
+// room too when there are several.
+void print_now_head(Output& out, std::int32_t minute, const Seated& seated, const Files& files);
 
 // The list, then (in a table) the closing line and the notes; CSV puts the
 // notes on standard error, so that the CSV holds rows only. A table of more
