@@ -106,6 +106,22 @@ class Watch(unittest.TestCase):
         t.type(b"q")
         self.assertEqual(t.wait(), 0)
 
+    def test_a_room_whose_day_opens_is_watched_from_the_start(self):
+        top = workdir(self)
+        east, west = os.path.join(top, "east"), os.path.join(top, "west")
+        os.mkdir(east)
+        os.mkdir(west)
+        enter(east, b"A1", b"CS1", b"Ann", b"9:00")
+        t = Terminal(command=[RECORDS, "--now=10:30", "--watch", east, west])
+        self.addCleanup(t.close)
+        t.read_until(b"In each room: east 1\r\n")
+        t.read_until(b"west: no day is open")
+        enter(west, b"B2", b"CS2", b"Bob", b"10:00")
+        t.read_until(b"10:30  2 seated")
+        t.read_until(b"In each room: east 1, west 1\r\n")
+        t.type(b"q")
+        self.assertEqual(t.wait(), 0)
+
     def test_other_keys_leave_it_running(self):
         t = self.start()
         t.type(b"x\x1b[A")
