@@ -126,6 +126,28 @@ class SpareSlot(unittest.TestCase):
                          b"B2  CS1    Bob    9:42       18    1.80\n"
                          b"1 seated at 10:00: 18 minutes, 1.80 so far\n" + NOTE)
 
+    def test_the_seated_are_the_stays_the_account_calls_unbilled(self):
+        # The sessions of the spare slot's ends at and after a begin: whatever
+        # the account's rule makes of them, --now lists what --stays calls
+        # unbilled or inherited, begun by the time asked for, and no other.
+        sessions = [
+            b"6\nA1\nCS1\nAnn\n8:50\n5\nA1\n9:42\n9:42\n6\nB2\nCS1\nBob\n9:42\n8\n",
+            b"6\n1001\nCS1\nAnn\n8:00\n5\n1001\n9:00\n9:00\n6\n1001\nCS1\nAnn\n14:00\n5\n1001\n15:30\n15:30\n15:30\n"
+            b"6\n1005\nCS1\nEve\n9:00\n5\n1005\n9:45\n8\n",
+            b"6\nA1\nCS1\nAnn\n8:00\n6\nB2\nCS1\nBo\n9:00\n5\nA1\n10:00\n10:00\n7\n5\nB2\n11:30\n6\nC3\nCS1\nCy\n14:00\n8\n",
+        ]
+        for n, typed in enumerate(sessions):
+            for args in [("--save-bills",), ()]:
+                with self.subTest(session=n, args=args):
+                    folder = workdir(self)
+                    desk(folder, typed, *args)
+                    stays = records(folder, "--stays", "--csv").stdout.decode().splitlines()[1:]
+                    unbilled = {",".join(row.split(",")[2:6]) for row in stays
+                                if row.split(",")[10] in ("unbilled", "inherited")}
+                    now = records(folder, "--now=23:00", "--csv").stdout.decode().splitlines()[1:]
+                    self.assertEqual({",".join(row.split(",")[1:5]) for row in now}, unbilled)
+                    self.assertEqual(len(now), len(unbilled))
+
     def test_a_stay_billed_twice_is_not_seated(self):
         folder = workdir(self)
         desk(folder, b"6\nA1\nCS1\nAnn\n8:00\n6\nB2\nCS1\nBob\n8:10\n5\nB2\n9:00\n5\nB2\n9:05\n7\n8\n")
