@@ -36,6 +36,7 @@ struct Options {
   std::int32_t now_minute = kClockMinute;
   bool watch = false;
   std::optional<std::string> student;  // --student: only the stays of this number
+  bool none_named = false;         // no FILE given: `files` is jifang.txt, or the room's (room_files.h)
 };
 
 // What the arguments ask for: options to run with, or an exit status when

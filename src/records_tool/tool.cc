@@ -26,6 +26,7 @@
 #include "records_tool/reading/gbk.h"
 #include "records_tool/reading/open_day.h"
 #include "records_tool/reading/problems.h"
+#include "records_tool/reading/room_files.h"
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/check.h"
@@ -61,6 +62,7 @@ struct Finish {
   const Account& account;
   const std::vector<std::string>& attention_labels;
   const std::vector<std::string>& attention_names;
+  const WorkbookPlace& workbook_place;
 };
 
 // How a mode reads each file: into the listing, record by record (each file
@@ -102,7 +104,7 @@ int render_workbook(const Finish& f) {
   const std::vector<std::string> attention =
       attention_lines(f.account.problems, f.account, f.texts, f.attention_names);
   if (std::string error;
-      !write_workbook(f.options.workbook, f.texts, f.account, f.files, attention, error)) {
+      !write_workbook(f.options.workbook, f.workbook_place, f.texts, f.account, f.files, attention, error)) {
     Complaint() << without_controls(f.options.workbook) << ": " << error << "\n";
     return kTrouble;
   }
@@ -178,10 +180,11 @@ void say(std::vector<std::string>* kept, const std::string& line) {
 class Run {
  public:
   // What is said of the files goes to standard error, or, given `kept`, there.
-  Run(const Options& options, const Files& files, Output& out, Texts& texts,
-      std::vector<std::string>* kept = nullptr)
+  Run(const Options& options, const WorkbookPlace& place, const Files& files, Output& out,
+      Texts& texts, std::vector<std::string>* kept = nullptr)
       : options_(options),
         kept_(kept),
+        workbook_place_(place),
         way_(way_of(options.mode)),
         files_(files),
         out_(out),
@@ -263,7 +266,7 @@ class Run {
     const Account account =
         account_of(book_, std::move(problems_), read.size(), way_.needs, options_.student);
     count_unconverted(texts_, account.stays);
-    return way_.render({out_, options_, texts_, read, account, labels, shown_names});
+    return way_.render({out_, options_, texts_, read, account, labels, shown_names, workbook_place_});
   }
 
   // The names of the files as the texts number them.
@@ -430,6 +433,7 @@ class Run {
 
   const Options& options_;
   std::vector<std::string>* kept_;
+  const WorkbookPlace& workbook_place_;
   const Way& way_;
   const Files& files_;
   Output& out_;
@@ -505,22 +509,34 @@ Files order_by_day(NamedFiles named, const Options& options) {
 // besides; `status` is kTrouble for a folder that gave none.
 NamedFiles files_on_command_line(const Options& options, int& status) {
   std::vector<Named> named;
-  for (std::size_t k = 0; k < options.files.size(); ++k) {
-    named.push_back({options.files[k], options.rooms[k]});
+  if (options.none_named) {
+    named = room_files(options.room);
+    if (named.empty()) {
+      Complaint() << no_room_files_said() << "\n";
+      status = kTrouble;
+      return {};
+    }
+  } else {
+    for (std::size_t k = 0; k < options.files.size(); ++k) {
+      named.push_back({options.files[k], options.rooms[k]});
+    }
   }
   NamedFiles files = files_named(named, options.recursive);
   for (const LeftOut& left : files.left_out) {
     Complaint() << without_controls(left.path) << ": " << left.said << "\n";
     if (left.error) status = kTrouble;
   }
+  if (options.none_named && of_closed_days(named)) {
+    Complaint() << room_files_said(files.names) << "\n";
+  }
   return files;
 }
 
 // One reading of `files` and its rendering on `out`, then what is said of
 // the texts; what is said goes to standard error, or into `kept`. Its status.
-int read_and_render(const Options& options, const Files& files, Output& out, Texts& texts,
-                    int status, std::vector<std::string>* kept = nullptr) {
-  Run work(options, files, out, texts, kept);
+int read_and_render(const Options& options, const WorkbookPlace& place, const Files& files,
+                    Output& out, Texts& texts, int status, std::vector<std::string>* kept = nullptr) {
+  Run work(options, place, files, out, texts, kept);
   if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
   for (std::size_t k = 0; k < files.size(); ++k) {
     int file_status = work.file(k);
@@ -528,7 +544,8 @@ int read_and_render(const Options& options, const Files& files, Output& out, Tex
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
     // A workbook of some of the files would pass for the account of them all.
-    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written\n";
+    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written"
+                << (place.workbook ? ", and the old workbook is kept as it was\n" : "\n");
   } else {
     status = std::max(status, work.finish());
   }
@@ -599,9 +616,10 @@ int run(int argc, const char* const* argv) {
   const Files files = options.mode == Mode::now
                           ? now_files(open, nullptr)
                           : order_by_day(files_on_command_line(options, named_status), options);
+  WorkbookPlace place;
   if (options.mode == Mode::workbook) {
-    std::string problem =
-        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
+    std::string problem = kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names, place)
+                                          : kWorkbooksNotBuilt;
     if (!problem.empty()) {
       Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
       return kTrouble;
@@ -619,19 +637,23 @@ int run(int argc, const char* const* argv) {
   // One fixed buffer of 64 KiB for what is printed; the listing and the check
   // read through another, so their memory stays the same however long the file.
   Output out(1);
-  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK.
+  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK;
+  // on another Windows console, it is written wide, to read right whatever
+  // its code page.
   if (options.encoding != Encoding::bytes && platform::console_shows_gbk(1)) {
     out.recode_with(write_utf8_as_gbk);
+  } else if (options.encoding != Encoding::bytes && platform::console_wants_wide(1)) {
+    out.recode_with(platform::write_wide_to_console);
   }
   if (options.watch) {
     return watch_now(open, options.now_minute == Options::kClockMinute, out, [&](std::vector<std::string>& said) {
       const Files now = now_files(open, &said);
       Texts fresh(options.encoding, gbk);
-      read_and_render(options, now, out, fresh, kWhole, &said);
+      read_and_render(options, place, now, out, fresh, kWhole, &said);
     });
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
-  const int status = read_and_render(options, files, out, texts, named_status);
+  const int status = read_and_render(options, place, files, out, texts, named_status);
   if (out.error() != 0) {
     Complaint() << "standard output: " << platform::error_text(out.error())
                 << "\n";

@@ -5,6 +5,7 @@ ends."""
 
 import fcntl
 import os
+import pty
 import shutil
 import signal
 import struct
@@ -31,9 +32,14 @@ class Watch(unittest.TestCase):
     def start(self, *args):
         self.folder = workdir(self)
         enter(self.folder, b"A1", b"CS1", b"Ann", b"9:00", args=("--save-bills",))
+        # A new terminal's modes, as this one had them before the program
+        # started (which may change them before the test can look).
+        master, slave = pty.openpty()
+        self.before = termios.tcgetattr(slave)
+        os.close(master)
+        os.close(slave)
         t = Terminal(command=[RECORDS, "--now=10:30", "--watch", *args, self.folder])
         self.addCleanup(t.close)
-        self.before = termios.tcgetattr(t.slave)
         t.read_until(b"10:30  1 seated")
         t.read_until(b"Ann")
         return t
