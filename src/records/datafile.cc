@@ -74,6 +74,30 @@ int check_records(int fd, std::int64_t length) {
   return 0;
 }
 
+// Whether the piece after the whole records of a file `length` bytes long
+// could be the start of a record a desk writes (each text field it reaches a
+// word, ended by its NUL): only then is it a torn append to cut, and not the
+// end of a file of something else (a text file's "hello\n").
+int check_piece(int fd, std::int64_t length) {
+  const auto size = static_cast<std::size_t>(length % static_cast<std::int64_t>(kRecordSize));
+  if (size == 0) return 0;
+  unsigned char piece[kRecordSize];
+  if (int error = platform::read_at(fd, length - static_cast<std::int64_t>(size), piece, size);
+      error != 0) {
+    return error;
+  }
+  return could_begin_a_desks_record(piece, size) ? 0 : kNotADataFile;
+}
+
+// The whole records of the file and the piece after them, as above.
+int check_torn_file(int fd, std::int64_t length) {
+  if (int error = check_records(fd, length - length % static_cast<std::int64_t>(kRecordSize));
+      error != 0) {
+    return error;
+  }
+  return check_piece(fd, length);
+}
+
 // Under the lock, with the signals held: cut off what should not be there,
 // write, sync, and on failure cut back to where this append began.
 AppendResult append_locked(int fd, const platform::FileState& state, const unsigned char* bytes,
@@ -82,8 +106,13 @@ AppendResult append_locked(int fd, const platform::FileState& state, const unsig
   const std::int64_t start = sound_length(state);
   if (start != state.length) {
     const bool torn = state.length % static_cast<std::int64_t>(kRecordSize) != 0;
+    // (What this desk's own failed append left is its own to cut.)
+    const bool own = start != state.length - state.length % static_cast<std::int64_t>(kRecordSize);
     if (torn) {
-      if (int error = check_records(fd, start); error != 0) return {error};
+      if (int error = own ? check_records(fd, start) : check_torn_file(fd, state.length);
+          error != 0) {
+        return {error};
+      }
     }
     if (int error = platform::truncate_file(fd, start); error != 0) return {error};
     result.repaired = state.length - start;
@@ -206,7 +235,7 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
     result.error = looked != 0 ? looked : kALink;
   } else if (place.device != state.device) {
     result = {EXDEV, true};
-  } else if (int error = check_records(fd, whole); error != 0) {
+  } else if (int error = check_torn_file(fd, state.length); error != 0) {
     result.error = error;
   } else {
     // Its date is the day of its last record, taken before a repair touches it.
@@ -331,6 +360,8 @@ ResumeResult load_unbilled_stays(int room) {
   if (result.error == 0) result.error = measure_for_reading(fd, length);
   result.records = length / static_cast<std::int64_t>(kRecordSize);
   if (result.error == 0 && result.records > kMaxResumeRecords) result.error = kTooLongToResume;
+  // A piece after the whole records that no desk began: no desk's file.
+  if (result.error == 0) result.error = check_piece(fd, length);
   // Into the table only once all of the file is weighed.
   student found[kMaxEntered];
   if (result.error == 0) result.error = weigh_windows(fd, result.records, found, room, result);

@@ -59,10 +59,10 @@ int measure_for_reading(int fd, std::int64_t& length);
 // it had. The lock is on the file that jifang.txt names once it is had: a
 // file renamed or removed while this desk waited is let go, and the name
 // opened again, all within kLockWaitMs. A torn tail is cut off only when the
-// whole records before it are ones a desk could write. A successful append
-// is on the disk, and so is the file's name in its folder, before this
-// returns. `waiting`, when given, is said once if another desk's append
-// keeps this one waiting for kLockNoticeMs.
+// whole records before it are ones a desk could write, and it could be the
+// start of one. A successful append is on the disk, and so is the file's
+// name in its folder, before this returns. `waiting`, when given, is said
+// once if another desk's append keeps this one waiting for kLockNoticeMs.
 AppendResult append_records(const student* first, int count,
                             platform::LockWaitNotice* waiting = nullptr);
 

@@ -86,10 +86,16 @@ bool end_came_with_spare_slot(const student& copy, const student& first) {
                       same_tail(copy.name, first.name, sizeof copy.name));
 }
 
-bool end_came_with_bill_of_first_stay(const StayId& stay, std::int32_t end_hour,
-                                      std::int32_t end_minute, bool first_stay_billed_there) {
-  return first_stay_billed_there &&
-         minute_of_day(end_hour, end_minute) < minute_of_day(stay.begin_hour, stay.begin_minute);
+bool end_came_with_bill_of_first_stay(const StayId& stay, const StayId& first,
+                                      std::int32_t end_hour, std::int32_t end_minute,
+                                      bool first_stay_billed_there) {
+  return first_stay_billed_there && !end_belongs_to_later_stay(first, stay, end_hour, end_minute);
+}
+
+bool inherited_end_is_no_bill(const StayId& stay, std::int32_t end_hour, std::int32_t end_minute,
+                              bool billed_later) {
+  return billed_later ||
+         minute_of_day(end_hour, end_minute) <= minute_of_day(stay.begin_hour, stay.begin_minute);
 }
 
 bool end_belongs_to_later_stay(const StayId& earlier, const StayId& later, std::int32_t end_hour,
@@ -230,14 +236,17 @@ void UnbilledStays::second_reading(std::int64_t at, const student& record) {
 
 bool UnbilledStays::has_no_bill(const Stay& stay) const {
   if (stay.too_many_ends) return false;
-  const std::int64_t begin = minute_of_day(stay.first.begin_hour, stay.first.begin_minute);
+  const StayId id = stay_id(stay.first);
+  // Billed after its first copy's end: the stay carries another end, or that
+  // end again after another.
+  const bool billed_later = stay.ends > 1 || (stay.ends == 1 && stay.end[0].typed);
   for (int e = 0; e < stay.ends; ++e) {
     const End& end = stay.end[e];
-    const bool from_slot = end.first_copys && !end.typed &&
-                           (end.inherited || end_came_with_bill_of_first_stay(
-                                                 stay_id(stay.first), end.hour, end.minute,
-                                                 end.first_stay_billed_there));
-    const bool counts = !from_slot || minute_of_day(end.hour, end.minute) >= begin;
+    const bool from_slot =
+        end.first_copys && !end.typed &&
+        (end.inherited || end_came_with_bill_of_first_stay(id, stay_id(first_record_), end.hour,
+                                                           end.minute, end.first_stay_billed_there));
+    const bool counts = !from_slot || !inherited_end_is_no_bill(id, end.hour, end.minute, billed_later);
     if (counts && !end.moved) return false;
   }
   return true;

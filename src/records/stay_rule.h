@@ -41,11 +41,21 @@ bool same_stay(const student& a, const student& b);
 bool end_came_with_spare_slot(const student& copy, const student& first);
 
 // Whether the end of a stay's first copy (the stay not the first record's)
-// came with the spare slot after a bill of the file's first record's stay:
-// that stay was billed at it too (`first_stay_billed_there`), and it lies
-// before the stay's begin.
-bool end_came_with_bill_of_first_stay(const StayId& stay, std::int32_t end_hour,
-                                      std::int32_t end_minute, bool first_stay_billed_there);
+// came with the spare slot after a bill of the file's first record's stay
+// `first`: that stay was billed at it too (`first_stay_billed_there`), and
+// the end is not the stay's own bill typed on `first` as well (the same
+// student come back, begun by then).
+bool end_came_with_bill_of_first_stay(const StayId& stay, const StayId& first,
+                                      std::int32_t end_hour, std::int32_t end_minute,
+                                      bool first_stay_billed_there);
+
+// Whether an end taken for one that came with the spare slot is no bill of
+// the stay: it lies before or at the begin (a bill there would be none), or
+// the stay was billed after it (`billed_later`: it carries a later end, as
+// an entry over the slot does once its student is billed). Otherwise it may
+// be a real bill at that minute, and counts.
+bool inherited_end_is_no_bill(const StayId& stay, std::int32_t end_hour, std::int32_t end_minute,
+                              bool billed_later);
 
 // Whether an end of stay `earlier` at `end_hour`:`end_minute` is that of stay
 // `later` (which must carry it too): same number and name, `later` begun

@@ -415,7 +415,7 @@ class Locking(unittest.TestCase):
                 appending.close()  # and the lock with it
                 out, err = tool.communicate(timeout=60)
                 self.assertTrue(still_waiting, out)
-                self.assertEqual((tool.returncode, out, err), (0, b"jifang.txt: 2 whole records\n", b""))
+                self.assertEqual((tool.returncode, out, err), (0, b"1 file: 2 records, 2 stays, 2 unbilled; nothing needs attention\n", b""))
 
 
 def session(desk, round_):

@@ -124,7 +124,16 @@ class SpareSlot(unittest.TestCase):
         self.assertEqual(p.stdout,
                          b"No  Class  Name  Begin  Minutes  Amount\n"
                          b"B2  CS1    Bob    9:42       18    1.80\n"
-                         b"1 seated at 10:00: 18 minutes, 1.80 so far\n" + NOTE)
+                         b"1 seated at 10:00: 18 minutes, 1.80 so far\n" + NOTE +
+                         b"Last saved whole, as far as the file tells: 9:20\n")
+
+    def test_an_entry_over_the_spare_slot_in_the_minute_of_a_bill_is_seated(self):
+        # Bob sits down at 9:42, the minute Ann's bill ended: his entry over
+        # the spare slot carries her 9:42, no bill of his.
+        folder = workdir(self)
+        desk(folder, b"6\nA1\nCS1\nAnn\n8:50\n5\nA1\n9:42\n9:42\n6\nB2\nCS1\nBob\n9:42\n8\n", "--save-bills")
+        p = records(folder, "--now=10:00", "--csv")
+        self.assertEqual(p.stdout, b"room,no,class,name,begin,minutes,amount\r\n,B2,CS1,Bob,9:42,18,1.80\r\n")
 
     def test_the_seated_are_the_stays_the_account_calls_unbilled(self):
         # The sessions of the spare slot's ends at and after a begin: whatever
@@ -147,6 +156,24 @@ class SpareSlot(unittest.TestCase):
                     now = records(folder, "--now=23:00", "--csv").stdout.decode().splitlines()[1:]
                     self.assertEqual({",".join(row.split(",")[1:5]) for row in now}, unbilled)
                     self.assertEqual(len(now), len(unbilled))
+
+    def test_the_last_whole_save_is_said_when_arrivals_follow_it(self):
+        # Ann billed and the table saved at 10:00; Bo billed at 11:30, saved
+        # nowhere; Cy arrives at 14:00 and is saved alone.
+        folder = workdir(self)
+        desk(folder, b"6\nAnn\nC\nAnn\n8:00\n6\nBo\nC\nBo\n9:00\n5\nAnn\n10:00\n10:00\n7\n5\nBo\n11:30\n"
+                     b"6\nCy\nC\nCy\n14:00\n8\n")
+        p = records(folder, "--now=15:00")
+        self.assertEqual(p.stdout,
+                         b"No  Class  Name  Begin  Minutes  Amount\n"
+                         b"Bo  C      Bo     9:00      360   36.00\n"
+                         b"Cy  C      Cy    14:00       60    6.00\n"
+                         b"2 seated at 15:00: 420 minutes, 42.00 so far\n" + NOTE +
+                         b"Last saved whole, as far as the file tells: 10:00\n")
+        p = records(folder, "--now=15:00", "--csv", "--student=Cy")
+        self.assertEqual(p.stdout, b"room,no,class,name,begin,minutes,amount\r\n,Cy,C,Cy,14:00,60,6.00\r\n")
+        self.assertEqual(p.stderr, b"labdesk-records: " + NOTE_LINE +
+                         b"labdesk-records: Last saved whole, as far as the file tells: 10:00\n")
 
     def test_a_stay_billed_twice_is_not_seated(self):
         folder = workdir(self)

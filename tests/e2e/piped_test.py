@@ -403,6 +403,35 @@ class FailingAppends(unittest.TestCase):
         r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", data=notes)
         self.check(r, b"it is not a data file of the desk", notes)
 
+    def test_a_short_piece_no_desk_began_is_cut_by_no_save(self):
+        # Six bytes of a text file, and a desk's record with a line of text
+        # after it: neither ends in the start of a record a desk writes (a
+        # word, then its NUL), so neither is a torn append. Every save, the
+        # resume and the close refuse the file in their own line, and nothing
+        # is cut from it or added to it.
+        refused = CANNOT_WRITE + b"it is not a data file of the desk"
+        for data in (b"hello\n", ZOE + b"hello\n", b"hi there", ZOE + b"A1\0" + bytes(17) + b"CS1\r\n"):
+            for args, stdin, said in [
+                    ((), b"6 A1 CS1 Zoe 8:30\n8\n", refused),
+                    ((), b"1 A1 CS1 Zoe 8:30\n7\n8\n", refused),
+                    (("--save-bills",), b"1 A1 CS1 Zoe 8:30\n5 A1 9:00\n8\n", refused),
+                    (("--resume",), b"8\n",
+                     b"labdesk: nothing was loaded from jifang.txt: it is not a data file of the desk\n"),
+                    (("--close-day",), b"",
+                     b"labdesk: jifang.txt was not closed: it is not a data file of the desk\n")]:
+                with self.subTest(data=data, args=args, stdin=stdin):
+                    d = workdir(self, "labdesk-foreign-")
+                    r = run(stdin, data=data, cwd=d, args=args)
+                    self.assertIn(said, r.out + r.err)
+                    self.assertNotIn(b"never finished", r.out + r.err)
+                    self.assertEqual(r.data, data)
+                    self.assertEqual(sorted(os.listdir(d)), ["jifang.txt"])
+        # The start of a record a desk writes, cut short, is still cut off.
+        for piece in (ZOE[:6], ZOE[:30], OTHER[:83]):
+            with self.subTest(piece=piece):
+                r = run(b"6 A1 CS1 Zoe 8:30\n8\n", data=ZOE + piece)
+                self.assertEqual(r.data, ZOE + ZOE)
+
     @linux_only
     def test_a_file_that_may_not_be_written(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", data=OTHER,
@@ -632,7 +661,7 @@ class Resume(unittest.TestCase):
         first = record(b"B7", b"EE2", b"Ann", (9, 5), (10, 0))
         data = b"".join([first,
                          record(b"A1", b"CS1", b"Zoe", (8, 30)), record(b"A1", b"CS1", b"Zoe", (8, 30)),
-                         record(b"B2", b"CS1", b"Bo", (10, 0), (10, 0)),   # the spare slot's end, at the begin: a bill
+                         record(b"B2", b"CS1", b"Bo", (10, 0), (10, 0)),   # the spare slot's end, at the begin: no bill
                          record(b"C3", b"CS1", b"Cy", (11, 0), (10, 0)),   # before the begin: inherited, no bill
                          record(b"D4", b"EE2", b"Di", (8, 0)), record(b"D4", b"EE2", b"Di", (14, 0), (16, 0)),
                          record(b"D4", b"EE2", b"Di", (8, 0), (16, 0)),    # the later stay's end
@@ -645,9 +674,9 @@ class Resume(unittest.TestCase):
 
         put_file(d, "jifang.txt", data)
         want = list(reversed(unbilled()))
-        self.assertEqual([no for no, *_ in want], [b"D4", b"C3", b"A1"])
+        self.assertEqual([no for no, *_ in want], [b"D4", b"C3", b"B2", b"A1"])
         r = run(b"7\n8\n", cwd=d, args=("--resume",))
-        self.assertEqual((r.status, r.err), (0, resumed(3, 0)))
+        self.assertEqual((r.status, r.err), (0, resumed(4, 0)))
         loaded = [r.data[k:k + 84] for k in range(len(data), len(r.data), 84)]
         self.assertEqual([(text(x, NO), text(x, CLASS), text(x, NAME), b"%d:%02d" % clock(x, BEGIN)) for x in loaded],
                          want)

@@ -27,6 +27,20 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
   return students;
 }
 
+std::vector<UnsavedBills> unsaved_bills(const std::vector<Stay>& stays,
+                                        const std::vector<LastSave>& last_saves) {
+  std::vector<std::int64_t> unbilled(last_saves.size(), 0);
+  for (const Stay& stay : stays) {
+    if (no_saved_bill(stay)) ++unbilled[stay.file];
+  }
+  std::vector<UnsavedBills> said;
+  for (std::uint32_t k = 0; k < last_saves.size(); ++k) {
+    // With none unbilled, no bill is missing.
+    if (last_saves[k].followed && unbilled[k] != 0) said.push_back({k, last_saves[k].at, unbilled[k]});
+  }
+  return said;
+}
+
 std::vector<const Group*> top_students(const std::vector<Group>& students) {
   // Money is 0.1 a minute, so the most minutes are the most money too.
   std::vector<const Group*> top;
@@ -50,6 +64,10 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
                    unsigned needs, const std::optional<std::string>& only_student) {
   Account account;
   account.stays = book.take_stays();
+  account.last_saves = book.last_saves();
+  account.records = book.records();
+  account.last_saves.resize(files);
+  account.unsaved_bills = unsaved_bills(account.stays, account.last_saves);
   if (only_student) {
     // The stays are weighed whole, by every record of their files; then the
     // student's are kept, and what needs attention is found among those.
@@ -60,11 +78,15 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   }
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
-  if (needs & kSums) account.summary = summarize(account.stays, files);
+  if (needs & kSums) {
+    account.summary = summarize(account.stays, files);
+  } else {
+    // What every rendering may say of them all (the check's closing line).
+    for (const Stay& stay : account.stays) account.summary.total.add(stay);
+  }
   if (needs & kHours) {
     account.hours = hours_per_file(account.stays, files);
     for (const Stay& stay : account.stays) account.all_hours.add(stay);
-    account.latest = latest_per_file(account.stays, files);
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);

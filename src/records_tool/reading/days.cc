@@ -12,6 +12,8 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr long kLastClose = 1L << 30;
+
 int number(std::string_view digits) {
   int n = 0;
   for (char c : digits) n = n * 10 + (c - '0');
@@ -64,6 +66,25 @@ std::optional<Day> day_in_path(std::string_view path) {
     if (auto day = date_at(path, at)) found = day;  // the last one: the file's own, not a folder's
   }
   return found;
+}
+
+long close_rank(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t after = std::string_view::npos;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    if (date_at(name, at)) after = at + (is_digit(name[at + 4]) ? 8 : 10);
+  }
+  if (after == std::string_view::npos) return kLastClose;
+  // "-N" right after the date, then the extension or nothing.
+  if (after + 1 >= name.size() || name[after] != '-' || !is_digit(name[after + 1])) return 1;
+  std::size_t end = after + 1;
+  long close = 0;
+  while (end < name.size() && is_digit(name[end]) && close < kLastClose / 10) {
+    close = close * 10 + (name[end++] - '0');
+  }
+  if (end < name.size() && name[end] != '.') return 1;
+  return close < 1 ? 1 : close;
 }
 
 std::string date_text(const Day& day) {

@@ -135,7 +135,7 @@ void put_csv(Output& out, Format format, const std::vector<NowRow>& rows) {
 struct Note {
   std::string in_table, line;
 };
-std::vector<Note> notes(const Seated& seated, const Clock& at) {
+std::vector<Note> notes(const Seated& seated, const Clock& at, const Files& files) {
   std::vector<Note> said;
   if (!seated.stays.empty()) {
     constexpr std::string_view kFirst =
@@ -144,6 +144,18 @@ std::vector<Note> notes(const Seated& seated, const Clock& at) {
         "unless the desks run with labdesk --save-bills: some of these may have left.";
     said.push_back({std::string(kFirst) + "\n" + std::string(kSecond),
                     std::string(kFirst) + " " + std::string(kSecond)});
+  }
+  if (!seated.last_saved.empty()) {
+    // When each file was last saved whole, where arrivals followed.
+    std::string line = files.size() == 1 ? "Last saved whole, as far as the file tells:"
+                                         : "Last saved whole, as far as the files tell:";
+    for (std::size_t k = 0; k < seated.last_saved.size(); ++k) {
+      const auto [file, minute] = seated.last_saved[k];
+      line += k == 0 ? " " : ", ";
+      if (files.size() > 1) (line += cut_to(without_controls(files.of_rooms() ? files.rooms[file] : files.labels[file]), 24)) += ' ';
+      line += Clock(minute / 60, minute % 60).text();
+    }
+    said.push_back({line, line});
   }
   if (seated.later > 0) {
     std::string line(Decimal(static_cast<std::int64_t>(seated.later)).text());
@@ -194,7 +206,8 @@ std::int64_t minutes_so_far(const Stay& stay, std::int32_t minute) {
   return minutes_between(stay.begin_hour(), stay.begin_minute(), minute / 60, minute % 60);
 }
 
-Seated seated_at(const std::vector<Stay>& stays, std::int32_t minute) {
+Seated seated_at(const std::vector<Stay>& stays, std::int32_t minute,
+                 const std::vector<UnsavedBills>& unsaved) {
   Seated seated;
   for (const Stay& stay : stays) {
     if (!no_saved_bill(stay)) continue;
@@ -210,6 +223,11 @@ Seated seated_at(const std::vector<Stay>& stays, std::int32_t minute) {
     if (a->file != b->file) return a->file < b->file;
     return a->begin_hour() * 60 + a->begin_minute() < b->begin_hour() * 60 + b->begin_minute();
   });
+  for (const UnsavedBills& file : unsaved) {
+    const bool any = std::any_of(seated.stays.begin(), seated.stays.end(),
+                                 [&](const Stay* stay) { return stay->file == file.file; });
+    if (any && file.last_save >= 0) seated.last_saved.emplace_back(file.file, file.last_save);
+  }
   return seated;
 }
 
@@ -235,7 +253,7 @@ void print_now(Output& out, Format format, Texts& texts, const Seated& seated, c
     rows.emplace_back(texts, shown, room, *stay, minutes_so_far(*stay, minute));
   }
   const Clock at(minute / 60, minute % 60);
-  const std::vector<Note> said = notes(seated, at);
+  const std::vector<Note> said = notes(seated, at, files);
   if (!table) {
     put_csv(out, format, rows);
     // The CSV holds its rows only: the notes go to standard error.

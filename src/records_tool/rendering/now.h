@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "console/streams.h"
+#include "records_tool/account/account.h"
 #include "records_tool/account/stays.h"
 #include "records_tool/reading/days.h"
 #include "records_tool/reading/texts.h"
@@ -22,8 +24,12 @@ struct Seated {
   std::vector<const Stay*> stays;
   std::int64_t minutes = 0;  // so far, all of them together
   std::size_t later = 0;
+  // Of the files with any of them, those whose last whole save arrivals
+  // follow (UnsavedBills): the file, and that save's time.
+  std::vector<std::pair<std::uint32_t, std::int32_t>> last_saved;
 };
-Seated seated_at(const std::vector<Stay>& stays, std::int32_t minute);
+Seated seated_at(const std::vector<Stay>& stays, std::int32_t minute,
+                 const std::vector<UnsavedBills>& unsaved = {});
 
 // The minutes from a stay's begin to `minute` of the day.
 std::int64_t minutes_so_far(const Stay& stay, std::int32_t minute);
