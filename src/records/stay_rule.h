@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "records/keyed_hash.h"
 #include "records/student.h"
 
 namespace labdesk {
@@ -90,7 +91,15 @@ class UnbilledStays {
     bool first_copys;  // carried by the stay's first copy, which is not the first record's
     bool inherited;    // the first copy's, taken for the spare slot's
     bool first_stay_billed_there;  // the first record's stay carries it too
-    bool moved;        // carried by a later stay of the same student too
+    std::int16_t key;  // its student's and its own in end_keys_
+  };
+  // A student's end among the window's stays' ends: the latest begin of a
+  // stay of the student that carries it and began at or before it. A stay's
+  // end was moved to a later stay when that begin is after the stay's own.
+  struct EndKey {
+    std::int16_t stay;  // a stay of the student, for the number and name
+    std::int32_t hour, minute;
+    std::int64_t latest_begin;
   };
   struct Stay {
     student first;
@@ -105,20 +114,21 @@ class UnbilledStays {
   static constexpr std::int16_t kNone = -1;
 
   int find_stay(const student& record, std::uint64_t hash) const;
-  void add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool first_copys,
-               bool inherited);
+  void add_end(int at, std::int32_t hour, std::int32_t minute, bool first_copys, bool inherited);
   std::size_t end_slot(std::int32_t hour, std::int32_t minute) const;
+  std::size_t end_key_slot(const student& record, std::int32_t hour, std::int32_t minute) const;
+  bool moved(const Stay& stay, const End& end) const;
   bool has_no_bill(const Stay& stay) const;
 
+  // The indexes' hash, under the run's key (taken at the first window, so
+  // that a desk that does not resume draws none).
+  KeyedHash hash_{0, 0};
   std::int64_t from_ = 0, to_ = 0;
   student first_record_{};
   int stays_ = 0;
   Stay stay_[kWindow];
-  // The window's stays by what makes a stay, and by student (number and
-  // name), each student's stays chained through next_of_student_.
+  // The window's stays by what makes a stay.
   std::int16_t by_stay_[kSlots];
-  std::int16_t by_student_[kSlots];
-  std::int16_t next_of_student_[kWindow];
   // The window's stays whose first copy carries an end, by that end, each
   // end's stays chained through next_of_end_; an end's chain is marked once
   // the first record's stay is seen to carry it.
@@ -127,6 +137,14 @@ class UnbilledStays {
   std::int16_t next_of_end_[kWindow];
   std::int16_t result_[kWindow];
   int found_ = 0;
+  // The students' ends, each once: a later stay's record finds its end in
+  // one look, however many stays the student has (walking them all for
+  // each record took the square of a student's stays).
+  static constexpr int kEndKeys = kWindow * kEndsPerStay;
+  static constexpr int kEndKeySlots = 2 * kEndKeys;  // a power of two
+  int end_keys_used_ = 0;
+  EndKey end_keys_[kEndKeys];
+  std::int16_t by_end_key_[kEndKeySlots];
 };
 
 }  // namespace labdesk

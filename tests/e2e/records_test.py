@@ -882,6 +882,28 @@ class WhatHappened(Tool):
         self.assertEqual(self.records("--summary=total", "--csv", "noon-copy.txt", "other.txt",
                                       "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00")
 
+    def test_thousands_of_day_files_that_begin_alike(self):
+        # 8,000 days of one room, each begun by the same student, and a backup
+        # copy of every fourth: every day counted once, every copy named.
+        # Weighed in pairs this took seconds and grew with the square of the
+        # files; the unit tests count the work, this bound is only that it ends.
+        import datetime
+        folder = os.path.join(self.dir, "days")
+        os.mkdir(folder)
+        first = record(b"A1", b"CS1", b"Ann", (8, 0), (9, 0))
+        for k in range(8000):
+            day = (datetime.date(2001, 1, 1) + datetime.timedelta(days=k)).isoformat()
+            data = first + record(b"B%d" % k, b"CS1", b"Bo", (9, 0), (10, 0))
+            put_file(folder, day + ".txt", data)
+            if k % 4 == 0:
+                put_file(folder, "backup-" + day + ".txt", data)
+        r = self.records("--summary=total", "--csv", "days")
+        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"16000,16000,0,960000,96000.00"))
+        copies = r.err.splitlines()
+        self.assertEqual(len(copies), 2000)
+        self.assertEqual(copies[0], b"labdesk-records: days/backup-2001-01-01.txt holds the same records as "
+                         b"days/2001-01-01.txt (a copy): counted once")
+
     def test_a_file_left_out_is_no_day(self):
         # Monday's file, a file that is not there, and Monday again through a
         # link: one day, whose figures are the average day's too.

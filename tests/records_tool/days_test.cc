@@ -160,6 +160,12 @@ TEST(Files, ALabelIsTheDayOrTheShortestTailThatTellsTheFileApart) {
        {std::nullopt, std::nullopt},
        {"jifang.txt", "old/jifang.txt"}},
       {{"-"}, {std::nullopt}, {"-"}},
+      // A file named by its day still keeps the others' tails apart from its own.
+      {{"a/jifang.txt", "b/jifang.txt"}, {mon, std::nullopt}, {"2025-03-10", "b/jifang.txt"}},
+      // Paths alike in their last parts, told apart further up; the same path twice.
+      {{"r/east/x/jifang.txt", "r/west/x/jifang.txt", "x/jifang.txt", "q/a.txt", "q/a.txt"},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+       {"east/x/jifang.txt", "west/x/jifang.txt", "x/jifang.txt", "q/a.txt", "q/a.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names.front());

@@ -17,7 +17,7 @@
 #include "records/stay_rule.h"
 #include "records/student.h"
 #include "records_tool/account/hash_index.h"
-#include "records_tool/account/keyed_hash.h"
+#include "records/keyed_hash.h"
 
 namespace labdesk::records_tool {
 
