@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "labdesk_version.h"
 #include "records/charge.h"
@@ -79,6 +80,28 @@ bool take_date(Options& options, std::string_view value) {
   return (options.*kEnd).has_value();
 }
 
+// --now=H:MM: a time of day, 0:00 to 23:59; none is the clock's.
+bool take_now(Options& options, std::string_view value) {
+  options.mode = Mode::now;
+  if (value.empty()) return true;
+  const std::size_t colon = value.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon > 2 || value.size() != colon + 3) {
+    return false;
+  }
+  std::int32_t hour = 0, minute = 0;
+  for (char c : value.substr(0, colon)) {
+    if (c < '0' || c > '9') return false;
+    hour = hour * 10 + (c - '0');
+  }
+  for (char c : value.substr(colon + 1)) {
+    if (c < '0' || c > '9') return false;
+    minute = minute * 10 + (c - '0');
+  }
+  if (hour > 23 || minute > 59) return false;
+  options.now_minute = hour * 60 + minute;
+  return true;
+}
+
 template <Mode kMode>
 bool take_mode(Options& options, std::string_view) {
   options.mode = kMode;
@@ -122,6 +145,26 @@ constexpr Option kOptions[] = {
      "stays billed twice, likely one visit; the status is 0 for a\n"
      "whole file, 1 for a torn tail, 2 for an error",
      take_mode<Mode::check>},
+    {"--now", "", "H:MM", true, true, true,
+     "who is seated: the stays of the open day (jifang.txt; a FOLDER\n"
+     "stands for its jifang.txt, each folder a room) with no saved\n"
+     "bill, with the minutes and money so far at H:MM (the clock's\n"
+     "time without it)",
+     take_now},
+    {"--watch", "", "", false, false, true,
+     "with --now, on a terminal: the list full screen, drawn again as\n"
+     "the files change and each minute; q or Ctrl-C leaves",
+     [](Options& o, std::string_view) {
+       o.watch = true;
+       return true;
+     }},
+    {"--student", "", "NO", false, false, true,
+     "only the stays of the student number NO, in every mode",
+     [](Options& o, std::string_view value) {
+       if (value.empty()) return false;
+       o.student = std::string(value);
+       return true;
+     }},
     {"--csv", "", "", false, false, true,
      "CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet; a\n"
      "text typed at the desk or a file name that begins with = + - @,\n"
@@ -184,8 +227,13 @@ constexpr Option kOptions[] = {
 };
 
 constexpr std::size_t kHelpIndent = 15;
-// How an option whose value is optional shows it (--summary: its scope).
-constexpr std::string_view kOptionalValue = "[=SCOPE]";
+
+// How an option whose value is optional shows it: its placeholder, or, for
+// one of several values (--summary), its scope.
+std::string optional_value(const Option& option) {
+  if (option.values.find('|') != std::string_view::npos) return "[=SCOPE]";
+  return "[=" + std::string(option.values) + "]";
+}
 
 const Option* find_option(std::string_view name) {
   for (const Option& option : kOptions) {
@@ -196,6 +244,18 @@ const Option* find_option(std::string_view name) {
   return nullptr;
 }
 
+// What --now and --watch are not given with.
+std::string now_problem(const Options& options) {
+  if (options.watch && options.mode != Mode::now) return "--watch goes with --now";
+  if (options.mode != Mode::now) return "";
+  if (options.from || options.to) return "--now reads the open day: it takes no --from or --to";
+  if (options.recursive) return "--now reads each folder's jifang.txt: it takes no --recursive";
+  if (options.watch && options.format != Format::table) return "--watch shows a table: it takes no --csv";
+  for (const std::string& file : options.files) {
+    if (options.watch && file == "-") return "--watch reads from the terminal: it takes no - (standard input)";
+  }
+  return "";
+}
 // Whether --help, the usage and the list of modes name the option: --xlsx
 // only where the workbook is built (given anyway, it says it is not).
 bool offered(const Option& option) { return kWorkbooksBuilt || option.name != "--xlsx"; }
@@ -209,28 +269,28 @@ int usage_error(std::string_view problem, std::string_view what) {
 
 std::string usage_text() {
   constexpr std::string_view kStart = "Usage: labdesk-records ";
-  std::string modes;
+  std::vector<std::string> modes;  // "[--stays", "|--summary[=SCOPE]", ... "|--now[=H:MM]]"
   std::string words;  // each option's piece, in the table's order
   for (const Option& option : kOptions) {
     if (!option.in_usage || !offered(option)) continue;
     if (option.mode) {
-      modes += modes.empty() ? "[" : "|";
-      modes += option.name;
+      std::string mode(modes.empty() ? "[" : "|");
+      mode += option.name;
       if (option.value_optional) {
-        modes += kOptionalValue;
+        mode += optional_value(option);
       } else if (!option.values.empty()) {
-        (modes += '=') += option.values;
+        (mode += '=') += option.values;
       }
+      modes.push_back(mode);
       continue;
     }
     words += std::string(" [") += option.name;
     if (!option.values.empty()) (words += '=') += option.values;
     words += ']';
   }
-  modes += ']';
+  modes.back() += ']';
   // Broken before the piece that would pass 80 columns, the rest lined up.
   std::string text(kStart);
-  text += modes;
   std::size_t column = text.size();
   auto add = [&](std::string_view piece) {
     if (column + piece.size() > 80) {
@@ -241,6 +301,7 @@ std::string usage_text() {
     text += piece;
     column += piece.size();
   };
+  for (const std::string& mode : modes) add(mode);
   for (std::size_t at = 0; at < words.size();) {
     std::size_t next = words.find(" [", at + 1);
     if (next == std::string::npos) next = words.size();
@@ -268,7 +329,7 @@ std::string help_text() {
     std::string head = "  ";
     head += option.name;
     if (option.value_optional) {
-      head += kOptionalValue;
+      head += optional_value(option);
     } else if (!option.values.empty()) {
       head += '=';
       // A placeholder is shown; a list of values is in the usage and the help.
@@ -377,6 +438,8 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     parsed.status = usage_error("a workbook holds UTF-8: --xlsx takes no --encoding=bytes", "");
   } else if (options.bom && options.format == Format::table) {
     parsed.status = usage_error("--bom goes with --csv", "");
+  } else if (std::string problem = now_problem(options); !problem.empty()) {
+    parsed.status = usage_error(problem, "");
   }
   return parsed;
 }

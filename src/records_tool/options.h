@@ -2,6 +2,7 @@
 // parsing and the usage and help texts.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 
 namespace labdesk::records_tool {
 
-enum class Mode { list, stays, summary, report, check, workbook };
+enum class Mode { list, stays, summary, report, check, workbook, now };
 
 struct Options {
   Mode mode = Mode::list;
@@ -29,6 +30,12 @@ struct Options {
   std::vector<std::string> files;  // files and folders
   std::vector<std::string> rooms;  // of each of `files`, the --room before it, or empty
   std::string room;                // the --room given last
+  // --now: the minute of the day the seated are counted at, or the clock's
+  // (kClockMinute); --watch: shown live on the terminal.
+  static constexpr std::int32_t kClockMinute = -1;
+  std::int32_t now_minute = kClockMinute;
+  bool watch = false;
+  std::optional<std::string> student;  // --student: only the stays of this number
   bool none_named = false;         // no FILE given: `files` is jifang.txt, or the room's (room_files.h)
 };
 

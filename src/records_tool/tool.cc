@@ -16,7 +16,9 @@
 #include "console/streams.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "platform/watch.h"
 #include "records/datafile.h"
+#include "records/decimal.h"
 #include "records/record_stream.h"
 #include "records_tool/account/account.h"
 #include "records_tool/messages.h"
@@ -25,16 +27,19 @@
 #include "records_tool/reading/days.h"
 #include "records_tool/reading/folders.h"
 #include "records_tool/reading/gbk.h"
+#include "records_tool/reading/open_day.h"
 #include "records_tool/reading/problems.h"
 #include "records_tool/reading/room_files.h"
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/check.h"
 #include "records_tool/rendering/listing.h"
+#include "records_tool/rendering/now.h"
 #include "records_tool/rendering/report.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/workbook.h"
 #include "records_tool/rendering/workbook_place.h"
+#include "records_tool/watch.h"
 
 namespace labdesk::records_tool {
 
@@ -125,6 +130,35 @@ int render_attention(const Finish& f) {
   return kWhole;
 }
 
+// The minute of the day --now counts at: the one given, or the clock's.
+std::int32_t minute_of(const Options& options) {
+  if (options.now_minute != Options::kClockMinute) return options.now_minute;
+  platform::Date date;
+  if (platform::local_date(static_cast<std::int64_t>(std::time(nullptr)), date) != 0) return 0;
+  return date.hour * 60 + date.minute;
+}
+
+int render_now(const Finish& f) {
+  const std::int32_t minute = minute_of(f.options);
+  const Seated seated = seated_at(f.account.stays, minute, f.account.unsaved_bills);
+  if (!f.options.watch) {
+    print_now(f.out, f.options.format, f.texts, seated, f.files, minute);
+    return kWhole;
+  }
+  // A screen's rows, less the lines around the list.
+  int rows = 0, columns = 0;
+  platform::screen_size(f.out.fd(), rows, columns);
+  // The head and a blank line, the table's head, the line of how many more,
+  // the closing line and the notes' three, and a line free at the bottom, so
+  // that the last line end scrolls nothing away; the rooms' counts twice.
+  const int around_the_list = 9 + (f.files.of_rooms() ? 2 : 0);
+  std::size_t most = SIZE_MAX;  // a terminal that does not say: all of them
+  if (rows > 0) most = static_cast<std::size_t>(rows > around_the_list + 1 ? rows - around_the_list : 1);
+  print_now_head(f.out, minute, seated, f.files);
+  print_now(f.out, f.options.format, f.texts, seated, f.files, minute, most);
+  return kWhole;
+}
+
 constexpr Way kWays[] = {
     {Mode::list, Reads::listing, kStaysOnly, render_nothing},
     {Mode::stays, Reads::account, kStaysOnly, render_stays},
@@ -132,6 +166,7 @@ constexpr Way kWays[] = {
     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
     {Mode::workbook, Reads::account, kSums | kHours | kAttention, render_workbook},
     {Mode::check, Reads::check, kAttention, render_attention},
+    {Mode::now, Reads::account, kStaysOnly, render_now},
 };
 
 const Way& way_of(Mode mode) {
@@ -141,12 +176,24 @@ const Way& way_of(Mode mode) {
   return kWays[0];
 }
 
+// A line said of the files: on standard error after the program's name, or
+// kept in `kept` for a screen to show.
+void say(std::vector<std::string>* kept, const std::string& line) {
+  if (kept != nullptr) {
+    kept->push_back(line);
+  } else {
+    Complaint() << line;
+  }
+}
+
 // What is done with the records of each file in turn.
 class Run {
  public:
+  // What is said of the files goes to standard error, or, given `kept`, there.
   Run(const Options& options, const WorkbookPlace& place, const Files& files, Output& out,
-      Texts& texts)
+      Texts& texts, std::vector<std::string>* kept = nullptr)
       : options_(options),
+        kept_(kept),
         workbook_place_(place),
         way_(way_of(options.mode)),
         files_(files),
@@ -204,7 +251,7 @@ class Run {
     }
     // A file left out is no day: the account is of the files read, and a
     // run that read none renders nothing.
-    if (read_.empty() && way_.reads != Reads::check) return kWhole;
+    if (read_.empty() && way_.reads != Reads::check && way_.mode != Mode::now) return kWhole;
     std::vector<std::string> names, rooms;
     std::vector<std::optional<Day>> days;
     constexpr std::size_t kNotRead = SIZE_MAX;
@@ -226,7 +273,8 @@ class Run {
         problem.file = labels.size() - 1;
       }
     }
-    const Account account = account_of(book_, std::move(problems_), read.size(), way_.needs);
+    const Account account =
+        account_of(book_, std::move(problems_), read.size(), way_.needs, options_.student);
     count_unconverted(texts_, account.stays);
     return way_.render({out_, options_, texts_, read, account, labels, shown_names, workbook_place_});
   }
@@ -242,9 +290,9 @@ class Run {
  private:
   // Says a file's problem on standard error, and keeps it for the account.
   int complain(const FileProblem& problem, const char* torn_left_as = "is left out") {
-    Complaint() << name_of(files_.shown[problem.file]) << problem.after_name()
-                << problem.said(torn_left_as)
-                << "\n";
+    std::string line(name_of(files_.shown[problem.file]));
+    ((line += problem.after_name()) += problem.said(torn_left_as)) += '\n';
+    say(kept_, line);
     problems_.push_back(problem);
     return problem.status();
   }
@@ -318,7 +366,10 @@ class Run {
       read_again(fd, from_stdin, held, length, [&](RecordStream& records) {
         student s;
         std::int64_t position = 0;
-        while (records.next(s) == RecordStream::Next::record) listing_.fit(k, ++position, s);
+        while (records.next(s) == RecordStream::Next::record) {
+          ++position;
+          if (wanted(s)) listing_.fit(k, position, s);
+        }
         return 0;
       });
     }
@@ -347,8 +398,10 @@ class Run {
       std::int64_t position = 0;
       RecordStream::Next next;
       while ((next = records.next(s)) == RecordStream::Next::record) {
+        ++position;
+        if (!wanted(s)) continue;
         ++records_;
-        listing_.row(k, ++position, s);
+        listing_.row(k, position, s);
       }
       if (next == RecordStream::Next::failed) {
         out_.flush();
@@ -361,6 +414,9 @@ class Run {
       return kWhole;
     });
   }
+
+  // Whether a record is of the student asked for, if one is.
+  bool wanted(const student& s) const { return !options_.student || text(s.no) == *options_.student; }
 
   static FileProblem torn(std::size_t k, const RecordStream& records) {
     return {FileProblem::torn, k, 0, 0, records.offset(),
@@ -417,6 +473,7 @@ class Run {
   }
 
   const Options& options_;
+  std::vector<std::string>* kept_;
   const WorkbookPlace& workbook_place_;
   const Way& way_;
   const Files& files_;
@@ -562,6 +619,73 @@ NamedFiles files_on_command_line(const Options& options, int& status) {
   std::_Exit(kTrouble);
 }
 
+// One reading of `files` and its rendering on `out`, then what is said of
+// the texts; what is said goes to standard error, or into `kept`. Its status.
+int read_and_render(const Options& options, const WorkbookPlace& place, const Files& files,
+                    Output& out, Texts& texts, int status, std::vector<std::string>* kept = nullptr) {
+  Run work(options, place, files, out, texts, kept);
+  if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    int file_status = work.file(k);
+    if (file_status > status) status = file_status;
+  }
+  if (options.mode == Mode::workbook && status == kTrouble) {
+    // A workbook of some of the files would pass for the account of them all.
+    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written"
+                << (place.workbook ? ", and the old workbook is kept as it was\n" : "\n");
+  } else {
+    status = std::max(status, work.finish());
+  }
+  out.flush();
+  const std::vector<std::string> texts_files = work.texts_files();
+  for (std::size_t k = 0; k < texts_files.size(); ++k) {
+    const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
+    if (replaced == 0) continue;
+    say(kept, std::string(name_of(texts_files[k])) + ": " + std::string(Decimal(replaced).text()) +
+                  (replaced == 1 ? " byte" : " bytes") +
+                  " of text did not convert and show as U+FFFD\n");
+  }
+  // The check lists the guesses with what else needs attention.
+  for (std::size_t k = 0; k < texts_files.size() && options.mode != Mode::check; ++k) {
+    const auto file = static_cast<std::uint32_t>(k);
+    if (const std::size_t guessed = texts.guessed(file); guessed != 0) {
+      say(kept, std::string(name_of(texts_files[k])) + guessed_said(guessed, texts.lean(file)) + "\n");
+    }
+  }
+  return status;
+}
+
+// --now's files: the open day's of each folder and file named, in the order
+// of the command line; a folder whose jifang.txt is not there has no day
+// open, which is said (into `kept`, if given) and is no error.
+Files now_files(const std::vector<OpenDayFile>& open, std::vector<std::string>* kept) {
+  std::vector<std::string> names, rooms;
+  std::vector<std::optional<Day>> days;
+  bool of_rooms = false;
+  for (const OpenDayFile& file : open) {
+    of_rooms = of_rooms || !file.room.empty();
+    platform::FileState state;
+    if (file.in_folder && platform::path_state(file.path.c_str(), state) != 0) {
+      say(kept, without_controls(file.folder) + ": no day is open (no " + kDataFile + ")\n");
+      continue;
+    }
+    names.push_back(file.path);
+    days.push_back(std::nullopt);
+    rooms.push_back(file.room);
+  }
+  if (!of_rooms) rooms.clear();
+  return files_of(std::move(names), std::move(days), std::move(rooms));
+}
+
+// The open day's named files, as --now and --watch read them.
+std::vector<OpenDayFile> open_day_of(const Options& options) {
+  std::vector<Named> named;
+  for (std::size_t k = 0; k < options.files.size(); ++k) {
+    named.push_back({options.files[k], options.rooms[k]});
+  }
+  return open_day_files(named);
+}
+
 // Whether the run can read its files, said when not: a range that keeps
 // none of them (a mistyped year would pass for an empty term), or a
 // workbook that cannot be written where asked.
@@ -589,9 +713,18 @@ int run(int argc, const char* const* argv) {
   Parsed parsed = parse_arguments(argc, argv);
   if (parsed.status) return *parsed.status;
   const Options& options = parsed.options;
+  if (options.watch && !(platform::is_terminal(0) && platform::is_terminal(1))) {
+    Complaint() << "--watch shows the list on a terminal: standard input and output must be one\n"
+                << usage_text();
+    return kTrouble;
+  }
   int named_status = kWhole;
   OutsideRange outside;
-  const Files files = order_by_day(files_on_command_line(options, named_status), options, outside);
+  const std::vector<OpenDayFile> open = options.mode == Mode::now ? open_day_of(options)
+                                                                  : std::vector<OpenDayFile>();
+  const Files files = options.mode == Mode::now
+                          ? now_files(open, nullptr)
+                          : order_by_day(files_on_command_line(options, named_status), options, outside);
   WorkbookPlace place;
   if (!can_start(options, files, outside, place)) return kTrouble;
 
@@ -614,37 +747,15 @@ int run(int argc, const char* const* argv) {
   } else if (options.encoding != Encoding::bytes && platform::console_wants_wide(1)) {
     out.recode_with(platform::write_wide_to_console);
   }
+  if (options.watch) {
+    return watch_now(open, options.now_minute == Options::kClockMinute, out, [&](std::vector<std::string>& said) {
+      const Files now = now_files(open, &said);
+      Texts fresh(options.encoding, gbk);
+      read_and_render(options, place, now, out, fresh, kWhole, &said);
+    });
+  }
   if (options.bom) out.put("\xEF\xBB\xBF");
-  Run work(options, place, files, out, texts);
-  if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
-  int status = named_status;
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    int file_status = work.file(k);
-    if (file_status > status) status = file_status;
-  }
-  if (options.mode == Mode::workbook && status == kTrouble) {
-    // A workbook of some of the files would pass for the account of them all.
-    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written"
-                << (place.workbook ? ", and the old workbook is kept as it was\n" : "\n");
-  } else {
-    status = std::max(status, work.finish());
-  }
-  out.flush();
-  const std::vector<std::string> texts_files = work.texts_files();
-  for (std::size_t k = 0; k < texts_files.size(); ++k) {
-    const auto replaced = static_cast<std::int64_t>(texts.replaced(static_cast<std::uint32_t>(k)));
-    if (replaced == 0) continue;
-    Complaint() << name_of(texts_files[k]) << ": " << replaced
-                << (replaced == 1 ? " byte" : " bytes")
-                << " of text did not convert and show as U+FFFD\n";
-  }
-  // The check lists the guesses with what else needs attention.
-  for (std::size_t k = 0; k < texts_files.size() && options.mode != Mode::check; ++k) {
-    const auto file = static_cast<std::uint32_t>(k);
-    if (const std::size_t guessed = texts.guessed(file); guessed != 0) {
-      Complaint() << name_of(texts_files[k]) << guessed_said(guessed, texts.lean(file)) << "\n";
-    }
-  }
+  const int status = read_and_render(options, place, files, out, texts, named_status);
   if (out.error() != 0) {
     Complaint() << "standard output: " << platform::error_text(out.error())
                 << "\n";

@@ -110,7 +110,7 @@ class FirstSession(unittest.TestCase):
                 self.assertEqual((p.returncode, p.stdout, p.stderr), (0, output, b""))
 
     def owner_commands(self, folder):
-        self.console(folder, b"## The owner's first three commands", 3)
+        self.console(folder, b"## The owner's first commands", 4)
         with open(os.path.join(folder, "report.html"), "rb") as f:
             self.assertTrue(f.read().startswith(b"<!DOCTYPE html>"))
 

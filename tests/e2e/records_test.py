@@ -311,7 +311,7 @@ class CommandLine(Tool):
                 r = self.records(*args, data=ZOE)
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(b"labdesk-records: "), r.err)
-                self.assertIn(b"\nUsage: labdesk-records [--stays|--summary[=SCOPE]|--report|--xlsx=FILE|--check]",
+                self.assertIn(b"\nUsage: labdesk-records [--stays|--summary[=SCOPE]|--report|--xlsx=FILE|--check\n",
                               r.err)
 
     def test_a_value_after_a_space_and_the_short_help(self):

@@ -290,5 +290,43 @@ class RecordsWindow(unittest.TestCase):
         self.assertNotIn(self.CLOSE, t.seen)
 
 
+LINUX_PROGRAM = os.environ.get("LABDESK_LINUX", "")
+
+
+@unittest.skipUnless(WINE and RECORDS and LINUX_PROGRAM,
+                     "needs labdesk-records.exe under Wine and the Linux desk")
+class WatchOnAConsole(unittest.TestCase):
+    """--now --watch on Wine's console: the desks' entries appear as they
+    are saved, and q or Ctrl+C leaves."""
+
+    def enter(self, folder, no, name, begin):
+        r = run(b"6\n%s\nCS1\n%s\n%s\n8\n" % (no, name, begin), cwd=folder, program=LINUX_PROGRAM)
+        self.assertEqual(r.status, 0, r.err)
+
+    def start(self):
+        t = wine_terminal(self, [RECORDS, "--now=10:30", "--watch"])
+        t.read_until(b"10:30  0 seated", timeout=60)
+        return t
+
+    def test_a_desks_entries_are_shown_as_they_are_saved(self):
+        t = self.start()
+        self.enter(t.dir, b"A1", b"Ann", b"9:00")
+        t.read_until(b"1 seated", timeout=30)
+        t.read_until(b"Ann", timeout=30)
+        self.enter(t.dir, b"B2", b"Bob", b"10:00")
+        t.read_until(b"2 seated", timeout=30)
+        t.read_until(b"Bob", timeout=30)
+        t.type(b"q")
+        t.read_until(RecordsWindow.CLOSE, timeout=30)
+        t.type(b"x")
+        self.assertEqual(t.wait(timeout=30), 0)
+
+    def test_ctrl_c_leaves_with_the_status_that_says_so(self):
+        t = self.start()
+        t.settle(0.3)
+        t.type(b"\x03")
+        self.assertEqual(t.wait(timeout=30), 0xC000013A & 0xFF)
+
+
 if __name__ == "__main__":
     unittest.main()

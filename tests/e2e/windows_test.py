@@ -191,6 +191,30 @@ class RecordsSameAsLinux(unittest.TestCase):
                 self.assertEqual(windows.returncode, linux.returncode)
                 self.assertIn(b"\r\n", linux.stdout)  # rows were read
 
+    def test_the_same_seated_and_the_same_student_from_the_same_rooms(self):
+        # Rooms the Windows desk wrote: east with a closed day and an open one, west open.
+        directory = workdir(self, "labdesk-wine-now-")
+        for room in ("east/days", "west"):
+            os.makedirs(os.path.join(directory, room))
+        east, west = os.path.join(directory, "east"), os.path.join(directory, "west")
+        for folder, typed, args in [(east, b"6\nA1\nCS1\nAnn\n8:00\n5\nA1\n9:00\n9:00\n8\n", ("--save-bills",)),
+                                    (east, b"", ("--close-day=days",)),
+                                    (east, b"6\nA1\nCS1\nAnn\n9:10\n6\nB2\nCS2\nBob\n9:30\n8\n", ()),
+                                    (west, "6\nC3\nCS1\n张伟\n8:45\n6\nA1\nCS1\nAnn\n11:00\n8\n".encode("gbk"), ())]:
+            self.assertEqual(run(typed, cwd=folder, args=args).status, 0)
+        for args in [("--now=10:30", "east", "west"), ("--now=10:30", "--csv", "east", "west"),
+                     ("--now=9:20",), ("--student=A1", "--stays", "--csv", "east/days", "east", "west"),
+                     ("--student=A1", "--summary=student", "east/days", "east")]:
+            with self.subTest(args=args):
+                cwd = east if args == ("--now=9:20",) else directory
+                windows = subprocess.run([WINE, WINDOWS_RECORDS, *args], capture_output=True, cwd=cwd, timeout=300)
+                linux = subprocess.run([LINUX_RECORDS, *args], capture_output=True, cwd=cwd, timeout=60)
+                # The same but for the separator in the paths each system makes (east\days\...).
+                self.assertEqual(windows.stdout.replace(b"\\", b"/"), linux.stdout)
+                self.assertEqual(windows.stderr.replace(b"\r\n", b"\n").replace(b"\\", b"/"), linux.stderr)
+                self.assertEqual(windows.returncode, linux.returncode)
+                self.assertIn(b"A", linux.stdout)  # rows were read
+
     def test_links_back_into_a_folder_are_walked_once(self):
         directory = workdir(self, "labdesk-wine-links-")
         os.mkdir(os.path.join(directory, "east"))

@@ -77,6 +77,8 @@ const std::initializer_list<const char*> kRuns[] = {
     {"--force", kDated, kUndated, kDated},
     {"--stays", "--force", kUndated, kDated},
     {"--xlsx=week.xlsx", "--force", kDated, kUndated},
+    {"--now=23:59", "--force", kDated, kUndated},
+    {"--now=12:00", "--csv", "--student=A1", "--force", kDated, "-"},
     {"--recursive", "--summary=day", "--csv", "--force", kRoom},
     {"--recursive", "--check", "--force", ".", kRoom},
     {"--recursive", "--xlsx=week.xlsx", "--force", kRoom, kUndated},

@@ -61,14 +61,19 @@ std::vector<const Group*> top_students(const std::vector<Group>& students) {
 }  // namespace
 
 Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
-                   unsigned needs) {
+                   unsigned needs, const std::optional<std::string>& only_student) {
   Account account;
   account.stays = book.take_stays();
   account.last_saves = book.last_saves();
   account.records = book.records();
   account.last_saves.resize(files);
   account.unsaved_bills = unsaved_bills(account.stays, account.last_saves);
-  if (needs & kAttention) {
+  if (only_student) {
+    // The stays are weighed whole, by every record of their files; then the
+    // student's are kept, and what needs attention is found among those.
+    std::erase_if(account.stays, [&](const Stay& stay) { return stay.no() != *only_student; });
+    if (needs & kAttention) account.attention = attention_of(account.stays);
+  } else if (needs & kAttention) {
     account.attention = attention_of(account.stays, book.shared(), book.shared_starts());
   }
   account.problems = std::move(problems);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "records_tool/account/hours.h"
@@ -64,8 +66,9 @@ enum Needs : unsigned {
   kStudents = 8,  // the top students and those with no saved bill (with kSums)
 };
 
-// The account of what `book` holds of `files` files.
+// The account of what `book` holds of `files` files; of the stays of the
+// student number `only_student` alone, when one is given.
 Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
-                   unsigned needs);
+                   unsigned needs, const std::optional<std::string>& only_student = std::nullopt);
 
 }  // namespace labdesk::records_tool

@@ -1,0 +1,93 @@
+#include "records_tool/reading/open_day.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/files.h"
+#include "records/datafile.h"
+
+namespace labdesk::records_tool {
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+std::string_view trimmed(std::string_view path) {
+  while (path.size() > 1 && is_separator(path.back())) path.remove_suffix(1);
+  return path;
+}
+
+// The tail of `path` after its last `parts` separators; `whole` when the
+// path has no more.
+std::string_view tail(std::string_view path, std::size_t parts, bool& whole) {
+  std::size_t at = path.size();
+  for (std::size_t seen = 0; at > 0; --at) {
+    if (is_separator(path[at - 1]) && ++seen == parts) break;
+  }
+  whole = at == 0;
+  return path.substr(at);
+}
+
+// A folder's room among `folders`: its name, or as much of its path as no
+// other folder's ends in.
+std::string room_of(const std::string& folder, const std::vector<std::string>& folders) {
+  for (std::size_t parts = 1;; ++parts) {
+    bool whole = false;
+    const std::string_view mine = tail(folder, parts, whole);
+    bool apart = true;
+    for (const std::string& other : folders) {
+      bool other_whole = false;
+      if (other != folder && tail(other, parts, other_whole) == mine) apart = false;
+    }
+    if (apart || whole) return parts == 1 ? folder_name(folder) : std::string(mine);
+  }
+}
+
+}  // namespace
+
+std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named) {
+  std::vector<OpenDayFile> files;
+  std::vector<std::string> folders;
+  bool room_given = false;
+  for (const Named& one : named) {
+    room_given = room_given || !one.room.empty();
+    platform::FileState state;
+    const bool folder = one.path != "-" && platform::path_state(one.path.c_str(), state) == 0 &&
+                        state.folder;
+    OpenDayFile file;
+    file.room = one.room;
+    file.in_folder = folder;
+    if (folder) {
+      file.folder = std::string(trimmed(one.path));
+      file.name = kDataFile;
+      file.path = file.folder;
+      if (!is_separator(file.path.back())) file.path += '/';
+      file.path += kDataFile;
+    } else {
+      file.path = one.path;
+      std::size_t at = one.path.size();
+      while (at > 0 && !is_separator(one.path[at - 1])) --at;
+      file.folder = at == 0 ? std::string(".") : std::string(trimmed(one.path.substr(0, at)));
+      file.name = one.path.substr(at);
+    }
+    folders.push_back(file.folder);
+    files.push_back(std::move(file));
+  }
+  // One folder, or files of one folder, are one room: the desks that share
+  // its jifang.txt, or its days named one by one.
+  std::vector<std::string> distinct;
+  for (const std::string& folder : folders) {
+    if (std::find(distinct.begin(), distinct.end(), folder) == distinct.end()) distinct.push_back(folder);
+  }
+  if (!room_given && distinct.size() <= 1) {
+    for (OpenDayFile& file : files) file.room.clear();
+    return files;
+  }
+  for (OpenDayFile& file : files) {
+    if (file.room.empty() && file.path != "-") file.room = room_of(file.folder, folders);
+  }
+  return files;
+}
+
+}  // namespace labdesk::records_tool
