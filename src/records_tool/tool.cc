@@ -212,7 +212,7 @@ class Run {
         problem.file = labels.size() - 1;
       }
     }
-    const Account account = account_of(book_, std::move(problems_), read.size(), way_.needs);
+    const Account account = account_of(book_, std::move(problems_), read.size(), way_.needs, &texts_);
     count_unconverted(texts_, account.stays);
     return way_.render({out_, options_, texts_, read, account, labels, shown_names});
   }

@@ -1,6 +1,9 @@
 #include "records_tool/account/account.h"
 
+#include "records_tool/account/identity.h"
+
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -11,12 +14,16 @@ bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); 
 
 namespace {
 
-std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
+std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
+                                               Identities& identities) {
   std::vector<UnbilledStudent> students;
-  std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
+  // By number and name as stored, and how the file reads a text either way.
+  std::map<std::pair<std::pair<std::string_view, std::string_view>, std::uint8_t>, std::size_t>
+      index;
   for (const Stay& stay : stays) {
     if (!no_saved_bill(stay)) continue;
-    auto [at, added] = index.try_emplace({stay.no(), stay.name()}, students.size());
+    auto [at, added] =
+        index.try_emplace({{stay.no(), stay.name()}, identities.lean(stay.file)}, students.size());
     if (added) students.push_back({&stay, 0, {}});
     UnbilledStudent& student = students[at->second];
     ++student.stays;
@@ -24,6 +31,16 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
       student.files.push_back(stay.file);
     }
   }
+  merge_alike(
+      students, identities,
+      [](const UnbilledStudent& s) { return std::pair{s.head->file, std::pair{s.head->no(), s.head->name()}}; },
+      [](UnbilledStudent& into, const UnbilledStudent& more) {
+        into.stays += more.stays;
+        std::vector<std::uint32_t> files;
+        std::set_union(into.files.begin(), into.files.end(), more.files.begin(), more.files.end(),
+                       std::back_inserter(files));
+        into.files = std::move(files);
+      });
   return students;
 }
 
@@ -47,15 +64,17 @@ std::vector<const Group*> top_students(const std::vector<Group>& students) {
 }  // namespace
 
 Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
-                   unsigned needs) {
+                   unsigned needs, Texts* texts) {
   Account account;
   account.stays = book.take_stays();
+  Identities identities(texts);
   if (needs & kAttention) {
-    account.attention = attention_of(account.stays, book.shared(), book.shared_starts());
+    account.attention =
+        attention_of(account.stays, book.shared(), book.shared_starts(), &identities);
   }
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
-  if (needs & kSums) account.summary = summarize(account.stays, files);
+  if (needs & kSums) account.summary = summarize(account.stays, files, &identities);
   if (needs & kHours) {
     account.hours = hours_per_file(account.stays, files);
     for (const Stay& stay : account.stays) account.all_hours.add(stay);
@@ -63,7 +82,7 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);
-    account.unbilled = unbilled_students(account.stays);
+    account.unbilled = unbilled_students(account.stays, identities);
   }
   return account;
 }

@@ -9,6 +9,7 @@
 #include "records_tool/account/hours.h"
 #include "records_tool/account/stays.h"
 #include "records_tool/reading/problems.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 
@@ -51,8 +52,11 @@ enum Needs : unsigned {
   kStudents = 8,  // the top students and those with no saved bill (with kSums)
 };
 
-// The account of what `book` holds of `files` files.
+// The account of what `book` holds of `files` files. A student and a class
+// are what their texts read as with `texts` (as the run decodes them, each
+// file's texts decided): the same student typed at a GBK desk and at a UTF-8
+// desk is one; without `texts`, texts of other bytes are other students.
 Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
-                   unsigned needs);
+                   unsigned needs, Texts* texts = nullptr);
 
 }  // namespace labdesk::records_tool

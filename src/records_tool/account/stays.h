@@ -21,6 +21,8 @@
 
 namespace labdesk::records_tool {
 
+class Identities;
+
 enum class Status { billed, unbilled, rebilled, inherited, odd };
 std::string_view status_name(Status status);
 
@@ -186,6 +188,7 @@ class StayBook {
 struct Totals {
   std::int64_t stays = 0, billed = 0, unbilled = 0, minutes = 0, odd = 0;
   void add(const Stay& stay);
+  void add(const Totals& more);
 };
 
 // What needs the owner's attention in a set of stays: a stay, or two that
@@ -216,12 +219,15 @@ struct Attention {
 inline constexpr std::size_t kPairsOfAtMost = 8;
 // How many of such a number's stays are named.
 inline constexpr std::size_t kFirstFew = 3;
+// Two stays' texts are alike when they read alike (`identities`, or else
+// when their bytes are the same).
 std::vector<Attention> attention_of(const std::vector<Stay>& stays);
 // The same, with the groups of stays that share a number within a file
 // found already (StayBook::shared()).
 std::vector<Attention> attention_of(const std::vector<Stay>& stays,
                                     const std::vector<std::uint32_t>& shared,
-                                    const std::vector<std::uint32_t>& starts);
+                                    const std::vector<std::uint32_t>& starts,
+                                    Identities* identities = nullptr);
 
 // One class's or one student's stays: the first, whose texts name the
 // group, and what they add up to.
@@ -233,12 +239,16 @@ struct Group {
 // What the stays add up to: in all, per file in the order given, per class
 // (the most money first; money follows the minutes, so the billed stays
 // decide a tie, then the order of first appearance) and per student (number
-// and name together, in the order they first appear).
+// and name together, in the order they first appear). A class, and a
+// student, is what its texts read as (`identities`; without, its bytes):
+// the first stay of a group names it.
 struct Summary {
   Totals total;
   std::vector<Totals> per_file;
   std::vector<Group> classes, students;
 };
-Summary summarize(const std::vector<Stay>& stays, std::size_t files);
+Summary summarize(const std::vector<Stay>& stays, std::size_t files,
+                  Identities* identities = nullptr);
+
 
 }  // namespace labdesk::records_tool

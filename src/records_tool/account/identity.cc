@@ -1,0 +1,45 @@
+#include "records_tool/account/identity.h"
+
+#include <cstring>
+
+#include "records/student.h"
+
+namespace labdesk::records_tool {
+
+Identities::Identities(Texts* texts)
+    : texts_(texts != nullptr && !texts->all_as_stored() ? texts : nullptr) {
+  if (texts_ == nullptr) return;
+  was_counting_ = texts_->counting();
+  texts_->count(false);
+}
+
+Identities::~Identities() {
+  if (texts_ != nullptr) texts_->count(was_counting_);
+}
+
+std::uint64_t hash_of_two(const KeyedHash& hash, std::string_view a, std::string_view b) {
+  char bytes[2 * Texts::kMaxGrowth * sizeof(student::name) + 1];
+  // Byte by byte, not memcpy: an empty view may have no data at all.
+  std::size_t size = 0;
+  for (char c : a.substr(0, Texts::kMaxGrowth * sizeof(student::name))) bytes[size++] = c;
+  bytes[size++] = '\0';
+  for (char c : b.substr(0, Texts::kMaxGrowth * sizeof(student::name))) bytes[size++] = c;
+  return hash(std::string_view(bytes, size));
+}
+
+std::uint8_t Identities::lean(std::uint32_t file) const {
+  return texts_ == nullptr ? 0 : static_cast<std::uint8_t>(texts_->lean(file));
+}
+
+std::string_view Identities::of(std::uint32_t file, std::string_view stored) {
+  if (texts_ == nullptr || is_ascii(stored)) return stored;
+  char room[Texts::kMaxGrowth * sizeof(student::name)];
+  texts_->use_file(file);
+  const std::string_view shown = texts_->decode(stored.substr(0, sizeof(student::name)), room);
+  if (shown.data() == stored.data()) return stored;  // read as stored: it stays where it is
+  char* kept = store_.take(shown.size());
+  if (!shown.empty()) std::memcpy(kept, shown.data(), shown.size());
+  return {kept, shown.size()};
+}
+
+}  // namespace labdesk::records_tool
