@@ -20,8 +20,8 @@ import unittest
 import zipfile
 import zlib
 
-from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, ZOE, ctest_entry, limit_file_size, put_file, recalculated_sheets,
-                  close_days, record, records, run, workbook_cells, workbook_tables, workdir, WINE)
+from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, SSCONVERT, ZOE, ctest_entry, limit_file_size, put_file, recalculated_sheets,
+                  close_days, gnumeric_recalculated_sheets, record, records, run, workbook_cells, workbook_printing, workbook_tables, workdir, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -1408,10 +1408,11 @@ class Workbook(Tool):
         # Times of day: Tuesday's busiest hour is Ann's, alone in the room from 8:00 to 9:00.
         self.assertEqual([row[8][1] for row in days[1:7]], ["d"] * 6)
         self.assertEqual(days[2][8][:3], ["8:00", "d", "h:mm"])
-        # The totals row is the table's: SUBTOTAL over this tool's figures only, the one kind of formula.
+        # The totals row is the table's: SUBTOTAL over this tool's figures only, the one kind of formula,
+        # each over the plain range of its column's rows (not the table's name, which Gnumeric cannot read).
         self.assertEqual([c[0] for c in days[7]], ["Total", None, None] +
-                         ["=SUBTOTAL(109,Days[%s])" % head for head in ("Stays", "Billed", "Unbilled", "Minutes", "Amount")] +
-                         [None])
+                         ["=SUBTOTAL(9,%s2:%s7)" % (column, column) for column in "DEFGH"] + [None])
+        self.assertEqual([c[2] for c in days[7][3:8]], ["0"] * 3 + ["0", days[1][7][2]])
         tables = workbook_tables(os.path.join(self.dir, "week.xlsx"))
         for sheet, ref, summed in [("Days", "A1:I8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
                                    ("Stays", "A1:L%d" % (len(book["Stays"])), ("Minutes", "Amount", "Copies")),
@@ -1452,11 +1453,43 @@ class Workbook(Tool):
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(SOFFICE, "LibreOffice is not installed (Debian: libreoffice-calc-nogui)")
     def test_a_spreadsheet_works_the_totals_out_to_the_tools(self):
+        self.check_recalculated(recalculated_sheets)
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(SSCONVERT, "Gnumeric's ssconvert is not installed (Debian: gnumeric)")
+    def test_gnumeric_works_the_totals_out_to_the_tools(self):
+        self.check_recalculated(gnumeric_recalculated_sheets)
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_each_sheet_prints_one_page_wide_with_its_heads_on_every_page(self):
+        self.workbook(*self.write_week())
+        printing = workbook_printing(os.path.join(self.dir, "week.xlsx"))
+        self.assertEqual(list(printing), ["Days", "Stays", "Classes", "Students", "Attention"])
+        for sheet, (orientation, wide, tall, fitted, heads) in printing.items():
+            with self.subTest(sheet=sheet):
+                self.assertEqual([wide or 1, tall, fitted, heads], [1, 0, True, "$1:$1"])
+                # The days and the stays are wider than a portrait page; the rest are not.
+                self.assertEqual(orientation, "landscape" if sheet in ("Days", "Stays") else "portrait")
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(SOFFICE and shutil.which("pdfinfo"), "needs LibreOffice and pdfinfo (Debian: poppler-utils)")
+    def test_libreoffice_prints_a_sheet_a_page(self):
+        self.workbook(*self.write_week())
+        scratch = os.path.join(self.dir, "printed")
+        os.mkdir(scratch)
+        profile = os.path.join(scratch, "profile")
+        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "pdf",
+                        os.path.join(self.dir, "week.xlsx")], cwd=scratch, capture_output=True, check=True, timeout=120)
+        info = subprocess.run(["pdfinfo", os.path.join(scratch, "week.pdf")], capture_output=True, check=True).stdout
+        self.assertEqual(re.search(rb"Pages:\s+(\d+)", info).group(1), b"5")
+
+    def check_recalculated(self, recalculated):
         files = self.write_week()
         self.workbook(*files)
         scratch = os.path.join(self.dir, "recalculated")
         os.mkdir(scratch)
-        sheets = recalculated_sheets(os.path.join(self.dir, "week.xlsx"), scratch)
+        sheets = recalculated(os.path.join(self.dir, "week.xlsx"), scratch)
         total = self.records("--summary=total", "--csv", *files).out.splitlines()[1].split(b",")
         stays, billed, unbilled, minutes, amount = (float(x) for x in total)
         for sheet, first, sums in [("Days", 3, [stays, billed, unbilled, minutes, amount]),

@@ -224,11 +224,37 @@ class Term(MadeTerm):
         self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Stays", "Classes", "Students", "Attention"])
         self.assertEqual([c[0] for c in book["Days"][0]][:3], ["Room", "Day", "Weekday"])
         self.assertEqual([c[0] for c in book["Stays"][0]][:3], ["Room", "Day", "File"])
-        self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Stays", "Billed", "Unbilled",
-                                                             "Minutes", "Amount"])
+        self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Files", "Stays", "Billed",
+                                                             "Unbilled", "Minutes", "Amount"])
+        # A week's dates are counted once, its files for each room.
+        first_week = [d for d in self.days if d.isocalendar()[:2] == self.days[0].isocalendar()[:2]]
+        self.assertEqual([c[0] for c in book["Weeks"][1][2:4]], [len(first_week), 2 * len(first_week)])
         rooms = book["Rooms"]
-        self.assertEqual([[c[0] for c in row[:2]] for row in rooms[1:3]],
-                         [["east", len(self.days)], ["west", len(self.days)]])
+        self.assertEqual([c[0] for c in rooms[0]][:3], ["Room", "Days", "Files"])
+        self.assertEqual([[c[0] for c in row[:3]] for row in rooms[1:3]],
+                         [["east", len(self.days), len(self.days)], ["west", len(self.days), len(self.days)]])
+
+    def test_spreadsheets_work_the_terms_totals_out_to_the_tools(self):
+        if not records_test.WORKBOOKS:
+            self.skipTest("labdesk-records was built without libxlsxwriter")
+        path = os.path.join(self.dir, "recalculated.xlsx")
+        both = ("--room=east", "east/days", "--room=west", "west/days")
+        self.ok("--xlsx=" + path, *both, err=self.LEFT_OUT_OF_DAYS)
+        total = table(self.ok("--summary=total", "--csv", *both, err=self.LEFT_OUT_OF_DAYS))[0]
+        expected = [float(total[c]) for c in TOTALS]
+        tools = [(name, recalculated) for name, tool, recalculated in
+                 [("LibreOffice", records_test.SOFFICE, records_test.recalculated_sheets),
+                  ("Gnumeric", records_test.SSCONVERT, records_test.gnumeric_recalculated_sheets)] if tool]
+        if not tools:
+            self.skipTest("neither LibreOffice nor Gnumeric's ssconvert is installed")
+        for name, recalculated in tools:
+            scratch = tempfile.mkdtemp(prefix="labdesk-recalculated-", dir=self.dir)
+            sheets = recalculated(path, scratch)
+            for sheet, first in [("Days", 4), ("Weeks", 4), ("Months", 3), ("Rooms", 3)]:
+                with self.subTest(spreadsheet=name, sheet=sheet):
+                    last = sheets[sheet][-1]
+                    self.assertEqual(last[0], "Total")
+                    self.assertEqual([round(float(x), 2) for x in last[first:first + 5]], expected)
 
 
 def expected_weeks(days, rooms=ROOMS):

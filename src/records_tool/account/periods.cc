@@ -53,12 +53,13 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
     } else {
       auto [found, added] = index.try_emplace(key, sums.size());
       if (added) {
-        sums.push_back({key, first, 0, {}});
+        sums.push_back({key, first, 0, 0, {}});
         last_day.emplace_back();
       }
       at = found->second;
     }
     add(sums[at].totals, per_file[k]);
+    ++sums[at].files;
     if (day && last_day[at] != day) {
       ++sums[at].days;
       last_day[at] = day;

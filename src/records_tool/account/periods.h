@@ -20,6 +20,7 @@ struct PeriodSum {
   std::string key;
   std::optional<Day> first;  // the week's Monday, the month's first day
   std::int64_t days = 0;     // the days with a file, each once
+  std::int64_t files = 0;    // the files read
   Totals totals;
 };
 

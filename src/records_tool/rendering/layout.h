@@ -100,6 +100,8 @@ inline constexpr Column monday{"From", "from", Kind::date};
 inline constexpr Column month{"Month", "month", Kind::text};
 inline constexpr Column room{"Room", "room", Kind::text, true};
 inline constexpr Column days{"Days", "days", Kind::count};
+// The files read of a week, a month or a room (a day may have several).
+inline constexpr Column files{"Files", "files", Kind::count};
 // One line of what needs the owner's attention.
 inline constexpr Column attention{"Attention", "attention", Kind::text};
 }  // namespace column

@@ -29,6 +29,9 @@ namespace {
 // The widest a column is made, in characters: a long path or list of ends
 // wraps no further than this.
 constexpr double kWidestColumn = 60;
+// How many characters of columns a portrait A4 or Letter page prints at the
+// sheet's own size, within its margins; a sheet wider is printed landscape.
+constexpr double kPortraitWidth = 95;
 
 // One sheet, an Excel table: its heads, its rows filled a row at a time
 // from the left, and a totals row of the table's own (SUBTOTAL, which a
@@ -114,6 +117,7 @@ class Sheet {
       keep(worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k), width,
                                 nullptr));
     }
+    print_setup();
     if (row_ == 1) return error_;  // no rows: the heads alone, with no table
     // A totals row only under figures: a sheet of texts has nothing to total.
     const bool totals = std::any_of(columns_.begin(), columns_.end(),
@@ -128,8 +132,13 @@ class Sheet {
         column.total_function = LXW_TABLE_FUNCTION_SUM;
         column.total_value = sums_[k];
         column.format = format_of(*columns_[k]);
-        // Named with its table, as every spreadsheet reads it (no head holds a ' # [ or ]).
-        formulas[k] = std::string("SUBTOTAL(109,") + name_ + "[" + std::string(columns_[k]->head) + "])";
+        // A plain range, not the table's name and head, and 9, not 109 (which
+        // leaves out rows hidden by hand too): every spreadsheet computes that
+        // alike, where Gnumeric shows a structured reference as text and
+        // gives 109 an error. A filter leaves its rows out of either.
+        char range[32];
+        lxw_rowcol_to_range(range, 1, static_cast<lxw_col_t>(k), row_ - 1, static_cast<lxw_col_t>(k));
+        formulas[k] = std::string("SUBTOTAL(9,") + range + ")";
         keep(worksheet_write_formula_num(sheet_, row_, static_cast<lxw_col_t>(k),
                                          formulas[k].c_str(), column.format, sums_[k]));
       } else if (totals && k == 0) {
@@ -158,6 +167,15 @@ class Sheet {
   }
 
  private:
+  // Printed one page wide, as many long as it takes, the heads on every page;
+  // turned to landscape when its columns are wider than a portrait page.
+  void print_setup() {
+    double width = 0;
+    for (std::size_t k = 0; k < columns_.size(); ++k) width += std::min(kWidestColumn, widths_[k] + 2);
+    if (width > kPortraitWidth) worksheet_set_landscape(sheet_);
+    worksheet_fit_to_pages(sheet_, 1, 0);
+    keep(worksheet_repeat_rows(sheet_, 0, 0));
+  }
   static bool summed(const Column& column) {
     return column.kind == Kind::count || column.kind == Kind::money || column.kind == Kind::share;
   }
@@ -202,6 +220,17 @@ constexpr const Column* kRoomStayColumns[] = {
     &column::room,    &column::day,     &column::file,   &column::no,     &column::klass,
     &column::name,    &column::begin,   &column::end,    &column::minutes, &column::amount,
     &column::copies,  &column::status,  &column::ends};
+// A week's, a month's and a room's sheet count its dates (Days) and its files
+// (Files) apart: several rooms' files share a date.
+constexpr const Column* kWeekSheetColumns[] = {
+    &column::week,   &column::monday,   &column::days,    &column::files, &column::stays,
+    &column::billed, &column::unbilled, &column::minutes, &column::amount};
+constexpr const Column* kMonthSheetColumns[] = {
+    &column::month,  &column::days,     &column::files,   &column::stays,
+    &column::billed, &column::unbilled, &column::minutes, &column::amount};
+constexpr const Column* kRoomSheetColumns[] = {
+    &column::room,   &column::days,     &column::files,   &column::stays,
+    &column::billed, &column::unbilled, &column::minutes, &column::amount};
 constexpr const Column* kAttentionColumns[] = {&column::attention};
 
 // Makes a scratch file of this run's own beside `path`: a run killed before
@@ -322,16 +351,17 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
       sheet.text(sum.key);
       if (period == Period::week) sheet.day(sum.first);
       sheet.count(sum.days);
+      sheet.count(sum.files);
       sheet.totals(sum.totals);
       sheet.next_row();
     }
     keep(sheet);
   };
   if (days_spanned(files) > kDaysShownOneByOne) {
-    periods("Weeks", Period::week, kWeekTotalsColumns);
-    periods("Months", Period::month, kMonthTotalsColumns);
+    periods("Weeks", Period::week, kWeekSheetColumns);
+    periods("Months", Period::month, kMonthSheetColumns);
   }
-  if (files.of_rooms()) periods("Rooms", Period::room, kRoomTotalsColumns);
+  if (files.of_rooms()) periods("Rooms", Period::room, kRoomSheetColumns);
   {
     const bool rooms = files.of_rooms();
     Sheet sheet(book, "Stays", formats, rooms ? Columns(kRoomStayColumns) : Columns(kStayColumns));
