@@ -81,6 +81,11 @@ int render_stays(const Finish& f) {
 }
 
 int render_summary(const Finish& f) {
+  if (f.options.summary_by != SummaryPeriod::none) {
+    print_summary_by(f.out, f.options.format, f.options.summary, f.options.summary_by, f.texts,
+                     f.account.stays, f.account.summary, f.files);
+    return kWhole;
+  }
   print_summary(f.out, f.options.format, f.options.summary, f.texts, f.account.summary, f.files);
   return kWhole;
 }
@@ -212,7 +217,9 @@ class Run {
         problem.file = labels.size() - 1;
       }
     }
-    const Account account = account_of(book_, std::move(problems_), read.size(), way_.needs, &texts_);
+    const Account account = account_of(book_, std::move(problems_), read.size(),
+                   way_.needs | (options_.summary_by != SummaryPeriod::none ? kOfEachStay : 0u),
+                   &texts_);
     count_unconverted(texts_, account.stays);
     return way_.render({out_, options_, texts_, read, account, labels, shown_names});
   }

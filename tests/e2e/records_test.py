@@ -961,6 +961,25 @@ class Encodings(Tool):
 
 
 
+class SumsByPeriod(Tool):
+    def test_each_class_and_student_by_day(self):
+        # X comes first, then EE2, CS1 and MA3; MA3 takes the most money, X and CS1 none.
+        day = b"6 000 X First 7:00\n6 E1 EE2 Eve 8:00\n6 C1 CS1 Cy 8:10\n6 M1 MA3 Mo 8:20\n5 E1 8:30\n7\n5 M1 9:20\n7\n8\n"
+        for name in ("2026-11-02.txt", "2026-11-03.txt"):
+            self.put(name, desk_file(day, data=b""))
+        r = self.records("--summary=class,day", "--csv", "2026-11-02.txt", "2026-11-03.txt")
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.out.splitlines(), [b"class,day,stays,billed,unbilled,minutes,amount"] + [
+            b"%s,%s,%s" % (klass, date, sums) for klass, sums in
+            [(b"MA3", b"1,1,0,60,6.00"), (b"EE2", b"1,1,0,30,3.00"), (b"X", b"1,0,1,0,0.00"), (b"CS1", b"1,0,1,0,0.00")]
+            for date in (b"2026-11-02", b"2026-11-03")])
+        students = self.records("--summary=student,week", "2026-11-02.txt", "2026-11-03.txt").out.splitlines()
+        self.assertEqual([line.split() for line in students[1:3]], [
+            [b"000", b"First", b"2026-W45", b"2026-11-02", b"2", b"0", b"2", b"0", b"0.00"],
+            [b"E1", b"Eve", b"2026-W45", b"2026-11-02", b"2", b"2", b"0", b"60", b"6.00"]])
+        self.assertEqual(students[-1].split(), [b"Total", b"8", b"4", b"4", b"180", b"18.00"])
+
+
 class OneStudentWhoeverTypedHer(Tool):
     """A Windows desk stores what is typed in GBK, a Linux desk in UTF-8: the
     same student typed at both is one student, and her class one class, in

@@ -190,17 +190,60 @@ class Term(MadeTerm):
         self.assertEqual([(r["room"], float(r["amount"])) for r in rooms],
                          sorted((room, round(sum(money(room, d) for d in self.days), 2)) for room in ROOMS))
 
+    def test_a_room_class_or_student_by_day_week_or_month(self):
+        args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
+        by_week = table(self.ok("--summary=room,week", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual(list(by_week[0]), ["room", "week", "from"] + list(TOTALS))
+        # Room by room in the order of their names, each room's weeks in order.
+        self.assertEqual([(r["week"], r["from"], float(r["amount"])) for r in by_week if r["room"] == "west"],
+                         [(k, m, a) for k, m, _, a in expected_weeks(self.days, rooms=("west",))])
+        self.assertEqual([r["room"] for r in by_week], sorted(r["room"] for r in by_week))
+        # One date's takings across the rooms, and each room's apart.
+        dates = table(self.ok("--summary=day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual(list(dates[0]), ["day"] + list(TOTALS))
+        self.assertEqual([(r["day"], float(r["amount"])) for r in dates],
+                         [(d.isoformat(), round(sum(money(room, d) for room in ROOMS), 2)) for d in self.days])
+        apart = table(self.ok("--summary=room,day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual([(r["room"], r["day"], float(r["amount"])) for r in apart],
+                         [(room, d.isoformat(), money(room, d)) for room in sorted(ROOMS) for d in self.days])
+        # A class's and a student's months add up to that class's and student's sums.
+        for scope, key in [("class", ("class",)), ("student", ("no", "name"))]:
+            with self.subTest(scope=scope):
+                whole = table(self.ok("--summary=" + scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+                by_month = table(self.ok("--summary=%s,month" % scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+                self.assertEqual(list(by_month[0]), list(key) + ["month"] + list(TOTALS))
+                summed = {}
+                for r in by_month:
+                    got = summed.setdefault(tuple(r[k] for k in key), [0] * len(TOTALS))
+                    for k, c in enumerate(TOTALS):
+                        got[k] = round(got[k] + float(r[c]), 2)
+                self.assertEqual(summed, {tuple(r[k] for k in key): [float(r[c]) for c in TOTALS] for r in whole})
+                # Each scope's months in order, the scopes as the scope's own table orders them.
+                order = [tuple(r[k] for k in key) for r in whole]
+                self.assertEqual(sorted(by_month, key=lambda r: (order.index(tuple(r[k] for k in key)), r["month"])),
+                                 by_month)
+        # A table of them ends with what they add up to.
+        total = table(self.ok("--summary=total", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))[0]
+        last = self.ok("--summary=class,week", *args, err=self.LEFT_OUT_OF_DAYS).splitlines()[-1].split()
+        self.assertEqual(last, [b"Total"] + [total[c].encode() for c in TOTALS])
+        # The total, a day, a week and a month are no scope to sum by periods.
+        for value in ("total,week", "day,week", "room,room", "room,year", "room,"):
+            with self.subTest(value=value):
+                r = self.records("--summary=" + value, *args)
+                self.assertEqual((r.status, r.out), (2, b""))
+                self.assertTrue(r.err.startswith(b"labdesk-records: --summary takes "), r.err)
+
     def test_each_room_is_its_folders_name_or_the_one_given(self):
         stays = table(self.ok("--stays", "--csv", "east/days", "west/days", err=self.LEFT_OUT_OF_DAYS))
         self.assertEqual(list(stays[0])[:3], ["room", "day", "file"])
         self.assertTrue(all(r["file"].startswith(r["room"] + "/") for r in stays))
         self.assertEqual({r["room"] for r in stays}, {"east/days", "west/days"})
         # Named by the folders themselves, the rooms are the folders' names.
-        days = table(self.ok("--summary=day", "--csv", "--recursive", "east", "west", err=self.NOT_DAYS))
+        days = table(self.ok("--summary=room,day", "--csv", "--recursive", "east", "west", err=self.NOT_DAYS))
         self.assertEqual({r["room"] for r in days}, {"east", "west"})
-        days = table(self.ok("--summary=day", "--csv", "--room=East hall", "east/days", "--room=West", "west/days",
+        days = table(self.ok("--summary=room,day", "--csv", "--room=East hall", "east/days", "--room=West", "west/days",
                              "--room==HYPERLINK(1)", "north/days/2026-11-02.txt", err=self.LEFT_OUT_OF_DAYS))
-        self.assertEqual([r["room"] for r in days if r["day"] == "2026-11-02"], ["East hall", "West", "'=HYPERLINK(1)"])
+        self.assertEqual([r["room"] for r in days if r["day"] == "2026-11-02"], ["'=HYPERLINK(1)", "East hall", "West"])
         records = table(self.ok("--csv", "east/days", "north/days", err=self.LEFT_OUT_OF_DAYS))
         self.assertEqual(list(records[0])[:3], ["room", "day", "file"])
         self.assertEqual(sum(1 for r in records if r["room"] == "north/days"),
@@ -209,7 +252,7 @@ class Term(MadeTerm):
     def test_a_terms_table_has_its_weeks_months_and_rooms(self):
         out = self.ok("--summary", "east/days", "west/days", err=self.LEFT_OUT_OF_DAYS).decode()
         titles = [line for line in out.splitlines() if line.startswith("Per") or line == "In all"]
-        self.assertEqual(titles, ["In all", "Per day", "Per week, Monday to Sunday", "Per month", "Per room",
+        self.assertEqual(titles, ["In all", "Per day, the rooms together", "Per week, Monday to Sunday", "Per month", "Per room",
                                   "Per class, the most money first", "Per student"])
         # A week's table is as it was.
         week = self.ok("--summary", *("east/days/%s.txt" % d.isoformat() for d in self.days[:6])).decode()

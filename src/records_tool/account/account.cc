@@ -74,7 +74,9 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   }
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
-  if (needs & kSums) account.summary = summarize(account.stays, files, &identities);
+  if (needs & kSums) {
+    account.summary = summarize(account.stays, files, &identities, (needs & kOfEachStay) != 0);
+  }
   if (needs & kHours) {
     account.hours = hours_per_file(account.stays, files);
     for (const Stay& stay : account.stays) account.all_hours.add(stay);

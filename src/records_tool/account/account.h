@@ -50,6 +50,7 @@ enum Needs : unsigned {
   kHours = 2,
   kAttention = 4,
   kStudents = 8,  // the top students and those with no saved bill (with kSums)
+  kOfEachStay = 16,  // each stay's class and student among the sums (with kSums)
 };
 
 // The account of what `book` holds of `files` files. A student and a class

@@ -48,11 +48,14 @@ std::uint64_t hash_of_two(const KeyedHash& hash, std::string_view a, std::string
 // The groups whose first stays' texts (two, as `texts_of(group)` gives them
 // stored) read alike, taken together by `merge(into, group)` into the first
 // of them, which keeps its place: so groups in the order of their first
-// stays stay so. Each group is decoded once.
+// stays stay so. Each group is decoded once. Returns where each group went
+// (none when nothing was decoded: each stayed where it was).
 template <typename Group, typename TextsOf, typename Merge>
-void merge_alike(std::vector<Group>& groups, Identities& identities, TextsOf texts_of,
-                 Merge merge) {
-  if (!identities.decoding()) return;
+std::vector<std::uint32_t> merge_alike(std::vector<Group>& groups, Identities& identities,
+                                       TextsOf texts_of, Merge merge) {
+  std::vector<std::uint32_t> went_to;
+  if (!identities.decoding()) return went_to;
+  went_to.resize(groups.size());
   struct Read {
     std::string_view a, b;
   };
@@ -77,8 +80,10 @@ void merge_alike(std::vector<Group>& groups, Identities& identities, TextsOf tex
     } else {
       merge(groups[at], groups[k]);
     }
+    went_to[k] = at;
   }
   groups.resize(next);
+  return went_to;
 }
 
 }  // namespace labdesk::records_tool

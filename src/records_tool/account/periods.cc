@@ -1,9 +1,12 @@
 #include "records_tool/account/periods.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace labdesk::records_tool {
 
@@ -15,6 +18,20 @@ void add(Totals& to, const Totals& more) {
   to.unbilled += more.unbilled;
   to.minutes += more.minutes;
   to.odd += more.odd;
+}
+
+// The key of `day`'s period and the first day of it.
+std::pair<std::string, std::optional<Day>> period_of(Period period, const Day& day) {
+  switch (period) {
+    case Period::day:
+      return {date_text(day), day};
+    case Period::week:
+      return {week_text(iso_week(day)), day_at(day_number(day) - weekday_index(day))};
+    case Period::month:
+    case Period::room:
+      break;
+  }
+  return {month_text(day), Day{day.year, day.month, 1}};
 }
 
 }  // namespace
@@ -34,13 +51,7 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
     if (period == Period::room) {
       if (files.of_rooms()) key = files.rooms[k];
     } else if (day) {
-      if (period == Period::week) {
-        key = week_text(iso_week(*day));
-        first = day_at(day_number(*day) - weekday_index(*day));
-      } else {
-        key = month_text(*day);
-        first = Day{day->year, day->month, 1};
-      }
+      std::tie(key, first) = period_of(period, *day);
     }
     std::size_t at;
     if (key.empty()) {
@@ -72,6 +83,46 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
     return period == Period::room && a.key < b.key;
   });
   return sums;
+}
+
+RoomPlaces room_places(const Files& files) {
+  RoomPlaces places;
+  places.names = files.rooms;
+  std::sort(places.names.begin(), places.names.end());
+  places.names.erase(std::unique(places.names.begin(), places.names.end()), places.names.end());
+  for (const std::string& room : files.rooms) {
+    places.of_file.push_back(static_cast<std::uint32_t>(
+        std::lower_bound(places.names.begin(), places.names.end(), room) - places.names.begin()));
+  }
+  return places;
+}
+
+std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& stays,
+                                     const std::vector<std::uint32_t>& scope_of,
+                                     const Files& files) {
+  // Each file's period once, then the stays by scope and period: a period
+  // is known by its first day's number, those of no known day after all.
+  constexpr long kNotKnown = LONG_MAX;
+  std::vector<long> period_of_file(files.size(), kNotKnown);
+  std::map<long, std::pair<std::string, std::optional<Day>>> periods;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (!files.days[k]) continue;
+    auto read = period_of(period, *files.days[k]);
+    period_of_file[k] = day_number(*read.second);
+    periods.try_emplace(period_of_file[k], std::move(read));
+  }
+  std::map<std::pair<std::uint32_t, long>, Totals> sums;
+  for (std::size_t k = 0; k < stays.size() && k < scope_of.size(); ++k) {
+    sums[{scope_of[k], period_of_file[stays[k].file]}].add(stays[k]);
+  }
+  std::vector<ScopedSum> rows;
+  rows.reserve(sums.size());
+  for (const auto& [at, totals] : sums) {
+    ScopedSum row{at.first, {}, std::nullopt, totals};
+    if (at.second != kNotKnown) std::tie(row.key, row.first) = periods[at.second];
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 long days_spanned(const Files& files) {

@@ -411,8 +411,10 @@ namespace {
 // the order of its first stay. A text that reads as well either way is read
 // as its file leans, so two files may read the same bytes apart.
 template <typename Key>
-std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identities& identities) {
+std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identities& identities,
+                          std::vector<std::uint32_t>* group_of) {
   std::vector<Group> groups;
+  if (group_of != nullptr) group_of->reserve(stays.size());
   HashIndex index;
   const KeyedHash hash;
   for (const Stay& stay : stays) {
@@ -428,24 +430,52 @@ std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identit
           return static_cast<std::uint32_t>(groups.size() - 1);
         });
     groups[at].totals.add(stay);
+    if (group_of != nullptr) group_of->push_back(at);
   }
   return groups;
 }
 
-// The groups by `key`, those that read alike taken together.
+// The groups by `key`, those that read alike taken together; `group_of`,
+// when given, is filled with each stay's.
 template <typename Key>
 std::vector<Group> by_what_texts_say(const std::vector<Stay>& stays, Key key,
-                                     Identities& identities) {
-  std::vector<Group> groups = by_key(stays, key, identities);
-  merge_alike(
+                                     Identities& identities, std::vector<std::uint32_t>* group_of) {
+  std::vector<Group> groups = by_key(stays, key, identities, group_of);
+  const std::vector<std::uint32_t> went_to = merge_alike(
       groups, identities, [&](const Group& g) { return std::pair{g.head->file, key(*g.head)}; },
       [](Group& into, const Group& more) { into.totals.add(more.totals); });
+  if (group_of != nullptr && !went_to.empty()) {
+    for (std::uint32_t& group : *group_of) group = went_to[group];
+  }
   return groups;
+}
+
+// The groups sorted the most money first (money follows the minutes, so the
+// billed stays decide a tie, then the order of first appearance), each
+// stay's group following its place.
+void sort_by_money(std::vector<Group>& groups, std::vector<std::uint32_t>& group_of) {
+  std::vector<std::uint32_t> order(groups.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Totals& x = groups[a].totals;
+    const Totals& y = groups[b].totals;
+    return std::pair{x.minutes, x.billed} > std::pair{y.minutes, y.billed};
+  });
+  std::vector<Group> sorted;
+  sorted.reserve(order.size());
+  std::vector<std::uint32_t> place(order.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    sorted.push_back(groups[order[k]]);
+    place[order[k]] = k;
+  }
+  groups = std::move(sorted);
+  for (std::uint32_t& group : group_of) group = place[group];
 }
 
 }  // namespace
 
-Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities* identities) {
+Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities* identities,
+                  bool of_each_stay) {
   Identities as_stored(nullptr);
   Identities& reads = identities != nullptr ? *identities : as_stored;
   Summary summary;
@@ -455,14 +485,12 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
     summary.per_file[stay.file].add(stay);
   }
   summary.classes = by_what_texts_say(
-      stays, [](const Stay& s) { return std::pair{s.klass(), std::string_view()}; }, reads);
-  std::stable_sort(summary.classes.begin(), summary.classes.end(),
-                   [](const Group& a, const Group& b) {
-                     return std::pair{a.totals.minutes, a.totals.billed} >
-                            std::pair{b.totals.minutes, b.totals.billed};
-                   });
+      stays, [](const Stay& s) { return std::pair{s.klass(), std::string_view()}; }, reads,
+      of_each_stay ? &summary.class_of : nullptr);
+  sort_by_money(summary.classes, summary.class_of);
   summary.students = by_what_texts_say(
-      stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads);
+      stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
+      of_each_stay ? &summary.student_of : nullptr);
   return summary;
 }
 

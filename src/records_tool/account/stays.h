@@ -246,9 +246,12 @@ struct Summary {
   Totals total;
   std::vector<Totals> per_file;
   std::vector<Group> classes, students;
+  // Of each stay, its class and its student (places in `classes` and
+  // `students`), when asked for.
+  std::vector<std::uint32_t> class_of, student_of;
 };
 Summary summarize(const std::vector<Stay>& stays, std::size_t files,
-                  Identities* identities = nullptr);
+                  Identities* identities = nullptr, bool of_each_stay = false);
 
 
 }  // namespace labdesk::records_tool

@@ -135,6 +135,10 @@ inline constexpr const Column* kMonthTotalsColumns[] = {
 inline constexpr const Column* kRoomTotalsColumns[] = {
     &column::room,     &column::days,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};
+// A date's sums, the rooms' files of that date together.
+inline constexpr const Column* kDateTotalsColumns[] = {
+    &column::day,      &column::stays,   &column::billed, &column::unbilled,
+    &column::minutes,  &column::amount};
 inline constexpr const Column* kStudentTotalsColumns[] = {
     &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};

@@ -1,6 +1,11 @@
 #include "records_tool/rendering/listing.h"
 
+#include <cstdint>
+#include <deque>
+#include <iterator>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "records/charge.h"
 #include "records/decimal.h"
@@ -246,6 +251,113 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 
 // ---- The sums ------------------------------------------------------------------
 
+namespace {
+
+// What a period's key shows: of no known day, empty in CSV, said in a table.
+Cell period_key(const std::string& key, bool table) {
+  return key.empty() && table ? Cell("not known") : Cell(key);
+}
+
+// A run of several rooms' days: a row a date, its rooms' files together.
+void print_dates(Output& out, Format format, const Summary& summary, const Files& files) {
+  const bool table = format == Format::table;
+  RowOutput(out, format, kDateTotalsColumns).print([&](auto&& use) {
+    for (const PeriodSum& sum : sums_by(Period::day, summary.per_file, files)) {
+      use(joined(std::array{period_key(sum.key, table)}, TotalsRow(sum.totals).cells()));
+    }
+  });
+}
+
+Period period_of(SummaryPeriod period) {
+  return period == SummaryPeriod::day    ? Period::day
+         : period == SummaryPeriod::week ? Period::week
+                                         : Period::month;
+}
+
+// The columns of a scope by a period: the scope's, the period's, the sums.
+std::vector<const Column*> scoped_columns(SummaryScope scope, SummaryPeriod period) {
+  std::vector<const Column*> columns;
+  if (scope == SummaryScope::room) columns = {&column::room};
+  if (scope == SummaryScope::klass) columns = {&column::klass};
+  if (scope == SummaryScope::student) columns = {&column::no, &column::name};
+  if (period == SummaryPeriod::day) columns.push_back(&column::day);
+  if (period == SummaryPeriod::week) columns.insert(columns.end(), {&column::week, &column::monday});
+  if (period == SummaryPeriod::month) columns.push_back(&column::month);
+  columns.insert(columns.end(), std::begin(kTotalsColumns), std::end(kTotalsColumns));
+  return columns;
+}
+
+// One row of a scope by a period, its cells laid out from the left.
+class ScopedRow {
+ public:
+  ScopedRow(Texts& texts, Shown shown, bool table, SummaryScope scope, SummaryPeriod period,
+            const ScopedSum& sum, const Summary& summary, const RoomPlaces& rooms)
+      : totals_(sum.totals) {
+    const Group* group = scope == SummaryScope::klass     ? &summary.classes[sum.scope]
+                         : scope == SummaryScope::student ? &summary.students[sum.scope]
+                                                          : nullptr;
+    if (group != nullptr) texts.use_file(group->head->file);
+    if (scope == SummaryScope::room) cells_.push_back(file_cell(rooms.names[sum.scope], shown));
+    if (group != nullptr && scope == SummaryScope::klass) {
+      cells_.push_back(shown_.emplace_back(texts, group->head->klass(), shown).cell());
+    }
+    if (group != nullptr && scope == SummaryScope::student) {
+      cells_.push_back(shown_.emplace_back(texts, group->head->no(), shown).cell());
+      cells_.push_back(shown_.emplace_back(texts, group->head->name(), shown).cell());
+    }
+    cells_.push_back(period_key(sum.key, table));
+    if (period == SummaryPeriod::week) {
+      monday_ = sum.first ? date_text(*sum.first) : std::string();
+      cells_.push_back(Cell(monday_));
+    }
+    for (const Cell& cell : totals_.cells()) cells_.push_back(cell);
+  }
+  std::span<const Cell> cells() const { return cells_; }
+
+ private:
+  std::deque<ShownText> shown_;  // which never move, as the cells point into them
+  std::string monday_;
+  TotalsRow totals_;
+  std::vector<Cell> cells_;
+};
+
+}  // namespace
+
+void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPeriod period,
+                      Texts& texts, const std::vector<Stay>& stays, const Summary& summary,
+                      const Files& files) {
+  const bool table = format == Format::table;
+  const RoomPlaces rooms = room_places(files);
+  std::vector<std::uint32_t> room_of_stay;
+  if (scope == SummaryScope::room) {
+    room_of_stay.reserve(stays.size());
+    for (const Stay& stay : stays) {
+      room_of_stay.push_back(files.of_rooms() ? rooms.of_file[stay.file] : 0);
+    }
+  }
+  const std::vector<std::uint32_t>& scope_of = scope == SummaryScope::room    ? room_of_stay
+                                               : scope == SummaryScope::klass ? summary.class_of
+                                                                              : summary.student_of;
+  const std::vector<ScopedSum> sums = sums_by_scope(period_of(period), stays, scope_of, files);
+  // A run of one room is that room, unnamed.
+  const RoomPlaces one_room{{std::string()}, {}};
+  const std::vector<const Column*> columns = scoped_columns(scope, period);
+  RowOutput(out, format, columns).print([&](auto&& use) {
+    for (const ScopedSum& sum : sums) {
+      use(ScopedRow(texts, shown_in(format), table, scope, period, sum, summary,
+                    files.of_rooms() ? rooms : one_room)
+              .cells());
+    }
+    // A table ends with what they add up to.
+    if (!table) return;
+    std::vector<Cell> cells(columns.size() - std::size(kTotalsColumns));
+    cells[0] = Cell("Total");
+    const TotalsRow total(summary.total);
+    for (const Cell& cell : total.cells()) cells.push_back(cell);
+    use(std::span<const Cell>(cells));
+  });
+}
+
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
                    const Summary& summary, const Files& files) {
   const Shown shown = shown_in(format);
@@ -267,16 +379,17 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
       use(TotalsRow(summary.total).cells());
     });
   }
-  if (title(SummaryScope::day, "Per day")) {
-    RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns),
-              files.of_rooms())
+  if (files.of_rooms() && title(SummaryScope::day, "Per day, the rooms together")) {
+    print_dates(out, format, summary, files);
+  } else if (!files.of_rooms() && title(SummaryScope::day, "Per day")) {
+    RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
         .print([&](auto&& use) {
           for (std::size_t k = 0; k < files.size(); ++k) {
             const From from = from_in(format, files, k);
             const TotalsRow totals(summary.per_file[k]);
             const auto cells =
                 joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells());
-            use(table ? in_table(cells, true) : std::span<const Cell>(cells), {}, room_of(files, k));
+            use(table ? in_table(cells, true) : std::span<const Cell>(cells));
           }
         });
   }
