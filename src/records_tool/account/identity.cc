@@ -17,20 +17,6 @@ Identities::~Identities() {
   if (texts_ != nullptr) texts_->count(was_counting_);
 }
 
-std::uint64_t hash_of_two(const KeyedHash& hash, std::string_view a, std::string_view b) {
-  char bytes[2 * Texts::kMaxGrowth * sizeof(student::name) + 1];
-  // Byte by byte, not memcpy: an empty view may have no data at all.
-  std::size_t size = 0;
-  for (char c : a.substr(0, Texts::kMaxGrowth * sizeof(student::name))) bytes[size++] = c;
-  bytes[size++] = '\0';
-  for (char c : b.substr(0, Texts::kMaxGrowth * sizeof(student::name))) bytes[size++] = c;
-  return hash(std::string_view(bytes, size));
-}
-
-std::uint8_t Identities::lean(std::uint32_t file) const {
-  return texts_ == nullptr ? 0 : static_cast<std::uint8_t>(texts_->lean(file));
-}
-
 std::string_view Identities::of(std::uint32_t file, std::string_view stored) {
   if (texts_ == nullptr || is_ascii(stored)) return stored;
   char room[Texts::kMaxGrowth * sizeof(student::name)];

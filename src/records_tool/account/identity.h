@@ -12,6 +12,7 @@
 
 #include "records_tool/account/hash_index.h"
 #include "records_tool/account/keyed_hash.h"
+#include "records/student.h"
 #include "records_tool/account/stays.h"
 #include "records_tool/reading/texts.h"
 
@@ -31,7 +32,9 @@ class Identities {
   bool decoding() const { return texts_ != nullptr; }
   // How file number `file` reads a text that reads as well either way (a
   // part of what a stored text says, beside its bytes).
-  std::uint8_t lean(std::uint32_t file) const;
+  std::uint8_t lean(std::uint32_t file) const {
+    return texts_ == nullptr ? 0 : static_cast<std::uint8_t>(texts_->lean(file));
+  }
   // `stored`, one of the texts of a stay of file number `file`, as it reads;
   // kept as long as this is.
   std::string_view of(std::uint32_t file, std::string_view stored);
@@ -42,8 +45,17 @@ class Identities {
   Store store_;
 };
 
-// A hash of two texts, a NUL between them.
-std::uint64_t hash_of_two(const KeyedHash& hash, std::string_view a, std::string_view b);
+// A hash of two texts of at most `kLongest` bytes each, a NUL between them.
+template <std::size_t kLongest = Texts::kMaxGrowth * sizeof(student::name)>
+std::uint64_t hash_of_two(const KeyedHash& hash, std::string_view a, std::string_view b) {
+  char bytes[2 * kLongest + 1];
+  // Byte by byte, not memcpy: an empty view may have no data at all.
+  std::size_t size = 0;
+  for (char c : a.substr(0, kLongest)) bytes[size++] = c;
+  bytes[size++] = '\0';
+  for (char c : b.substr(0, kLongest)) bytes[size++] = c;
+  return hash(std::string_view(bytes, size));
+}
 
 // The groups whose first stays' texts (two, as `texts_of(group)` gives them
 // stored) read alike, taken together by `merge(into, group)` into the first

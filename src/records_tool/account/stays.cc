@@ -407,6 +407,11 @@ void Totals::add(const Stay& stay) {
 
 namespace {
 
+// Whether two stored texts hold the same bytes (no longer than a field).
+bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
 // The stays grouped by what `key` gives (two texts) as stored, each group in
 // the order of its first stay. A text that reads as well either way is read
 // as its file leans, so two files may read the same bytes apart.
@@ -420,10 +425,12 @@ std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identit
   for (const Stay& stay : stays) {
     const auto texts = key(stay);
     const std::uint32_t at = index.find_or_add(
-        hash_of_two(hash, texts.first, texts.second),
+        hash_of_two<sizeof(student::name)>(hash, texts.first, texts.second),
         [&](std::uint32_t g) {
           const Stay& head = *groups[g].head;
-          return key(head) == texts && identities.lean(head.file) == identities.lean(stay.file);
+          const auto kept = key(head);
+          return same_text(kept.first, texts.first) && same_text(kept.second, texts.second) &&
+                 (!identities.decoding() || identities.lean(head.file) == identities.lean(stay.file));
         },
         [&] {
           groups.push_back({&stay, {}});
