@@ -14,8 +14,17 @@ bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); 
 
 namespace {
 
+// The minutes from a stay's begin to its day's last save (`latest`, minutes
+// since midnight; none is -1), none when that is not later.
+std::int64_t minutes_to_last_save(const Stay& stay, const std::vector<std::int32_t>& latest) {
+  if (stay.file >= latest.size() || latest[stay.file] < 0) return 0;
+  const std::int64_t begun = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+  return std::max<std::int64_t>(0, latest[stay.file] - begun);
+}
+
 std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
-                                               Identities& identities) {
+                                               Identities& identities,
+                                               const std::vector<std::int32_t>& latest) {
   std::vector<UnbilledStudent> students;
   // By number and name as stored, and how the file reads a text either way.
   std::map<std::pair<std::pair<std::string_view, std::string_view>, std::uint8_t>, std::size_t>
@@ -27,6 +36,7 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
     if (added) students.push_back({&stay, 0, {}});
     UnbilledStudent& student = students[at->second];
     ++student.stays;
+    student.at_least_minutes += minutes_to_last_save(stay, latest);
     if (student.files.empty() || student.files.back() != stay.file) {
       student.files.push_back(stay.file);
     }
@@ -36,6 +46,7 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
       [](const UnbilledStudent& s) { return std::pair{s.head->file, std::pair{s.head->no(), s.head->name()}}; },
       [](UnbilledStudent& into, const UnbilledStudent& more) {
         into.stays += more.stays;
+        into.at_least_minutes += more.at_least_minutes;
         std::vector<std::uint32_t> files;
         std::set_union(into.files.begin(), into.files.end(), more.files.begin(), more.files.end(),
                        std::back_inserter(files));
@@ -84,7 +95,7 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);
-    account.unbilled = unbilled_students(account.stays, identities);
+    account.unbilled = unbilled_students(account.stays, identities, account.latest);
   }
   return account;
 }

@@ -23,6 +23,9 @@ struct UnbilledStudent {
   const Stay* head;
   std::int64_t stays = 0;
   std::vector<std::uint32_t> files;
+  // The minutes her stays would come to, each billed at its day's last save
+  // (the file's latest time): at least that, as she left then or later.
+  std::int64_t at_least_minutes = 0;
 };
 
 // How many students the account names as having spent the most.
@@ -40,7 +43,7 @@ struct Account {
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.
   std::vector<const Group*> top_students;
-  std::vector<UnbilledStudent> unbilled;
+  std::vector<UnbilledStudent> unbilled;  // with kHours, what each would come to at least
 };
 
 // What of the account a rendering needs beyond its stays.

@@ -643,15 +643,6 @@ void class_section(Html& html, const Page& account) {
             money_by_class);
 }
 
-// A student's number, name and class, as the first of the stays says them.
-void student_cells(Html& html, const Stay& head) {
-  html.texts().use_file(head.file);
-  for (std::string_view stored : {head.no(), head.name(), head.klass()}) {
-    const ShownText shown(html.texts(), stored, Shown::as_stored);
-    html.cell(shown.cell().text);
-  }
-}
-
 void student_section(Html& html, const Page& account) {
   const Files& files = account.files;
   html.raw("<h2>Per student</h2>\n");
@@ -678,8 +669,9 @@ void student_section(Html& html, const Page& account) {
 
   const std::vector<UnbilledStudent>& unbilled = account.whole.unbilled;
   html.raw("<h3>Everyone with an unbilled stay</h3>\n");
-  static constexpr PageColumn kUnbilledColumns[] = {
-      {"No"}, {"Name"}, {"Class"}, {"Unbilled stays", true}, {"Days"}};
+  static constexpr PageColumn kUnbilledColumns[] = {{"No"},    {"Name"},
+                                                    {"At least", true}, {"Class"},
+                                                    {"Unbilled stays", true}, {"Days"}};
   html.open_table("unbilled-students", kUnbilledColumns);
   const std::size_t listed = std::min(unbilled.size(), kListMost);
   for (std::size_t k = 0; k < listed; ++k) {
@@ -690,13 +682,23 @@ void student_section(Html& html, const Page& account) {
       days += files.labels[file];
     }
     html.raw("<tr>");
-    student_cells(html, *student.head);
+    const Stay& head = *student.head;
+    html.texts().use_file(head.file);
+    for (std::string_view stored : {head.no(), head.name()}) {
+      html.cell(ShownText(html.texts(), stored, Shown::as_stored).cell().text);
+    }
+    html.cell(money_text(student.at_least_minutes), true);
+    html.cell(ShownText(html.texts(), head.klass(), Shown::as_stored).cell().text);
     html.cell(Decimal(student.stays).text(), true);
     html.cell(days);
     html.raw("</tr>\n");
   }
   html.close_table();
   more_than_shown(html, unbilled.size(), listed);
+  html.raw(
+      "<p>At least: what a student's unbilled stays would come to, each billed at its day's "
+      "last save (the latest time the day's file holds); the file cannot tell when the student "
+      "left, only that it was no earlier.</p>\n");
 }
 
 void unbilled_section(Html& html, const Page& account) {
