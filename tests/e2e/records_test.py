@@ -204,8 +204,8 @@ class SpreadsheetFormulas(Tool):
                                                   guarded + b"2,'+A1,CS1,Zoe,8:00,,,"])
         stays = self.records("--stays", "--csv", name).out.splitlines()
         self.assertTrue(stays[1].startswith(guarded + b"'=1+1,'-5,'@SUM(A1),10:00,"), stays[1])
-        self.assertIn(guarded + b"2,0,1,0,0.00", self.records("--summary=day", "--csv", name).out.splitlines())
-        self.assertIn(b"'-5,1,0,0,0,0.00,0.0%", self.records("--summary=class", "--csv", name).out.splitlines())
+        self.assertIn(guarded + b"2,0,1,0,0.00,", self.records("--summary=day", "--csv", name).out.splitlines())
+        self.assertIn(b"'-5,1,0,0,0,0.00,0.0%,", self.records("--summary=class", "--csv", name).out.splitlines())
         self.assertIn(b"'+A1,Zoe,1,0,1,0,0.00", self.records("--summary=student", "--csv", name).out.splitlines())
         # --csv-raw keeps every text as stored.
         raw = self.records("--csv-raw", name).out.splitlines()
@@ -421,13 +421,14 @@ class Stays(Tool):
         data = desk_file(DAY)
         csv = {scope: self.records("--summary=" + scope, "--csv", data=data).out
                for scope in ("total", "day", "class", "student")}
-        self.assertEqual(csv["total"], b"stays,billed,unbilled,minutes,amount\r\n3,1,2,125,12.50\r\n")
-        self.assertEqual(csv["day"], b"day,file,stays,billed,unbilled,minutes,amount\r\n"
-                         + self.where() + b"3,1,2,125,12.50\r\n")
+        # The average stay, of the billed ones, last: empty with none.
+        self.assertEqual(csv["total"], b"stays,billed,unbilled,minutes,amount,average_minutes\r\n3,1,2,125,12.50,125.0\r\n")
+        self.assertEqual(csv["day"], b"day,file,stays,billed,unbilled,minutes,amount,average_minutes\r\n"
+                         + self.where() + b"3,1,2,125,12.50,125.0\r\n")
         # the classes the most money first, the students in the order they first came
-        self.assertEqual(csv["class"], b"class,stays,billed,unbilled,minutes,amount,share\r\n"
-                         b"CS1,1,1,0,125,12.50,100.0%\r\n"
-                         b"EE2,2,0,2,0,0.00,0.0%\r\n")
+        self.assertEqual(csv["class"], b"class,stays,billed,unbilled,minutes,amount,share,average_minutes\r\n"
+                         b"CS1,1,1,0,125,12.50,100.0%,125.0\r\n"
+                         b"EE2,2,0,2,0,0.00,0.0%,\r\n")
         self.assertEqual(csv["student"], b"no,name,stays,billed,unbilled,minutes,amount\r\n"
                          b"B7,Ann,1,0,1,0,0.00\r\n"
                          b"A1,Zoe,1,1,0,125,12.50\r\n"
@@ -435,7 +436,8 @@ class Stays(Tool):
         # Summing a column of one scope's CSV gives the total, as a spreadsheet would.
         for scope in ("day", "class", "student"):
             rows = list(csv_module.reader(io.StringIO(csv[scope].decode())))
-            self.assertEqual(sum(int(row[-3 if scope == "class" else -2]) for row in rows[1:]), 125, scope)
+            minutes = rows[0].index("minutes")
+            self.assertEqual(sum(int(row[minutes]) for row in rows[1:]), 125, scope)
         # A table shows each scope as a table of its own.
         table = self.records("--summary", data=data).out
         self.assertEqual([line for line in table.splitlines() if line and not line[:1].isspace()
@@ -451,7 +453,7 @@ class Stays(Tool):
                          for k in range(count))
         data = first + later
         self.assertEqual(self.records("--summary=total", "--csv", data=data).out.splitlines()[1],
-                         b"3000,3000,0,180000,18000.00")
+                         b"3000,3000,0,180000,18000.00,60.0")
         self.assertEqual(len(self.records("--summary=class", "--csv", data=data).out.splitlines()), 1 + 7)
         lines = self.records("--summary=student", "--csv", data=data).out.splitlines()
         self.assertEqual(len(lines), 1 + count)
@@ -468,9 +470,9 @@ class Stays(Tool):
         self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed,9:00\r\n"), 2)
         self.assertTrue(r.out.splitlines()[3].startswith(b"2025-03-11,2025-03-11.txt,"))
         self.assertEqual(self.records("--summary=total", "--csv", mon, tue).out.splitlines()[1],
-                         b"4,4,0,370,37.00")
+                         b"4,4,0,370,37.00,92.5")
         r = self.records("--summary=day", "--csv", mon, tue)
-        self.assertIn(b"2025-03-10,2025-03-10.txt,2,2,0,185,18.50\r\n2025-03-11,2025-03-11.txt,2,2,0,185,18.50\r\n",
+        self.assertIn(b"2025-03-10,2025-03-10.txt,2,2,0,185,18.50,92.5\r\n2025-03-11,2025-03-11.txt,2,2,0,185,18.50,92.5\r\n",
                       r.out)
         # Each file's records are numbered from 1; a table names the file when there are several.
         r = self.records("--csv", mon, tue)
@@ -535,7 +537,7 @@ class WhatHappened(Tool):
 
     def total_money(self, data):
         r = self.records("--summary=total", "--csv", data=data)
-        return r.out.splitlines()[1].split(b",")[-1]
+        return r.out.splitlines()[1].split(b",")[4]
 
     def test_an_end_that_came_with_the_spare_slot_is_no_bill(self):
         # Ann is billed at 9:00 and saved; a lookup loads her record into the
@@ -641,7 +643,7 @@ class WhatHappened(Tool):
         self.assertEqual([line.split(b",")[10] for line in self.records("--stays", "--csv", data=data).out.splitlines()[1:]],
                          [b"unbilled", b"billed", b"unbilled"])
         self.assertEqual(self.records("--summary=total", "--csv", data=data).out.splitlines()[0],
-                         b"stays,billed,unbilled,minutes,amount")
+                         b"stays,billed,unbilled,minutes,amount,average_minutes")
         page = self.records("--report", data=data).out
         self.assertNotIn(b"no saved bill", page.lower())
         self.assertIn(b"<th class=n>Unbilled</th>", page[page.index(b"<table id=totals"):])
@@ -745,7 +747,7 @@ class WhatHappened(Tool):
         self.put("mon.txt", ANN_BILLED)
         os.symlink("mon.txt", os.path.join(self.dir, "link.txt"))
         r = self.records("--summary=total", "--csv", "mon.txt", "link.txt", "mon.txt")
-        self.assertEqual(r.out.splitlines()[1], b"1,1,0,155,15.50")
+        self.assertEqual(r.out.splitlines()[1], b"1,1,0,155,15.50,155.0")
         self.assertEqual(r.err, b"labdesk-records: link.txt: the same file as mon.txt; read once\n"
                          b"labdesk-records: mon.txt: the same file as mon.txt; read once\n")
         self.assertEqual(r.status, 0)
@@ -759,7 +761,7 @@ class WhatHappened(Tool):
             self.put(name, data)
         files = ("2025-03-10.txt", "noon-copy.txt", "monday-copy.txt")
         r = self.records("--summary=total", "--csv", *files)
-        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"2,2,0,120,12.00"))
+        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"2,2,0,120,12.00,60.0"))
         self.assertEqual(sorted(r.err.splitlines()), [
             b"labdesk-records: monday-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once",
             b"labdesk-records: noon-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once"])
@@ -768,7 +770,7 @@ class WhatHappened(Tool):
         # A day that goes on from another's start is no copy.
         self.put("other.txt", noon + monday[len(noon):].replace(b"Bo", b"Cy"))
         self.assertEqual(self.records("--summary=total", "--csv", "noon-copy.txt", "other.txt",
-                                      "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00")
+                                      "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00,60.0")
 
     def test_a_file_left_out_is_no_day(self):
         # Monday's file, a file that is not there, and Monday again through a
@@ -777,7 +779,7 @@ class WhatHappened(Tool):
         os.symlink("2025-03-10.txt", os.path.join(self.dir, "link.txt"))
         files = ("2025-03-10.txt", "missing.txt", "link.txt")
         r = self.records("--summary=day", "--csv", *files)
-        self.assertEqual(r.out.splitlines()[1:], [b"2025-03-10,2025-03-10.txt,1,1,0,60,6.00"])
+        self.assertEqual(r.out.splitlines()[1:], [b"2025-03-10,2025-03-10.txt,1,1,0,60,6.00,60.0"])
         self.assertEqual(r.status, 2)
         page = self.records("--report", *files).out
         average = page[page.index(b"<tr class=sum id=days-average>"):].split(b"</tr>")[0]
@@ -805,11 +807,11 @@ class WhatHappened(Tool):
                     self.put(name, r.data or b"")  # choice 1 alone makes no file
                     names.append(name)
                 lines = self.records("--summary=total", "--csv", *names).out.splitlines()
-                self.assertEqual(lines[1].split(b",")[-1], total)
+                self.assertEqual(lines[1].split(b",")[4], total)
                 if args:
                     days = self.records("--summary=day", "--csv", *names).out.splitlines()
                     for name, (_, money) in self.WEEK.items():
-                        self.assertIn(money, [line.split(b",")[-1] for line in days
+                        self.assertIn(money, [line.split(b",")[6] for line in days
                                               if line.startswith(self.where(name))])
 
     def test_the_tables_of_a_week_fit_a_hundred_columns(self):
@@ -834,7 +836,7 @@ class WhatHappened(Tool):
         days = self.WEEK
         for name, (stdin, _) in days.items():
             self.put(name, desk_file(stdin, data=b""))
-        self.assertEqual(self.records("--summary=total", "--csv", *days).out.splitlines()[1], b"9,8,1,690,69.00")
+        self.assertEqual(self.records("--summary=total", "--csv", *days).out.splitlines()[1], b"9,8,1,690,69.00,86.3")
         # The stays as a spreadsheet reads them: every row with its day, the amounts adding up.
         stays = list(csv_module.DictReader(io.StringIO(self.records("--stays", "--csv", *days).out.decode(),
                                                        newline="")))
@@ -844,7 +846,7 @@ class WhatHappened(Tool):
         lines = self.records("--summary=day", "--csv", *days).out.splitlines()
         for name, (_, money) in days.items():
             with self.subTest(day=name):
-                self.assertIn(money, [line.split(b",")[-1] for line in lines if line.startswith(self.where(name))])
+                self.assertIn(money, [line.split(b",")[6] for line in lines if line.startswith(self.where(name))])
 
 
 class Encodings(Tool):
@@ -969,9 +971,10 @@ class SumsByPeriod(Tool):
             self.put(name, desk_file(day, data=b""))
         r = self.records("--summary=class,day", "--csv", "2026-11-02.txt", "2026-11-03.txt")
         self.assertEqual((r.status, r.err), (0, b""))
-        self.assertEqual(r.out.splitlines(), [b"class,day,stays,billed,unbilled,minutes,amount"] + [
+        self.assertEqual(r.out.splitlines(), [b"class,day,stays,billed,unbilled,minutes,amount,average_minutes"] + [
             b"%s,%s,%s" % (klass, date, sums) for klass, sums in
-            [(b"MA3", b"1,1,0,60,6.00"), (b"EE2", b"1,1,0,30,3.00"), (b"X", b"1,0,1,0,0.00"), (b"CS1", b"1,0,1,0,0.00")]
+            [(b"MA3", b"1,1,0,60,6.00,60.0"), (b"EE2", b"1,1,0,30,3.00,30.0"), (b"X", b"1,0,1,0,0.00,"),
+             (b"CS1", b"1,0,1,0,0.00,")]
             for date in (b"2026-11-02", b"2026-11-03")])
         students = self.records("--summary=student,week", "2026-11-02.txt", "2026-11-03.txt").out.splitlines()
         self.assertEqual([line.split() for line in students[1:3]], [
@@ -1025,7 +1028,8 @@ class OneStudentWhoeverTypedHer(Tool):
                          [["000", "First", "2", "0", "2", "0", "0.00"], ["001", self.HE_JING, "2", "2", "0", "90", "9.00"],
                           ["007", self.ZHANG_SAN, "2", "0", "2", "0", "0.00"]])
         self.assertEqual(self.rows("--summary=class", "--csv"),
-                         [[self.CLASS, "4", "2", "2", "90", "9.00", "100.0%"], ["CS1", "2", "0", "2", "0", "0.00", "0.0%"]])
+                         [[self.CLASS, "4", "2", "2", "90", "9.00", "100.0%", "45.0"],
+                          ["CS1", "2", "0", "2", "0", "0.00", "0.0%", ""]])
         # Each record is listed as stored, and read as it reads.
         listed = self.rows("--csv")
         self.assertEqual([row[5] for row in listed if row[3] == "001"], [self.HE_JING] * 4)
@@ -1525,7 +1529,7 @@ class Workbook(Tool):
         os.mkdir(scratch)
         sheets = recalculated(os.path.join(self.dir, "week.xlsx"), scratch)
         total = self.records("--summary=total", "--csv", *files).out.splitlines()[1].split(b",")
-        stays, billed, unbilled, minutes, amount = (float(x) for x in total)
+        stays, billed, unbilled, minutes, amount = (float(x) for x in total[:5])
         for sheet, first, sums in [("Days", 3, [stays, billed, unbilled, minutes, amount]),
                                    ("Classes", 1, [stays, billed, unbilled, minutes, amount, 1.0]),
                                    ("Students", 2, [stays, billed, unbilled, minutes, amount]),

@@ -193,14 +193,14 @@ class Term(MadeTerm):
     def test_a_room_class_or_student_by_day_week_or_month(self):
         args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
         by_week = table(self.ok("--summary=room,week", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
-        self.assertEqual(list(by_week[0]), ["room", "week", "from"] + list(TOTALS))
+        self.assertEqual(list(by_week[0]), ["room", "week", "from"] + list(TOTALS) + ["average_minutes"])
         # Room by room in the order of their names, each room's weeks in order.
         self.assertEqual([(r["week"], r["from"], float(r["amount"])) for r in by_week if r["room"] == "west"],
                          [(k, m, a) for k, m, _, a in expected_weeks(self.days, rooms=("west",))])
         self.assertEqual([r["room"] for r in by_week], sorted(r["room"] for r in by_week))
         # One date's takings across the rooms, and each room's apart.
         dates = table(self.ok("--summary=day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
-        self.assertEqual(list(dates[0]), ["day"] + list(TOTALS))
+        self.assertEqual(list(dates[0]), ["day"] + list(TOTALS) + ["average_minutes"])
         self.assertEqual([(r["day"], float(r["amount"])) for r in dates],
                          [(d.isoformat(), round(sum(money(room, d) for room in ROOMS), 2)) for d in self.days])
         apart = table(self.ok("--summary=room,day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
@@ -211,7 +211,8 @@ class Term(MadeTerm):
             with self.subTest(scope=scope):
                 whole = table(self.ok("--summary=" + scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
                 by_month = table(self.ok("--summary=%s,month" % scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
-                self.assertEqual(list(by_month[0]), list(key) + ["month"] + list(TOTALS))
+                averaged = ["average_minutes"] if scope == "class" else []
+                self.assertEqual(list(by_month[0]), list(key) + ["month"] + list(TOTALS) + averaged)
                 summed = {}
                 for r in by_month:
                     got = summed.setdefault(tuple(r[k] for k in key), [0] * len(TOTALS))
@@ -225,7 +226,7 @@ class Term(MadeTerm):
         # A table of them ends with what they add up to.
         total = table(self.ok("--summary=total", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))[0]
         last = self.ok("--summary=class,week", *args, err=self.LEFT_OUT_OF_DAYS).splitlines()[-1].split()
-        self.assertEqual(last, [b"Total"] + [total[c].encode() for c in TOTALS])
+        self.assertEqual(last, [b"Total"] + [total[c].encode() for c in TOTALS + ("average_minutes",)])
         # The total, a day, a week and a month are no scope to sum by periods.
         for value in ("total,week", "day,week", "room,room", "room,year", "room,"):
             with self.subTest(value=value):

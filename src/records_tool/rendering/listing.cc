@@ -263,7 +263,8 @@ void print_dates(Output& out, Format format, const Summary& summary, const Files
   const bool table = format == Format::table;
   RowOutput(out, format, kDateTotalsColumns).print([&](auto&& use) {
     for (const PeriodSum& sum : sums_by(Period::day, summary.per_file, files)) {
-      use(joined(std::array{period_key(sum.key, table)}, TotalsRow(sum.totals).cells()));
+      use(joined(joined(std::array{period_key(sum.key, table)}, TotalsRow(sum.totals).cells()),
+                 std::array{AverageStay(sum.totals).cell()}));
     }
   });
 }
@@ -284,6 +285,7 @@ std::vector<const Column*> scoped_columns(SummaryScope scope, SummaryPeriod peri
   if (period == SummaryPeriod::week) columns.insert(columns.end(), {&column::week, &column::monday});
   if (period == SummaryPeriod::month) columns.push_back(&column::month);
   columns.insert(columns.end(), std::begin(kTotalsColumns), std::end(kTotalsColumns));
+  if (scope != SummaryScope::student) columns.push_back(&column::average);
   return columns;
 }
 
@@ -292,7 +294,7 @@ class ScopedRow {
  public:
   ScopedRow(Texts& texts, Shown shown, bool table, SummaryScope scope, SummaryPeriod period,
             const ScopedSum& sum, const Summary& summary, const RoomPlaces& rooms)
-      : totals_(sum.totals) {
+      : totals_(sum.totals), average_(sum.totals) {
     const Group* group = scope == SummaryScope::klass     ? &summary.classes[sum.scope]
                          : scope == SummaryScope::student ? &summary.students[sum.scope]
                                                           : nullptr;
@@ -311,6 +313,7 @@ class ScopedRow {
       cells_.push_back(Cell(monday_));
     }
     for (const Cell& cell : totals_.cells()) cells_.push_back(cell);
+    if (scope != SummaryScope::student) cells_.push_back(average_.cell());
   }
   std::span<const Cell> cells() const { return cells_; }
 
@@ -318,6 +321,7 @@ class ScopedRow {
   std::deque<ShownText> shown_;  // which never move, as the cells point into them
   std::string monday_;
   TotalsRow totals_;
+  AverageStay average_;
   std::vector<Cell> cells_;
 };
 
@@ -350,10 +354,13 @@ void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPer
     }
     // A table ends with what they add up to.
     if (!table) return;
-    std::vector<Cell> cells(columns.size() - std::size(kTotalsColumns));
+    const bool averaged = scope != SummaryScope::student;
+    std::vector<Cell> cells(columns.size() - std::size(kTotalsColumns) - (averaged ? 1 : 0));
     cells[0] = Cell("Total");
     const TotalsRow total(summary.total);
+    const AverageStay average(summary.total);
     for (const Cell& cell : total.cells()) cells.push_back(cell);
+    if (averaged) cells.push_back(average.cell());
     use(std::span<const Cell>(cells));
   });
 }
@@ -375,8 +382,8 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
     return true;
   };
   if (title(SummaryScope::total, "In all")) {
-    RowOutput(out, format, kTotalsColumns).print([&](auto&& use) {
-      use(TotalsRow(summary.total).cells());
+    RowOutput(out, format, kInAllColumns).print([&](auto&& use) {
+      use(joined(TotalsRow(summary.total).cells(), std::array{AverageStay(summary.total).cell()}));
     });
   }
   if (files.of_rooms() && title(SummaryScope::day, "Per day, the rooms together")) {
@@ -387,8 +394,10 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
           for (std::size_t k = 0; k < files.size(); ++k) {
             const From from = from_in(format, files, k);
             const TotalsRow totals(summary.per_file[k]);
-            const auto cells =
-                joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells());
+            const AverageStay average(summary.per_file[k]);
+            const auto cells = joined(
+                joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells()),
+                std::array{average.cell()});
             use(table ? in_table(cells, true) : std::span<const Cell>(cells));
           }
         });
@@ -405,7 +414,8 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
         const std::string monday = sum.first ? date_text(*sum.first) : std::string();
         const Decimal days(sum.days);
         const TotalsRow row(sum.totals);
-        const auto totals = row.cells();
+        const AverageStay average(sum.totals);
+        const auto totals = joined(row.cells(), std::array{average.cell()});
         // Of no known day (or room): empty in CSV, said in a table.
         const Cell key = sum.key.empty() && table ? Cell(period == Period::room ? "none" : "not known")
                                                   : file_cell(sum.key, shown);
@@ -429,7 +439,7 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
         const ShownText klass(texts, group.head->klass(), shown);
         const Share share(group.totals.minutes, summary.total.minutes);
         use(joined(joined(std::array{klass.cell()}, TotalsRow(group.totals).cells()),
-                   std::array{Cell(share.text())}));
+                   std::array{Cell(share.text()), AverageStay(group.totals).cell()}));
       }
     });
   }

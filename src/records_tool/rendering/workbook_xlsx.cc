@@ -231,6 +231,9 @@ constexpr const Column* kMonthSheetColumns[] = {
 constexpr const Column* kRoomSheetColumns[] = {
     &column::room,   &column::days,     &column::files,   &column::stays,
     &column::billed, &column::unbilled, &column::minutes, &column::amount};
+constexpr const Column* kClassSheetColumns[] = {
+    &column::klass,   &column::stays,  &column::billed, &column::unbilled,
+    &column::minutes, &column::amount, &column::share};
 constexpr const Column* kAttentionColumns[] = {&column::attention};
 
 // Makes a scratch file of this run's own beside `path`: a run killed before
@@ -393,7 +396,7 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
     keep(sheet);
   }
   {
-    Sheet sheet(book, "Classes", formats, kClassTotalsColumns);
+    Sheet sheet(book, "Classes", formats, kClassSheetColumns);
     for (const Group& group : summary.classes) {
       texts.use_file(group.head->file);
       const ShownText klass(texts, group.head->klass(), Shown::in_table);
