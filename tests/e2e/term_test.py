@@ -234,6 +234,22 @@ class Term(MadeTerm):
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(b"labdesk-records: --summary takes "), r.err)
 
+    def test_the_page_has_each_rooms_busy_hours_beside_their_sum(self):
+        args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
+        page = self.ok("--report", *args, err=self.LEFT_OUT_OF_DAYS).decode()
+        grids = re.findall(r"<figure id=(hours[-\d]*)><figcaption>(.*?)</figcaption>(.*?)</figure>", page, re.S)
+        self.assertEqual([(id, caption) for id, caption, _ in grids],
+                         [("hours", "Students in the room, by weekday and hour, on average")] +
+                         [("hours-%d" % (k + 1), "Students in %s, by weekday and hour, on average" % room)
+                          for k, room in enumerate(sorted(ROOMS))])
+        # Each room's grid is the one a page of that room alone draws; their sum is none of them.
+        for (_, _, grid), room in zip(grids[1:], sorted(ROOMS)):
+            with self.subTest(room=room):
+                alone = self.ok("--report", room + "/days", err=self.LEFT_OUT_OF_DAYS if room == "east" else b"")
+                self.assertEqual(grid, re.search(r"<figure id=hours><figcaption>.*?</figcaption>(.*?)</figure>",
+                                                 alone.decode(), re.S)[1])
+                self.assertNotEqual(grid, grids[0][2])
+
     def test_each_room_is_its_folders_name_or_the_one_given(self):
         stays = table(self.ok("--stays", "--csv", "east/days", "west/days", err=self.LEFT_OUT_OF_DAYS))
         self.assertEqual(list(stays[0])[:3], ["room", "day", "file"])

@@ -291,7 +291,10 @@ void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours
       "came.</p></figure>\n");
 }
 
-void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
+// The grid of `files` (a run's, or one room's of several), in a figure of
+// its own: `id` names it, `room` (when given) says whose it is.
+void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
+              std::string_view id = "hours", std::string_view room = {}) {
   int first = 24, last = -1;
   std::int64_t most = 1;
   for (const Hours& day : hours) {
@@ -303,9 +306,16 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
     }
   }
   const bool by_weekday = days_spanned(files) > kDaysShownOneByOne;
-  html.raw(by_weekday ? "<figure id=hours><figcaption>Students in the room, by weekday and hour, "
-                        "on average</figcaption>\n"
-                      : "<figure id=hours><figcaption>Students in the room, by day and hour</figcaption>\n");
+  html.raw("<figure id=");
+  html.raw(id);
+  html.raw("><figcaption>Students in ");
+  if (room.empty()) {
+    html.raw("the room");
+  } else {
+    html.text(room);
+  }
+  html.raw(by_weekday ? ", by weekday and hour, on average</figcaption>\n"
+                      : ", by day and hour</figcaption>\n");
   if (last < 0) {
     html.raw("<p>No stay shows its hours.</p></figure>\n");
     return;
@@ -565,6 +575,26 @@ void period_section(Html& html, const Page& account, Period period) {
   bar_chart(html, weeks ? "Minutes per week" : "Minutes per month", minutes);
 }
 
+// Beside the rooms' grid, each room's own, as a page of that room alone draws it.
+void room_heat_maps(Html& html, const Page& account) {
+  const Files& files = account.files;
+  if (!files.of_rooms()) return;
+  const RoomPlaces rooms = room_places(files);
+  for (std::uint32_t r = 0; r < rooms.names.size(); ++r) {
+    std::vector<std::string> names;
+    std::vector<std::optional<Day>> days;
+    std::vector<Hours> hours;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      if (rooms.of_file[k] != r) continue;
+      names.push_back(files.names[k]);
+      days.push_back(files.days[k]);
+      hours.push_back(account.hours[k]);
+    }
+    heat_map(html, files_of(std::move(names), std::move(days)), hours,
+             "hours-" + std::to_string(r + 1), rooms.names[r]);
+  }
+}
+
 void day_section(Html& html, const Page& account) {
   const Files& files = account.files;
   const Summary& summary = account.summary;
@@ -573,6 +603,7 @@ void day_section(Html& html, const Page& account) {
     period_section(html, account, spanned > kWeeksShownOneByOne ? Period::month : Period::week);
     html.raw("<h2>Busy hours</h2>\n");
     heat_map(html, files, account.hours);
+    room_heat_maps(html, account);
     return;
   }
   html.raw("<h2>Per day</h2>\n");
@@ -588,6 +619,7 @@ void day_section(Html& html, const Page& account) {
 
   html.raw("<h2>Busy hours</h2>\n");
   heat_map(html, files, account.hours);
+  room_heat_maps(html, account);
 }
 
 // A run of several rooms: what each took.
