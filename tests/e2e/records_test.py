@@ -21,7 +21,7 @@ import zipfile
 import zlib
 
 from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, SSCONVERT, ZOE, ctest_entry, limit_file_size, put_file, recalculated_sheets,
-                  close_days, gnumeric_recalculated_sheets, record, records, run, workbook_cells, workbook_printing, workbook_tables, workdir, WINE)
+                  close_days, gnumeric_recalculated_sheets, record, records, run, students, typed, workbook_cells, workbook_printing, workbook_tables, workdir, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -1269,6 +1269,23 @@ class InABrowser(Tool):
 
 
 
+@unittest.skipUnless(BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
+class ChartsInABrowser(Tool):
+    def test_no_charts_label_is_cut_at_its_edge(self):
+        # A class of thirty, each in from about 8:00 to 23:00, four days: over ¥10,000, a value of nine columns.
+        seated = students(klass=b"C1")
+        bills = b"".join(b"5 %s 23:00\n" % no for no, *_ in seated)
+        days = ["2025-03-%02d.txt" % (10 + k) for k in range(4)]
+        for day in days:
+            self.put(day, desk_file(b"6 X0 C2 First 7:00\n" + typed(seated, then=bills + b"7\n8\n")))
+        page = self.records("--report", *days).out
+        self.assertIn(">¥10277.60</text>".encode(), page)
+        browser = Browser(self.dir)
+        for width in (390, 1280):
+            with self.subTest(width=width):
+                self.assertEqual(browser.seen(page, width)["cut"], [])
+
+
 class Browser:
     """Headless Chromium on copies of a page. The page has no script: a
     copy gets one where a test must measure the layout."""
@@ -1312,9 +1329,10 @@ document.body.insertAdjacentHTML('beforeend', '<pre id=measured>' + document.doc
         """At `width` px: the window's width; each table's heads, and for each
         row the right edge of each cell as placed before any box is scrolled;
         the hours of each grid shown, with the right edge of each head; and
-        the size each chart's or grid's text is drawn at, once its SVG is scaled."""
+        the size each chart's or grid's text is drawn at, once its SVG is scaled;
+        and the texts that pass their SVG's right edge, cut off."""
         probe = b"""<script>
-var seen = {shown: document.documentElement.clientWidth, heads: {}, rows: {}, grids: [], fonts: []};
+var seen = {shown: document.documentElement.clientWidth, heads: {}, rows: {}, grids: [], fonts: [], cut: []};
 document.querySelectorAll('table[id]').forEach(function (t) {
   seen.heads[t.id] = Array.from(t.querySelectorAll('thead th')).map(function (c) { return c.textContent; });
   seen.rows[t.id] = Array.from(t.querySelectorAll('tbody tr')).map(function (r) {
@@ -1327,6 +1345,8 @@ document.querySelectorAll('figure svg').forEach(function (svg) {
   var scale = box.width / svg.viewBox.baseVal.width;
   svg.querySelectorAll('text').forEach(function (t) {
     seen.fonts.push(parseFloat(getComputedStyle(t).fontSize) * scale);
+    var drawn = t.getBBox();
+    if (drawn.x + drawn.width > svg.viewBox.baseVal.width + 0.5) seen.cut.push(t.textContent);
   });
   if (svg.closest('#hours')) {
     seen.grids.push(Array.from(svg.querySelectorAll('text')).filter(function (t) {

@@ -390,6 +390,7 @@ class TermInABrowser(MadeTerm):
                 for hour, right in seen["grids"][0]:
                     self.assertLessEqual(right, seen["shown"], hour)
                 self.assertGreaterEqual(min(seen["fonts"]), 11)
+                self.assertEqual(seen["cut"], [])
         self.assertGreater(records_test.share_not_white(self.browser.screenshot(self.page, 390)), 0.01)
 
 
