@@ -1138,7 +1138,8 @@ class Report(Tool):
         r = self.records("--report", data=data)
         self.assertEqual(r.status, 0)
         self.assertTrue(r.out.startswith(b"<!DOCTYPE html>"))
-        self.assertIn(b"<td>&lt;b&gt;</td><td>a&amp;b</td><td>&quot;&#39;x</td>", r.out)
+        self.assertIn(b"<td>&lt;b&gt;</td><td>&quot;&#39;x</td><td class=n>\xc2\xa515.50</td><td>a&amp;b</td>", r.out)
+        self.assertIn(b"<td>&lt;b&gt;</td><td>&quot;&#39;x</td><td>a&amp;b</td><td class=n>8:00</td>", r.out)
         self.assertNotIn(b"<b>", r.out)
         self.assertNotIn(b"<script", r.out)
         self.assertNotIn(b"http", r.out.replace(b"http://www.w3.org/2000/svg", b""))
@@ -1212,11 +1213,16 @@ class InABrowser(Tool):
         for width in (390, 1280):
             with self.subTest(width=width):
                 seen = self.browser.seen(self.page, width)
-                # Each table's key (its first column) and its money, whole within the window, unscrolled.
-                for table in ("totals", "days", "classes", "top-students"):
-                    money = seen["heads"][table].index("Money")
+                # Each table's key (its first columns: a stay's day, number and name) and its money,
+                # whole within the window, unscrolled; every stay's too, and what the unbilled owe at least.
+                for table, key, head in [("totals", 1, "Money"), ("days", 1, "Money"), ("classes", 1, "Money"),
+                                         ("top-students", 2, "Money"), ("every-stay", 3, "Money"),
+                                         ("unbilled-students", 2, "At least")]:
+                    money = seen["heads"][table].index(head)
                     for row in seen["rows"][table]:
-                        self.assertLessEqual(row[0], seen["shown"], (table, row))
+                        if len(row) < len(seen["heads"][table]):
+                            continue  # a day's sum, across the columns
+                        self.assertLessEqual(row[key - 1], seen["shown"], (table, row))
                         self.assertLessEqual(row[money], seen["shown"], (table, row))
                 # The grid drawn is one of the two, and it shows 8 to 21 h, each hour whole in the window.
                 self.assertEqual(len(seen["grids"]), 1)
@@ -1247,7 +1253,7 @@ class InABrowser(Tool):
                 pages = self.browser.printed_pages(self.page, size)
                 self.assertGreater(len(pages), 2)
                 first = next(k for k, text in enumerate(pages) if "Every stay" in text)
-                heads = re.compile(r"File\s+No\s+Class\s+Name\s+Begin\s+End\s+Minutes\s+Money\s+Status")
+                heads = re.compile(r"File\s+No\s+Name\s+Money\s+Class\s+Begin\s+End\s+Minutes\s+Status")
                 for k in range(first, len(pages)):
                     self.assertRegex(pages[k], heads, "page %d" % (k + 1))
                 for caption, last_label in [("Money per day", "2025-03-15"), ("Minutes per day", "2025-03-15"),

@@ -358,11 +358,13 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
 // ---- The stays -----------------------------------------------------------------
 
 // The page's columns of a stay, each found in kStayColumns.
-constexpr const Column* kPageStayColumns[] = {&column::file,    &column::no,     &column::klass,
-                                              &column::name,    &column::begin,  &column::end,
-                                              &column::minutes, &column::amount, &column::status};
-constexpr const Column* kPageUnbilledColumns[] = {&column::file, &column::no,    &column::klass,
-                                                  &column::name, &column::begin, &column::status};
+// What a row is of (its day and its student) first, then its money, so that a
+// phone shows both unscrolled; the rest after.
+constexpr const Column* kPageStayColumns[] = {&column::file,  &column::no,    &column::name,
+                                              &column::amount, &column::klass, &column::begin,
+                                              &column::end,   &column::minutes, &column::status};
+constexpr const Column* kPageUnbilledColumns[] = {&column::file,  &column::no,    &column::name,
+                                                  &column::klass, &column::begin, &column::status};
 
 std::vector<PageColumn> page_columns(Columns columns) {
   std::vector<PageColumn> page;
@@ -387,17 +389,20 @@ void stay_row(Html& html, const Files& files, const Stay& stay, Columns columns)
   html.raw("</tr>\n");
 }
 
-// One file's sums beneath its stays, in the columns of the page's stays.
+// One file's sums beneath its stays, in the columns of the page's stays:
+// what it is across the day, number and name, its money under theirs, its
+// minutes under theirs.
 void subtotal_row(Html& html, std::string_view label, const Totals& day) {
-  html.raw("<tr class=sum><td colspan=5>");
+  html.raw("<tr class=sum><td colspan=3>");
   html.text(label);
   html.raw(": ");
   html.number(day.stays);
   html.raw(day.stays == 1 ? " stay, " : " stays, ");
   html.number(day.billed);
-  html.raw(" billed</td><td></td>");
-  html.cell(Decimal(day.minutes).text(), true);
+  html.raw(" billed</td>");
   html.cell(money_text(day.minutes), true);
+  html.raw("<td colspan=3></td>");
+  html.cell(Decimal(day.minutes).text(), true);
   html.raw("<td></td></tr>\n");
 }
 
