@@ -51,12 +51,12 @@ AverageStay::AverageStay(const Totals& totals) {
   const std::int64_t half = totals.billed / 2;
   const std::int64_t rounded =
       tenths >= 0 ? (tenths + half) / totals.billed : -((-tenths + half) / totals.billed);
-  const std::int64_t whole = rounded / 10, tenth = rounded % 10;
-  const std::string text = (rounded < 0 && whole == 0 ? "-" : "") +
-                           std::string(Decimal(whole).text()) + "." +
-                           std::string(Decimal(tenth < 0 ? -tenth : tenth).text());
-  size_ = std::min(text.size(), sizeof text_);
-  text.copy(text_, size_);
+  const std::int64_t size = rounded < 0 ? -rounded : rounded;
+  if (rounded < 0) text_[size_++] = '-';
+  const Decimal whole(size / 10);
+  for (char c : whole.text()) text_[size_++] = c;
+  text_[size_++] = '.';
+  text_[size_++] = static_cast<char>('0' + size % 10);
 }
 
 void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
