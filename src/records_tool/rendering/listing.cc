@@ -365,9 +365,75 @@ void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPer
   });
 }
 
+namespace {
+
+// Each file's sums, in a run of one room.
+void print_files(Output& out, Format format, const Summary& summary, const Files& files) {
+  const bool table = format == Format::table;
+  RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
+      .print([&](auto&& use) {
+        for (std::size_t k = 0; k < files.size(); ++k) {
+          const From from = from_in(format, files, k);
+          const TotalsRow totals(summary.per_file[k]);
+          const AverageStay average(summary.per_file[k]);
+          const auto cells =
+              joined(joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells()),
+                     std::array{average.cell()});
+          use(table ? in_table(cells, true) : std::span<const Cell>(cells));
+        }
+      });
+}
+
+// The weeks', months' or rooms' sums, in `columns`.
+void print_periods(Output& out, Format format, Period period, Columns columns,
+                   const Summary& summary, const Files& files) {
+  const bool table = format == Format::table;
+  RowOutput(out, format, columns).print([&](auto&& use) {
+    for (const PeriodSum& sum : sums_by(period, summary.per_file, files)) {
+      const std::string monday = sum.first ? date_text(*sum.first) : std::string();
+      const Decimal days(sum.days);
+      const TotalsRow row(sum.totals);
+      const AverageStay average(sum.totals);
+      const auto totals = joined(row.cells(), std::array{average.cell()});
+      // Of no known day (or room): empty in CSV, said in a table.
+      const Cell key = sum.key.empty() && table ? Cell(period == Period::room ? "none" : "not known")
+                                                : file_cell(sum.key, shown_in(format));
+      if (period == Period::week) {
+        use(joined(std::array<Cell, 3>{key, Cell(monday), days.text()}, totals));
+      } else {
+        use(joined(std::array<Cell, 2>{key, days.text()}, totals));
+      }
+    }
+  });
+}
+
+void print_classes(Output& out, Format format, Texts& texts, const Summary& summary) {
+  RowOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
+    for (const Group& group : summary.classes) {
+      texts.use_file(group.head->file);
+      const ShownText klass(texts, group.head->klass(), shown_in(format));
+      const Share share(group.totals.minutes, summary.total.minutes);
+      use(joined(joined(std::array{klass.cell()}, TotalsRow(group.totals).cells()),
+                 std::array{Cell(share.text()), AverageStay(group.totals).cell()}));
+    }
+  });
+}
+
+void print_students(Output& out, Format format, Texts& texts, const Summary& summary) {
+  RowOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
+    for (const Group& group : summary.students) {
+      texts.use_file(group.head->file);
+      const ShownText no(texts, group.head->no(), shown_in(format));
+      const ShownText name(texts, group.head->name(), shown_in(format));
+      use(joined(std::array{no.cell(), name.cell()}, TotalsRow(group.totals).cells()));
+    }
+  });
+}
+
+}  // namespace
+
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
                    const Summary& summary, const Files& files) {
-  const Shown shown = shown_in(format);
   const bool table = format == Format::table;
   // In a table each scope is titled, with a blank line between.
   bool first = true;
@@ -389,70 +455,25 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
   if (files.of_rooms() && title(SummaryScope::day, "Per day, the rooms together")) {
     print_dates(out, format, summary, files);
   } else if (!files.of_rooms() && title(SummaryScope::day, "Per day")) {
-    RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
-        .print([&](auto&& use) {
-          for (std::size_t k = 0; k < files.size(); ++k) {
-            const From from = from_in(format, files, k);
-            const TotalsRow totals(summary.per_file[k]);
-            const AverageStay average(summary.per_file[k]);
-            const auto cells = joined(
-                joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells()),
-                std::array{average.cell()});
-            use(table ? in_table(cells, true) : std::span<const Cell>(cells));
-          }
-        });
+    print_files(out, format, summary, files);
   }
   // A table of every scope has the weeks and months of a run too long to
   // read day by day, and the rooms of several.
-  const long spanned = days_spanned(files);
+  const bool long_run = days_spanned(files) > kDaysShownOneByOne;
   auto periods = [&](SummaryScope mine, bool in_all, std::string_view text, Period period,
                      Columns columns) {
-    if (scope == SummaryScope::all && !in_all) return;
-    if (!title(mine, text)) return;
-    RowOutput(out, format, columns).print([&](auto&& use) {
-      for (const PeriodSum& sum : sums_by(period, summary.per_file, files)) {
-        const std::string monday = sum.first ? date_text(*sum.first) : std::string();
-        const Decimal days(sum.days);
-        const TotalsRow row(sum.totals);
-        const AverageStay average(sum.totals);
-        const auto totals = joined(row.cells(), std::array{average.cell()});
-        // Of no known day (or room): empty in CSV, said in a table.
-        const Cell key = sum.key.empty() && table ? Cell(period == Period::room ? "none" : "not known")
-                                                  : file_cell(sum.key, shown);
-        if (period == Period::week) {
-          use(joined(std::array<Cell, 3>{key, Cell(monday), days.text()}, totals));
-        } else {
-          use(joined(std::array<Cell, 2>{key, days.text()}, totals));
-        }
-      }
-    });
+    if ((scope != SummaryScope::all || in_all) && title(mine, text)) {
+      print_periods(out, format, period, columns, summary, files);
+    }
   };
-  periods(SummaryScope::week, spanned > kDaysShownOneByOne, "Per week, Monday to Sunday", Period::week,
+  periods(SummaryScope::week, long_run, "Per week, Monday to Sunday", Period::week,
           kWeekTotalsColumns);
-  periods(SummaryScope::month, spanned > kDaysShownOneByOne, "Per month", Period::month,
-          kMonthTotalsColumns);
+  periods(SummaryScope::month, long_run, "Per month", Period::month, kMonthTotalsColumns);
   periods(SummaryScope::room, files.of_rooms(), "Per room", Period::room, kRoomTotalsColumns);
   if (title(SummaryScope::klass, "Per class, the most money first")) {
-    RowOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
-      for (const Group& group : summary.classes) {
-        texts.use_file(group.head->file);
-        const ShownText klass(texts, group.head->klass(), shown);
-        const Share share(group.totals.minutes, summary.total.minutes);
-        use(joined(joined(std::array{klass.cell()}, TotalsRow(group.totals).cells()),
-                   std::array{Cell(share.text()), AverageStay(group.totals).cell()}));
-      }
-    });
+    print_classes(out, format, texts, summary);
   }
-  if (title(SummaryScope::student, "Per student")) {
-    RowOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
-      for (const Group& group : summary.students) {
-        texts.use_file(group.head->file);
-        const ShownText no(texts, group.head->no(), shown);
-        const ShownText name(texts, group.head->name(), shown);
-        use(joined(std::array{no.cell(), name.cell()}, TotalsRow(group.totals).cells()));
-      }
-    });
-  }
+  if (title(SummaryScope::student, "Per student")) print_students(out, format, texts, summary);
 }
 
 }  // namespace labdesk::records_tool

@@ -132,94 +132,113 @@ struct HourCell {
 
 // The grid drawn one way: the days down and the hours across (`across`), or
 // the hours down and the days across, for a narrow screen.
+// One cell of the grid at (x, y): shaded from white to a blue light enough
+// for dark figures on it, its count in it, and its title.
+void hour_cell(Html& html, const HourCell& cell, std::int64_t x, std::int64_t y, int size) {
+  const std::int64_t level = cell.of > 0 ? cell.shade * 100 / cell.of : 0;  // 0 to 100
+  html.raw("<rect x=");
+  html.number(x);
+  html.raw(" y=");
+  html.number(y);
+  html.raw(" width=");
+  html.number(size);
+  html.raw(" height=22 fill=\"rgb(");
+  html.number(255 - (255 - 120) * level / 100);
+  html.raw(",");
+  html.number(255 - (255 - 165) * level / 100);
+  html.raw(",");
+  html.number(255 - (255 - 220) * level / 100);
+  html.raw(")\" stroke=\"#ddd\"><title>");
+  html.text(cell.title);
+  html.raw("</title></rect>");
+  if (cell.shown.empty()) return;
+  html.raw("<text x=");
+  html.number(x + size / 2);
+  html.raw(" y=");
+  html.number(y + 16);
+  html.raw(" text-anchor=middle style=\"font-size:11px\">");
+  html.text(cell.shown);
+  if (cell.apart > 0) {
+    html.raw("<tspan fill=\"#a03c00\">+");
+    html.number(cell.apart);
+    html.raw("</tspan>");
+  }
+  html.raw("</text>");
+}
+
+// Where the grid's parts go: the hours across (`across`) or down.
+struct GridPlaces {
+  static constexpr int kCell = 38, kRow = 24, kGap = 8;
+  bool across;
+  std::int64_t days, hours, left, top, width, height;
+  GridPlaces(const std::vector<std::string>& labels, std::int64_t hour_count, bool is_across)
+      : across(is_across), days(static_cast<std::int64_t>(labels.size())), hours(hour_count) {
+    std::size_t widest = 0;
+    for (const std::string& label : labels) widest = std::max(widest, utf8_columns(label));
+    const std::int64_t label = label_width(widest, 12);
+    // Across: a column of labels, then the hours; down: a column of hours, then the days.
+    left = across ? label : 44;
+    top = across ? 20 : label;
+    width = across ? left + hours * kCell + 4 : left + days * kCell + kGap + 4;
+    height = across ? top + days * kRow + kGap + 8 : top + hours * kRow + 8;
+  }
+  // The average day, the last, stands apart by a gap.
+  std::int64_t day_at(std::int64_t k) const {
+    return k * (across ? kRow : kCell) + (k + 1 == days ? kGap : 0);
+  }
+};
+
+// A day's label: across, at the start of its row; down, upwards above its column.
+void day_label(Html& html, const GridPlaces& at, std::int64_t k, const std::string& label) {
+  if (at.across) {
+    html.raw("<text x=0 y=");
+    html.number(at.top + at.day_at(k) + 16);
+  } else {
+    html.raw("<text transform=\"translate(");
+    html.number(at.left + at.day_at(k) + GridPlaces::kCell / 2 + 4);
+    html.raw(" ");
+    html.number(at.top - 6);
+    html.raw(") rotate(-90)\"");
+  }
+  html.raw(k + 1 == at.days ? " font-weight=bold" : "");
+  html.raw(">");
+  html.text(label);
+  html.raw("</text>");
+}
+
 void hour_grid(Html& html, const std::vector<std::string>& labels,
                const std::vector<std::vector<HourCell>>& cells, int first, bool across) {
-  constexpr int kCell = 38, kRow = 24, kGap = 8;
-  const auto days = static_cast<std::int64_t>(labels.size());
-  const auto hours = static_cast<std::int64_t>(cells.front().size());
-  std::size_t widest = 0;
-  for (const std::string& label : labels) widest = std::max(widest, utf8_columns(label));
-  const std::int64_t kLabel = label_width(widest, 12);
-  // Across: a column of labels, then the hours; down: a column of hours, then the days.
-  const std::int64_t left = across ? kLabel : 44, top = across ? 20 : kLabel;
-  const std::int64_t width = across ? left + hours * kCell + 4 : left + days * kCell + kGap + 4;
-  const std::int64_t height = across ? top + days * kRow + kGap + 8 : top + hours * kRow + 8;
+  const GridPlaces at(labels, static_cast<std::int64_t>(cells.front().size()), across);
+  constexpr int kCell = GridPlaces::kCell, kRow = GridPlaces::kRow;
   // On a narrow screen the grid shrinks to two thirds at most, then scrolls in its box.
   html.raw(across ? "<div class=\"wide hours-across\">" : "<div class=\"wide hours-down\">");
   html.raw("<svg role=img width=");
-  html.number(width);
+  html.number(at.width);
   html.raw(" height=");
-  html.number(height);
+  html.number(at.height);
   html.raw(" style=\"min-width:");
-  html.number(width * 2 / 3);
+  html.number(at.width * 2 / 3);
   html.raw("px\" viewBox=\"0 0 ");
-  html.number(width);
+  html.number(at.width);
   html.raw(" ");
-  html.number(height);
+  html.number(at.height);
   html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n<text x=0 y=14>Hour</text>");
-  // The average day, the last, stands apart by a gap.
-  auto day_at = [&](std::int64_t k) { return k * (across ? kRow : kCell) + (k + 1 == days ? kGap : 0); };
-  for (std::int64_t h = 0; h < hours; ++h) {
+  for (std::int64_t h = 0; h < at.hours; ++h) {
     html.raw("<text x=");
-    html.number(across ? left + h * kCell + kCell / 2 : 0);
+    html.number(across ? at.left + h * kCell + kCell / 2 : 0);
     html.raw(" y=");
-    html.number(across ? 14 : top + h * kRow + 16);
+    html.number(across ? 14 : at.top + h * kRow + 16);
     html.raw(across ? " text-anchor=middle>" : ">");
     html.number(first + h);
     html.raw("</text>");
   }
   html.raw("\n");
-  for (std::int64_t k = 0; k < days; ++k) {
-    const char* bold = k + 1 == days ? " font-weight=bold" : "";
-    if (across) {
-      html.raw("<text x=0 y=");
-      html.number(top + day_at(k) + 16);
-    } else {
-      // Upwards, above its column.
-      html.raw("<text transform=\"translate(");
-      html.number(left + day_at(k) + kCell / 2 + 4);
-      html.raw(" ");
-      html.number(top - 6);
-      html.raw(") rotate(-90)\"");
-    }
-    html.raw(bold);
-    html.raw(">");
-    html.text(labels[static_cast<std::size_t>(k)]);
-    html.raw("</text>");
-    for (std::int64_t h = 0; h < hours; ++h) {
-      const HourCell& cell = cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(h)];
-      const std::int64_t x = across ? left + h * kCell : left + day_at(k);
-      const std::int64_t y = across ? top + day_at(k) : top + h * kRow;
-      // From white to a blue light enough for dark figures on it.
-      const std::int64_t level = cell.of > 0 ? cell.shade * 100 / cell.of : 0;  // 0 to 100
-      html.raw("<rect x=");
-      html.number(x);
-      html.raw(" y=");
-      html.number(y);
-      html.raw(" width=");
-      html.number(kCell - 2);
-      html.raw(" height=22 fill=\"rgb(");
-      html.number(255 - (255 - 120) * level / 100);
-      html.raw(",");
-      html.number(255 - (255 - 165) * level / 100);
-      html.raw(",");
-      html.number(255 - (255 - 220) * level / 100);
-      html.raw(")\" stroke=\"#ddd\"><title>");
-      html.text(cell.title);
-      html.raw("</title></rect>");
-      if (cell.shown.empty()) continue;
-      html.raw("<text x=");
-      html.number(x + (kCell - 2) / 2);
-      html.raw(" y=");
-      html.number(y + 16);
-      html.raw(" text-anchor=middle style=\"font-size:11px\">");
-      html.text(cell.shown);
-      if (cell.apart > 0) {
-        html.raw("<tspan fill=\"#a03c00\">+");
-        html.number(cell.apart);
-        html.raw("</tspan>");
-      }
-      html.raw("</text>");
+  for (std::int64_t k = 0; k < at.days; ++k) {
+    day_label(html, at, k, labels[static_cast<std::size_t>(k)]);
+    for (std::int64_t h = 0; h < at.hours; ++h) {
+      hour_cell(html, cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(h)],
+                across ? at.left + h * kCell : at.left + at.day_at(k),
+                across ? at.top + at.day_at(k) : at.top + h * kRow, kCell - 2);
     }
     html.raw("\n");
   }

@@ -298,13 +298,18 @@ bool write_workbook(const std::string& path, Texts& texts, const Account& accoun
 
 namespace {
 
-lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
-                        const Files& files, const std::vector<std::string>& attention) {
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.use_zip64 = LXW_TRUE;  // a sheet of 600,000 stays passes 4 GiB unpacked
-  lxw_workbook* book = workbook_new_opt(part.c_str(), &options);
-  if (book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+// The workbook being filled: its formats, and the first error of its sheets.
+struct Book {
+  lxw_workbook* book;
+  Sheet::Formats formats{};
+  lxw_error failed = LXW_NO_ERROR;
+  void finish(Sheet& sheet) {
+    const lxw_error finished = sheet.finish();
+    if (failed == LXW_NO_ERROR) failed = finished;
+  }
+};
+
+Sheet::Formats formats_of(lxw_workbook* book) {
   Sheet::Formats formats{};
   formats.head = workbook_add_format(book);
   format_set_bold(formats.head);
@@ -319,38 +324,35 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
   format_set_num_format(formats.date, "yyyy-mm-dd");
   formats.time = workbook_add_format(book);
   format_set_num_format(formats.time, "h:mm");
+  return formats;
+}
 
-  const std::vector<Stay>& stays = account.stays;
-  const Summary& summary = account.summary;
-  const std::vector<Hours>& hours = account.hours;
-  lxw_error failed = LXW_NO_ERROR;
-  auto keep = [&](Sheet& sheet) {
-    const lxw_error finished = sheet.finish();
-    if (failed == LXW_NO_ERROR) failed = finished;
-  };
-  {
-    // A run of several rooms names each row's room first.
-    const bool rooms = files.of_rooms();
-    Sheet days(book, "Days", formats, rooms ? Columns(kRoomDaysColumns) : Columns(kDaysColumns));
-    for (std::size_t k = 0; k < files.size(); ++k) {
-      if (rooms) days.text(files.rooms[k]);
-      days.day(files.days[k]);
-      days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
-      days.text(files.shown[k]);
-      days.totals(summary.per_file[k]);
-      if (const int hour = hours[k].busiest(); hour >= 0) {
-        days.time(hour, 0);
-      } else {
-        days.skip();
-      }
-      days.next_row();
+void add_days(Book& book, const Account& account, const Files& files) {
+  // A run of several rooms names each row's room first.
+  const bool rooms = files.of_rooms();
+  Sheet days(book.book, "Days", book.formats,
+             rooms ? Columns(kRoomDaysColumns) : Columns(kDaysColumns));
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (rooms) days.text(files.rooms[k]);
+    days.day(files.days[k]);
+    days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
+    days.text(files.shown[k]);
+    days.totals(account.summary.per_file[k]);
+    if (const int hour = account.hours[k].busiest(); hour >= 0) {
+      days.time(hour, 0);
+    } else {
+      days.skip();
     }
-    keep(days);
+    days.next_row();
   }
-  // The weeks and months of a run too long to read day by day, and the rooms of several.
+  book.finish(days);
+}
+
+// The weeks and months of a run too long to read day by day, and the rooms of several.
+void add_periods(Book& book, const Account& account, const Files& files) {
   auto periods = [&](const char* name, Period period, Columns columns) {
-    Sheet sheet(book, name, formats, columns);
-    for (const PeriodSum& sum : sums_by(period, summary.per_file, files)) {
+    Sheet sheet(book.book, name, book.formats, columns);
+    for (const PeriodSum& sum : sums_by(period, account.summary.per_file, files)) {
       sheet.text(sum.key);
       if (period == Period::week) sheet.day(sum.first);
       sheet.count(sum.days);
@@ -358,79 +360,96 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
       sheet.totals(sum.totals);
       sheet.next_row();
     }
-    keep(sheet);
+    book.finish(sheet);
   };
   if (days_spanned(files) > kDaysShownOneByOne) {
     periods("Weeks", Period::week, kWeekSheetColumns);
     periods("Months", Period::month, kMonthSheetColumns);
   }
   if (files.of_rooms()) periods("Rooms", Period::room, kRoomSheetColumns);
-  {
-    const bool rooms = files.of_rooms();
-    Sheet sheet(book, "Stays", formats, rooms ? Columns(kRoomStayColumns) : Columns(kStayColumns));
-    for (const Stay& stay : stays) {
-      const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.shown[stay.file]},
-                        stay);
-      auto cell = [&](const Column& column) { return row.cell(column).text; };
-      if (rooms) sheet.text(files.rooms[stay.file]);
-      sheet.day(files.days[stay.file]);
-      sheet.text(files.shown[stay.file]);
-      sheet.text(cell(column::no));
-      sheet.text(cell(column::klass));
-      sheet.text(cell(column::name));
-      sheet.time(stay.begin_hour(), stay.begin_minute());
-      if (stay.billed()) {
-        sheet.time(stay.end_hour(), stay.end_minute());
-        sheet.count(stay.minutes());
-        sheet.money(stay.minutes());
-      } else {
-        sheet.text(cell(column::end));
-        sheet.skip();
-        sheet.skip();
-      }
-      sheet.count(stay.copies);
-      sheet.text(cell(column::status));
-      sheet.text(cell(column::ends));
-      sheet.next_row();
+}
+
+void add_stays(Book& book, Texts& texts, const Account& account, const Files& files) {
+  const bool rooms = files.of_rooms();
+  Sheet sheet(book.book, "Stays", book.formats,
+              rooms ? Columns(kRoomStayColumns) : Columns(kStayColumns));
+  for (const Stay& stay : account.stays) {
+    const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.shown[stay.file]},
+                      stay);
+    auto cell = [&](const Column& column) { return row.cell(column).text; };
+    if (rooms) sheet.text(files.rooms[stay.file]);
+    sheet.day(files.days[stay.file]);
+    sheet.text(files.shown[stay.file]);
+    sheet.text(cell(column::no));
+    sheet.text(cell(column::klass));
+    sheet.text(cell(column::name));
+    sheet.time(stay.begin_hour(), stay.begin_minute());
+    if (stay.billed()) {
+      sheet.time(stay.end_hour(), stay.end_minute());
+      sheet.count(stay.minutes());
+      sheet.money(stay.minutes());
+    } else {
+      sheet.text(cell(column::end));
+      sheet.skip();
+      sheet.skip();
     }
-    keep(sheet);
+    sheet.count(stay.copies);
+    sheet.text(cell(column::status));
+    sheet.text(cell(column::ends));
+    sheet.next_row();
   }
-  {
-    Sheet sheet(book, "Classes", formats, kClassSheetColumns);
-    for (const Group& group : summary.classes) {
-      texts.use_file(group.head->file);
-      const ShownText klass(texts, group.head->klass(), Shown::in_table);
-      sheet.text(klass.cell().text);
-      sheet.totals(group.totals);
-      sheet.share(group.totals.minutes, summary.total.minutes);
-      sheet.next_row();
-    }
-    keep(sheet);
+  book.finish(sheet);
+}
+
+void add_groups(Book& book, Texts& texts, const Summary& summary) {
+  Sheet classes(book.book, "Classes", book.formats, kClassSheetColumns);
+  for (const Group& group : summary.classes) {
+    texts.use_file(group.head->file);
+    const ShownText klass(texts, group.head->klass(), Shown::in_table);
+    classes.text(klass.cell().text);
+    classes.totals(group.totals);
+    classes.share(group.totals.minutes, summary.total.minutes);
+    classes.next_row();
   }
-  {
-    Sheet sheet(book, "Students", formats, kStudentTotalsColumns);
-    for (const Group& group : summary.students) {
-      texts.use_file(group.head->file);
-      const ShownText no(texts, group.head->no(), Shown::in_table);
-      const ShownText name(texts, group.head->name(), Shown::in_table);
-      sheet.text(no.cell().text);
-      sheet.text(name.cell().text);
-      sheet.totals(group.totals);
-      sheet.next_row();
-    }
-    keep(sheet);
+  book.finish(classes);
+  Sheet students(book.book, "Students", book.formats, kStudentTotalsColumns);
+  for (const Group& group : summary.students) {
+    texts.use_file(group.head->file);
+    const ShownText no(texts, group.head->no(), Shown::in_table);
+    const ShownText name(texts, group.head->name(), Shown::in_table);
+    students.text(no.cell().text);
+    students.text(name.cell().text);
+    students.totals(group.totals);
+    students.next_row();
   }
-  {
-    Sheet sheet(book, "Attention", formats, kAttentionColumns);
-    for (const std::string& line : attention) {
-      sheet.text(without_controls(line));
-      sheet.next_row();
-    }
-    if (attention.empty()) sheet.text(kNothingNeedsAttention);
-    keep(sheet);
+  book.finish(students);
+}
+
+void add_attention(Book& book, const std::vector<std::string>& attention) {
+  Sheet sheet(book.book, "Attention", book.formats, kAttentionColumns);
+  for (const std::string& line : attention) {
+    sheet.text(without_controls(line));
+    sheet.next_row();
   }
-  const lxw_error closed = workbook_close(book);
-  return failed != LXW_NO_ERROR ? failed : closed;
+  if (attention.empty()) sheet.text(kNothingNeedsAttention);
+  book.finish(sheet);
+}
+
+lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
+                        const Files& files, const std::vector<std::string>& attention) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.use_zip64 = LXW_TRUE;  // a sheet of 600,000 stays passes 4 GiB unpacked
+  Book book{workbook_new_opt(part.c_str(), &options)};
+  if (book.book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  book.formats = formats_of(book.book);
+  add_days(book, account, files);
+  add_periods(book, account, files);
+  add_stays(book, texts, account, files);
+  add_groups(book, texts, account.summary);
+  add_attention(book, attention);
+  const lxw_error closed = workbook_close(book.book);
+  return book.failed != LXW_NO_ERROR ? book.failed : closed;
 }
 
 }  // namespace
