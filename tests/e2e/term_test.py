@@ -372,6 +372,15 @@ class TermInABrowser(MadeTerm):
                                     b" --summary=day</code> names each). A stay is one student's visit; the desk may have"
                                     b" saved it several times.</p>")
 
+    def test_the_rooms_by_week(self):
+        # Each room's weeks, as --summary=room,week has them, the money first.
+        expected = [[r["room"], r["week"], r["from"], "\u00a5" + r["amount"], r["stays"]]
+                    for r in table(records("--summary=room,week", "--csv",
+                                           *(a for room in ROOMS for a in ("--room=" + room, room + "/days")),
+                                           cwd=self.dir).out)]
+        self.assertEqual([row[:5] for row in self.tables.tables["room-weeks"]], expected)
+        self.assertEqual(sorted({row[0] for row in self.tables.tables["room-weeks"]}), sorted(ROOMS))
+
     def test_on_a_phone_and_a_desktop(self):
         for width in (390, 1280):
             with self.subTest(width=width):
@@ -380,7 +389,7 @@ class TermInABrowser(MadeTerm):
                 self.assertLessEqual(edge, shown, what)
                 seen = self.browser.seen(self.page, width)
                 # Each table's key and its money whole in the window, unscrolled.
-                for table in ("totals", "rooms", "weeks", "classes"):
+                for table in ("totals", "rooms", "weeks", "room-weeks", "classes"):
                     money = seen["heads"][table].index("Money")
                     for row in seen["rows"][table]:
                         self.assertLessEqual(row[0], seen["shown"], (table, row))

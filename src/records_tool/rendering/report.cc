@@ -646,6 +646,27 @@ void day_section(Html& html, const Page& account) {
   room_heat_maps(html, account);
 }
 
+// A term of several rooms: each room's weeks, room by room (as
+// --summary=room,week has them).
+void room_weeks(Html& html, const Page& account) {
+  const Files& files = account.files;
+  const RoomPlaces rooms = room_places(files);
+  std::vector<std::uint32_t> room_of_stay;
+  room_of_stay.reserve(account.stays.size());
+  for (const Stay& stay : account.stays) room_of_stay.push_back(rooms.of_file[stay.file]);
+  html.raw("<h3>Each room by week</h3>\n");
+  html.open_table("room-weeks", with_totals({{"Room"}, {"Week"}, {"From"}}));
+  for (const ScopedSum& sum : sums_by_scope(Period::week, account.stays, room_of_stay, files)) {
+    html.raw("<tr>");
+    html.cell(rooms.names[sum.scope]);
+    html.cell(sum.key.empty() ? "Day not known" : sum.key);
+    html.cell(sum.first ? date_text(*sum.first) : "");
+    totals_cells(html, sum.totals);
+    html.raw("</tr>\n");
+  }
+  html.close_table();
+}
+
 // A run of several rooms: what each took.
 void room_section(Html& html, const Page& account) {
   if (!account.files.of_rooms()) return;
@@ -664,6 +685,7 @@ void room_section(Html& html, const Page& account) {
   }
   html.close_table();
   bar_chart(html, "Money per room", money);
+  if (days_spanned(account.files) > kDaysShownOneByOne) room_weeks(html, account);
 }
 
 void class_section(Html& html, const Page& account) {
