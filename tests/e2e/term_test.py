@@ -281,7 +281,14 @@ class Term(MadeTerm):
         path = os.path.join(self.dir, "term.xlsx")
         self.ok("--xlsx=" + path, "--room=east", "east/days", "--room=west", "west/days", err=self.LEFT_OUT_OF_DAYS)
         book = records_test.workbook_cells(path)
-        self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Stays", "Classes", "Students", "Attention"])
+        self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Room weeks", "Stays", "Classes", "Students",
+                                      "Attention"])
+        # Each room's weeks, as --summary=room,week has them.
+        by_week = table(self.ok("--summary=room,week", "--csv", "--room=east", "east/days", "--room=west", "west/days",
+                                err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual([[c[0] for c in row] for row in book["Room weeks"][1:-1]],
+                         [[r["room"], r["week"], r["from"], int(r["stays"]), int(r["billed"]), int(r["unbilled"]),
+                           int(r["minutes"]), float(r["amount"])] for r in by_week])
         self.assertEqual([c[0] for c in book["Days"][0]][:3], ["Room", "Day", "Weekday"])
         self.assertEqual([c[0] for c in book["Stays"][0]][:3], ["Room", "Day", "File"])
         self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Files", "Stays", "Billed",
@@ -310,7 +317,7 @@ class Term(MadeTerm):
         for name, recalculated in tools:
             scratch = tempfile.mkdtemp(prefix="labdesk-recalculated-", dir=self.dir)
             sheets = recalculated(path, scratch)
-            for sheet, first in [("Days", 4), ("Weeks", 4), ("Months", 3), ("Rooms", 3)]:
+            for sheet, first in [("Days", 4), ("Weeks", 4), ("Months", 3), ("Rooms", 3), ("Room weeks", 3)]:
                 with self.subTest(spreadsheet=name, sheet=sheet):
                     last = sheets[sheet][-1]
                     self.assertEqual(last[0], "Total")

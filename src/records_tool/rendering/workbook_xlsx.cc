@@ -149,7 +149,10 @@ class Sheet {
     }
     listed.push_back(nullptr);
     lxw_table_options options{};
-    options.name = const_cast<char*>(name_);
+    // A table's name holds no blank: "Room weeks" is the table Room_weeks.
+    std::string table_name(name_);
+    std::replace(table_name.begin(), table_name.end(), ' ', '_');
+    options.name = table_name.data();
     options.total_row = totals ? LXW_TRUE : LXW_FALSE;
     options.style_type = LXW_TABLE_STYLE_TYPE_LIGHT;
     options.style_type_number = 9;
@@ -231,6 +234,9 @@ constexpr const Column* kMonthSheetColumns[] = {
 constexpr const Column* kRoomSheetColumns[] = {
     &column::room,   &column::days,     &column::files,   &column::stays,
     &column::billed, &column::unbilled, &column::minutes, &column::amount};
+constexpr const Column* kRoomWeekSheetColumns[] = {
+    &column::room,     &column::week,    &column::monday, &column::stays, &column::billed,
+    &column::unbilled, &column::minutes, &column::amount};
 constexpr const Column* kClassSheetColumns[] = {
     &column::klass,   &column::stays,  &column::billed, &column::unbilled,
     &column::minutes, &column::amount, &column::share};
@@ -348,6 +354,23 @@ void add_days(Book& book, const Account& account, const Files& files) {
   book.finish(days);
 }
 
+// A term of several rooms: each room's weeks, room by room (--summary=room,week).
+void add_room_weeks(Book& book, const Account& account, const Files& files) {
+  const RoomPlaces rooms = room_places(files);
+  std::vector<std::uint32_t> room_of_stay;
+  room_of_stay.reserve(account.stays.size());
+  for (const Stay& stay : account.stays) room_of_stay.push_back(rooms.of_file[stay.file]);
+  Sheet sheet(book.book, "Room weeks", book.formats, kRoomWeekSheetColumns);
+  for (const ScopedSum& sum : sums_by_scope(Period::week, account.stays, room_of_stay, files)) {
+    sheet.text(rooms.names[sum.scope]);
+    sheet.text(sum.key);
+    sheet.day(sum.first);
+    sheet.totals(sum.totals);
+    sheet.next_row();
+  }
+  book.finish(sheet);
+}
+
 // The weeks and months of a run too long to read day by day, and the rooms of several.
 void add_periods(Book& book, const Account& account, const Files& files) {
   auto periods = [&](const char* name, Period period, Columns columns) {
@@ -367,6 +390,7 @@ void add_periods(Book& book, const Account& account, const Files& files) {
     periods("Months", Period::month, kMonthSheetColumns);
   }
   if (files.of_rooms()) periods("Rooms", Period::room, kRoomSheetColumns);
+  if (files.of_rooms() && days_spanned(files) > kDaysShownOneByOne) add_room_weeks(book, account, files);
 }
 
 void add_stays(Book& book, Texts& texts, const Account& account, const Files& files) {
