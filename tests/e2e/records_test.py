@@ -204,8 +204,8 @@ class SpreadsheetFormulas(Tool):
                                                   guarded + b"2,'+A1,CS1,Zoe,8:00,,,"])
         stays = self.records("--stays", "--csv", name).out.splitlines()
         self.assertTrue(stays[1].startswith(guarded + b"'=1+1,'-5,'@SUM(A1),10:00,"), stays[1])
-        self.assertIn(guarded + b"2,0,1,0,0.00,", self.records("--summary=day", "--csv", name).out.splitlines())
-        self.assertIn(b"'-5,1,0,0,0,0.00,0.0%,", self.records("--summary=class", "--csv", name).out.splitlines())
+        self.assertIn(guarded + b"2,0,1,0,0.00,2,", self.records("--summary=day", "--csv", name).out.splitlines())
+        self.assertIn(b"'-5,1,0,0,0,0.00,0.0%,1,", self.records("--summary=class", "--csv", name).out.splitlines())
         self.assertIn(b"'+A1,Zoe,1,0,1,0,0.00", self.records("--summary=student", "--csv", name).out.splitlines())
         # --csv-raw keeps every text as stored.
         raw = self.records("--csv-raw", name).out.splitlines()
@@ -421,14 +421,14 @@ class Stays(Tool):
         data = desk_file(DAY)
         csv = {scope: self.records("--summary=" + scope, "--csv", data=data).out
                for scope in ("total", "day", "class", "student")}
-        # The average stay, of the billed ones, last: empty with none.
+        # The students (each once) and the average stay (of the billed ones; empty with none) last.
         self.assertEqual(csv["total"], b"stays,billed,unbilled,minutes,amount,average_minutes\r\n3,1,2,125,12.50,125.0\r\n")
-        self.assertEqual(csv["day"], b"day,file,stays,billed,unbilled,minutes,amount,average_minutes\r\n"
-                         + self.where() + b"3,1,2,125,12.50,125.0\r\n")
+        self.assertEqual(csv["day"], b"day,file,stays,billed,unbilled,minutes,amount,students,average_minutes\r\n"
+                         + self.where() + b"3,1,2,125,12.50,3,125.0\r\n")
         # the classes the most money first, the students in the order they first came
-        self.assertEqual(csv["class"], b"class,stays,billed,unbilled,minutes,amount,share,average_minutes\r\n"
-                         b"CS1,1,1,0,125,12.50,100.0%,125.0\r\n"
-                         b"EE2,2,0,2,0,0.00,0.0%,\r\n")
+        self.assertEqual(csv["class"], b"class,stays,billed,unbilled,minutes,amount,share,students,average_minutes\r\n"
+                         b"CS1,1,1,0,125,12.50,100.0%,1,125.0\r\n"
+                         b"EE2,2,0,2,0,0.00,0.0%,2,\r\n")
         self.assertEqual(csv["student"], b"no,name,stays,billed,unbilled,minutes,amount\r\n"
                          b"B7,Ann,1,0,1,0,0.00\r\n"
                          b"A1,Zoe,1,1,0,125,12.50\r\n"
@@ -472,7 +472,7 @@ class Stays(Tool):
         self.assertEqual(self.records("--summary=total", "--csv", mon, tue).out.splitlines()[1],
                          b"4,4,0,370,37.00,92.5")
         r = self.records("--summary=day", "--csv", mon, tue)
-        self.assertIn(b"2025-03-10,2025-03-10.txt,2,2,0,185,18.50,92.5\r\n2025-03-11,2025-03-11.txt,2,2,0,185,18.50,92.5\r\n",
+        self.assertIn(b"2025-03-10,2025-03-10.txt,2,2,0,185,18.50,2,92.5\r\n2025-03-11,2025-03-11.txt,2,2,0,185,18.50,2,92.5\r\n",
                       r.out)
         # Each file's records are numbered from 1; a table names the file when there are several.
         r = self.records("--csv", mon, tue)
@@ -779,7 +779,7 @@ class WhatHappened(Tool):
         os.symlink("2025-03-10.txt", os.path.join(self.dir, "link.txt"))
         files = ("2025-03-10.txt", "missing.txt", "link.txt")
         r = self.records("--summary=day", "--csv", *files)
-        self.assertEqual(r.out.splitlines()[1:], [b"2025-03-10,2025-03-10.txt,1,1,0,60,6.00,60.0"])
+        self.assertEqual(r.out.splitlines()[1:], [b"2025-03-10,2025-03-10.txt,1,1,0,60,6.00,1,60.0"])
         self.assertEqual(r.status, 2)
         page = self.records("--report", *files).out
         average = page[page.index(b"<tr class=sum id=days-average>"):].split(b"</tr>")[0]
@@ -1028,8 +1028,11 @@ class OneStudentWhoeverTypedHer(Tool):
                          [["000", "First", "2", "0", "2", "0", "0.00"], ["001", self.HE_JING, "2", "2", "0", "90", "9.00"],
                           ["007", self.ZHANG_SAN, "2", "0", "2", "0", "0.00"]])
         self.assertEqual(self.rows("--summary=class", "--csv"),
-                         [[self.CLASS, "4", "2", "2", "90", "9.00", "100.0%", "45.0"],
-                          ["CS1", "2", "0", "2", "0", "0.00", "0.0%", ""]])
+                         [[self.CLASS, "4", "2", "2", "90", "9.00", "100.0%", "2", "45.0"],
+                          ["CS1", "2", "0", "2", "0", "0.00", "0.0%", "1", ""]])
+        # Their week has three students, however each desk typed them; each day has the three too.
+        self.assertEqual([row[-2] for row in self.rows("--summary=week", "--csv")], ["3"])
+        self.assertEqual([row[-2] for row in self.rows("--summary=day", "--csv")], ["3", "3"])
         # Each record is listed as stored, and read as it reads.
         listed = self.rows("--csv")
         self.assertEqual([row[5] for row in listed if row[3] == "001"], [self.HE_JING] * 4)

@@ -200,7 +200,7 @@ class Term(MadeTerm):
         self.assertEqual([r["room"] for r in by_week], sorted(r["room"] for r in by_week))
         # One date's takings across the rooms, and each room's apart.
         dates = table(self.ok("--summary=day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
-        self.assertEqual(list(dates[0]), ["day"] + list(TOTALS) + ["average_minutes"])
+        self.assertEqual(list(dates[0]), ["day"] + list(TOTALS) + ["students", "average_minutes"])
         self.assertEqual([(r["day"], float(r["amount"])) for r in dates],
                          [(d.isoformat(), round(sum(money(room, d) for room in ROOMS), 2)) for d in self.days])
         apart = table(self.ok("--summary=room,day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
@@ -233,6 +233,28 @@ class Term(MadeTerm):
                 r = self.records("--summary=" + value, *args)
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(b"labdesk-records: --summary takes "), r.err)
+
+    def test_each_days_weeks_months_rooms_and_classes_students_are_counted_once(self):
+        args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
+        stays = table(self.ok("--stays", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        def week_of(day):
+            year, week, _ = datetime.date.fromisoformat(day).isocalendar()
+            return "%04d-W%02d" % (year, week)
+        keys = {"day": lambda r: r["day"], "week": lambda r: week_of(r["day"]), "month": lambda r: r["day"][:7],
+                "room": lambda r: r["room"], "class": lambda r: r["class"]}
+        for scope, key in keys.items():
+            with self.subTest(scope=scope):
+                expected = {}
+                for r in stays:
+                    expected.setdefault(key(r), set()).add((r["no"], r["name"]))
+                rows = table(self.ok("--summary=" + scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+                self.assertEqual({r[scope]: int(r["students"]) for r in rows},
+                                 {k: len(v) for k, v in expected.items()})
+                self.assertGreater(max(len(v) for v in expected.values()), 1)
+        # A student who came on several days of a week is one of its students.
+        weeks = table(self.ok("--summary=week", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        days = table(self.ok("--summary=day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        self.assertLess(int(weeks[1]["students"]), sum(int(d["students"]) for d in days if week_of(d["day"]) == weeks[1]["week"]))
 
     def test_the_page_has_each_rooms_busy_hours_beside_their_sum(self):
         args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")

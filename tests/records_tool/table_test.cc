@@ -109,7 +109,7 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
   const Files files = files_of({"/home/owner/week/2025-03-10/jifang.txt", "tue/jifang.txt"},
                                {Day{2025, 3, 10}, std::nullopt});
   const std::string table = printed([&](Output& out) {
-    print_summary(out, Format::table, SummaryScope::all, texts, summarize(book.stays(), files.size()), files);
+    print_summary(out, Format::table, SummaryScope::all, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
   });
   EXPECT_EQ(table,
             "In all\n"
@@ -117,14 +117,14 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
             "    2       2         0      160   16.00             80.0\n"
             "\n"
             "Per day\n"
-            "File            Stays  Billed  Unbilled  Minutes  Amount  Average minutes\n"
-            "2025-03-10          1       1         0      155   15.50            155.0\n"
-            "tue/jifang.txt      1       1         0        5    0.50              5.0\n"
+            "File            Stays  Billed  Unbilled  Minutes  Amount  Students  Average minutes\n"
+            "2025-03-10          1       1         0      155   15.50         1            155.0\n"
+            "tue/jifang.txt      1       1         0        5    0.50         1              5.0\n"
             "\n"
             "Per class, the most money first\n"
-            "Class  Stays  Billed  Unbilled  Minutes  Amount  Share  Average minutes\n"
-            "EE2        1       1         0      155   15.50  96.9%            155.0\n"
-            "CS1        1       1         0        5    0.50   3.1%              5.0\n"
+            "Class  Stays  Billed  Unbilled  Minutes  Amount  Share  Students  Average minutes\n"
+            "EE2        1       1         0      155   15.50  96.9%         1            155.0\n"
+            "CS1        1       1         0        5    0.50   3.1%         1              5.0\n"
             "\n"
             "Per student\n"
             "No  Name  Stays  Billed  Unbilled  Minutes  Amount\n"
@@ -143,23 +143,23 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
     const std::size_t to = table.find("\n\n", from);
     const std::string alone = table.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
     EXPECT_EQ(printed([&](Output& out) {
-                print_summary(out, Format::table, scope, texts, summarize(book.stays(), files.size()), files);
+                print_summary(out, Format::table, scope, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
               }),
               alone);
   }
   // One scope alone, as CSV takes it: the number and the name apart.
   EXPECT_EQ(printed([&](Output& out) {
-              print_summary(out, Format::csv, SummaryScope::student, texts, summarize(book.stays(), files.size()), files);
+              print_summary(out, Format::csv, SummaryScope::student, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
             }),
             "no,name,stays,billed,unbilled,minutes,amount\r\n"
             "B7,\xe5\xbc\xa0\xe4\xbc\x9f,1,1,0,155,15.50\r\n"
             "A1,Zoe,1,1,0,5,0.50\r\n");
   EXPECT_EQ(printed([&](Output& out) {
-              print_summary(out, Format::csv, SummaryScope::day, texts, summarize(book.stays(), files.size()), files);
+              print_summary(out, Format::csv, SummaryScope::day, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
             }),
-            "day,file,stays,billed,unbilled,minutes,amount,average_minutes\r\n"
-            "2025-03-10,/home/owner/week/2025-03-10/jifang.txt,1,1,0,155,15.50,155.0\r\n"
-            ",tue/jifang.txt,1,1,0,5,0.50,5.0\r\n");
+            "day,file,stays,billed,unbilled,minutes,amount,students,average_minutes\r\n"
+            "2025-03-10,/home/owner/week/2025-03-10/jifang.txt,1,1,0,155,15.50,1,155.0\r\n"
+            ",tue/jifang.txt,1,1,0,5,0.50,1,5.0\r\n");
 }
 
 }  // namespace

@@ -86,7 +86,11 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
   if (needs & kSums) {
-    account.summary = summarize(account.stays, files, &identities, (needs & kOfEachStay) != 0);
+    const unsigned of_each_stay =
+        (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay
+        : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
+                                            : kNeitherOfEachStay;
+    account.summary = summarize(account.stays, files, &identities, of_each_stay);
   }
   if (needs & kHours) {
     account.hours = hours_per_file(account.stays, files);

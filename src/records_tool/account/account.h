@@ -54,6 +54,7 @@ enum Needs : unsigned {
   kAttention = 4,
   kStudents = 8,  // the top students and those with no saved bill (with kSums)
   kOfEachStay = 16,  // each stay's class and student among the sums (with kSums)
+  kStudentsCounted = 32,  // each stay's student, to count the students of each sum
 };
 
 // The account of what `book` holds of `files` files. A student and a class

@@ -36,14 +36,55 @@ std::pair<std::string, std::optional<Day>> period_of(Period period, const Day& d
 
 }  // namespace
 
+namespace {
+
+// Counts the students of each sum, each once, from `sum_of_file` (each
+// file's sum). The sums of days, weeks and months take files that come
+// one after another, as do their stays, so that a student is counted again
+// only after another sum; a room's do not, and are marked student by student.
+void count_students(std::vector<PeriodSum>& sums, const std::vector<std::size_t>& sum_of_file,
+                    const StudentsOfStays& of, bool one_after_another) {
+  const std::size_t words = (sums.size() + 63) / 64;
+  std::vector<std::uint64_t> seen(one_after_another ? of.students : of.students * words);
+  for (std::size_t k = 0; k < of.stays.size() && k < of.student_of.size(); ++k) {
+    if (of.stays[k].file >= sum_of_file.size()) continue;
+    const std::size_t at = sum_of_file[of.stays[k].file];
+    const std::uint32_t student = of.student_of[k];
+    if (one_after_another) {
+      if (seen[student] == at + 1) continue;
+      seen[student] = at + 1;
+    } else {
+      std::uint64_t& word = seen[student * words + at / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+      if ((word & bit) != 0) continue;
+      word |= bit;
+    }
+    ++sums[at].students;
+  }
+}
+
+}  // namespace
+
+std::vector<std::int64_t> students_per_file(const StudentsOfStays& of, std::size_t files) {
+  std::vector<PeriodSum> sums(files);
+  std::vector<std::size_t> sum_of_file(files);
+  for (std::size_t k = 0; k < files; ++k) sum_of_file[k] = k;
+  count_students(sums, sum_of_file, of, true);
+  std::vector<std::int64_t> counts;
+  counts.reserve(files);
+  for (const PeriodSum& sum : sums) counts.push_back(sum.students);
+  return counts;
+}
+
 std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_file,
-                               const Files& files) {
+                               const Files& files, const StudentsOfStays* of) {
   std::vector<PeriodSum> sums;
   std::map<std::string, std::size_t> index;
   // Each sum's last day counted: the files are in the order of their days
   // (and so are a room's), so a day counted again would be that one.
   std::vector<std::optional<Day>> last_day;
   std::optional<std::size_t> unknown;
+  std::vector<std::size_t> sum_of_file;
   for (std::size_t k = 0; k < files.size() && k < per_file.size(); ++k) {
     const std::optional<Day>& day = files.days[k];
     std::string key;
@@ -64,18 +105,20 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
     } else {
       auto [found, added] = index.try_emplace(key, sums.size());
       if (added) {
-        sums.push_back({key, first, 0, 0, {}});
+        sums.push_back({key, first, 0, 0, 0, {}});
         last_day.emplace_back();
       }
       at = found->second;
     }
     add(sums[at].totals, per_file[k]);
     ++sums[at].files;
+    sum_of_file.push_back(at);
     if (day && last_day[at] != day) {
       ++sums[at].days;
       last_day[at] = day;
     }
   }
+  if (of != nullptr) count_students(sums, sum_of_file, *of, period != Period::room);
   // Those of no known day or room last, the rest in order: files come in the
   // order of their days, but not of their rooms.
   std::stable_sort(sums.begin(), sums.end(), [&](const PeriodSum& a, const PeriodSum& b) {

@@ -21,14 +21,27 @@ struct PeriodSum {
   std::optional<Day> first;  // the week's Monday, the month's first day
   std::int64_t days = 0;     // the days with a file, each once
   std::int64_t files = 0;    // the files read
+  std::int64_t students = 0;  // the students, each once (when counted)
   Totals totals;
 };
 
-// `per_file`'s sums taken together by `period`: the days (the rooms' files
+// Each stay's student, by her place among the students (Summary::student_of),
+// to count the students of a sum, each once.
+struct StudentsOfStays {
+  const std::vector<Stay>& stays;
+  const std::vector<std::uint32_t>& student_of;
+  std::size_t students;
+};
+
+// How many students each of `files` files has.
+std::vector<std::int64_t> students_per_file(const StudentsOfStays& of, std::size_t files);
+
+// `per_file`'s sums taken together by `period` (and, with `of`, their
+// students counted): the days (the rooms' files
 // of one date together), weeks and months in the order of their days, the
 // rooms in the order of their names.
 std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_file,
-                               const Files& files);
+                               const Files& files, const StudentsOfStays* of = nullptr);
 
 // The sums of a room, a class or a student in one period.
 struct ScopedSum {

@@ -479,10 +479,27 @@ void sort_by_money(std::vector<Group>& groups, std::vector<std::uint32_t>& group
   for (std::uint32_t& group : group_of) group = place[group];
 }
 
+// How many students each group has: each stay's group and student, as pairs
+// counted once.
+std::vector<std::int64_t> students_per_group(const std::vector<std::uint32_t>& group_of,
+                                             const std::vector<std::uint32_t>& student_of,
+                                             std::size_t groups) {
+  std::vector<std::uint64_t> pairs(group_of.size());
+  for (std::size_t k = 0; k < group_of.size(); ++k) {
+    pairs[k] = std::uint64_t{group_of[k]} << 32 | student_of[k];
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<std::int64_t> counts(groups);
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    if (k == 0 || pairs[k] != pairs[k - 1]) ++counts[pairs[k] >> 32];
+  }
+  return counts;
+}
+
 }  // namespace
 
 Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities* identities,
-                  bool of_each_stay) {
+                  unsigned of_each_stay) {
   Identities as_stored(nullptr);
   Identities& reads = identities != nullptr ? *identities : as_stored;
   Summary summary;
@@ -493,11 +510,15 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
   }
   summary.classes = by_what_texts_say(
       stays, [](const Stay& s) { return std::pair{s.klass(), std::string_view()}; }, reads,
-      of_each_stay ? &summary.class_of : nullptr);
+      (of_each_stay & kClassOfEachStay) != 0 ? &summary.class_of : nullptr);
   sort_by_money(summary.classes, summary.class_of);
   summary.students = by_what_texts_say(
       stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
-      of_each_stay ? &summary.student_of : nullptr);
+      (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr);
+  if (!summary.class_of.empty() && !summary.student_of.empty()) {
+    summary.students_per_class = students_per_group(summary.class_of, summary.student_of,
+                                                    summary.classes.size());
+  }
   return summary;
 }
 

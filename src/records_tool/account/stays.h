@@ -249,9 +249,13 @@ struct Summary {
   // Of each stay, its class and its student (places in `classes` and
   // `students`), when asked for.
   std::vector<std::uint32_t> class_of, student_of;
+  // Of each class, how many students (with class_of and student_of).
+  std::vector<std::int64_t> students_per_class;
 };
+// What summarize keeps of each stay beside the sums.
+enum OfEachStay : unsigned { kNeitherOfEachStay = 0, kClassOfEachStay = 1, kStudentOfEachStay = 2 };
 Summary summarize(const std::vector<Stay>& stays, std::size_t files,
-                  Identities* identities = nullptr, bool of_each_stay = false);
+                  Identities* identities = nullptr, unsigned of_each_stay = kNeitherOfEachStay);
 
 
 }  // namespace labdesk::records_tool

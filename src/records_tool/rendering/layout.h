@@ -87,6 +87,8 @@ inline constexpr Column ends{"Ends", "ends", Kind::text};
 inline constexpr Column stays{"Stays", "stays", Kind::count};
 inline constexpr Column billed{"Billed", "billed", Kind::count};
 inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count};
+// The students of a sum, each once, whoever typed her (identity.h).
+inline constexpr Column students{"Students", "students", Kind::count};
 // The minutes of a billed stay on average, to one decimal (empty with none).
 inline constexpr Column average{"Average minutes", "average_minutes", Kind::count};
 // A class's share of the money.
@@ -123,30 +125,30 @@ inline constexpr const Column* kStayColumns[] = {&column::day,    &column::file,
 inline constexpr const Column* kTotalsColumns[] = {
     &column::stays, &column::billed, &column::unbilled, &column::minutes, &column::amount};
 // The sums in all, a day's, a week's, a month's, a room's and a class's have
-// the average stay after them, last, so that CSV read by position keeps its
-// earlier columns.
+// the average stay after them (and but for the sums in all, their students
+// before that), last, so that CSV read by position keeps its earlier columns.
 inline constexpr const Column* kInAllColumns[] = {&column::stays,   &column::billed,
                                                   &column::unbilled, &column::minutes,
                                                   &column::amount,  &column::average};
 inline constexpr const Column* kDayTotalsColumns[] = {
     &column::day,      &column::file,    &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::average};
+    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
 inline constexpr const Column* kClassTotalsColumns[] = {
     &column::klass,   &column::stays,  &column::billed, &column::unbilled,
-    &column::minutes, &column::amount, &column::share,  &column::average};
+    &column::minutes, &column::amount, &column::share,  &column::students, &column::average};
 inline constexpr const Column* kWeekTotalsColumns[] = {
     &column::week,     &column::monday,  &column::days,   &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::average};
+    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
 inline constexpr const Column* kMonthTotalsColumns[] = {
     &column::month,    &column::days,    &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::average};
+    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
 inline constexpr const Column* kRoomTotalsColumns[] = {
     &column::room,     &column::days,    &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::average};
+    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
 // A date's sums, the rooms' files of that date together.
 inline constexpr const Column* kDateTotalsColumns[] = {
     &column::day,     &column::stays,  &column::billed, &column::unbilled,
-    &column::minutes, &column::amount, &column::average};
+    &column::minutes, &column::amount, &column::students, &column::average};
 inline constexpr const Column* kStudentTotalsColumns[] = {
     &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};

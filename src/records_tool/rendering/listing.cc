@@ -259,12 +259,15 @@ Cell period_key(const std::string& key, bool table) {
 }
 
 // A run of several rooms' days: a row a date, its rooms' files together.
-void print_dates(Output& out, Format format, const Summary& summary, const Files& files) {
+void print_dates(Output& out, Format format, const Summary& summary, const Files& files,
+                 const StudentsOfStays& of) {
   const bool table = format == Format::table;
+  const std::vector<PeriodSum> sums = sums_by(Period::day, summary.per_file, files, &of);
   RowOutput(out, format, kDateTotalsColumns).print([&](auto&& use) {
-    for (const PeriodSum& sum : sums_by(Period::day, summary.per_file, files)) {
+    for (const PeriodSum& sum : sums) {
+      const Decimal students(sum.students);
       use(joined(joined(std::array{period_key(sum.key, table)}, TotalsRow(sum.totals).cells()),
-                 std::array{AverageStay(sum.totals).cell()}));
+                 std::array{Cell(students.text()), AverageStay(sum.totals).cell()}));
     }
   });
 }
@@ -368,17 +371,20 @@ void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPer
 namespace {
 
 // Each file's sums, in a run of one room.
-void print_files(Output& out, Format format, const Summary& summary, const Files& files) {
+void print_files(Output& out, Format format, const Summary& summary, const Files& files,
+                 const StudentsOfStays& of) {
   const bool table = format == Format::table;
+  const std::vector<std::int64_t> students = students_per_file(of, files.size());
   RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
       .print([&](auto&& use) {
         for (std::size_t k = 0; k < files.size(); ++k) {
           const From from = from_in(format, files, k);
           const TotalsRow totals(summary.per_file[k]);
           const AverageStay average(summary.per_file[k]);
+          const Decimal count(students[k]);
           const auto cells =
               joined(joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells()),
-                     std::array{average.cell()});
+                     std::array{Cell(count.text()), average.cell()});
           use(table ? in_table(cells, true) : std::span<const Cell>(cells));
         }
       });
@@ -386,15 +392,17 @@ void print_files(Output& out, Format format, const Summary& summary, const Files
 
 // The weeks', months' or rooms' sums, in `columns`.
 void print_periods(Output& out, Format format, Period period, Columns columns,
-                   const Summary& summary, const Files& files) {
+                   const Summary& summary, const Files& files, const StudentsOfStays& of) {
   const bool table = format == Format::table;
+  const std::vector<PeriodSum> sums = sums_by(period, summary.per_file, files, &of);
   RowOutput(out, format, columns).print([&](auto&& use) {
-    for (const PeriodSum& sum : sums_by(period, summary.per_file, files)) {
+    for (const PeriodSum& sum : sums) {
       const std::string monday = sum.first ? date_text(*sum.first) : std::string();
       const Decimal days(sum.days);
       const TotalsRow row(sum.totals);
       const AverageStay average(sum.totals);
-      const auto totals = joined(row.cells(), std::array{average.cell()});
+      const Decimal students(sum.students);
+      const auto totals = joined(row.cells(), std::array{Cell(students.text()), average.cell()});
       // Of no known day (or room): empty in CSV, said in a table.
       const Cell key = sum.key.empty() && table ? Cell(period == Period::room ? "none" : "not known")
                                                 : file_cell(sum.key, shown_in(format));
@@ -409,12 +417,16 @@ void print_periods(Output& out, Format format, Period period, Columns columns,
 
 void print_classes(Output& out, Format format, Texts& texts, const Summary& summary) {
   RowOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
-    for (const Group& group : summary.classes) {
+    for (std::size_t k = 0; k < summary.classes.size(); ++k) {
+      const Group& group = summary.classes[k];
       texts.use_file(group.head->file);
       const ShownText klass(texts, group.head->klass(), shown_in(format));
       const Share share(group.totals.minutes, summary.total.minutes);
+      const Decimal students(k < summary.students_per_class.size() ? summary.students_per_class[k]
+                                                                   : 0);
       use(joined(joined(std::array{klass.cell()}, TotalsRow(group.totals).cells()),
-                 std::array{Cell(share.text()), AverageStay(group.totals).cell()}));
+                 std::array{Cell(share.text()), Cell(students.text()),
+                            AverageStay(group.totals).cell()}));
     }
   });
 }
@@ -433,8 +445,9 @@ void print_students(Output& out, Format format, Texts& texts, const Summary& sum
 }  // namespace
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
-                   const Summary& summary, const Files& files) {
+                   const std::vector<Stay>& stays, const Summary& summary, const Files& files) {
   const bool table = format == Format::table;
+  const StudentsOfStays of{stays, summary.student_of, summary.students.size()};
   // In a table each scope is titled, with a blank line between.
   bool first = true;
   auto title = [&](SummaryScope mine, std::string_view text) {
@@ -453,9 +466,9 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
     });
   }
   if (files.of_rooms() && title(SummaryScope::day, "Per day, the rooms together")) {
-    print_dates(out, format, summary, files);
+    print_dates(out, format, summary, files, of);
   } else if (!files.of_rooms() && title(SummaryScope::day, "Per day")) {
-    print_files(out, format, summary, files);
+    print_files(out, format, summary, files, of);
   }
   // A table of every scope has the weeks and months of a run too long to
   // read day by day, and the rooms of several.
@@ -463,7 +476,7 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
   auto periods = [&](SummaryScope mine, bool in_all, std::string_view text, Period period,
                      Columns columns) {
     if ((scope != SummaryScope::all || in_all) && title(mine, text)) {
-      print_periods(out, format, period, columns, summary, files);
+      print_periods(out, format, period, columns, summary, files, of);
     }
   };
   periods(SummaryScope::week, long_run, "Per week, Monday to Sunday", Period::week,
