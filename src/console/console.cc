@@ -10,8 +10,8 @@ namespace {
 constexpr std::string_view kYuanGbk = "\xA3\xA4";
 constexpr std::string_view kYuanUtf8 = "\xEF\xBF\xA5";  // U+FFE5
 
-std::string_view currency_for(bool output_is_terminal, bool terminal_is_utf8) {
-  return output_is_terminal && terminal_is_utf8 ? kYuanUtf8 : kYuanGbk;
+std::string_view currency_for(bool output_is_terminal, bool terminal_is_utf8, bool wide) {
+  return (output_is_terminal && terminal_is_utf8) || wide ? kYuanUtf8 : kYuanGbk;
 }
 
 }  // namespace
@@ -24,7 +24,10 @@ Console::Console(int in_fd, int out_fd, int err)
       output_is_terminal(platform::is_terminal(out_fd)),
       // The locale is looked at only when there is a terminal to ask about.
       terminal_is_utf8((input_is_terminal || output_is_terminal) && platform::terminal_uses_utf8()),
-      currency_sign(currency_for(output_is_terminal, terminal_is_utf8)) {}
+      output_is_wide(output_is_terminal && platform::console_wants_wide(out_fd)),
+      currency_sign(currency_for(output_is_terminal, terminal_is_utf8, output_is_wide)) {
+  write_through_the_terminal();
+}
 
 Console::Console(std::string_view script, int out_fd, int err)
     : out(out_fd),
@@ -33,7 +36,25 @@ Console::Console(std::string_view script, int out_fd, int err)
       input_is_terminal(false),
       output_is_terminal(platform::is_terminal(out_fd)),
       terminal_is_utf8(output_is_terminal && platform::terminal_uses_utf8()),
-      currency_sign(currency_for(output_is_terminal, terminal_is_utf8)) {}
+      output_is_wide(output_is_terminal && platform::console_wants_wide(out_fd)),
+      currency_sign(currency_for(output_is_terminal, terminal_is_utf8, output_is_wide)) {
+  write_through_the_terminal();
+}
+
+void Console::write_through_the_terminal() {
+  if (output_is_terminal) out.recode_with(platform::write_bytes_to_terminal);
+}
+
+void Console::put_currency_sign() {
+  if (!output_is_wide) {
+    out.put(currency_sign);
+    return;
+  }
+  // In its place among the bytes: what came before it goes out first.
+  out.flush();
+  int error = 0;
+  platform::write_wide_to_console(out.fd(), currency_sign.data(), currency_sign.size(), error);
+}
 
 void Console::end_line_on_terminal() {
   if (!output_is_terminal) return;

@@ -34,9 +34,23 @@ class Console {
   const bool output_is_terminal;
   // Whether the terminal, where there is one, takes and shows UTF-8 (else GBK).
   const bool terminal_is_utf8;
+  // Whether standard output is a console that shows what is not ASCII only
+  // when it is written wide (a Windows console whose code page is not 936).
+  const bool output_is_wide;
   // The full-width yuan sign: GBK's two bytes, or UTF-8 when standard output
-  // is a UTF-8 terminal.
+  // is a UTF-8 terminal or a console that takes it wide.
   const std::string_view currency_sign;
+
+  // Prints the yuan sign, the desk's one text that is not ASCII: on a console
+  // that wants it wide, written so (U+FFE5) after what comes before it, so
+  // that it reads as the sign whatever the console's code page; elsewhere as
+  // the bytes of currency_sign, with what the attendant typed, as ever.
+  void put_currency_sign();
+
+ private:
+  // On a terminal, the bytes go to it as they are, for it to show in its own
+  // encoding (on Windows, the console's code page, as a console shows GBK).
+  void write_through_the_terminal();
 };
 
 }  // namespace labdesk

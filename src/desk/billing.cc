@@ -28,7 +28,7 @@ void print_bill(Console& con, const student& s) {
   out.put("\nYour NAME IS:");
   out.put(text(s.name));
   out.put("\nThe money you should is:");
-  out.put(con.currency_sign);
+  con.put_currency_sign();
   out.put(Amount(minutes_used(s)).text());
   out.put('\n');
 }

@@ -17,6 +17,8 @@ namespace labdesk::platform {
 // Codes of the platform's own beside errno's, for what no errno code names.
 inline constexpr int kNotARegularFile = -2;  // a FIFO, device or socket stands there
 inline constexpr int kLockTimedOut = -3;     // another program held the lock all the wait
+inline constexpr int kNameNotOpenable = -4;  // a name listed that no call can open by
+inline constexpr int kNotSupported = -5;     // the file system cannot do it
 
 // The system's wording of an errno code, or of one of the codes above.
 inline const char* error_text(int code) {
@@ -25,6 +27,10 @@ inline const char* error_text(int code) {
       return "not a regular file";
     case kLockTimedOut:
       return "another program kept it locked";
+    case kNameNotOpenable:
+      return "a name this system cannot open (a character outside its code page)";
+    case kNotSupported:
+      return "not supported by its file system";
     default:
       return std::strerror(code);
   }
@@ -72,10 +78,13 @@ struct FileState {
   std::uint64_t index;
   bool folder = false;
   std::int64_t modified = 0;  // when last written, in seconds since 1970 (UTC)
+  bool link = false;          // a symbolic link (or reparse point) itself: entry_state() alone
 };
 int file_state(int fd, FileState& state);
 // The same of the file that `path` names now (links followed).
 int path_state(const char* path, FileState& state);
+// The same of the name `path` itself: a link is the link, not what it names.
+int entry_state(const char* path, FileState& state);
 
 // Reads `size` bytes at `offset` of a file open for reading, wherever its
 // position stands; a file that ends first is EIO.
@@ -153,13 +162,52 @@ int rename_no_replace(const char* from, const char* to);
 // point): a rename would move the link, not the file it names.
 int is_link(const char* path, bool& link);
 
-// Makes a file that is not there yet and opens it for writing: EEXIST, and
-// nothing opened, when the name is taken (by a file, a folder or a link).
-int create_new_file(const char* path, int& fd);
+// ---- A folder of the run's own ------------------------------------------------
 
-// Gives `from` the name `to`, in one step, replacing the file `to` names if
-// there is one (never by copying: another file system is EXDEV).
-int replace_file(const char* from, const char* to);
+// A new folder beside a file that is to be replaced whole, where the new file
+// is written and moved from: made with room for its owner alone (0700), and
+// held open, so that what is written in it and moved out of it is reached
+// through the folder made, whatever another user renames or plants beside it.
+struct OwnFolder {
+  std::intptr_t handle = -1;
+  char path[4096] = {};
+};
+
+// Makes the folder `path` (EEXIST when the name is taken, by anything) and
+// holds it; refuses one that another could put a name in.
+int make_own_folder(const char* path, OwnFolder& folder);
+
+// Removes the file `name` in it.
+int remove_from_own_folder(const OwnFolder& folder, const char* name);
+// Removes the folder, if empty by now, and lets it go; one that still holds
+// something is left, with what it holds.
+void remove_own_folder(OwnFolder& folder);
+
+// The working folder put in it, for a library that writes by name alone,
+// and back: enter returns what leave takes.
+struct WorkingFolder {
+  std::intptr_t handle = -1;
+  char path[4096] = {};
+};
+int enter_own_folder(const OwnFolder& folder, WorkingFolder& back);
+int leave_own_folder(WorkingFolder& back);
+
+// Gives the file `name` in the folder the name `to`, in one step, never
+// replacing: a taken `to` is EEXIST and left as it is (as rename_no_replace).
+int place_from_own_folder(const OwnFolder& folder, const char* name, const char* to);
+
+// Swaps the file `name` in the folder and what `to` names, in one step, so
+// that what stood at `to` can be judged before it is let go, and swapped
+// back; kNotSupported where the system or its file system cannot.
+int exchange_with_own_folder(const OwnFolder& folder, const char* name, const char* to);
+
+// Moves what `from` names (a link as itself) into the folder as `name`.
+int take_into_own_folder(const OwnFolder& folder, const char* from, const char* name);
+
+// What the name `name` in the folder is, links not followed; and it opened
+// for reading, a link refused.
+int own_folder_entry_state(const OwnFolder& folder, const char* name, FileState& state);
+int open_in_own_folder(const OwnFolder& folder, const char* name, int& fd);
 
 // This process's id, for names of its own.
 unsigned long process_id();
@@ -179,5 +227,10 @@ int list_folder(const char* path, void (*each)(void* context, const char* name),
 
 // The working folder's path, in `path` of `size` bytes; an error, or 0.
 int current_folder(char* path, std::size_t size);
+
+// What the system writes between a folder and a name in a path: '/', or '\\'
+// on Windows. The paths the programs make are joined with it, so that their
+// messages name a file as the system's own tools do (days\2027-01-04.txt).
+char path_separator();
 
 }  // namespace labdesk::platform

@@ -179,7 +179,8 @@ FileState state_of(const struct stat& st) {
           static_cast<std::uint64_t>(st.st_dev),
           static_cast<std::uint64_t>(st.st_ino),
           S_ISDIR(st.st_mode),
-          static_cast<std::int64_t>(st.st_mtime)};
+          static_cast<std::int64_t>(st.st_mtime),
+          S_ISLNK(st.st_mode)};
 }
 
 }  // namespace
@@ -194,6 +195,13 @@ int file_state(int fd, FileState& state) {
 int path_state(const char* path, FileState& state) {
   struct stat st;
   if (::stat(path, &st) != 0) return errno;
+  state = state_of(st);
+  return 0;
+}
+
+int entry_state(const char* path, FileState& state) {
+  struct stat st;
+  if (::lstat(path, &st) != 0) return errno;
   state = state_of(st);
   return 0;
 }
@@ -294,26 +302,119 @@ int is_link(const char* path, bool& link) {
   return 0;
 }
 
-int rename_no_replace(const char* from, const char* to) {
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+namespace {
+
+// renameat2's answer where the system (ENOSYS) or the file system (EINVAL)
+// knows no such rename.
+bool rename_unsupported(int error) { return error == EINVAL || error == ENOSYS; }
+
+int rename_no_replace_at(int from_folder, const char* from, int to_folder, const char* to) {
+  if (::renameat2(from_folder, from, to_folder, to, RENAME_NOREPLACE) == 0) return 0;
+  if (!rename_unsupported(errno)) return errno;
   // A file system that cannot rename without replacing: a hard link refuses
   // a taken name too, and only then does the old name go.
-  if (::link(from, to) != 0) return errno;
-  if (::unlink(from) != 0) {
+  if (::linkat(from_folder, from, to_folder, to, 0) != 0) return errno;
+  if (::unlinkat(from_folder, from, 0) != 0) {
     const int error = errno;
-    ::unlink(to);
+    ::unlinkat(to_folder, to, 0);
     return error;
   }
   return 0;
 }
 
-int create_new_file(const char* path, int& fd) {
-  return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL, fd, 0666);
+int folder_fd(const OwnFolder& folder) { return static_cast<int>(folder.handle); }
+
+}  // namespace
+
+int rename_no_replace(const char* from, const char* to) {
+  return rename_no_replace_at(AT_FDCWD, from, AT_FDCWD, to);
 }
 
-int replace_file(const char* from, const char* to) {
-  return ::rename(from, to) == 0 ? 0 : errno;
+int make_own_folder(const char* path, OwnFolder& folder) {
+  if (std::strlen(path) >= sizeof folder.path) return ENAMETOOLONG;
+  if (::mkdir(path, 0700) != 0) return errno;
+  int fd = -1;
+  if (int error = open_retrying(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, fd); error != 0) {
+    // Renamed away at once, and the name taken by another: not to be removed.
+    if (error == ELOOP || error == ENOTDIR || error == ENOENT) return EEXIST;
+    ::rmdir(path);
+    return error;
+  }
+  // Another user who swapped a folder of theirs in before it was opened is
+  // its owner, or could write in it: only one that no one else can write in
+  // is taken.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    ::close(fd);
+    return EEXIST;
+  }
+  folder.handle = fd;
+  std::strcpy(folder.path, path);
+  return 0;
+}
+
+int remove_from_own_folder(const OwnFolder& folder, const char* name) {
+  return ::unlinkat(folder_fd(folder), name, 0) == 0 ? 0 : errno;
+}
+
+void remove_own_folder(OwnFolder& folder) {
+  if (folder.handle < 0) return;
+  // By its name, only while that still names the folder made.
+  struct stat held, named;
+  if (::fstat(folder_fd(folder), &held) == 0 && ::lstat(folder.path, &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    ::rmdir(folder.path);
+  }
+  ::close(folder_fd(folder));
+  folder.handle = -1;
+}
+
+int enter_own_folder(const OwnFolder& folder, WorkingFolder& back) {
+  int fd = -1;
+  if (int error = open_retrying(".", O_PATH | O_DIRECTORY, fd); error != 0) return error;
+  if (::fchdir(folder_fd(folder)) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  back.handle = fd;
+  return 0;
+}
+
+int leave_own_folder(WorkingFolder& back) {
+  if (back.handle < 0) return 0;
+  const int error = ::fchdir(static_cast<int>(back.handle)) == 0 ? 0 : errno;
+  ::close(static_cast<int>(back.handle));
+  back.handle = -1;
+  return error;
+}
+
+int place_from_own_folder(const OwnFolder& folder, const char* name, const char* to) {
+  return rename_no_replace_at(folder_fd(folder), name, AT_FDCWD, to);
+}
+
+int exchange_with_own_folder(const OwnFolder& folder, const char* name, const char* to) {
+  if (::renameat2(folder_fd(folder), name, AT_FDCWD, to, RENAME_EXCHANGE) == 0) return 0;
+  return rename_unsupported(errno) ? kNotSupported : errno;
+}
+
+int take_into_own_folder(const OwnFolder& folder, const char* from, const char* name) {
+  return rename_no_replace_at(AT_FDCWD, from, folder_fd(folder), name);
+}
+
+int own_folder_entry_state(const OwnFolder& folder, const char* name, FileState& state) {
+  struct stat st;
+  if (::fstatat(folder_fd(folder), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  state = state_of(st);
+  return 0;
+}
+
+int open_in_own_folder(const OwnFolder& folder, const char* name, int& fd) {
+  for (;;) {
+    fd = ::openat(folder_fd(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) return 0;
+    if (errno != EINTR) return errno;
+  }
 }
 
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
@@ -356,5 +457,7 @@ int list_folder(const char* path, void (*each)(void* context, const char* name),
 int current_folder(char* path, std::size_t size) {
   return ::getcwd(path, size) == nullptr ? errno : 0;
 }
+
+char path_separator() { return '/'; }
 
 }  // namespace labdesk::platform

@@ -164,16 +164,35 @@ int file_state(int fd, FileState& state) {
   return state_of(file, state);
 }
 
-int path_state(const char* path, FileState& state) {
-  // Opened for no access at all, sharing everything: only to ask what it is.
+namespace {
+
+// Opened for no access at all, sharing everything: only to ask what it is.
+int named_state(const char* path, DWORD flags, FileState& state) {
   HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+    // A name listed with a character outside the code page comes as '?',
+    // which no file's name holds.
+    return error == ERROR_INVALID_NAME ? kNameNotOpenable : errno_of(error);
   }
   const int error = state_of(file, state);
   CloseHandle(file);
+  return error;
+}
+
+}  // namespace
+
+int path_state(const char* path, FileState& state) { return named_state(path, 0, state); }
+
+int entry_state(const char* path, FileState& state) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_INVALID_NAME ? kNameNotOpenable : errno_of(error);
+  }
+  const int error = named_state(path, FILE_FLAG_OPEN_REPARSE_POINT, state);
+  state.link = error == 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   return error;
 }
 
@@ -290,15 +309,92 @@ int rename_no_replace(const char* from, const char* to) {
   return MoveFileExA(from, to, MOVEFILE_WRITE_THROUGH) ? 0 : errno_of(GetLastError());
 }
 
-int create_new_file(const char* path, int& fd) {
-  return open_shared(path, GENERIC_WRITE, CREATE_NEW, _O_BINARY, fd);
+namespace {
+
+// The path of `name` in the folder; false when it is too long.
+bool in_folder(const OwnFolder& folder, const char* name, char (&path)[sizeof(OwnFolder::path) + MAX_PATH]) {
+  const std::size_t length = std::strlen(folder.path), size = std::strlen(name);
+  if (length + 1 + size >= sizeof path) return false;
+  std::memcpy(path, folder.path, length);
+  path[length] = '\\';
+  std::memcpy(path + length + 1, name, size + 1);
+  return true;
 }
 
-// Written through, as rename_no_replace; never a copy.
-int replace_file(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : errno_of(GetLastError());
+HANDLE folder_handle(const OwnFolder& folder) { return reinterpret_cast<HANDLE>(folder.handle); }
+
+}  // namespace
+
+// Held open without sharing deletion, so that no one renames or removes it
+// while this run has it; a folder inherits who may write in it from where it
+// is made, and only its owner may plant a link (a privilege of its own).
+int make_own_folder(const char* path, OwnFolder& folder) {
+  if (std::strlen(path) >= sizeof folder.path) return ENAMETOOLONG;
+  if (!CreateDirectoryA(path, nullptr)) return errno_of(GetLastError());
+  HANDLE held = CreateFileA(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  if (held == INVALID_HANDLE_VALUE) {
+    const int error = errno_of(GetLastError());
+    RemoveDirectoryA(path);
+    return error;
+  }
+  folder.handle = reinterpret_cast<std::intptr_t>(held);
+  std::strcpy(folder.path, path);
+  return 0;
+}
+
+int remove_from_own_folder(const OwnFolder& folder, const char* name) {
+  char path[sizeof(OwnFolder::path) + MAX_PATH];
+  if (!in_folder(folder, name, path)) return ENAMETOOLONG;
+  return DeleteFileA(path) ? 0 : errno_of(GetLastError());
+}
+
+void remove_own_folder(OwnFolder& folder) {
+  if (folder.handle == -1) return;
+  CloseHandle(folder_handle(folder));
+  folder.handle = -1;
+  RemoveDirectoryA(folder.path);
+}
+
+int enter_own_folder(const OwnFolder& folder, WorkingFolder& back) {
+  const DWORD length = GetCurrentDirectoryA(sizeof back.path, back.path);
+  if (length == 0 || length >= sizeof back.path) return ERANGE;
+  if (!SetCurrentDirectoryA(folder.path)) return errno_of(GetLastError());
+  back.handle = 0;
+  return 0;
+}
+
+int leave_own_folder(WorkingFolder& back) {
+  if (back.handle == -1) return 0;
+  back.handle = -1;
+  return SetCurrentDirectoryA(back.path) ? 0 : errno_of(GetLastError());
+}
+
+int place_from_own_folder(const OwnFolder& folder, const char* name, const char* to) {
+  char path[sizeof(OwnFolder::path) + MAX_PATH];
+  return in_folder(folder, name, path) ? rename_no_replace(path, to) : ENAMETOOLONG;
+}
+
+// MoveFileEx swaps nothing: the caller moves aside instead.
+int exchange_with_own_folder(const OwnFolder&, const char*, const char*) { return kNotSupported; }
+
+int take_into_own_folder(const OwnFolder& folder, const char* from, const char* name) {
+  char path[sizeof(OwnFolder::path) + MAX_PATH];
+  return in_folder(folder, name, path) ? rename_no_replace(from, path) : ENAMETOOLONG;
+}
+
+int own_folder_entry_state(const OwnFolder& folder, const char* name, FileState& state) {
+  char path[sizeof(OwnFolder::path) + MAX_PATH];
+  return in_folder(folder, name, path) ? entry_state(path, state) : ENAMETOOLONG;
+}
+
+int open_in_own_folder(const OwnFolder& folder, const char* name, int& fd) {
+  char path[sizeof(OwnFolder::path) + MAX_PATH];
+  if (!in_folder(folder, name, path)) return ENAMETOOLONG;
+  bool link = false;
+  if (int error = is_link(path, link); error != 0) return error;
+  return link ? ELOOP : open_for_reading(path, fd);
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }
@@ -352,5 +448,7 @@ int current_folder(char* path, std::size_t size) {
   const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(size), path);
   return length == 0 || length >= size ? ERANGE : 0;
 }
+
+char path_separator() { return '\\'; }
 
 }  // namespace labdesk::platform

@@ -17,6 +17,28 @@ bool terminal_uses_utf8();
 // 936); a terminal elsewhere is taken to show UTF-8.
 bool console_shows_gbk(int fd);
 
+// Whether `fd` is a console that shows text that is not ASCII right only when
+// it is written as wide characters: a Windows console whose output code page
+// is not 936 (437 or 850 on a Windows set to a European language, or 65001).
+// Never elsewhere: a terminal takes its bytes.
+bool console_wants_wide(int fd);
+
+// Writes the UTF-8 text `utf8` to the console `fd` through its wide output
+// (WriteConsoleW), so that it shows whatever the console's code page; a byte
+// that begins no UTF-8 character is written as it is, for the console to show
+// in its code page. Returns the length of the longest head it could write
+// whole: a character cut off by the end waits for the next call. `error` gets
+// the errno code of a write that failed. (An Output::Recoder; where there is
+// no such console, the bytes as they are.)
+std::size_t write_wide_to_console(int fd, const char* utf8, std::size_t size, int& error);
+
+// Writes `size` bytes to the terminal `fd` as they are, for it to show in its
+// own encoding: on Windows, straight to the console, which reads them in its
+// code page (the C runtime's text mode may read them in its locale's first);
+// elsewhere, as write_all does. Returns `size`; `error` gets the errno code of
+// a write that failed. (An Output::Recoder.)
+std::size_t write_bytes_to_terminal(int fd, const char* data, std::size_t size, int& error);
+
 // Blanks the terminal on `fd` with the cursor at its top left.
 void clear_terminal(int fd);
 

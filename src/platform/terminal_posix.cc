@@ -68,6 +68,18 @@ bool console_shows_gbk(int fd) {
   return false;
 }
 
+bool console_wants_wide(int) { return false; }
+
+std::size_t write_wide_to_console(int fd, const char* utf8, std::size_t size, int& error) {
+  error = write_all(fd, utf8, size);
+  return size;
+}
+
+std::size_t write_bytes_to_terminal(int fd, const char* data, std::size_t size, int& error) {
+  error = write_all(fd, data, size);
+  return size;
+}
+
 void clear_terminal(int fd) {
   static constexpr char kClear[] = "\x1b[H\x1b[2J\x1b[3J";
   write_all(fd, kClear, sizeof kClear - 1);

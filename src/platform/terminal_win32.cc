@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace labdesk::platform {
@@ -29,6 +31,124 @@ bool is_terminal(int fd) { return console_of(fd) != nullptr; }
 bool terminal_uses_utf8() { return GetConsoleOutputCP() == CP_UTF8; }
 
 bool console_shows_gbk(int fd) { return console_of(fd) != nullptr && GetConsoleOutputCP() == 936; }
+
+bool console_wants_wide(int fd) { return console_of(fd) != nullptr && GetConsoleOutputCP() != 936; }
+
+namespace {
+
+// The UTF-8 character that `p` (of `left` bytes) begins: its length, with its
+// code point in `point`; 0 when the bytes begin none (a GBK byte, an
+// overlong form, a surrogate); -1 when the end cuts it off.
+int utf8_character(const unsigned char* p, std::size_t left, char32_t& point) {
+  const unsigned char lead = p[0];
+  int length = 0;
+  char32_t least = 0;
+  if (lead < 0x80) {
+    point = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, point = lead & 0x1Fu, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, point = lead & 0x0Fu, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, point = lead & 0x07u, least = 0x10000;
+  } else {
+    return 0;
+  }
+  for (int k = 1; k < length; ++k) {
+    if (static_cast<std::size_t>(k) >= left) return -1;
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    point = point << 6 | (p[k] & 0x3Fu);
+  }
+  if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Wide characters gathered for one WriteConsoleW.
+class WideWriter {
+ public:
+  explicit WideWriter(HANDLE console) : console_(console) {}
+  void add(char32_t point) {
+    if (used_ + 2 > kRoom) flush();
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      wide_[used_++] = static_cast<wchar_t>(0xD800 + (point >> 10));
+      wide_[used_++] = static_cast<wchar_t>(0xDC00 + (point & 0x3FF));
+    } else {
+      wide_[used_++] = static_cast<wchar_t>(point);
+    }
+  }
+  // Bytes that are no UTF-8, as the console's code page reads them.
+  void add_bytes(const char* bytes, DWORD size) {
+    flush();
+    DWORD written = 0;
+    if (!WriteConsoleA(console_, bytes, size, &written, nullptr)) failed_ = true;
+  }
+  void flush() {
+    DWORD written = 0;
+    if (used_ > 0 && !WriteConsoleW(console_, wide_, used_, &written, nullptr)) failed_ = true;
+    used_ = 0;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr DWORD kRoom = 2048;
+  HANDLE console_;
+  wchar_t wide_[kRoom];
+  DWORD used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::size_t write_wide_to_console(int fd, const char* utf8, std::size_t size, int& error) {
+  HANDLE console = console_of(fd);
+  if (console == nullptr) {
+    error = write_all(fd, utf8, size);
+    return size;
+  }
+  WideWriter out(console);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+  std::size_t at = 0;
+  while (at < size) {
+    char32_t point = 0;
+    const int length = utf8_character(bytes + at, size - at, point);
+    if (length < 0) break;  // the rest of it comes with the next call
+    if (length > 0) {
+      out.add(point);
+      at += static_cast<std::size_t>(length);
+      continue;
+    }
+    std::size_t end = at + 1;
+    while (end < size && utf8_character(bytes + end, size - end, point) == 0) ++end;
+    out.add_bytes(utf8 + at, static_cast<DWORD>(end - at));
+    at = end;
+  }
+  out.flush();
+  error = out.failed() ? EIO : 0;
+  return at;
+}
+
+std::size_t write_bytes_to_terminal(int fd, const char* data, std::size_t size, int& error) {
+  HANDLE console = console_of(fd);
+  error = 0;
+  if (console == nullptr) {
+    error = write_all(fd, data, size);
+    return size;
+  }
+  for (std::size_t at = 0; at < size;) {
+    constexpr std::size_t kChunk = 16 * 1024;
+    DWORD written = 0;
+    const DWORD n = static_cast<DWORD>(size - at < kChunk ? size - at : kChunk);
+    if (!WriteConsoleA(console, data + at, n, &written, nullptr) || written == 0) {
+      error = EIO;
+      break;
+    }
+    at += written;
+  }
+  return size;
+}
 
 // Blanks the whole screen buffer, scroll-back included, and puts the cursor
 // at the top left, which also scrolls the window back to it.

@@ -162,7 +162,10 @@ bool day_file_name(const char* folder, const platform::Date& date, int n,
   if (folder != nullptr) {
     const std::size_t size = std::strlen(folder);
     if (!put(folder, size)) return false;
-    if (size > 0 && folder[size - 1] != '/' && folder[size - 1] != '\\' && !put("/", 1)) return false;
+    const char separator = platform::path_separator();
+    if (size > 0 && folder[size - 1] != '/' && folder[size - 1] != '\\' && !put(&separator, 1)) {
+      return false;
+    }
   }
   if (date.year < 0 || date.year > 9999) return false;
   char day[10];  // YYYY-MM-DD

@@ -6,12 +6,18 @@
 #include <string_view>
 
 #include "console/streams.h"
+#include "platform/terminal.h"
 
 namespace labdesk::records_tool {
 
 class Messages {
  public:
-  explicit Messages(int fd) : out_(fd) {}
+  // On a Windows console whose code page is not GBK's, what is UTF-8 in a
+  // message is written wide, and the rest (a file's name in the system's code
+  // page) as it is.
+  explicit Messages(int fd) : out_(fd) {
+    if (platform::console_wants_wide(fd)) out_.recode_with(platform::write_wide_to_console);
+  }
   Messages(const Messages&) = delete;
   Messages& operator=(const Messages&) = delete;
   Messages& operator<<(std::string_view text) {

@@ -8,6 +8,7 @@
 #include "records/datafile.h"
 #include "records_tool/messages.h"
 #include "records_tool/reading/texts.h"
+#include "records_tool/rendering/workbook.h"
 
 namespace labdesk::records_tool {
 
@@ -209,6 +210,10 @@ const Option* find_option(std::string_view name) {
   return nullptr;
 }
 
+// Whether --help, the usage and the list of modes name the option: --xlsx
+// only where the workbook is built (given anyway, it says it is not).
+bool offered(const Option& option) { return kWorkbooksBuilt || option.name != "--xlsx"; }
+
 int usage_error(std::string_view problem, std::string_view what) {
   Complaint() << problem << without_controls(what) << "\n" << usage_text();
   return kTrouble;
@@ -221,7 +226,7 @@ std::string usage_text() {
   std::string modes;
   std::string words;  // each option's piece, in the table's order
   for (const Option& option : kOptions) {
-    if (!option.in_usage) continue;
+    if (!option.in_usage || !offered(option)) continue;
     if (option.mode) {
       modes += modes.empty() ? "[" : "|";
       modes += option.name;
@@ -263,15 +268,17 @@ std::string usage_text() {
 std::string help_text() {
   std::string text = usage_text();
   text +=
-      "Reads the desk's data files, jifang.txt in the working directory unless FILEs\n"
-      "are given (- is standard input), and never writes them. Without a mode it\n"
-      "lists every record in file order: number, class, name, begin and end time,\n"
+      "Reads the desk's data files, and never writes them: the FILEs given (- is\n"
+      "standard input), or else the days closed into the folder days, when there\n"
+      "are any, and jifang.txt, in the working directory. Without a mode it lists\n"
+      "every record in file order: number, class, name, begin and end time,\n"
       "minutes and amount at ";
   text += kRateText;
   text +=
       " per minute.\n"
       "\n";
   for (const Option& option : kOptions) {
+    if (!offered(option)) continue;
     std::string head = "  ";
     head += option.name;
     if (option.value_optional) {
@@ -354,6 +361,7 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     if (option->mode) ++modes;
   }
   if (options.files.empty()) {
+    options.none_named = true;
     options.files.emplace_back(kDataFile);
     options.rooms.push_back(options.room);
   }
@@ -361,7 +369,7 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     std::string names;  // "--stays, --summary, --report and --check"
     std::string_view last;
     for (const Option& option : kOptions) {
-      if (!option.mode) continue;
+      if (!option.mode || !offered(option)) continue;
       if (!last.empty()) (names += names.empty() ? "" : ", ") += last;
       last = option.name;
     }

@@ -30,6 +30,7 @@ struct Options {
   std::vector<std::string> files;  // files and folders
   std::vector<std::string> rooms;  // of each of `files`, the --room before it, or empty
   std::string room;                // the --room given last
+  bool none_named = false;         // no FILE given: `files` is jifang.txt, or the room's (room_files.h)
 };
 
 // What the arguments ask for: options to run with, or an exit status when

@@ -23,6 +23,7 @@
 #include "records_tool/reading/folders.h"
 #include "records_tool/reading/gbk.h"
 #include "records_tool/reading/problems.h"
+#include "records_tool/reading/room_files.h"
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/check.h"
@@ -56,6 +57,7 @@ struct Finish {
   const Account& account;
   const std::vector<std::string>& attention_labels;
   const std::vector<std::string>& attention_names;
+  const WorkbookPlace& workbook_place;
 };
 
 // How a mode reads each file: into the listing, record by record (each file
@@ -103,7 +105,7 @@ int render_workbook(const Finish& f) {
   const std::vector<std::string> attention =
       attention_lines(f.account.problems, f.account, f.texts, f.attention_names);
   if (std::string error;
-      !write_workbook(f.options.workbook, f.texts, f.account, f.files, attention, error)) {
+      !write_workbook(f.options.workbook, f.workbook_place, f.texts, f.account, f.files, attention, error)) {
     Complaint() << without_controls(f.options.workbook) << ": " << error << "\n";
     return kTrouble;
   }
@@ -138,8 +140,10 @@ const Way& way_of(Mode mode) {
 // What is done with the records of each file in turn.
 class Run {
  public:
-  Run(const Options& options, const Files& files, Output& out, Texts& texts)
+  Run(const Options& options, const WorkbookPlace& place, const Files& files, Output& out,
+      Texts& texts)
       : options_(options),
+        workbook_place_(place),
         way_(way_of(options.mode)),
         files_(files),
         out_(out),
@@ -221,7 +225,7 @@ class Run {
     const Account account =
         account_of(book_, std::move(problems_), read.size(), way_.needs | of_each_stay(), &texts_);
     count_unconverted(texts_, account.stays);
-    return way_.render({out_, options_, texts_, read, account, labels, shown_names});
+    return way_.render({out_, options_, texts_, read, account, labels, shown_names, workbook_place_});
   }
 
   // What the summary keeps of each stay: the class and the student of
@@ -392,6 +396,7 @@ class Run {
   }
 
   const Options& options_;
+  const WorkbookPlace& workbook_place_;
   const Way& way_;
   const Files& files_;
   Output& out_;
@@ -467,13 +472,25 @@ Files order_by_day(NamedFiles named, const Options& options) {
 // besides; `status` is kTrouble for a folder that gave none.
 NamedFiles files_on_command_line(const Options& options, int& status) {
   std::vector<Named> named;
-  for (std::size_t k = 0; k < options.files.size(); ++k) {
-    named.push_back({options.files[k], options.rooms[k]});
+  if (options.none_named) {
+    named = room_files(options.room);
+    if (named.empty()) {
+      Complaint() << no_room_files_said() << "\n";
+      status = kTrouble;
+      return {};
+    }
+  } else {
+    for (std::size_t k = 0; k < options.files.size(); ++k) {
+      named.push_back({options.files[k], options.rooms[k]});
+    }
   }
   NamedFiles files = files_named(named, options.recursive);
   for (const LeftOut& left : files.left_out) {
     Complaint() << without_controls(left.path) << ": " << left.said << "\n";
     if (left.error) status = kTrouble;
+  }
+  if (options.none_named && of_closed_days(named)) {
+    Complaint() << room_files_said(files.names) << "\n";
   }
   return files;
 }
@@ -486,9 +503,10 @@ int run(int argc, const char* const* argv) {
   const Options& options = parsed.options;
   int named_status = kWhole;
   const Files files = order_by_day(files_on_command_line(options, named_status), options);
+  WorkbookPlace place;
   if (options.mode == Mode::workbook) {
-    std::string problem =
-        kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names) : kWorkbooksNotBuilt;
+    std::string problem = kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names, place)
+                                          : kWorkbooksNotBuilt;
     if (!problem.empty()) {
       Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
       return kTrouble;
@@ -506,12 +524,16 @@ int run(int argc, const char* const* argv) {
   // One fixed buffer of 64 KiB for what is printed; the listing and the check
   // read through another, so their memory stays the same however long the file.
   Output out(1);
-  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK.
+  // On a console that shows GBK, what was converted to UTF-8 goes back to GBK;
+  // on another Windows console, it is written wide, to read right whatever
+  // its code page.
   if (options.encoding != Encoding::bytes && platform::console_shows_gbk(1)) {
     out.recode_with(write_utf8_as_gbk);
+  } else if (options.encoding != Encoding::bytes && platform::console_wants_wide(1)) {
+    out.recode_with(platform::write_wide_to_console);
   }
   if (options.bom) out.put("\xEF\xBB\xBF");
-  Run work(options, files, out, texts);
+  Run work(options, place, files, out, texts);
   if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
   int status = named_status;
   for (std::size_t k = 0; k < files.size(); ++k) {
@@ -520,7 +542,8 @@ int run(int argc, const char* const* argv) {
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
     // A workbook of some of the files would pass for the account of them all.
-    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written\n";
+    Complaint() << without_controls(options.workbook) << ": not every file was read: nothing was written"
+                << (place.workbook ? ", and the old workbook is kept as it was\n" : "\n");
   } else {
     status = std::max(status, work.finish());
   }

@@ -242,6 +242,64 @@ class Calls(unittest.TestCase):
                 self.assertIn(b"ftruncate(", read_file(log))
 
 
+@ctest_entry("strace")
+@unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+class CloseDayCalls(unittest.TestCase):
+    """What a close of the day asks of the system: the day's file is on the
+    disk in its folder only once that folder is synced after the rename, and
+    jifang.txt is gone from the working folder only once that one is."""
+
+    def close(self, directory, folder):
+        log = os.path.join(directory, "..calls")
+        args = ["--close-day"] if folder is None else ["--close-day=" + folder]
+        p = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
+                            "trace=rename,renameat,renameat2,link,unlink,fsync,fdatasync,openat,ftruncate", PROGRAM,
+                            *args],
+                           cwd=directory, capture_output=True, timeout=60,
+                           env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        calls = read_file(log).decode()
+        os.unlink(log)
+        return p, calls
+
+    @staticmethod
+    def synced(folder, fd):
+        """The calls that sync `folder`: opened as a folder (its descriptor the
+        group named `fd`), then fsync'd."""
+        return (r'(?:\d+ +)?openat\(AT_FDCWD, "%s", O_RDONLY\|[^)]*O_DIRECTORY[^)]*\) += (?P<%s>\d+)\n'
+                r'(?:\d+ +)?fsync\((?P=%s)\) += 0\n') % (re.escape(folder), fd, fd)
+
+    def test_each_folder_is_synced_after_the_rename(self):
+        for folder, made, synced in [(None, None, "."), ("days", "days", "days"), ("days/", "days", "days/"),
+                                     ("term/days", "term/days", "term/days")]:
+            with self.subTest(folder=folder):
+                d = workdir(self)
+                if made:
+                    os.makedirs(os.path.join(d, made))
+                put_file(d, "jifang.txt", ZOE)
+                p, calls = self.close(d, folder)
+                self.assertEqual((p.returncode, p.stderr), (0, b""))
+                renamed = re.search(r'renameat2\(AT_FDCWD, "jifang.txt", AT_FDCWD, "([^"]*)", RENAME_NOREPLACE\) += 0\n',
+                                    calls)
+                self.assertIsNotNone(renamed, calls)
+                self.assertEqual(os.path.dirname(os.path.normpath(renamed[1])), made or "")
+                self.assertEqual(read_file(os.path.join(d, renamed[1])), ZOE)
+                after = calls[renamed.end():]
+                # The day's folder, then the working folder, each opened and synced.
+                self.assertRegex(after, "^" + self.synced(synced, "day") + self.synced(".", "working"), calls)
+
+    def test_a_torn_tail_is_cut_off_and_synced_before_the_rename(self):
+        d = workdir(self)
+        os.mkdir(os.path.join(d, "days"))
+        put_file(d, "jifang.txt", ZOE + OTHER[:30])
+        p, calls = self.close(d, "days")
+        self.assertEqual((p.returncode, p.stderr), (0, b""))
+        self.assertRegex(calls, r'openat\(AT_FDCWD, "jifang.txt", [^)]*\) += (\d+)\n'
+                                r'(?:.*\n)*?'  # its day asked of the time zone
+                                r'(?:\d+ +)?ftruncate\(\1, 84\) += 0\n'
+                                r'(?:\d+ +)?fsync\(\1\) += 0\n'
+                                r'(?:\d+ +)?renameat2\(AT_FDCWD, "jifang.txt", AT_FDCWD, "days/[^"]*", RENAME_NOREPLACE\) += 0\n')
+
+
 class Locking(unittest.TestCase):
     def locked_for(self, seconds, hold=hold_desk_lock):
         """A data file holding OTHER whose lock is taken, as another desk

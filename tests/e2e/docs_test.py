@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from desk import COVERAGE, ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE, put_file, workdir
+from desk import COVERAGE, ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE, ctest_entry, put_file, workdir
 from terminal_test import CLEAR, PROMPT, Terminal
 
 CTEST_LABEL = "tty"
@@ -102,9 +102,17 @@ class FirstSession(unittest.TestCase):
             self.assertTrue(f.read().startswith(b"<!DOCTYPE html>"))
 
 
-def man_page(name):
-    """The man page as man shows it, in lines wide enough for any synopsis."""
-    p = subprocess.run(["man", "-l", os.path.join(SOURCE, "man", name + ".1.in")],
+# The man pages as the build under test installs them.
+BUILD_MAN = os.path.join(os.environ.get("LABDESK_BUILD_DIR", ""), "man")
+
+
+def man_page(name, folder=BUILD_MAN):
+    """The man page of `folder` (its .in when there is none) as man shows it,
+    in lines wide enough for any synopsis."""
+    path = os.path.join(folder, name + ".1")
+    if not os.path.isfile(path):
+        path = os.path.join(SOURCE, "man", name + ".1.in")
+    p = subprocess.run(["man", "-l", path],
                        env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "MANWIDTH": "250",
                             "LC_ALL": "C.UTF-8", "MAN_KEEP_FORMATTING": ""},
                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
@@ -122,15 +130,30 @@ def words(text):
     return re.sub(r" ?\| ?", "|", " ".join(text.split()))
 
 
+def help_of(program):
+    return subprocess.run([program, "--help"], stdout=subprocess.PIPE, check=True).stdout.decode()
+
+
+def check_synopsis_is_usage(test, page, help_text):
+    usage = help_text.split("\n\n", 1)[0]
+    usage = "".join(line for line in usage.splitlines(keepends=True) if line.startswith(("Usage: ", " ")))
+    test.assertEqual(words(section(page, "SYNOPSIS")), words(usage.replace("Usage: ", "", 1)))
+
+
+def check_every_option_has_its_entry(test, page, help_text):
+    options = re.findall(r"^  (--[a-z-]+)", help_text, flags=re.M)
+    test.assertIn("--version", options)
+    described = section(page, "OPTIONS")
+    for option in options:
+        # An entry's head begins a line of its own, at the section's indent.
+        test.assertRegex(described, r"(?m)^       " + re.escape(option) + r"\b", option)
+
+
 @unittest.skipUnless(shutil.which("man"), "needs man (man-db) to read the man pages")
 class ManPages(unittest.TestCase):
     """The man pages' synopses are the programs' usage lines, which
     labdesk-records makes from its table of options; and every option that
     --help names has its entry in the man page."""
-
-    def help(self, program):
-        p = subprocess.run([program, "--help"], stdout=subprocess.PIPE, check=True)
-        return p.stdout.decode()
 
     def programs(self):
         return [("labdesk", PROGRAM)] + ([("labdesk-records", RECORDS)] if RECORDS else [])
@@ -138,21 +161,12 @@ class ManPages(unittest.TestCase):
     def test_the_synopsis_is_the_usage(self):
         for name, program in self.programs():
             with self.subTest(name):
-                usage = self.help(program).split("\n\n", 1)[0]
-                usage = "".join(line for line in usage.splitlines(keepends=True)
-                                if line.startswith(("Usage: ", " ")))
-                self.assertEqual(words(section(man_page(name), "SYNOPSIS")),
-                                 words(usage.replace("Usage: ", "", 1)))
+                check_synopsis_is_usage(self, man_page(name), help_of(program))
 
     def test_every_option_of_the_help_has_its_entry(self):
         for name, program in self.programs():
             with self.subTest(name):
-                options = re.findall(r"^  (--[a-z-]+)", self.help(program), flags=re.M)
-                self.assertIn("--version", options)
-                described = section(man_page(name), "OPTIONS")
-                for option in options:
-                    # An entry's head begins a line of its own, at the section's indent.
-                    self.assertRegex(described, r"(?m)^       " + re.escape(option) + r"\b", option)
+                check_every_option_has_its_entry(self, man_page(name), help_of(program))
 
 
     def test_the_examples_run(self):
@@ -184,6 +198,33 @@ class ManPages(unittest.TestCase):
                     self.assertEqual(p.returncode, 0, (command, p.stderr))
                     if command.startswith("labdesk-records") and ">" not in command and "--xlsx" not in command:
                         self.assertTrue(p.stdout, command)
+
+
+@ctest_entry("without_workbooks")
+@unittest.skipUnless(RECORDS and shutil.which("man"), "needs labdesk-records and man (man-db)")
+class WithoutTheWorkbookLibrary(unittest.TestCase):
+    """A build without libxlsxwriter (-DLABDESK_XLSX=OFF stands for a machine
+    that lacks it) offers no workbook: neither its --help, its usage line nor
+    the man page it installs names --xlsx, and they still agree."""
+
+    def test_neither_the_help_nor_the_man_page_offers_the_workbook(self):
+        build = workdir(self, "labdesk-no-workbook-")
+        subprocess.run(["cmake", "-S", SOURCE, "-B", build, "-DLABDESK_XLSX=OFF", "-DBUILD_TESTING=OFF"],
+                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", build, "-j", "6", "--target", "labdesk-records", "labdesk_docs"],
+                       check=True, stdout=subprocess.DEVNULL)
+        program = os.path.join(build, "labdesk-records")
+        help_text = help_of(program)
+        page = man_page("labdesk-records", os.path.join(build, "man"))
+        self.assertNotIn("--xlsx", help_text)
+        self.assertNotIn("xlsx", page)
+        self.assertIn("--check", section(page, "SYNOPSIS"))
+        check_synopsis_is_usage(self, page, help_text)
+        check_every_option_has_its_entry(self, page, help_text)
+        # Given anyway, it says why it writes nothing.
+        p = subprocess.run([program, "--xlsx=week.xlsx"], cwd=build, capture_output=True)
+        self.assertEqual((p.returncode, p.stdout), (2, b""))
+        self.assertIn(b"built without libxlsxwriter: it writes CSV only", p.stderr)
 
 
 class Commands(unittest.TestCase):

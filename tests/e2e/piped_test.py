@@ -105,7 +105,10 @@ class CloseDay(unittest.TestCase):
                 (zoe_torn, (2024, 12, 31, 22, 0), "days", repaired(30), "days/2024-12-31.txt", ZOE)]:
             with self.subTest(name=name):
                 r = self.close(d, data, changed, folder)
-                shown_name = name if folder is None or folder.startswith("days") else os.path.join(d, name)
+                # The folder as given, and the system's separator after it unless it ends in one.
+                separator = "\\" if WINE else "/"
+                shown_name = name if folder is None or folder.endswith("/") else \
+                    folder + separator + os.path.basename(name)
                 self.assertEqual((r.status, r.out, r.err, r.data),
                                  (0, said + b"jifang.txt is now " + shown_name.encode() + b"\n", b"", None))
                 with open(os.path.join(d, name), "rb") as f:

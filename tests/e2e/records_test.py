@@ -8,24 +8,29 @@ import html as html_module
 import json
 import io
 import os
+import pwd
 import re
 import resource
 import shutil
 import signal
 import struct
 import subprocess
+import threading
 import time
 import unicodedata
 import unittest
 import zipfile
 import zlib
 
-from desk import (COVERAGE, NO, OPENPYXL, RECORDS, SOFFICE, SSCONVERT, ZOE, ctest_entry, limit_file_size, put_file, recalculated_sheets,
-                  close_days, gnumeric_recalculated_sheets, record, records, run, students, typed, workbook_cells, workbook_printing, workbook_tables, workdir, WINE)
+from desk import (ADDSTU, CANNOT_WRITE, COVERAGE, NO, OPENPYXL, PAUSE, RECORD_SIZE, RECORDS, SOFFICE, SSCONVERT, ZOE,
+                  close_days, ctest_entry, gnumeric_recalculated_sheets, limit_file_size, numbers_in, put_file,
+                  recalculated_sheets, record, records, run, students, typed, workbook_cells, workbook_printing,
+                  workbook_tables, workdir, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
 WORKBOOKS = os.environ.get("LABDESK_WORKBOOKS", "") in ("1", "ON", "TRUE")
+INSTRUMENTED = os.environ.get("LABDESK_INSTRUMENTED", "") in ("1", "ON", "TRUE")
 
 
 
@@ -75,6 +80,13 @@ class Tool(unittest.TestCase):
     def put(self, name, data):
         """Writes the file `name` (of this test's folder) with `data`."""
         return put_file(self.dir, name, data)
+
+    def read(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
 
     def where(self, name="jifang.txt", shown=None):
         """The day and file fields that begin a CSV row of the file `name`:
@@ -333,7 +345,9 @@ class CommandLine(Tool):
 
     def test_a_file_that_cannot_be_read_is_named_with_the_reason(self):
         os.mkdir(os.path.join(self.dir, "folder"))
-        for args, said in [((), b"jifang.txt: " + os.strerror(2).encode()),
+        for args, said in [((), b"no file named, and " + os.path.realpath(self.dir).encode()
+                                + b" holds neither jifang.txt nor a day's file in days"
+                                  b" (the folder of labdesk --close-day=days)"),
                            (("folder",), b"folder: holds no day's file of the desk"),
                            (("--check", "--", "-missing"), b"-missing: " + os.strerror(2).encode())]:
             with self.subTest(args=args):
@@ -1599,10 +1613,6 @@ class Workbook(Tool):
         # A time no clock shows stays as the table shows it: text, not a time.
         self.assertEqual([c[:2] for c in book["Stays"][1:3] for c in [c[5]]], [["8:30", "d"], ["25:30", "s"]])
 
-    def read(self, name):
-        with open(os.path.join(self.dir, name), "rb") as f:
-            return f.read()
-
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_a_workbook_is_written_over_but_no_other_file(self):
@@ -1674,15 +1684,23 @@ class Workbook(Tool):
         self.workbook("mon.txt", name="keep.xlsx")
         book = self.read("keep.xlsx")
         self.put("picture.txt", b"\x89PNG\r\n\x1a\n" * 30)
+        # A day's file in a folder that cannot be opened (a link to nothing) is an error too.
+        os.mkdir(os.path.join(self.dir, "days"))
+        self.put("days/2025-03-10.txt", ZOE)
+        os.symlink("gone.txt", os.path.join(self.dir, "days", "2025-03-11.txt"))
         for files, why in [(["mon.txt", "/nonexistent"], b"labdesk-records: /nonexistent: No such file or directory\n"),
-                           (["mon.txt", "picture.txt"], b"labdesk-records: picture.txt: ")]:
+                           (["mon.txt", "picture.txt"], b"labdesk-records: picture.txt: "),
+                           (["days"], b"labdesk-records: days/2025-03-11.txt: is left out: No such file or directory\n")]:
             with self.subTest(files=files):
                 r = self.records("--xlsx", "keep.xlsx", *files)
                 self.assertEqual((r.status, r.out), (2, b""))
                 self.assertTrue(r.err.startswith(why), r.err)
-                self.assertTrue(r.err.endswith(b"\nlabdesk-records: keep.xlsx: not every file was read: nothing was written\n"),
-                                r.err)
+                self.assertTrue(r.err.endswith(b"\nlabdesk-records: keep.xlsx: not every file was read: nothing was written,"
+                                               b" and the old workbook is kept as it was\n"), r.err)
                 self.assertEqual(self.read("keep.xlsx"), book)
+        r = self.records("--xlsx", "new.xlsx", "days")
+        self.assertEqual(r.err.splitlines()[-1], b"labdesk-records: new.xlsx: not every file was read: nothing was written")
+        shutil.rmtree(os.path.join(self.dir, "days"))
         # A torn file is read in part: its workbook is written, with status 1.
         self.put("torn.txt", ZOE + ZOE[:10])
         r = self.records("--xlsx", "keep.xlsx", "torn.txt")
@@ -1725,9 +1743,14 @@ class Workbook(Tool):
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 30
         scratch = []
+        def zipping(folder):
+            try:
+                return os.path.getsize(os.path.join(self.dir, folder, "book.xlsx")) > 0
+            except FileNotFoundError:
+                return False
         while p.poll() is None and time.monotonic() < deadline:
             scratch = [n for n in os.listdir(self.dir) if n.startswith("week.xlsx.labdesk-part-")]
-            if scratch and os.path.getsize(os.path.join(self.dir, scratch[0])) > 0:
+            if scratch and zipping(scratch[0]):
                 p.kill()
                 break
             time.sleep(0.001)
@@ -1735,6 +1758,8 @@ class Workbook(Tool):
         self.assertEqual(p.returncode, -9, "the run ended before it could be killed while zipping")
         self.assertEqual(self.read("week.xlsx"), book)
         self.assertEqual(len(scratch), 1)
+        # A folder of its own, that no one else may write in.
+        self.assertEqual(os.stat(os.path.join(self.dir, scratch[0])).st_mode & 0o777, 0o700)
         write()
         self.assertEqual([n for n in os.listdir(self.dir) if "-part" in n], scratch)
 
@@ -1759,6 +1784,229 @@ class Workbook(Tool):
         self.assertEqual(r.status, 2)
         self.assertIn(b"built without libxlsxwriter: it writes CSV only", r.err)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "week.xlsx")))
+
+
+@unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+class WorkbookPlaceTaken(Tool):
+    """The workbook's place, or its scratch, taken while the account is made:
+    by a desk that begins the day's file there, or by another user's link."""
+    ROUNDS = int(os.environ.get("LABDESK_STRESS_ROUNDS", "5"))
+    TAKEN = b": its place was taken while the account was made: nothing was written\n"
+    OWN = b"the owner's own file\n"
+
+    def setUp(self):
+        super().setUp()
+        # An account that takes a moment to make, for the place to be taken in.
+        os.mkdir(os.path.join(self.dir, "days"))
+        self.put("days/2025-03-10.txt", b"".join(record(b"N%d" % k, b"C%d" % (k % 50), b"S%d" % k, (8, k % 60),
+                                                        (9, k % 60)) for k in range(20000)))
+        os.chmod(self.put("owner.txt", self.OWN), 0o600)
+
+    def start(self, name):
+        """The run writing the workbook `name`, once its place is judged (its
+        scratch is there), or it has ended."""
+        p = subprocess.Popen([RECORDS, "--xlsx=" + name, "days"], cwd=self.dir, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+        self.addCleanup(p.kill)
+        while p.poll() is None and not self.scratch(name):
+            time.sleep(0.001)
+        return p
+
+    def scratch(self, name):
+        return [n for n in os.listdir(self.dir) if n.startswith(name + ".labdesk-part-")]
+
+    def test_a_desk_that_begins_its_day_at_the_place_keeps_every_record(self):
+        # The owner names the room's file by mistake before its first record:
+        # the desks begin it while the account is made, appending until it ends.
+        for round_ in range(self.ROUNDS):
+            with self.subTest(round=round_):
+                if os.path.exists(self.path("jifang.txt")):
+                    os.remove(self.path("jifang.txt"))
+                tool = self.start("jifang.txt")
+                saved, sessions = [], 0
+                while tool.poll() is None or sessions == 0:
+                    seated = students(no=b"r%ds%dn%%d" % (round_, sessions))
+                    desk = run(typed(seated, then=b"8\n"), cwd=self.dir)
+                    said = [part.split(PAUSE, 1)[0] for part in desk.out.split(ADDSTU)[1:]]
+                    self.assertEqual((desk.status, len(said)), (0, 30), desk.err)
+                    saved += [no for (no, *_), report in zip(seated, said) if CANNOT_WRITE not in report]
+                    sessions += 1
+                out, err = tool.communicate(timeout=120)
+                data = self.read("jifang.txt")
+                if tool.returncode == 0:
+                    # Placed before the desks began: they were told nothing was saved.
+                    self.assertEqual((err, saved), (b"", []))
+                    self.assertTrue(zipfile.is_zipfile(self.path("jifang.txt")))
+                else:
+                    self.assertEqual((tool.returncode, out, err), (2, b"", b"labdesk-records: jifang.txt" + self.TAKEN))
+                    self.assertEqual(len(data) % RECORD_SIZE, 0)
+                    numbers = numbers_in(data)
+                    self.assertEqual([no for no in saved if numbers.get(no) != 1], [])
+                    self.assertEqual(len(numbers), len(saved))
+                self.assertEqual(self.scratch("jifang.txt"), [])
+
+    def test_a_link_put_at_the_place_is_never_replaced(self):
+        # Another user's link swapped in at a new name, or over the old workbook.
+        raced = 0
+        for round_ in range(self.ROUNDS):
+            for old in (False, True):
+                with self.subTest(round=round_, old=old):
+                    for name in ("week.xlsx", "link"):
+                        if os.path.lexists(self.path(name)):
+                            os.remove(self.path(name))
+                    if old:
+                        self.assertEqual(self.records("--xlsx=week.xlsx", "days").status, 0)
+                    tool = self.start("week.xlsx")
+                    os.symlink("owner.txt", self.path("link"))
+                    os.rename(self.path("link"), self.path("week.xlsx"))
+                    out, err = tool.communicate(timeout=120)
+                    self.assertEqual(self.read("owner.txt"), self.OWN)
+                    if (tool.returncode, err) == (0, b"") and os.path.islink(self.path("week.xlsx")):
+                        continue  # a loaded machine moved the workbook there before the link came: no race
+                    raced += 1
+                    self.assertEqual((tool.returncode, out, err), (2, b"", b"labdesk-records: week.xlsx" + self.TAKEN))
+                    self.assertEqual(os.readlink(self.path("week.xlsx")), "owner.txt")
+                    self.assertEqual(self.read("owner.txt"), self.OWN)
+                    self.assertEqual(self.scratch("week.xlsx"), [])
+        self.assertGreater(raced, 0)
+
+    def test_a_link_put_at_the_scratch_never_receives_the_workbook(self):
+        # A thread does what another user of a shared folder can: it puts a
+        # link to the owner's file in place of the scratch file, or a link to
+        # a folder of its own, holding such a link, in place of the scratch folder.
+        os.mkdir(self.path("trap"))
+        os.symlink("../owner.txt", self.path("trap/book.xlsx"))
+        for round_ in range(self.ROUNDS):
+            with self.subTest(round=round_):
+                done = threading.Event()
+                def plant():
+                    while not done.is_set():
+                        for n in self.scratch("week.xlsx"):
+                            at = self.path(n)
+                            try:
+                                if os.path.isdir(at) and not os.path.islink(at):
+                                    os.rename(at, self.path("moved-" + n))
+                                    os.symlink("trap", at)
+                                elif not os.path.islink(at):
+                                    os.symlink("owner.txt", at + ".link")
+                                    os.rename(at + ".link", at)
+                            except OSError:
+                                pass
+                        time.sleep(0.0005)
+                planter = threading.Thread(target=plant)
+                planter.start()
+                try:
+                    r = self.records("--xlsx=week.xlsx", "days")
+                finally:
+                    done.set()
+                    planter.join()
+                self.assertEqual((r.status, r.err), (0, b""))
+                self.assertEqual(self.read("owner.txt"), self.OWN)
+                self.assertTrue(zipfile.is_zipfile(self.path("week.xlsx")))
+                self.assertFalse(os.path.islink(self.path("week.xlsx")))
+                for n in os.listdir(self.dir):
+                    if "-part-" in n:
+                        os.remove(self.path(n)) if os.path.islink(self.path(n)) else shutil.rmtree(self.path(n))
+
+
+class FolderWalks(Tool):
+    """--recursive over links back into the folder and into a large tree,
+    under a cap of time and memory that an endless walk meets, and a folder
+    whose files another user cannot reach."""
+
+    def walk(self, *args, user=None, program=RECORDS):
+        """The status, standard error and peak memory (KiB) of a run, which
+        its own end bounds: a walk with no end meets the caps and is killed."""
+        def capped():
+            resource.setrlimit(resource.RLIMIT_CPU, (60, 60))
+            if not INSTRUMENTED:  # the sanitizers reserve terabytes of address space
+                resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+        users = dict(user=user, group="nogroup", extra_groups=[]) if user is not None else {}
+        p = subprocess.Popen([program, *args], cwd=self.dir, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             preexec_fn=capped, **users)
+        err = p.stderr.read()
+        p.stderr.close()
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        return p.returncode, err, usage.ru_maxrss
+
+    def test_links_back_to_the_folder_are_followed_once(self):
+        os.mkdir(os.path.join(self.dir, "days"))
+        self.put("days/2025-03-10.txt", ZOE)
+        for name in ("again", "twice"):
+            os.symlink(".", os.path.join(self.dir, "days", name))
+        status, err, _ = self.walk("--summary=total", "--recursive", "days")
+        self.assertEqual((status, err), (0, b"labdesk-records: days/again: is left out: a link to the folder days, read once\n"
+                                            b"labdesk-records: days/twice: is left out: a link to the folder days, read once\n"))
+
+    @unittest.skipUnless(os.path.isdir("/usr/share"), "no /usr/share to link to")
+    def test_a_link_to_a_large_tree_is_walked_once_in_little_memory(self):
+        os.mkdir(os.path.join(self.dir, "days"))
+        self.put("days/2025-03-10.txt", ZOE)
+        os.symlink(".", os.path.join(self.dir, "days", "again"))
+        os.symlink("/usr", os.path.join(self.dir, "days", "usr"))
+        status, err, peak = self.walk("--summary=total", "--recursive", "days")
+        self.assertIn(status, (0, 2), err[-2000:])  # /usr may hold links to nothing
+        lines = err.splitlines()
+        self.assertIn(b"labdesk-records: days/again: is left out: a link to the folder days, read once", lines)
+        # Of all /usr holds, a thousand lines are named and the rest counted.
+        self.assertLessEqual(len(lines), 1001 + 1)
+        self.assertRegex(lines[-1], rb"^labdesk-records: days: \d+ more in it are left out, not named one by one$")
+        self.assertLess(peak, 256 * 1024)
+
+    def test_a_days_file_past_the_longest_path_is_an_error(self):
+        # Folders of 200-letter names, deeper than a path may be long.
+        os.mkdir(self.path("days"))
+        self.put("days/2025-03-10.txt", ZOE)
+        here = os.open(self.path("days"), os.O_RDONLY)
+        depth = 0
+        try:
+            while depth * 201 < os.pathconf(self.dir, "PC_PATH_MAX"):
+                os.mkdir("f" * 200, dir_fd=here)
+                deeper = os.open("f" * 200, os.O_RDONLY, dir_fd=here)
+                os.close(here)
+                here, depth = deeper, depth + 1
+            with open(os.open("2025-03-11.txt", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=here), "wb") as f:
+                f.write(ZOE)
+        finally:
+            os.close(here)
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.path("days")])
+        status, err, _ = self.walk("--summary=total", "--recursive", "days")
+        self.assertEqual(status, 2)
+        self.assertRegex(err, rb"^labdesk-records: days/(f{200}/)+(f{200}|2025-03-11\.txt): is left out: File name too"
+                              rb" long\n$")
+
+    def test_a_folder_another_user_cannot_search_is_an_error(self):
+        if os.geteuid() != 0:
+            self.skipTest("the folder's owner and the reader must differ: needs root")
+        if COVERAGE:
+            self.skipTest("the program built for coverage, run as nobody, says on standard error that it "
+                          "cannot write its line counts")
+        os.chmod(self.dir, 0o777)
+        program = shutil.copy(RECORDS, os.path.join(self.dir, "labdesk-records"))
+        os.chmod(program, 0o755)
+        days = os.path.join(self.dir, "days")
+        os.mkdir(days)
+        self.put("days/2025-03-10.txt", ZOE)
+        self.put("days/2025-03-11.txt", ZOE)
+        os.chmod(days, 0o644)  # listed, but no file in it opened
+        nobody = pwd.getpwnam("nobody").pw_uid
+        denied = (b"labdesk-records: days/2025-03-10.txt: is left out: Permission denied\n"
+                  b"labdesk-records: days/2025-03-11.txt: is left out: Permission denied\n")
+        for args in [("--summary=total", "days"), ("--check", "--recursive", "days")]:
+            with self.subTest(args=args):
+                status, err, _ = self.walk(*args, user=nobody, program=program)
+                self.assertEqual((status, err), (2, denied))
+        if WORKBOOKS:
+            os.chmod(days, 0o755)
+            self.assertEqual(self.records("--xlsx=keep.xlsx", "days").status, 0)
+            os.chmod(self.path("keep.xlsx"), 0o666)
+            book = self.read("keep.xlsx")
+            os.chmod(days, 0o644)
+            status, err, _ = self.walk("--xlsx=keep.xlsx", "days", user=nobody, program=program)
+            self.assertEqual((status, err), (2, denied + b"labdesk-records: keep.xlsx: not every file was read: nothing"
+                                                           b" was written, and the old workbook is kept as it was\n"))
+            self.assertEqual(self.read("keep.xlsx"), book)
 
 
 def share_not_white(png_path):

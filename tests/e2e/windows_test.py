@@ -184,10 +184,45 @@ class RecordsSameAsLinux(unittest.TestCase):
             with self.subTest(args=args):
                 windows = subprocess.run([WINE, WINDOWS_RECORDS, *args], capture_output=True, cwd=directory, timeout=300)
                 linux = subprocess.run([LINUX_RECORDS, *args], capture_output=True, cwd=directory, timeout=60)
-                self.assertEqual(windows.stdout, linux.stdout)
-                self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
+                # The same but for the separator in the paths each system makes (east\2025-03-10.txt).
+                self.assertIn(b"east\\", windows.stdout + windows.stderr)
+                self.assertEqual(windows.stdout.replace(b"\\", b"/"), linux.stdout)
+                self.assertEqual(windows.stderr.replace(b"\r\n", b"\n").replace(b"\\", b"/"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
                 self.assertIn(b"\r\n", linux.stdout)  # rows were read
+
+    def test_links_back_into_a_folder_are_walked_once(self):
+        directory = workdir(self, "labdesk-wine-links-")
+        os.mkdir(os.path.join(directory, "east"))
+        put_file(directory, "east/2025-03-10.txt", record(b"A1", b"CS1", b"Zoe", (8, 0), (9, 0)))
+        for name in ("again", "twice"):
+            os.symlink(".", os.path.join(directory, "east", name))
+        windows = subprocess.run([WINE, WINDOWS_RECORDS, "--summary=total", "--csv", "--recursive", "east"],
+                                 capture_output=True, cwd=directory, timeout=300)
+        linux = subprocess.run([LINUX_RECORDS, "--summary=total", "--csv", "--recursive", "east"], capture_output=True,
+                               cwd=directory, timeout=60)
+        self.assertEqual((windows.returncode, windows.stdout), (linux.returncode, linux.stdout))
+        # Wine may show a link as the folder it leads to: either way, left out once each.
+        lines = windows.stderr.replace(b"\r\n", b"\n").splitlines()
+        self.assertEqual(len(lines), 2, windows.stderr)
+        for line, name in zip(lines, (b"again", b"twice")):
+            self.assertRegex(line, rb"^labdesk-records: east/" + name + rb": is left out: (a link to the folder east,"
+                                   rb"|the folder east again,) read once$")
+
+    def test_a_days_file_named_outside_the_code_page_is_an_error(self):
+        # Listed with a '?' for the rune, which no file's name holds: the day
+        # is left out, and the account is not taken for whole.
+        directory = workdir(self, "labdesk-wine-names-")
+        os.mkdir(os.path.join(directory, "days"))
+        zoe = record(b"A1", b"CS1", b"Zoe", (8, 0), (9, 0))
+        put_file(directory, "days/2025-03-10.txt", zoe)
+        put_file(directory, "days/2025-03-11-\u16a0.txt", zoe)
+        windows = subprocess.run([WINE, WINDOWS_RECORDS, "--summary=total", "--csv", "days"], capture_output=True,
+                                 cwd=directory, timeout=300)
+        self.assertEqual((windows.returncode, windows.stderr.replace(b"\r\n", b"\n")),
+                         (2, b"labdesk-records: days/2025-03-11-?.txt: is left out: a name this system cannot open"
+                             b" (a character outside its code page)\n"))
+        self.assertIn(b"\r\n1,1,0,60,6.00\r\n", windows.stdout)
 
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_the_same_workbook_for_the_same_files(self):
@@ -214,6 +249,18 @@ class RecordsSameAsLinux(unittest.TestCase):
         cells = rounded(workbook_cells(os.path.join(directory, "windows.xlsx")))
         self.assertEqual(cells, rounded(workbook_cells(os.path.join(directory, "linux.xlsx"))))
         self.assertEqual([c[0] for c in cells["Stays"][2][2:5]], ["007", "1e5", "张伟"])
+        # Written over: Windows swaps no names, so the old workbook is moved
+        # aside, judged and let go, and the run's folder goes with it.
+        again = subprocess.run([WINE, WINDOWS_RECORDS, "--xlsx=windows.xlsx", files[0]], capture_output=True,
+                               cwd=directory, timeout=300)
+        self.assertEqual((again.returncode, again.stderr), (0, b""))
+        linux = subprocess.run([LINUX_RECORDS, "--xlsx=linux.xlsx", files[0]], capture_output=True, cwd=directory,
+                               timeout=60)
+        self.assertEqual((linux.returncode, linux.stderr), (0, b""))
+        self.assertEqual(rounded(workbook_cells(os.path.join(directory, "windows.xlsx"))),
+                         rounded(workbook_cells(os.path.join(directory, "linux.xlsx"))))
+        self.assertNotEqual(rounded(workbook_cells(os.path.join(directory, "windows.xlsx"))), cells)
+        self.assertEqual(sorted(os.listdir(directory)), sorted(files + ["linux.xlsx", "windows.xlsx"]))
 
 
 ZIP = os.environ.get("LABDESK_WINDOWS_ZIP", "")

@@ -60,14 +60,16 @@ def main():
     version = os.environ.get("LABDESK_VERSION", "")
     here = os.path.dirname(os.path.abspath(__file__))
     console_keys = os.path.join(build, "console_keys.exe")
-    subprocess.run(["x86_64-w64-mingw32-g++", "-O1", "-static", "-o", console_keys,
-                    os.path.join(here, "console_keys.cc")], check=True)
+    console_screen = os.path.join(build, "console_screen.exe")
+    for helper, source in ((console_keys, "console_keys.cc"), (console_screen, "console_screen.cc")):
+        subprocess.run(["x86_64-w64-mingw32-g++", "-O1", "-static", "-o", helper,
+                        os.path.join(here, source)], check=True)
 
     env = dict(os.environ,
                LABDESK=os.path.join(build, "labdesk.exe"), LABDESK_WINE=shutil.which("wine"),
                LABDESK_RECORDS=os.path.join(build, "labdesk-records.exe"),
                LABDESK_LINUX=linux_program, LABDESK_LINUX_RECORDS=linux_records,
-               LABDESK_CONSOLE_KEYS=console_keys,
+               LABDESK_CONSOLE_KEYS=console_keys, LABDESK_CONSOLE_SCREEN=console_screen,
                LABDESK_WINDOWS_ZIP=os.path.join(build, "labdesk-%s-win64.zip" % version),
                # A Wine of its own for the tests, quiet, and without the prompts
                # to install .NET and a browser engine.
@@ -90,7 +92,8 @@ def main():
     try:
         subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-        suites = ["piped_test", "windows_test", "windows_console_test"]
+        suites = ["piped_test", "room_test", "windows_test", "windows_console_test", "windows_screen_test",
+                  "windows_build_test"]
         tests = subprocess.run([sys.executable, "run_tests.py", *suites], cwd=here, env=env)
         return tests.returncode
     finally:

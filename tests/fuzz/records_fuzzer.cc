@@ -4,7 +4,10 @@
 // The input is the file's bytes. It is written to a dated file, and its second
 // half to an undated jifang.txt, in a private directory; then the program runs
 // once for each set of options below, over those files, standard input among
-// them. Each run must end with the status 0, 1 or 2, and none may change
+// them. Beside them is a folder, room/, holding links that the input's first
+// byte picks: to the dated file under another day's name, to the folder
+// itself, to its parent, to itself, and to nothing; --recursive runs walk
+// it. Each run must end with the status 0, 1 or 2, and none may change
 // either file or leave anything behind but the workbook asked for (removed
 // after each run). Sanitizer reports, crashes, leaks and hangs are libFuzzer's
 // to catch.
@@ -15,6 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -36,6 +40,17 @@ namespace {
 constexpr const char* kDated = "2025-03-10.txt";  // a day from its name
 constexpr const char* kUndated = "jifang.txt";     // a day from its time, and the default file
 constexpr const char* kWorkbook = "week.xlsx";
+constexpr const char* kRoom = "room";
+
+struct Link {
+  const char* name;
+  const char* to;
+};
+constexpr Link kLinks[] = {{"room/2025-03-11.txt", "../2025-03-10.txt"},
+                           {"room/again", "."},
+                           {"room/up", ".."},
+                           {"room/loop", "loop"},
+                           {"room/2025-03-12.txt", "gone.txt"}};
 
 // Each run's arguments after the program's name; "-" is standard input, which
 // holds the dated file's bytes.
@@ -62,6 +77,10 @@ const std::initializer_list<const char*> kRuns[] = {
     {"--force", kDated, kUndated, kDated},
     {"--stays", "--force", kUndated, kDated},
     {"--xlsx=week.xlsx", "--force", kDated, kUndated},
+    {"--recursive", "--summary=day", "--csv", "--force", kRoom},
+    {"--recursive", "--check", "--force", ".", kRoom},
+    {"--recursive", "--xlsx=week.xlsx", "--force", kRoom, kUndated},
+    {"--summary=room", "--force", kRoom, "."},
 };
 
 char private_dir[64];
@@ -95,14 +114,24 @@ bool holds(const char* name, const std::uint8_t* bytes, std::size_t size) {
   return at == size && (size == 0 || std::memcmp(read.data(), bytes, size) == 0);
 }
 
-// Whether the private directory holds the two data files and nothing else.
+// Puts in room/ the links that the bits of `pick` choose.
+void make_links(std::uint8_t pick) {
+  for (std::size_t k = 0; k < sizeof kLinks / sizeof kLinks[0]; ++k) {
+    unlink(kLinks[k].name);
+    if ((pick >> k & 1) != 0 && symlink(kLinks[k].to, kLinks[k].name) != 0) {
+      fail("labdesk records fuzzer: making a link");
+    }
+  }
+}
+
+// Whether the private directory holds the two data files and room/, and nothing else.
 bool only_data_files() {
   DIR* dir = opendir(".");
   if (dir == nullptr) return false;
   int others = 0;
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
-    if (name != "." && name != ".." && name != kDated && name != kUndated) ++others;
+    if (name != "." && name != ".." && name != kDated && name != kUndated && name != kRoom) ++others;
   }
   closedir(dir);
   return others == 0;
@@ -129,6 +158,8 @@ void remove_private_dir() {
     std::string path = std::string(private_dir) + "/" + name;
     unlink(path.c_str());
   }
+  for (const Link& link : kLinks) unlink((std::string(private_dir) + "/" + link.name).c_str());
+  rmdir((std::string(private_dir) + "/" + kRoom).c_str());
   rmdir(private_dir);
 }
 
@@ -140,7 +171,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   null_fd = open("/dev/null", O_RDWR);
   home_fd = open(".", O_RDONLY | O_DIRECTORY);
   for (int fd = 0; fd < 3; ++fd) saved_fd[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 10);
-  if (mkdtemp(private_dir) == nullptr || null_fd < 0 || home_fd < 0 || saved_fd[0] < 0 ||
+  if (mkdtemp(private_dir) == nullptr || mkdir((std::string(private_dir) + "/" + kRoom).c_str(), 0755) != 0 ||
+      null_fd < 0 || home_fd < 0 || saved_fd[0] < 0 ||
       saved_fd[1] < 0 || saved_fd[2] < 0) {
     fail("labdesk records fuzzer: setting up a private directory");
   }
@@ -157,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t half_size = size - size / 2;
   write_file(kDated, data, size);
   write_file(kUndated, half, half_size);
+  make_links(size > 0 ? data[0] : 0);
   for (const auto& run : kRuns) {
     const char* argv[8] = {"labdesk-records"};
     int argc = 1;

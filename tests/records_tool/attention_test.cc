@@ -130,6 +130,42 @@ TEST(Attention, FilesAreDaysApart) {
   }
 }
 
+TEST(Attention, ABeginMoreThanFourHoursBackIsASecondDay) {
+  // Someone who came at 12:00, then an entry of an earlier hour: up to four
+  // hours back is a late entry of the same day, more is another morning.
+  struct Case {
+    int hour, minute;
+    bool several_days;
+  };
+  for (const Case c : {Case{8, 1, false}, Case{8, 0, false}, Case{7, 59, true}}) {
+    SCOPED_TRACE(c.hour * 100 + c.minute);
+    const std::vector<std::string> said =
+        lines_of({{"A1", "CS1", "Zoe", 12, 0}, {"B2", "CS1", "Bo", c.hour, c.minute}});
+    EXPECT_EQ(said, c.several_days ? std::vector<std::string>{"f: may hold several days: a stay "
+                                                              "begins at 7:59 after one began at "
+                                                              "12:00; keep one file a day"}
+                                   : std::vector<std::string>{});
+  }
+}
+
+TEST(Attention, UpTo8StaysOfANumberAreSaidOfTwoByTwo) {
+  // Zoe typed as Zoey once, then in the room again each hour: at 8 stays of
+  // the number the two alike are named, past 8 the number once.
+  auto records_of = [](int stays) {
+    std::vector<Typed> records{kEarlier, {"A1", "CS1", "Zoe", 8, 0}, {"A1", "CS1", "Zoey", 8, 0}};
+    for (int k = 2; k < stays; ++k) records.push_back({"A1", "CS1", "Zoe", 8 + k, 0, 8 + k, 30});
+    return records;
+  };
+  const std::vector<std::string> two_by_two{
+      "f: A1 CS1 Zoe, 8:00: also saved as Zoey: likely one visit"};
+  EXPECT_EQ(lines_of(records_of(7)), two_by_two);
+  EXPECT_EQ(lines_of(records_of(8)), two_by_two);
+  EXPECT_EQ(lines_of(records_of(9)),
+            std::vector<std::string>{
+                "f: A1: 9 stays of this number, some likely one visit; the first: "
+                "CS1 Zoe, 8:00; CS1 Zoey, 8:00; CS1 Zoe, 10:00; and 6 more"});
+}
+
 TEST(Attention, ANumbersManyStaysAreSaidOfOnce) {
   // Past kPairsOfAtMost stays of one number, what two of them share is said
   // once for them all, not of every two.

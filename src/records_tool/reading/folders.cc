@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "platform/files.h"
@@ -39,7 +42,7 @@ std::string folder_of(std::string_view path) {
 
 std::string joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.empty() && !is_separator(path.back())) path += '/';
+  if (!path.empty() && !is_separator(path.back())) path += platform::path_separator();
   return path += name;
 }
 
@@ -47,36 +50,104 @@ void add_name(void* names, const char* name) {
   static_cast<std::vector<std::string>*>(names)->emplace_back(name);
 }
 
-// Adds the day files of `folder` to `files`, and what else it holds to `left_out`.
-void read_folder(const std::string& folder, bool recursive, std::vector<std::string>& files,
-                 std::vector<LeftOut>& left_out) {
-  std::vector<std::string> names;
-  if (int error = platform::list_folder(folder.c_str(), add_name, &names); error != 0) {
-    left_out.push_back({folder, platform::error_text(error), true});
-    return;
-  }
-  // The order of the names, so that a run reads the same files in the same
-  // order wherever the folder is kept.
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = joined(folder, name);
+// A walk of one folder named and, with --recursive, the folders in it: each
+// entered once, however many links lead to it, down to kDeepestFolder, so
+// that it ends in any tree; of what it leaves out, the first kLeftOutNamed
+// are named and the rest counted, so that its memory is that of the files
+// it reads and the folders it enters.
+class Walk {
+ public:
+  static constexpr int kDeepestFolder = 64;
+  static constexpr std::size_t kLeftOutNamed = 1000;
+
+  Walk(bool recursive, std::vector<std::string>& files, std::vector<LeftOut>& left_out)
+      : recursive_(recursive), files_(files), left_out_(left_out), named_before_(left_out.size()) {}
+
+  // Reads the folder named, then says how many more were left out than named.
+  void walk(const std::string& folder) {
     platform::FileState state;
-    const int error = platform::path_state(path.c_str(), state);
-    if (error == 0 && state.folder) {
-      if (recursive) {
-        read_folder(path, recursive, files, left_out);
-      } else {
-        left_out.push_back({path, "is left out: a folder in the folder (--recursive reads it)"});
-      }
-    } else if (error != 0 || !is_day_file_name(name)) {
-      left_out.push_back({path, std::string("is left out: ") +
-                                    (error != 0 ? platform::error_text(error)
-                                                : "not a day's file (a .txt whose name carries a date, or jifang.txt)")});
-    } else {
-      files.push_back(path);
+    if (platform::path_state(folder.c_str(), state) == 0) entered_.emplace(key(state), folder);
+    read(folder, 0);
+    if (unnamed_ > 0) {
+      left_out_.push_back({folder, std::to_string(unnamed_) + " more in it " +
+                                       (unnamed_ == 1 ? "is" : "are") + " left out, not named one by one",
+                           unnamed_error_});
     }
   }
-}
+
+ private:
+  using Key = std::pair<std::uint64_t, std::uint64_t>;
+  static Key key(const platform::FileState& state) { return {state.device, state.index}; }
+
+  void leave_out(LeftOut left) {
+    if (left_out_.size() - named_before_ < kLeftOutNamed) {
+      left_out_.push_back(std::move(left));
+    } else {
+      ++unnamed_;
+      unnamed_error_ = unnamed_error_ || left.error;
+    }
+  }
+
+  // Adds the day files of `folder`, `depth` below the one named, and says
+  // what else it holds.
+  void read(const std::string& folder, int depth) {
+    std::vector<std::string> names;
+    if (int error = platform::list_folder(folder.c_str(), add_name, &names); error != 0) {
+      leave_out({folder, platform::error_text(error), true});
+      return;
+    }
+    // The order of the names, so that a run reads the same files in the same
+    // order wherever the folder is kept.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      const std::string path = joined(folder, name);
+      platform::FileState state;
+      const int error = platform::path_state(path.c_str(), state);
+      if (error != 0) {
+        // A day's file, or what may be a folder of days, that cannot be
+        // read leaves the account short: an error.
+        leave_out({path, std::string("is left out: ") + platform::error_text(error),
+                   recursive_ || is_day_file_name(name)});
+      } else if (state.folder) {
+        enter(path, state, depth + 1);
+      } else if (!is_day_file_name(name)) {
+        leave_out({path, "is left out: not a day's file (a .txt whose name carries a date, or jifang.txt)"});
+      } else {
+        files_.push_back(path);
+      }
+    }
+  }
+
+  void enter(const std::string& path, const platform::FileState& state, int depth) {
+    if (!recursive_) {
+      leave_out({path, "is left out: a folder in the folder (--recursive reads it)"});
+      return;
+    }
+    if (depth > kDeepestFolder) {
+      leave_out({path, "is left out: deeper than " + std::to_string(kDeepestFolder) +
+                           " folders in the folder named, which --recursive reads no further",
+                 true});
+      return;
+    }
+    const auto [at, first] = entered_.emplace(key(state), path);
+    if (first) {
+      read(path, depth);
+      return;
+    }
+    bool link = false;
+    platform::is_link(path.c_str(), link);
+    leave_out({path, (link ? "is left out: a link to the folder " : "is left out: the folder ") + at->second +
+                         (link ? ", read once" : " again, read once")});
+  }
+
+  bool recursive_;
+  std::vector<std::string>& files_;
+  std::vector<LeftOut>& left_out_;
+  std::size_t named_before_;
+  std::map<Key, std::string> entered_;  // each folder entered, by its device and index
+  std::size_t unnamed_ = 0;
+  bool unnamed_error_ = false;
+};
 
 // The last `parts` parts of `path`, and whether there are fewer.
 std::string_view last_parts(std::string_view path, std::size_t parts, bool& whole) {
@@ -150,7 +221,7 @@ NamedFiles files_named(const std::vector<Named>& named, bool recursive) {
     }
     const std::size_t first = files.names.size();
     const std::size_t left_before = files.left_out.size();
-    read_folder(std::string(trimmed(one.path)), recursive, files.names, files.left_out);
+    Walk(recursive, files.names, files.left_out).walk(std::string(trimmed(one.path)));
     if (files.names.size() == first && files.left_out.size() == left_before) {
       files.left_out.push_back({one.path, "holds no day's file of the desk", true});
     }

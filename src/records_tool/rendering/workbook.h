@@ -13,6 +13,7 @@
 #include "records_tool/reading/days.h"
 #include "records_tool/account/account.h"
 #include "records_tool/reading/texts.h"
+#include "records_tool/rendering/workbook_place.h"
 
 namespace labdesk::records_tool {
 
@@ -22,10 +23,11 @@ extern const bool kWorkbooksBuilt;
 inline constexpr char kWorkbooksNotBuilt[] =
     "this labdesk-records was built without libxlsxwriter: it writes CSV only";
 
-// Writes the workbook to `path`, whole or not at all; false with the reason
-// in `error`, one line of this tool's own, when it could not. `attention` are
-// the lines of what needs a look, as the page lists them.
-bool write_workbook(const std::string& path, Texts& texts, const Account& account,
+// Writes the workbook to `path`, whole or not at all, and only over what
+// stood there when `place` was judged; false with the reason in `error`,
+// one line of this tool's own, when it could not. `attention` are the lines
+// of what needs a look, as the page lists them.
+bool write_workbook(const std::string& path, const WorkbookPlace& place, Texts& texts, const Account& account,
                     const Files& files, const std::vector<std::string>& attention,
                     std::string& error);
 

@@ -5,7 +5,7 @@ namespace labdesk::records_tool {
 
 const bool kWorkbooksBuilt = false;
 
-bool write_workbook(const std::string&, Texts&, const Account&, const Files&,
+bool write_workbook(const std::string&, const WorkbookPlace&, Texts&, const Account&, const Files&,
                     const std::vector<std::string>&, std::string& error) {
   error = kWorkbooksNotBuilt;
   return false;

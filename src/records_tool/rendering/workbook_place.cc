@@ -1,11 +1,13 @@
 #include "records_tool/rendering/workbook_place.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 
@@ -84,17 +86,19 @@ bool names_workbook_parts(std::string_view directory) {
   return types && book;
 }
 
-std::string workbook_place_problem(const std::string& path, const std::vector<std::string>& read) {
+std::string workbook_place_problem(const std::string& path, const std::vector<std::string>& read,
+                                   WorkbookPlace& place) {
+  place = WorkbookPlace{};
   if (bool link = false; platform::is_link(path.c_str(), link) == 0 && link) {
     return "a link, not the workbook itself: nothing was written";
   }
-  platform::FileState place;
-  if (platform::path_state(path.c_str(), place) != 0) return {};  // a new file
-  if (!place.regular) return "not a file: nothing was written";
+  platform::FileState standing;
+  if (platform::path_state(path.c_str(), standing) != 0) return {};  // a new file
+  if (!standing.regular) return "not a file: nothing was written";
   for (const std::string& name : read) {
     platform::FileState file;
     if (name != "-" && platform::path_state(name.c_str(), file) == 0 &&
-        file.device == place.device && file.index == place.index) {
+        file.device == standing.device && file.index == standing.index) {
       return "one of the files read: nothing was written";
     }
   }
@@ -102,9 +106,96 @@ std::string workbook_place_problem(const std::string& path, const std::vector<st
   if (int error = platform::open_for_reading(path.c_str(), fd); error != 0) {
     return std::string(platform::error_text(error)) + ": nothing was written";
   }
-  const bool workbook = holds_workbook(fd, place.length);
+  // The file judged is the one open, whatever the name names by now.
+  platform::FileState judged;
+  const bool workbook = platform::file_state(fd, judged) == 0 && judged.regular &&
+                        holds_workbook(fd, judged.length);
   platform::close_file(fd);
-  return workbook ? std::string() : "not a workbook: nothing was written";
+  if (!workbook) return "not a workbook: nothing was written";
+  place = {true, judged.device, judged.index};
+  return {};
+}
+
+namespace {
+
+constexpr char kTaken[] = "its place was taken while the account was made: nothing was written";
+
+std::string failed(int error) {
+  return std::string(platform::error_text(error)) + ": nothing was written";
+}
+
+// Said when what stood at the place could not be put back: it is kept in
+// the run's folder, and named.
+std::string kept(const platform::OwnFolder& folder, const char* name, const char* what, bool& keep) {
+  keep = true;
+  return std::string("its place was taken while the account was made, and ") + what +
+         " is kept as " + without_controls(folder.path) + "/" + name + ": nothing was written";
+}
+
+// Whether `name` in the folder is the very workbook judged: the same file,
+// not a link, and still a workbook.
+bool is_judged(const platform::OwnFolder& folder, const char* name, const WorkbookPlace& place) {
+  platform::FileState entry;
+  if (platform::own_folder_entry_state(folder, name, entry) != 0 || entry.link || !entry.regular ||
+      entry.device != place.device || entry.index != place.index) {
+    return false;
+  }
+  int fd = -1;
+  if (platform::open_in_own_folder(folder, name, fd) != 0) return false;
+  platform::FileState opened;
+  const bool same = platform::file_state(fd, opened) == 0 && opened.device == place.device &&
+                    opened.index == place.index && holds_workbook(fd, opened.length);
+  platform::close_file(fd);
+  return same;
+}
+
+std::string place_new(const platform::OwnFolder& folder, const char* name, const std::string& path) {
+  const int error = platform::place_from_own_folder(folder, name, path.c_str());
+  return error == 0 ? std::string() : error == EEXIST ? kTaken : failed(error);
+}
+
+}  // namespace
+
+std::string place_workbook_moving_aside(const platform::OwnFolder& folder, const char* name,
+                                        const std::string& path, const WorkbookPlace& place,
+                                        bool& keep) {
+  keep = false;
+  if (!place.workbook) return place_new(folder, name, path);
+  constexpr char kOld[] = "old";
+  const int error = platform::take_into_own_folder(folder, path.c_str(), kOld);
+  if (error == ENOENT) return place_new(folder, name, path);
+  if (error != 0) return failed(error);
+  if (!is_judged(folder, kOld, place)) {
+    if (platform::place_from_own_folder(folder, kOld, path.c_str()) != 0) {
+      return kept(folder, kOld, "what stood there", keep);
+    }
+    return kTaken;
+  }
+  if (const std::string problem = place_new(folder, name, path); !problem.empty()) {
+    if (platform::place_from_own_folder(folder, kOld, path.c_str()) != 0) {
+      return kept(folder, kOld, "the old workbook", keep);
+    }
+    return problem;
+  }
+  platform::remove_from_own_folder(folder, kOld);
+  return {};
+}
+
+std::string place_workbook(const platform::OwnFolder& folder, const char* name,
+                           const std::string& path, const WorkbookPlace& place, bool& keep) {
+  keep = false;
+  if (!place.workbook) return place_new(folder, name, path);
+  const int error = platform::exchange_with_own_folder(folder, name, path.c_str());
+  if (error == platform::kNotSupported) return place_workbook_moving_aside(folder, name, path, place, keep);
+  if (error == ENOENT) return place_new(folder, name, path);  // the old one was removed meanwhile
+  if (error != 0) return failed(error);
+  // What was displaced now has `name` in the folder, to go with it if it is
+  // the workbook judged, else to be swapped back.
+  if (is_judged(folder, name, place)) return {};
+  if (platform::exchange_with_own_folder(folder, name, path.c_str()) != 0) {
+    return kept(folder, name, "what stood there", keep);
+  }
+  return kTaken;
 }
 
 }  // namespace labdesk::records_tool

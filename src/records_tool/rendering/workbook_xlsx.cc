@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -242,20 +241,20 @@ constexpr const Column* kClassSheetColumns[] = {
     &column::minutes, &column::amount, &column::share};
 constexpr const Column* kAttentionColumns[] = {&column::attention};
 
-// Makes a scratch file of this run's own beside `path`: a run killed before
-// its move leaves its own, which blocks no later run, and one found there is
-// another run's, left as it is.
-int make_scratch(const std::string& path, std::string& part) {
+// Makes a folder of this run's own beside `path`, where no one else can put
+// a name: a run killed before its move leaves its own, which blocks no later
+// run, and one found there is another run's, left as it is.
+int make_scratch(const std::string& path, platform::OwnFolder& folder) {
   const std::string stem = path + ".labdesk-part-" + std::to_string(platform::process_id()) + "-";
   int failed = EEXIST;
   for (int n = 0; n < 100 && failed == EEXIST; ++n) {
-    part = stem + std::to_string(n);
-    int fd = -1;
-    failed = platform::create_new_file(part.c_str(), fd);
-    if (failed == 0) platform::close_file(fd);
+    failed = platform::make_own_folder((stem + std::to_string(n)).c_str(), folder);
   }
   return failed;
 }
+
+// The workbook's name in that folder.
+constexpr char kScratchName[] = "book.xlsx";
 
 // What went wrong, as this tool says it.
 const char* what_failed(lxw_error error) {
@@ -274,32 +273,41 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
 
 }  // namespace
 
-bool write_workbook(const std::string& path, Texts& texts, const Account& account,
-                    const Files& files, const std::vector<std::string>& attention,
-                    std::string& error) {
+bool write_workbook(const std::string& path, const WorkbookPlace& place, Texts& texts,
+                    const Account& account, const Files& files,
+                    const std::vector<std::string>& attention, std::string& error) {
   // Written beside its place and moved there whole, so that a failure leaves
   // the old workbook, if any, as it was.
-  std::string part;
-  if (int failed = make_scratch(path, part); failed != 0) {
+  platform::OwnFolder folder;
+  if (int failed = make_scratch(path, folder); failed != 0) {
     error = std::string(platform::error_text(failed)) + ": nothing was written";
+    return false;
+  }
+  // The library opens its file by name: named in the folder as the working
+  // one, it is reached through the folder made, whatever is renamed meanwhile.
+  platform::WorkingFolder back;
+  if (int entered = platform::enter_own_folder(folder, back); entered != 0) {
+    platform::remove_own_folder(folder);
+    error = std::string(platform::error_text(entered)) + ": nothing was written";
     return false;
   }
   // The library says its errors on standard error, in its own words: this
   // tool says them once, in its own.
   const int muted = platform::mute_standard_error();
-  const lxw_error failed = fill_workbook(part, texts, account, files, attention);
+  const lxw_error failed = fill_workbook(kScratchName, texts, account, files, attention);
   platform::unmute_standard_error(muted);
+  const int left = platform::leave_own_folder(back);
+  bool keep = false;
   if (failed != LXW_NO_ERROR) {
-    std::remove(part.c_str());
     error = std::string(what_failed(failed)) + ": nothing was written";
-    return false;
+  } else if (left != 0) {
+    error = std::string(platform::error_text(left)) + ": nothing was written";
+  } else {
+    error = place_workbook(folder, kScratchName, path, place, keep);
   }
-  if (int moved = platform::replace_file(part.c_str(), path.c_str()); moved != 0) {
-    std::remove(part.c_str());
-    error = std::string(platform::error_text(moved)) + ": nothing was written";
-    return false;
-  }
-  return true;
+  if (!keep) platform::remove_from_own_folder(folder, kScratchName);
+  platform::remove_own_folder(folder);
+  return error.empty();
 }
 
 namespace {
