@@ -234,6 +234,8 @@ class Run {
   unsigned of_each_stay() const {
     if (options_.mode != Mode::summary) return 0;
     const SummaryScope scope = options_.summary;
+    // (A room's periods are summed from its files'.)
+    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) return 0;
     if (options_.summary_by != SummaryPeriod::none || scope == SummaryScope::all ||
         scope == SummaryScope::klass) {
       return kOfEachStay;

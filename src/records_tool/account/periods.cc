@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -140,32 +141,70 @@ RoomPlaces room_places(const Files& files) {
   return places;
 }
 
-std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& stays,
-                                     const std::vector<std::uint32_t>& scope_of,
-                                     const Files& files) {
-  // Each file's period once, then the stays by scope and period: a period
-  // is known by its first day's number, those of no known day after all.
-  constexpr long kNotKnown = LONG_MAX;
-  std::vector<long> period_of_file(files.size(), kNotKnown);
+namespace {
+
+// Each file's period, known by its first day's number (kNotKnown for a file
+// of no known day), and each period's key and first day.
+constexpr long kNotKnown = LONG_MAX;
+struct FilePeriods {
+  std::vector<long> of_file;
   std::map<long, std::pair<std::string, std::optional<Day>>> periods;
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    if (!files.days[k]) continue;
-    auto read = period_of(period, *files.days[k]);
-    period_of_file[k] = day_number(*read.second);
-    periods.try_emplace(period_of_file[k], std::move(read));
+  FilePeriods(Period period, const Files& files) : of_file(files.size(), kNotKnown) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      if (!files.days[k]) continue;
+      auto read = period_of(period, *files.days[k]);
+      of_file[k] = day_number(*read.second);
+      periods.try_emplace(of_file[k], std::move(read));
+    }
   }
-  std::map<std::pair<std::uint32_t, long>, Totals> sums;
-  for (std::size_t k = 0; k < stays.size() && k < scope_of.size(); ++k) {
-    sums[{scope_of[k], period_of_file[stays[k].file]}].add(stays[k]);
-  }
+};
+
+// The sums by scope and period as rows, scope by scope, each one's periods
+// in order, those of no known day last.
+std::vector<ScopedSum> rows_of(const std::map<std::pair<std::uint32_t, long>, Totals>& sums,
+                               const FilePeriods& periods) {
   std::vector<ScopedSum> rows;
   rows.reserve(sums.size());
   for (const auto& [at, totals] : sums) {
     ScopedSum row{at.first, {}, std::nullopt, totals};
-    if (at.second != kNotKnown) std::tie(row.key, row.first) = periods[at.second];
+    if (at.second != kNotKnown) std::tie(row.key, row.first) = periods.periods.at(at.second);
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+}  // namespace
+
+std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& stays,
+                                     const std::vector<std::uint32_t>& scope_of,
+                                     const Files& files) {
+  const FilePeriods periods(period, files);
+  std::map<std::pair<std::uint32_t, long>, Totals> sums;
+  // A file's stays lie together: the last sum is looked up again only when
+  // the next stay's is another.
+  std::pair<std::uint32_t, long> last{UINT32_MAX, 0};
+  Totals* last_sum = nullptr;
+  for (std::size_t k = 0; k < stays.size() && k < scope_of.size(); ++k) {
+    const std::pair<std::uint32_t, long> at{scope_of[k], periods.of_file[stays[k].file]};
+    if (last_sum == nullptr || at != last) {
+      last = at;
+      last_sum = &sums[at];  // which stays where it is as more are added
+    }
+    last_sum->add(stays[k]);
+  }
+  return rows_of(sums, periods);
+}
+
+std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& per_file,
+                                    const Files& files) {
+  const FilePeriods periods(period, files);
+  const RoomPlaces rooms = room_places(files);
+  std::map<std::pair<std::uint32_t, long>, Totals> sums;
+  for (std::size_t k = 0; k < files.size() && k < per_file.size(); ++k) {
+    const std::uint32_t room = files.of_rooms() ? rooms.of_file[k] : 0;
+    add(sums[{room, periods.of_file[k]}], per_file[k]);
+  }
+  return rows_of(sums, periods);
 }
 
 long days_spanned(const Files& files) {

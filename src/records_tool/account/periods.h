@@ -67,6 +67,11 @@ std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& sta
                                      const std::vector<std::uint32_t>& scope_of,
                                      const Files& files);
 
+// The same for the rooms of a run of several, from each file's sums (a
+// file is of one room and one day).
+std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& per_file,
+                                    const Files& files);
+
 // The days from the first file's to the last's, both in; 0 when no day is known.
 long days_spanned(const Files& files);
 

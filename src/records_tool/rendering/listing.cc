@@ -335,17 +335,11 @@ void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPer
                       const Files& files) {
   const bool table = format == Format::table;
   const RoomPlaces rooms = room_places(files);
-  std::vector<std::uint32_t> room_of_stay;
-  if (scope == SummaryScope::room) {
-    room_of_stay.reserve(stays.size());
-    for (const Stay& stay : stays) {
-      room_of_stay.push_back(files.of_rooms() ? rooms.of_file[stay.file] : 0);
-    }
-  }
-  const std::vector<std::uint32_t>& scope_of = scope == SummaryScope::room    ? room_of_stay
-                                               : scope == SummaryScope::klass ? summary.class_of
-                                                                              : summary.student_of;
-  const std::vector<ScopedSum> sums = sums_by_scope(period_of(period), stays, scope_of, files);
+  const std::vector<ScopedSum> sums =
+      scope == SummaryScope::room
+          ? room_sums_by(period_of(period), summary.per_file, files)
+          : sums_by_scope(period_of(period), stays,
+                          scope == SummaryScope::klass ? summary.class_of : summary.student_of, files);
   // A run of one room is that room, unnamed.
   const RoomPlaces one_room{{std::string()}, {}};
   const std::vector<const Column*> columns = scoped_columns(scope, period);

@@ -651,12 +651,9 @@ void day_section(Html& html, const Page& account) {
 void room_weeks(Html& html, const Page& account) {
   const Files& files = account.files;
   const RoomPlaces rooms = room_places(files);
-  std::vector<std::uint32_t> room_of_stay;
-  room_of_stay.reserve(account.stays.size());
-  for (const Stay& stay : account.stays) room_of_stay.push_back(rooms.of_file[stay.file]);
   html.raw("<h3>Each room by week</h3>\n");
   html.open_table("room-weeks", with_totals({{"Room"}, {"Week"}, {"From"}}));
-  for (const ScopedSum& sum : sums_by_scope(Period::week, account.stays, room_of_stay, files)) {
+  for (const ScopedSum& sum : room_sums_by(Period::week, account.summary.per_file, files)) {
     html.raw("<tr>");
     html.cell(rooms.names[sum.scope]);
     html.cell(sum.key.empty() ? "Day not known" : sum.key);

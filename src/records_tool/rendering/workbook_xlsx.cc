@@ -365,11 +365,8 @@ void add_days(Book& book, const Account& account, const Files& files) {
 // A term of several rooms: each room's weeks, room by room (--summary=room,week).
 void add_room_weeks(Book& book, const Account& account, const Files& files) {
   const RoomPlaces rooms = room_places(files);
-  std::vector<std::uint32_t> room_of_stay;
-  room_of_stay.reserve(account.stays.size());
-  for (const Stay& stay : account.stays) room_of_stay.push_back(rooms.of_file[stay.file]);
   Sheet sheet(book.book, "Room weeks", book.formats, kRoomWeekSheetColumns);
-  for (const ScopedSum& sum : sums_by_scope(Period::week, account.stays, room_of_stay, files)) {
+  for (const ScopedSum& sum : room_sums_by(Period::week, account.summary.per_file, files)) {
     sheet.text(rooms.names[sum.scope]);
     sheet.text(sum.key);
     sheet.day(sum.first);
