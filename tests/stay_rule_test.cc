@@ -180,12 +180,37 @@ TEST(StayRule, EndsThatAreNoBill) {
   std::memcpy(over.name + 4, "xyz", 3);
   EXPECT_TRUE(end_came_with_spare_slot(over, unbilled_first));
 
-  // A bill of the first record's stay leaves its end in the spare slot: on
-  // a later entry's first copy it is no bill before the begin.
-  const StayId bo = stay_id(record_of({"B2", "Bo", 9, 30, 0, 0}));
-  EXPECT_TRUE(end_came_with_bill_of_first_stay(bo, 9, 0, true));
-  EXPECT_FALSE(end_came_with_bill_of_first_stay(bo, 9, 30, true));  // at the begin: maybe his
-  EXPECT_FALSE(end_came_with_bill_of_first_stay(bo, 9, 0, false));  // not an end of that stay
+  // A bill of the first record's stay leaves its end in the spare slot, for
+  // a later entry's first copy to take, but for the stay's own bill typed on
+  // that record too (the same student, come back by then).
+  // (The ids view the records' texts, which must outlive them.)
+  const student ann_record = record_of({"A1", "Ann", 8, 0, 0, 0});
+  const student bo_record = record_of({"B2", "Bo", 9, 30, 0, 0});
+  const student ann_back_record = record_of({"A1", "Ann", 14, 0, 0, 0});
+  const StayId ann = stay_id(ann_record);
+  const StayId bo = stay_id(bo_record);
+  const StayId ann_back = stay_id(ann_back_record);
+  EXPECT_TRUE(end_came_with_bill_of_first_stay(bo, ann, 9, 0, true));
+  EXPECT_TRUE(end_came_with_bill_of_first_stay(bo, ann, 15, 30, true));
+  EXPECT_FALSE(end_came_with_bill_of_first_stay(bo, ann, 9, 0, false));  // not an end of that stay
+  EXPECT_TRUE(end_came_with_bill_of_first_stay(ann_back, ann, 9, 0, true));     // before she came back
+  EXPECT_FALSE(end_came_with_bill_of_first_stay(ann_back, ann, 16, 0, true));   // her own bill
+  EXPECT_FALSE(end_came_with_bill_of_first_stay(ann_back, ann, 14, 0, true));
+
+  // Such an end is no bill before or at the begin, or once billed after it.
+  struct Kept {
+    std::int32_t hour, minute;
+    bool billed_later, no_bill;
+  } kept[] = {
+      {9, 0, false, true},    // before Bo's 9:30
+      {9, 30, false, true},   // at it: a bill of no minutes
+      {15, 30, false, false}, // after it, his only end: maybe his bill
+      {15, 30, true, true},   // after it, and billed again later: the entry's
+  };
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(std::to_string(k.hour) + ":" + std::to_string(k.minute));
+    EXPECT_EQ(inherited_end_is_no_bill(bo, k.hour, k.minute, k.billed_later), k.no_bill);
+  }
 
   const student morning = record_of({"A1", "Ann", 8, 0, 16, 0});
   struct Case {

@@ -27,6 +27,8 @@ int lock_file(int fd, LockKind kind, int timeout_ms, LockWaitNotice* notice) {
   }
 }
 
+void pause_ms(int ms) { side::sleep_ms(ms); }
+
 int open_for_append(const char* path, int& fd, bool& created) {
   // Without creating first, to know whether this open is the one that makes
   // the file: its folder then needs syncing too. When the name is there but

@@ -121,6 +121,15 @@ int lock_file(int fd, LockKind kind, int timeout_ms, LockWaitNotice* notice = nu
 
 // A clock that only goes forward, in milliseconds.
 std::int64_t monotonic_ms();
+// A nap on it.
+void pause_ms(int ms);
+
+// Whether another program holds the whole-file flock of the open file `fd`
+// for writing while the byte at kLockOffset is free: a Linux desk built
+// before the byte lock, appending (a desk of today holds the flock alone
+// only between taking it and its byte). Never so on Windows, where no desk
+// takes a flock.
+bool flock_held_alone(int fd);
 
 // The local calendar date and time of day of `seconds` since 1970 (UTC), in
 // the system's time zone; returns 0, or an error code.
@@ -211,6 +220,17 @@ int open_in_own_folder(const OwnFolder& folder, const char* name, int& fd);
 
 // This process's id, for names of its own.
 unsigned long process_id();
+
+// 128 bits from the system's random source, for the keys of indexes that
+// what a file holds must not be able to flood. Should the source give none,
+// the clock, the process and where it was loaded stand in: not secret, but
+// nothing a file's writer can know ahead.
+void random_key(std::uint64_t (&key)[2]);
+
+// Whether this process may make and remove names in the folder `path`, as
+// far as the system says ahead (on Windows, only a read-only folder is
+// refused): to tell which folder a failed rename was refused by.
+bool may_write_folder(const char* path);
 
 // Standard error sent to nowhere, for a library that would print there, and
 // back again: mute returns what unmute takes (-1 when it could not mute).

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -418,6 +419,32 @@ int open_in_own_folder(const OwnFolder& folder, const char* name, int& fd) {
 }
 
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
+
+void random_key(std::uint64_t (&key)[2]) {
+  if (::getrandom(key, sizeof key, 0) == static_cast<ssize_t>(sizeof key)) return;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  key[0] = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+           (std::uint64_t{process_id()} << 40);
+  key[1] = reinterpret_cast<std::uintptr_t>(&now) ^ reinterpret_cast<std::uintptr_t>(&random_key);
+}
+
+bool may_write_folder(const char* path) { return ::access(path, W_OK | X_OK) == 0; }
+
+bool flock_held_alone(int fd) {
+  // Only an exclusive flock bars a shared one; the byte is asked, not taken.
+  if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    ::flock(fd, LOCK_UN);
+    return false;
+  }
+  if (errno != EWOULDBLOCK) return false;
+  struct flock byte {};
+  byte.l_type = F_WRLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = static_cast<off_t>(kLockOffset);
+  byte.l_len = 1;
+  return ::fcntl(fd, F_OFD_GETLK, &byte) == 0 && byte.l_type == F_UNLCK;
+}
 
 int mute_standard_error() {
   std::fflush(stderr);

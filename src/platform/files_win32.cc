@@ -210,6 +210,9 @@ int read_at(int fd, std::int64_t offset, void* data, std::size_t size) {
 }
 
 int local_date(std::int64_t seconds, Date& date) {
+  // The C runtime's range (to 3000-12-31 23:59:59 UTC), which not every one
+  // that stands in for it (Wine's) keeps itself.
+  if (seconds < 0 || seconds > 32535215999) return EINVAL;
   const __time64_t when = seconds;
   struct tm local;
   if (_localtime64_s(&local, &when) != 0) return EINVAL;
@@ -398,6 +401,28 @@ int open_in_own_folder(const OwnFolder& folder, const char* name, int& fd) {
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }
+
+}  // namespace labdesk::platform
+
+// RtlGenRandom, as advapi32.dll exports it.
+extern "C" BOOLEAN WINAPI SystemFunction036(PVOID buffer, ULONG length);
+
+namespace labdesk::platform {
+
+void random_key(std::uint64_t (&key)[2]) {
+  if (SystemFunction036(key, sizeof key)) return;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  key[0] = static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{process_id()} << 40);
+  key[1] = reinterpret_cast<std::uintptr_t>(&now) ^ reinterpret_cast<std::uintptr_t>(&random_key);
+}
+
+bool may_write_folder(const char* path) { return _access(path, 2) == 0; }
+
+bool flock_held_alone(int fd) {
+  (void)fd;
+  return false;
+}
 
 int mute_standard_error() {
   std::fflush(stderr);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "records/day_range.h"
 #include "records/decimal.h"
 #include "records/session.h"
 #include "records/stay_rule.h"
@@ -74,6 +75,30 @@ int check_records(int fd, std::int64_t length) {
   return 0;
 }
 
+// Whether the piece after the whole records of a file `length` bytes long
+// could be the start of a record a desk writes (each text field it reaches a
+// word, ended by its NUL): only then is it a torn append to cut, and not the
+// end of a file of something else (a text file's "hello\n").
+int check_piece(int fd, std::int64_t length) {
+  const auto size = static_cast<std::size_t>(length % static_cast<std::int64_t>(kRecordSize));
+  if (size == 0) return 0;
+  unsigned char piece[kRecordSize];
+  if (int error = platform::read_at(fd, length - static_cast<std::int64_t>(size), piece, size);
+      error != 0) {
+    return error;
+  }
+  return could_begin_a_desks_record(piece, size) ? 0 : kNotADataFile;
+}
+
+// The whole records of the file and the piece after them, as above.
+int check_torn_file(int fd, std::int64_t length) {
+  if (int error = check_records(fd, length - length % static_cast<std::int64_t>(kRecordSize));
+      error != 0) {
+    return error;
+  }
+  return check_piece(fd, length);
+}
+
 // Under the lock, with the signals held: cut off what should not be there,
 // write, sync, and on failure cut back to where this append began.
 AppendResult append_locked(int fd, const platform::FileState& state, const unsigned char* bytes,
@@ -82,8 +107,13 @@ AppendResult append_locked(int fd, const platform::FileState& state, const unsig
   const std::int64_t start = sound_length(state);
   if (start != state.length) {
     const bool torn = state.length % static_cast<std::int64_t>(kRecordSize) != 0;
+    // (What this desk's own failed append left is its own to cut.)
+    const bool own = start != state.length - state.length % static_cast<std::int64_t>(kRecordSize);
     if (torn) {
-      if (int error = check_records(fd, start); error != 0) return {error};
+      if (int error = own ? check_records(fd, start) : check_torn_file(fd, state.length);
+          error != 0) {
+        return {error};
+      }
     }
     if (int error = platform::truncate_file(fd, start); error != 0) return {error};
     result.repaired = state.length - start;
@@ -147,10 +177,23 @@ int open_locked(int& fd, bool& created, platform::FileState& state,
   }
 }
 
+// YYYY-MM-DD, the year as long as it is (a clock may say 10000 or -1).
+void put_date(const platform::Date& date, char (&text)[24]) {
+  std::size_t at = 0;
+  const Decimal year(date.year);
+  for (std::size_t k = year.text().size(); date.year >= 0 && k < 4; ++k) text[at++] = '0';
+  for (char c : year.text()) text[at++] = c;
+  for (int part : {date.month, date.day}) {
+    text[at++] = '-';
+    text[at++] = static_cast<char>('0' + part / 10 % 10);
+    text[at++] = static_cast<char>('0' + part % 10);
+  }
+  text[at] = '\0';
+}
+
 // The day's file name in `folder` (none: the working folder), "-N" after the
 // date from the second on. False when it does not fit.
-bool day_file_name(const char* folder, const platform::Date& date, int n,
-                   char (&name)[kDayFileNameSize]) {
+bool day_file_name(const char* folder, const char* day, int n, char (&name)[kDayFileNameSize]) {
   std::size_t at = 0;
   auto put = [&](const char* text, std::size_t size) {
     for (std::size_t k = 0; k < size; ++k) {
@@ -167,15 +210,7 @@ bool day_file_name(const char* folder, const platform::Date& date, int n,
       return false;
     }
   }
-  if (date.year < 0 || date.year > 9999) return false;
-  char day[10];  // YYYY-MM-DD
-  const int parts[] = {date.year / 100, date.year % 100, date.month, date.day};
-  for (int k = 0, out = 0; k < 4; ++k) {
-    if (k >= 2) day[out++] = '-';
-    day[out++] = static_cast<char>('0' + parts[k] / 10 % 10);
-    day[out++] = static_cast<char>('0' + parts[k] % 10);
-  }
-  if (!put(day, sizeof day)) return false;
+  if (!put(day, std::strlen(day))) return false;
   if (n > 1) {
     const Decimal count(n);
     if (!put("-", 1) || !put(count.text().data(), count.text().size())) return false;
@@ -185,6 +220,99 @@ bool day_file_name(const char* folder, const platform::Date& date, int n,
   return true;
 }
 
+// Renames jifang.txt to the first free name of the day in `folder`.
+void rename_to_day(const char* folder, CloseResult& result) {
+  for (int n = 1;; ++n) {
+    if (n > kMaxDayFiles) {
+      result.error = kAllDayNamesTaken;
+      result.folder = true;
+      return;
+    }
+    if (!day_file_name(folder, result.day, n, result.name)) {
+      result.error = ENAMETOOLONG;
+      result.folder = true;
+      return;
+    }
+    result.error = platform::rename_no_replace(kDataFile, result.name);
+    if (result.error != EEXIST) break;
+  }
+  if (result.error == EACCES || result.error == EPERM || result.error == EROFS) {
+    // A rename changes both folders: say which one refused, as far as the
+    // system tells ahead.
+    const char* where = folder == nullptr ? "." : folder;
+    result.working_folder = !platform::may_write_folder(".");
+    result.folder = !result.working_folder && !platform::may_write_folder(where);
+  } else if (result.error == EXDEV || result.error == ENOSPC) {
+    result.folder = true;
+  }
+}
+
+// Whether a Linux desk older than 0.3.0 is saving to jifang.txt: its
+// flock stands alone, and still does a moment later (a desk of today holds
+// it alone only between two calls).
+bool older_desk_saving() {
+  int fd = -1;
+  if (platform::open_for_update(kDataFile, fd) != 0) return false;
+  bool seen = platform::flock_held_alone(fd);
+  if (seen) {
+    platform::pause_ms(20);
+    seen = platform::flock_held_alone(fd);
+  }
+  platform::close_file(fd);
+  return seen;
+}
+
+// What was appended to the closed day's file `fd`, once `length` long, by
+// desks that opened it before the close: watched while any desk holds a
+// lock on it, and until none has for kClosedDayWatchMs (a desk of today
+// that waited takes the lock too, finds the name gone and lets it go).
+std::int64_t appended_after_close(int fd, std::int64_t length) {
+  const std::int64_t start = platform::monotonic_ms();
+  std::int64_t quiet_since = start;
+  for (std::int64_t now = start; now - quiet_since < kClosedDayWatchMs &&
+                                 now - start < kLockWaitMs + kClosedDayWatchMs;
+       now = platform::monotonic_ms()) {
+    if (platform::lock_file(fd, platform::LockKind::shared, 0) == 0) {
+      platform::unlock_file(fd);
+    } else {
+      quiet_since = now;
+    }
+    platform::pause_ms(5);
+  }
+  platform::FileState state;
+  if (platform::file_state(fd, state) != 0 || state.length <= length) return 0;
+  return state.length - length;
+}
+
+// Under the lock, once the file is known to be a desk's and to stay where
+// it is: its day, a repair, the rename.
+void close_locked(int fd, const platform::FileState& state, std::int64_t whole, const char* folder,
+                  CloseResult& result) {
+  // Its date is the day of its last record, taken before a repair touches it.
+  platform::Date date{};
+  if (platform::local_date(state.modified, date) == 0) put_date(date, result.day);
+  if (result.day[0] == '\0' || !is_day_of_day_files(date.year, date.month, date.day)) {
+    result.error = kNotADayOfDayFiles;  // nothing is cut or moved
+    return;
+  }
+  if (whole != state.length) {
+    // A piece of an append that was cut short and never reported saved,
+    // which no desk's append would remove from the day's file any more.
+    platform::hold_signals();
+    result.error = platform::truncate_file(fd, whole);
+    if (result.error == 0) result.error = platform::sync_file(fd);
+    platform::release_signals();
+    if (result.error != 0) return;
+    result.repaired = state.length - whole;
+  }
+  rename_to_day(folder, result);
+  if (result.error == 0) {
+    // The new name and the old one's going, both on the disk.
+    platform::sync_folder(folder == nullptr ? "." : folder);
+    platform::sync_folder(".");
+  }
+}
+
 }  // namespace
 
 CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
@@ -192,12 +320,21 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
   platform::FileState place;
   const char* where = folder == nullptr ? "." : folder;
   if (int error = platform::path_state(where, place); error != 0 || !place.folder) {
-    return {error != 0 ? error : ENOTDIR, true};
+    result.error = error != 0 ? error : ENOTDIR;
+    result.folder = true;
+    return result;
+  }
+  if (older_desk_saving()) {
+    result.error = kOlderDeskSaving;
+    return result;
   }
   bool created = false;
   int fd = -1;
   platform::FileState state;
-  if (int error = open_locked(fd, created, state, waiting, false); error != 0) return {error};
+  if (int error = open_locked(fd, created, state, waiting, false); error != 0) {
+    result.error = error;
+    return result;
+  }
   const std::int64_t whole = state.length - state.length % static_cast<std::int64_t>(kRecordSize);
   // Told before anything is changed: the day's file only ever moves.
   bool link = false;
@@ -205,42 +342,15 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
   if (looked != 0 || link) {
     result.error = looked != 0 ? looked : kALink;
   } else if (place.device != state.device) {
-    result = {EXDEV, true};
-  } else if (int error = check_records(fd, whole); error != 0) {
+    result.error = EXDEV;
+    result.folder = true;
+  } else if (int error = check_torn_file(fd, state.length); error != 0) {
     result.error = error;
   } else {
-    // Its date is the day of its last record, taken before a repair touches it.
-    platform::Date date{};
-    result.error = platform::local_date(state.modified, date);
-    if (result.error == 0 && whole != state.length) {
-      // A piece of an append that was cut short and never reported saved,
-      // which no desk's append would remove from the day's file any more.
-      platform::hold_signals();
-      result.error = platform::truncate_file(fd, whole);
-      if (result.error == 0) result.error = platform::sync_file(fd);
-      platform::release_signals();
-      if (result.error == 0) result.repaired = state.length - whole;
-    }
-    for (int n = 1; result.error == 0; ++n) {
-      if (n > kMaxDayFiles || !day_file_name(folder, date, n, result.name)) {
-        result = {ENAMETOOLONG, true};
-        break;
-      }
-      result.error = platform::rename_no_replace(kDataFile, result.name);
-      if (result.error != EEXIST) break;
-      result.error = 0;
-    }
-    if (result.error == EXDEV || result.error == EACCES || result.error == EPERM ||
-        result.error == EROFS || result.error == ENOSPC) {
-      result.folder = true;
-    }
-    if (result.error == 0) {
-      // The new name and the old one's going, both on the disk.
-      platform::sync_folder(where);
-      platform::sync_folder(".");
-    }
+    close_locked(fd, state, whole, folder, result);
   }
   platform::unlock_file(fd);
+  if (result.error == 0) result.appended_after = appended_after_close(fd, whole);
   platform::close_file(fd);
   return result;
 }
@@ -248,6 +358,13 @@ CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting) {
 const char* append_error_text(int code) {
   if (code == kTooLongToResume) return "it holds more records than a desk resumes from";
   if (code == kALink) return "it is a link, and a rename would move the link, not the file it names";
+  if (code == kNotADayOfDayFiles) return "its last change is on no day a day's file is named for";
+  if (code == kAllDayNamesTaken) return "the day's names are all taken";
+  if (code == kOlderDeskSaving) {
+    return "a desk older than 0.3.0 is saving to it, and such a desk that waits for the lock"
+           " saves into the closed day's file: close the day once every desk sharing the file"
+           " is 0.3.0 or later";
+  }
   return code == kNotADataFile ? "it is not a data file of the desk" : platform::error_text(code);
 }
 
@@ -331,6 +448,8 @@ ResumeResult load_unbilled_stays(int room) {
   if (result.error == 0) result.error = measure_for_reading(fd, length);
   result.records = length / static_cast<std::int64_t>(kRecordSize);
   if (result.error == 0 && result.records > kMaxResumeRecords) result.error = kTooLongToResume;
+  // A piece after the whole records that no desk began: no desk's file.
+  if (result.error == 0) result.error = check_piece(fd, length);
   // Into the table only once all of the file is weighed.
   student found[kMaxEntered];
   if (result.error == 0) result.error = weigh_windows(fd, result.records, found, room, result);

@@ -59,10 +59,10 @@ int measure_for_reading(int fd, std::int64_t& length);
 // it had. The lock is on the file that jifang.txt names once it is had: a
 // file renamed or removed while this desk waited is let go, and the name
 // opened again, all within kLockWaitMs. A torn tail is cut off only when the
-// whole records before it are ones a desk could write. A successful append
-// is on the disk, and so is the file's name in its folder, before this
-// returns. `waiting`, when given, is said once if another desk's append
-// keeps this one waiting for kLockNoticeMs.
+// whole records before it are ones a desk could write, and it could be the
+// start of one. A successful append is on the disk, and so is the file's
+// name in its folder, before this returns. `waiting`, when given, is said
+// once if another desk's append keeps this one waiting for kLockNoticeMs.
 AppendResult append_records(const student* first, int count,
                             platform::LockWaitNotice* waiting = nullptr);
 
@@ -92,15 +92,31 @@ ResumeResult load_unbilled_stays(int room);
 // the two files: one waiting for the lock finds that the name is no longer
 // its file's, and makes a new jifang.txt. A torn tail is cut off first, as an
 // append would; a file that is not a desk's is left as it is, and so is a
-// jifang.txt that is a link to the day's file (kALink). Both folders are
-// synced.
+// jifang.txt that is a link to the day's file (kALink), or one last changed
+// on a day that no day's file is named for (kNotADayOfDayFiles,
+// records/day_range.h), before anything is cut. Both folders are synced.
+//
+// Desks older than 0.3.0 never look at the name again once they have the
+// lock, so one that waits during the close appends to the closed day's file.
+// What can be seen of them is: a Linux one holding its lock (the whole-file
+// flock alone) when the close begins, which refuses the close
+// (kOlderDeskSaving); and, for kClosedDayWatchMs after the close and as
+// long as some desk holds a lock on the closed file, what is appended to
+// it (CloseResult::appended_after).
 inline constexpr int kDayFileNameSize = 4096;
 inline constexpr int kMaxDayFiles = 999;
+inline constexpr int kNotADayOfDayFiles = -103;  // the last change's day (CloseResult::day)
+inline constexpr int kAllDayNamesTaken = -104;   // the day's kMaxDayFiles names are all taken
+inline constexpr int kOlderDeskSaving = -105;    // a desk older than 0.3.0 holds the lock
+inline constexpr int kClosedDayWatchMs = 200;
 struct CloseResult {
-  int error = 0;          // as an append's (append_error_text words it)
-  bool folder = false;    // the error is the folder's: missing, no folder, not writable, elsewhere
-  std::int64_t repaired = 0;  // bytes of a torn append cut off first
+  int error = 0;  // as an append's (append_error_text words it), or one of the two above
+  bool folder = false;  // the error is the folder's: missing, no folder, not writable, elsewhere
+  bool working_folder = false;  // the error is the working folder's: it may not be written
+  std::int64_t repaired = 0;    // bytes of a torn append cut off first
   char name[kDayFileNameSize] = {};  // the day's file, when closed
+  char day[24] = {};  // YYYY-MM-DD of the last change, once known (empty: the system gave none)
+  std::int64_t appended_after = 0;  // bytes appended to the closed day's file after its close
 };
 CloseResult close_day(const char* folder, platform::LockWaitNotice* waiting = nullptr);
 

@@ -36,38 +36,37 @@ bool tail_tells(const student& s) {
          !tail_is_zero(s.name, sizeof s.name);
 }
 
-// FNV-1a over texts, each ended by a NUL so that "AB","C" is not "A","BC".
-class Hash {
+// What is hashed of a record, put together: texts, each ended by a NUL so
+// that "AB","C" is not "A","BC", and times.
+class Hashed {
  public:
-  void add(std::string_view bytes) {
-    for (char c : bytes) step(static_cast<unsigned char>(c));
-    step(0);
+  Hashed& add(std::string_view bytes) {
+    std::memcpy(bytes_ + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+    bytes_[size_++] = '\0';
+    return *this;
   }
-  void add(std::int32_t value) {
-    for (int k = 0; k < 4; ++k) step(static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> (8 * k)));
+  Hashed& add(std::int32_t value) {
+    std::memcpy(bytes_ + size_, &value, sizeof value);
+    size_ += sizeof value;
+    return *this;
   }
-  std::uint64_t value() const { return value_ ^ (value_ >> 29); }
+  std::uint64_t under(const KeyedHash& hash) const { return hash({bytes_, size_}); }
 
  private:
-  void step(unsigned char byte) { value_ = (value_ ^ byte) * 0x100000001b3u; }
-  std::uint64_t value_ = 0xcbf29ce484222325u;
+  char bytes_[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 +
+              2 * sizeof(std::int32_t)];
+  std::size_t size_ = 0;
 };
 
-std::uint64_t stay_hash(const student& s) {
-  Hash hash;
-  hash.add(text(s.no));
-  hash.add(text(s.klass));
-  hash.add(text(s.name));
-  hash.add(s.begin_hour);
-  hash.add(s.begin_minute);
-  return hash.value();
-}
-
-std::uint64_t student_hash(const student& s) {
-  Hash hash;
-  hash.add(text(s.no));
-  hash.add(text(s.name));
-  return hash.value();
+std::uint64_t stay_hash(const KeyedHash& hash, const student& s) {
+  return Hashed()
+      .add(text(s.no))
+      .add(text(s.klass))
+      .add(text(s.name))
+      .add(s.begin_hour)
+      .add(s.begin_minute)
+      .under(hash);
 }
 
 bool same_student(const student& a, const student& b) {
@@ -86,10 +85,16 @@ bool end_came_with_spare_slot(const student& copy, const student& first) {
                       same_tail(copy.name, first.name, sizeof copy.name));
 }
 
-bool end_came_with_bill_of_first_stay(const StayId& stay, std::int32_t end_hour,
-                                      std::int32_t end_minute, bool first_stay_billed_there) {
-  return first_stay_billed_there &&
-         minute_of_day(end_hour, end_minute) < minute_of_day(stay.begin_hour, stay.begin_minute);
+bool end_came_with_bill_of_first_stay(const StayId& stay, const StayId& first,
+                                      std::int32_t end_hour, std::int32_t end_minute,
+                                      bool first_stay_billed_there) {
+  return first_stay_billed_there && !end_belongs_to_later_stay(first, stay, end_hour, end_minute);
+}
+
+bool inherited_end_is_no_bill(const StayId& stay, std::int32_t end_hour, std::int32_t end_minute,
+                              bool billed_later) {
+  return billed_later ||
+         minute_of_day(end_hour, end_minute) <= minute_of_day(stay.begin_hour, stay.begin_minute);
 }
 
 bool end_belongs_to_later_stay(const StayId& earlier, const StayId& later, std::int32_t end_hour,
@@ -111,22 +116,41 @@ void UnbilledStays::start(std::int64_t from, std::int64_t to, const student& fir
   first_record_ = first;
   stays_ = 0;
   found_ = 0;
+  hash_ = KeyedHash();
   for (std::int16_t& slot : by_stay_) slot = kNone;
-  for (std::int16_t& slot : by_student_) slot = kNone;
   for (std::int16_t& slot : by_end_) slot = kNone;
   for (bool& marked : end_marked_) marked = false;
+  for (std::int16_t& slot : by_end_key_) slot = kNone;
+  end_keys_used_ = 0;
 }
 
 std::size_t UnbilledStays::end_slot(std::int32_t hour, std::int32_t minute) const {
-  Hash hash;
-  hash.add(hour);
-  hash.add(minute);
-  std::size_t slot = hash.value() & (kSlots - 1);
+  std::size_t slot = Hashed().add(hour).add(minute).under(hash_) & (kSlots - 1);
   while (by_end_[slot] != kNone && (stay_[by_end_[slot]].end[0].hour != hour ||
                                     stay_[by_end_[slot]].end[0].minute != minute)) {
     slot = (slot + 1) & (kSlots - 1);
   }
   return slot;
+}
+
+std::size_t UnbilledStays::end_key_slot(const student& record, std::int32_t hour,
+                                        std::int32_t minute) const {
+  std::size_t slot =
+      Hashed().add(text(record.no)).add(text(record.name)).add(hour).add(minute).under(hash_) &
+      (kEndKeySlots - 1);
+  for (;; slot = (slot + 1) & (kEndKeySlots - 1)) {
+    const int k = by_end_key_[slot];
+    if (k == kNone) return slot;
+    const EndKey& key = end_keys_[k];
+    if (key.hour == hour && key.minute == minute && same_student(stay_[key.stay].first, record)) {
+      return slot;
+    }
+  }
+}
+
+bool UnbilledStays::moved(const Stay& stay, const End& end) const {
+  return minute_of_day(stay.first.begin_hour, stay.first.begin_minute) <
+         end_keys_[end.key].latest_begin;
 }
 
 int UnbilledStays::find_stay(const student& record, std::uint64_t hash) const {
@@ -136,8 +160,9 @@ int UnbilledStays::find_stay(const student& record, std::uint64_t hash) const {
   }
 }
 
-void UnbilledStays::add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool first_copys,
+void UnbilledStays::add_end(int at, std::int32_t hour, std::int32_t minute, bool first_copys,
                             bool inherited) {
+  Stay& stay = stay_[at];
   stay.has_last = true;
   stay.last_hour = hour;
   stay.last_minute = minute;
@@ -152,11 +177,18 @@ void UnbilledStays::add_end(Stay& stay, std::int32_t hour, std::int32_t minute, 
     stay.too_many_ends = true;
     return;
   }
-  stay.end[stay.ends++] = {hour, minute, !first_copys, first_copys, inherited, false, false};
+  // Each stay has at most kEndsPerStay ends, so the keys never run out.
+  const std::size_t slot = end_key_slot(stay.first, hour, minute);
+  if (by_end_key_[slot] == kNone) {
+    by_end_key_[slot] = static_cast<std::int16_t>(end_keys_used_);
+    end_keys_[end_keys_used_++] = {static_cast<std::int16_t>(at), hour, minute, INT64_MIN};
+  }
+  stay.end[stay.ends++] = {hour, minute, !first_copys, first_copys, inherited, false,
+                           by_end_key_[slot]};
 }
 
 void UnbilledStays::first_reading(std::int64_t at, const student& record) {
-  const std::uint64_t hash = stay_hash(record);
+  const std::uint64_t hash = stay_hash(hash_, record);
   int k = find_stay(record, hash);
   const bool billed = is_billed(record.end_hour, record.end_minute);
   if (k == kNone) {
@@ -169,16 +201,9 @@ void UnbilledStays::first_reading(std::int64_t at, const student& record) {
     std::size_t slot = hash & (kSlots - 1);
     while (by_stay_[slot] != kNone) slot = (slot + 1) & (kSlots - 1);
     by_stay_[slot] = static_cast<std::int16_t>(k);
-    // Chained behind the student's first stay of the window, or first itself.
-    slot = student_hash(record) & (kSlots - 1);
-    while (by_student_[slot] != kNone && !same_student(stay_[by_student_[slot]].first, record)) {
-      slot = (slot + 1) & (kSlots - 1);
-    }
-    next_of_student_[k] = by_student_[slot];
-    by_student_[slot] = static_cast<std::int16_t>(k);
     if (billed) {
       const bool first_copys = !same_stay(record, first_record_);
-      add_end(stay, record.end_hour, record.end_minute, first_copys,
+      add_end(k, record.end_hour, record.end_minute, first_copys,
               first_copys && end_came_with_spare_slot(record, first_record_));
       if (first_copys) {
         slot = end_slot(record.end_hour, record.end_minute);
@@ -195,12 +220,12 @@ void UnbilledStays::first_reading(std::int64_t at, const student& record) {
                   stay.last_minute == record.end_minute)) {
     return;
   }
-  add_end(stay, record.end_hour, record.end_minute, false, false);
+  add_end(k, record.end_hour, record.end_minute, false, false);
 }
 
 void UnbilledStays::second_reading(std::int64_t at, const student& record) {
   if (at < from_) {
-    const int k = find_stay(record, stay_hash(record));
+    const int k = find_stay(record, stay_hash(hash_, record));
     if (k != kNone) stay_[k].before_window = true;
   }
   if (!is_billed(record.end_hour, record.end_minute)) return;
@@ -214,31 +239,31 @@ void UnbilledStays::second_reading(std::int64_t at, const student& record) {
       }
     }
   }
-  std::size_t slot = student_hash(record) & (kSlots - 1);
-  while (by_student_[slot] != kNone && !same_student(stay_[by_student_[slot]].first, record)) {
-    slot = (slot + 1) & (kSlots - 1);
-  }
-  for (int k = by_student_[slot]; k != kNone; k = next_of_student_[k]) {
-    Stay& stay = stay_[k];
-    if (!end_belongs_to_later_stay(stay.first, record, record.end_hour, record.end_minute)) continue;
-    for (int e = 0; e < stay.ends; ++e) {
-      End& end = stay.end[e];
-      if (end.hour == record.end_hour && end.minute == record.end_minute) end.moved = true;
-    }
-  }
+  // The end belongs to the stays of the student that carry it and began
+  // before this record's stay (end_belongs_to_later_stay): the latest such
+  // begin is all that is kept.
+  const std::int64_t begin = minute_of_day(record.begin_hour, record.begin_minute);
+  if (begin > minute_of_day(record.end_hour, record.end_minute)) return;
+  const std::size_t slot = end_key_slot(record, record.end_hour, record.end_minute);
+  if (by_end_key_[slot] == kNone) return;
+  EndKey& key = end_keys_[by_end_key_[slot]];
+  if (begin > key.latest_begin) key.latest_begin = begin;
 }
 
 bool UnbilledStays::has_no_bill(const Stay& stay) const {
   if (stay.too_many_ends) return false;
-  const std::int64_t begin = minute_of_day(stay.first.begin_hour, stay.first.begin_minute);
+  const StayId id = stay_id(stay.first);
+  // Billed after its first copy's end: the stay carries another end, or that
+  // end again after another.
+  const bool billed_later = stay.ends > 1 || (stay.ends == 1 && stay.end[0].typed);
   for (int e = 0; e < stay.ends; ++e) {
     const End& end = stay.end[e];
-    const bool from_slot = end.first_copys && !end.typed &&
-                           (end.inherited || end_came_with_bill_of_first_stay(
-                                                 stay_id(stay.first), end.hour, end.minute,
-                                                 end.first_stay_billed_there));
-    const bool counts = !from_slot || minute_of_day(end.hour, end.minute) >= begin;
-    if (counts && !end.moved) return false;
+    const bool from_slot =
+        end.first_copys && !end.typed &&
+        (end.inherited || end_came_with_bill_of_first_stay(id, stay_id(first_record_), end.hour,
+                                                           end.minute, end.first_stay_billed_there));
+    const bool counts = !from_slot || !inherited_end_is_no_bill(id, end.hour, end.minute, billed_later);
+    if (counts && !moved(stay, end)) return false;
   }
   return true;
 }

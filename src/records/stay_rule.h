@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "records/keyed_hash.h"
 #include "records/student.h"
 
 namespace labdesk {
@@ -41,11 +42,21 @@ bool same_stay(const student& a, const student& b);
 bool end_came_with_spare_slot(const student& copy, const student& first);
 
 // Whether the end of a stay's first copy (the stay not the first record's)
-// came with the spare slot after a bill of the file's first record's stay:
-// that stay was billed at it too (`first_stay_billed_there`), and it lies
-// before the stay's begin.
-bool end_came_with_bill_of_first_stay(const StayId& stay, std::int32_t end_hour,
-                                      std::int32_t end_minute, bool first_stay_billed_there);
+// came with the spare slot after a bill of the file's first record's stay
+// `first`: that stay was billed at it too (`first_stay_billed_there`), and
+// the end is not the stay's own bill typed on `first` as well (the same
+// student come back, begun by then).
+bool end_came_with_bill_of_first_stay(const StayId& stay, const StayId& first,
+                                      std::int32_t end_hour, std::int32_t end_minute,
+                                      bool first_stay_billed_there);
+
+// Whether an end taken for one that came with the spare slot is no bill of
+// the stay: it lies before or at the begin (a bill there would be none), or
+// the stay was billed after it (`billed_later`: it carries a later end, as
+// an entry over the slot does once its student is billed). Otherwise it may
+// be a real bill at that minute, and counts.
+bool inherited_end_is_no_bill(const StayId& stay, std::int32_t end_hour, std::int32_t end_minute,
+                              bool billed_later);
 
 // Whether an end of stay `earlier` at `end_hour`:`end_minute` is that of stay
 // `later` (which must carry it too): same number and name, `later` begun
@@ -80,7 +91,15 @@ class UnbilledStays {
     bool first_copys;  // carried by the stay's first copy, which is not the first record's
     bool inherited;    // the first copy's, taken for the spare slot's
     bool first_stay_billed_there;  // the first record's stay carries it too
-    bool moved;        // carried by a later stay of the same student too
+    std::int16_t key;  // its student's and its own in end_keys_
+  };
+  // A student's end among the window's stays' ends: the latest begin of a
+  // stay of the student that carries it and began at or before it. A stay's
+  // end was moved to a later stay when that begin is after the stay's own.
+  struct EndKey {
+    std::int16_t stay;  // a stay of the student, for the number and name
+    std::int32_t hour, minute;
+    std::int64_t latest_begin;
   };
   struct Stay {
     student first;
@@ -95,20 +114,21 @@ class UnbilledStays {
   static constexpr std::int16_t kNone = -1;
 
   int find_stay(const student& record, std::uint64_t hash) const;
-  void add_end(Stay& stay, std::int32_t hour, std::int32_t minute, bool first_copys,
-               bool inherited);
+  void add_end(int at, std::int32_t hour, std::int32_t minute, bool first_copys, bool inherited);
   std::size_t end_slot(std::int32_t hour, std::int32_t minute) const;
+  std::size_t end_key_slot(const student& record, std::int32_t hour, std::int32_t minute) const;
+  bool moved(const Stay& stay, const End& end) const;
   bool has_no_bill(const Stay& stay) const;
 
+  // The indexes' hash, under the run's key (taken at the first window, so
+  // that a desk that does not resume draws none).
+  KeyedHash hash_{0, 0};
   std::int64_t from_ = 0, to_ = 0;
   student first_record_{};
   int stays_ = 0;
   Stay stay_[kWindow];
-  // The window's stays by what makes a stay, and by student (number and
-  // name), each student's stays chained through next_of_student_.
+  // The window's stays by what makes a stay.
   std::int16_t by_stay_[kSlots];
-  std::int16_t by_student_[kSlots];
-  std::int16_t next_of_student_[kWindow];
   // The window's stays whose first copy carries an end, by that end, each
   // end's stays chained through next_of_end_; an end's chain is marked once
   // the first record's stay is seen to carry it.
@@ -117,6 +137,14 @@ class UnbilledStays {
   std::int16_t next_of_end_[kWindow];
   std::int16_t result_[kWindow];
   int found_ = 0;
+  // The students' ends, each once: a later stay's record finds its end in
+  // one look, however many stays the student has (walking them all for
+  // each record took the square of a student's stays).
+  static constexpr int kEndKeys = kWindow * kEndsPerStay;
+  static constexpr int kEndKeySlots = 2 * kEndKeys;  // a power of two
+  int end_keys_used_ = 0;
+  EndKey end_keys_[kEndKeys];
+  std::int16_t by_end_key_[kEndKeySlots];
 };
 
 }  // namespace labdesk

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/streams.h"
@@ -63,7 +64,7 @@ struct Finish {
 // How a mode reads each file: into the listing, record by record (each file
 // held whole while it is listed, as it cannot be shown before it is known to
 // be a data file); or into the stays, once, as it is read; the check also
-// warns of each record.
+// names each record no desk could write.
 enum class Reads { listing, account, check };
 
 // Each mode: how it reads, what of the account it needs, and what it
@@ -113,11 +114,17 @@ int render_workbook(const Finish& f) {
 }
 
 int render_attention(const Finish& f) {
-  // The files' own lines have said what was torn; then what needs a look.
-  for (const std::string& line : attention_lines({}, f.account, f.texts, f.attention_names)) {
+  // A run that read no file has said why on standard error, and checked nothing.
+  if (f.files.size() == 0) return kWhole;
+  const std::vector<std::string> lines =
+      attention_lines(f.account.problems, f.account, f.texts, f.attention_names);
+  for (const std::string& line : lines) {
     f.out.put(line);
     f.out.put('\n');
   }
+  check_end(f.out, {f.files.size(), f.account.records,
+                    static_cast<std::int64_t>(f.account.stays.size()), f.account.summary.total.unbilled,
+                    lines.size()});
   return kWhole;
 }
 
@@ -369,7 +376,7 @@ class Run {
       const bool desks = reading.take(records.stored(), texts);
       if (refused(reading)) break;  // the rest of a file that is refused tells nothing
       book_.add(s, texts);
-      if (check) check_record(out_, name, reading.records, desks, s);
+      if (check && !desks) warn_of_foreign_record(out_, name, reading.records);
     }
     if (next == RecordStream::Next::torn) reading.take_torn(records.torn_piece(), records.torn_size());
     if (next == RecordStream::Next::failed) {
@@ -385,8 +392,7 @@ class Run {
     decide_texts(number, reading);
     const bool is_torn = next == RecordStream::Next::torn;
     if (check) {
-      check_end(out_, name, reading.records,
-                is_torn ? static_cast<std::int64_t>(records.torn_size()) : 0, records.offset());
+      // Said with what needs attention.
       if (is_torn) problems_.push_back(torn(k, records));
       return is_torn ? kTorn : kWhole;
     }
@@ -429,14 +435,39 @@ std::optional<Day> day_of(const std::string& file) {
   return Day{date.year, date.month, date.day};
 }
 
-// The files in the order of their days (those with none last), each kept in
-// the order given among those of its day, with their rooms if any; those
+// The days of the files --from and --to left out.
+struct OutsideRange {
+  std::size_t files = 0;
+  Day first{}, last{};
+  void add(const Day& day) {
+    first = files == 0 || day < first ? day : first;
+    last = files == 0 || last < day ? day : last;
+    ++files;
+  }
+};
+
+// "no day's file up to 2026-12-31: the 3 named are of 2027-01-04 to 2027-01-06"
+std::string said_of_empty_range(const Options& options, const OutsideRange& outside) {
+  std::string said = "no day's file";
+  if (options.from) said += " from " + date_text(*options.from);
+  if (options.to) said += (options.from ? " to " : " up to ") + date_text(*options.to);
+  if (!options.to) said += " on";
+  said += ": the " + std::to_string(outside.files) + (outside.files == 1 ? " named is of " : " named are of ");
+  said += date_text(outside.first);
+  if (outside.last != outside.first) said += " to " + date_text(outside.last);
+  return said;
+}
+
+// The files in the order of their days (those with none last), a day's in
+// the order they were closed, else as given, with their rooms if any; those
 // --from and --to leave out are left out here.
-Files order_by_day(NamedFiles named, const Options& options) {
+Files order_by_day(NamedFiles named, const Options& options, OutsideRange& outside) {
   struct File {
     std::string name;
     std::optional<Day> day;
     std::string room;
+    std::ptrdiff_t room_order = 0;  // of the rooms, in the order first named
+    long close = 0;                 // close_rank()
   };
   const bool ranged = options.from || options.to;
   std::vector<File> files;
@@ -453,12 +484,23 @@ Files order_by_day(NamedFiles named, const Options& options) {
       }
     }
     if (day && ((options.from && *day < *options.from) || (options.to && *day > *options.to))) {
+      outside.add(*day);
       continue;
     }
     files.push_back({std::move(name), day, named.rooms.empty() ? std::string() : named.rooms[k]});
   }
+  // A day's files room by room, each room's in the order they were closed
+  // (2025-03-10.txt, then 2025-03-10-2.txt), its jifang.txt after them.
+  std::vector<std::string_view> rooms_seen;
+  for (File& file : files) {
+    auto seen = std::find(rooms_seen.begin(), rooms_seen.end(), file.room);
+    file.room_order = seen - rooms_seen.begin();
+    if (seen == rooms_seen.end()) rooms_seen.push_back(file.room);
+    file.close = close_rank(file.name);
+  }
   std::stable_sort(files.begin(), files.end(), [](const File& a, const File& b) {
-    return a.day.has_value() && (!b.day.has_value() || *a.day < *b.day);
+    if (!a.day.has_value() || !b.day.has_value()) return a.day.has_value() && !b.day.has_value();
+    return std::tie(*a.day, a.room_order, a.close) < std::tie(*b.day, b.room_order, b.close);
   });
   std::vector<std::string> names, rooms;
   std::vector<std::optional<Day>> days;
@@ -497,6 +539,26 @@ NamedFiles files_on_command_line(const Options& options, int& status) {
   return files;
 }
 
+// Whether the run can read its files, said when not: a range that keeps
+// none of them (a mistyped year would pass for an empty term), or a
+// workbook that cannot be written where asked.
+bool can_start(const Options& options, const Files& files, const OutsideRange& outside,
+               WorkbookPlace& place) {
+  if (files.size() == 0 && outside.files != 0) {
+    Complaint() << said_of_empty_range(options, outside) << "\n";
+    return false;
+  }
+  if (options.mode == Mode::workbook) {
+    std::string problem = kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names, place)
+                                          : kWorkbooksNotBuilt;
+    if (!problem.empty()) {
+      Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv) {
@@ -504,16 +566,10 @@ int run(int argc, const char* const* argv) {
   if (parsed.status) return *parsed.status;
   const Options& options = parsed.options;
   int named_status = kWhole;
-  const Files files = order_by_day(files_on_command_line(options, named_status), options);
+  OutsideRange outside;
+  const Files files = order_by_day(files_on_command_line(options, named_status), options, outside);
   WorkbookPlace place;
-  if (options.mode == Mode::workbook) {
-    std::string problem = kWorkbooksBuilt ? workbook_place_problem(options.workbook, files.names, place)
-                                          : kWorkbooksNotBuilt;
-    if (!problem.empty()) {
-      Complaint() << without_controls(options.workbook) << ": " << problem << "\n";
-      return kTrouble;
-    }
-  }
+  if (!can_start(options, files, outside, place)) return kTrouble;
 
   GbkToUtf8 gbk;
   if ((options.encoding == Encoding::gbk || options.encoding == Encoding::automatic) &&

@@ -343,8 +343,14 @@ class Locking(unittest.TestCase):
                 self.assertEqual(r.out, MENU + CLEAR + ADDSTU + b"\n" + BACK + BYE)
                 self.assertEqual((r.err, r.data), (self.WAITS, OTHER + ZOE))
 
-    def test_a_close_of_the_day_waits_for_desks_of_every_version(self):
-        for hold in (hold_old_desk_lock, hold_desk_lock):
+    def test_a_close_of_the_day_waits_for_desks_that_look_at_the_name_again(self):
+        # The byte alone (a Windows desk, whose 0.3.0 looks again), or both (a
+        # Linux desk of 0.3.0): the close waits for the append, then closes.
+        def both(f):
+            hold_old_desk_lock(f)
+            hold_desk_lock(f)
+
+        for hold in (hold_desk_lock, both):
             with self.subTest(held=hold.__name__):
                 d = workdir(self)
                 start = time.monotonic()
@@ -353,6 +359,57 @@ class Locking(unittest.TestCase):
                 day = time.strftime("%Y-%m-%d.txt").encode()
                 self.assertEqual((r.status, r.out, r.err, r.data), (0, b"jifang.txt is now " + day + b"\n", self.WAITS, None))
                 self.assertEqual(read_file(os.path.join(d, day.decode())), OTHER)
+
+    def test_a_close_is_refused_while_a_desk_older_than_0_3_0_saves(self):
+        # The flock alone is a Linux desk built before the byte lock, and
+        # another such desk waiting behind the close would save into the
+        # closed day's file: nothing is moved, at once.
+        d = workdir(self)
+        start = time.monotonic()
+        r = run(cwd=d, args=("--close-day",), prepare=self.locked_for(30, hold_old_desk_lock))
+        self.assertLess(time.monotonic() - start, 20)
+        said = (b"labdesk: jifang.txt was not closed: a desk older than 0.3.0 is saving to it, and such a desk"
+                b" that waits for the lock saves into the closed day's file: close the day once every desk"
+                b" sharing the file is 0.3.0 or later\n")
+        self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", said, OTHER))
+        self.assertEqual(os.listdir(d), ["jifang.txt"])
+
+    def test_what_an_older_desk_saved_into_the_closed_day_is_said(self):
+        # A desk older than 0.3.0 that opened jifang.txt before the close and
+        # waited for the lock: once it has the lock it appends to the file it
+        # opened, now the closed day's, and the close says so. The desk takes
+        # its flock as soon as the close lets go; on a machine so busy that it
+        # comes only after the close stopped watching, the try is made again.
+        block = stored(students(no=b"late%d", klass=b"OLD", name=b"Flock"))
+        day = time.strftime("%Y-%m-%d.txt")
+        for attempt in range(10):
+            d = workdir(self)
+            put_file(d, "jifang.txt", OTHER)
+            old = os.open(os.path.join(d, "jifang.txt"), os.O_RDWR | os.O_APPEND)
+            self.addCleanup(os.close, old)
+            close = subprocess.Popen([PROGRAM, "--close-day"], cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            # The old desk polls for its flock once the close has its own, as a
+            # desk that began to wait during the close.
+            while not os.path.exists(os.path.join(d, day)):
+                self.assertIsNone(close.poll(), "the close ended before it moved the file")
+                time.sleep(0.0005)
+            deadline = time.monotonic() + 30
+            while True:
+                try:
+                    fcntl.flock(old, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                    break
+                except BlockingIOError:
+                    self.assertLess(time.monotonic(), deadline)
+            os.write(old, block)
+            os.fsync(old)
+            fcntl.flock(old, fcntl.LOCK_UN)
+            out, err = close.communicate(timeout=60)
+            self.assertEqual((close.returncode, out), (0, b"jifang.txt is now " + day.encode() + b"\n"))
+            self.assertEqual(read_file(os.path.join(d, day)), OTHER + block)
+            if err:
+                break
+        self.assertEqual(err, b"labdesk: " + day.encode() + b" grew by 30 records after the close: a desk older"
+                         b" than 0.3.0 that waited for the lock saved them there, not in a new jifang.txt\n")
 
     def test_an_append_gives_up_after_ten_seconds(self):
         start = time.monotonic()
@@ -415,7 +472,7 @@ class Locking(unittest.TestCase):
                 appending.close()  # and the lock with it
                 out, err = tool.communicate(timeout=60)
                 self.assertTrue(still_waiting, out)
-                self.assertEqual((tool.returncode, out, err), (0, b"jifang.txt: 2 whole records\n", b""))
+                self.assertEqual((tool.returncode, out, err), (0, b"1 file: 2 records, 2 stays, 2 unbilled; nothing needs attention\n", b""))
 
 
 def session(desk, round_):

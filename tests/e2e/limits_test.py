@@ -185,8 +185,8 @@ class DayFilesOfOneDay(unittest.TestCase):
                 else:
                     # No name is left for the day: nothing moves, and it says so.
                     self.assertEqual((r.status, r.out, r.data), (2, b"", ZOE))
-                    self.assertEqual(r.err, b"labdesk: jifang.txt was not closed into days: %s\n"
-                                     % os.strerror(36).encode())
+                    self.assertEqual(r.err, b"labdesk: jifang.txt was not closed into days: the day's 999 names"
+                                     b" are all taken (2025-03-10.txt to 2025-03-10-999.txt)\n")
                 self.assertEqual(len(os.listdir(os.path.join(d, "days"))), min(taken + 1, 999))
 
 

@@ -46,7 +46,7 @@ class Installed(unittest.TestCase):
             return
         p = subprocess.run([os.path.join(bin_dir, "labdesk-records"), "--check"], capture_output=True,
                            cwd=work, timeout=60)
-        self.assertEqual((p.returncode, p.stdout), (0, b"jifang.txt: 1 whole record\n"))
+        self.assertEqual((p.returncode, p.stdout), (0, b"1 file: 1 record, 1 stay, 1 unbilled; nothing needs attention\n"))
 
     def test_cmake_install_puts_the_programs_in_bin_and_the_docs_in_share(self):
         prefix = os.path.join(self.dir, "prefix")

@@ -3,8 +3,10 @@ statuses and data file bytes for every menu choice."""
 
 import contextlib
 import os
+import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -143,6 +145,91 @@ class CloseDay(unittest.TestCase):
                     os.remove(os.path.join(d, "jifang.txt"))
         if not other_fs:
             self.skipTest("no other file system at /dev/shm")
+
+    def folder_keeping_far_times(self):
+        """A fresh folder on a file system that keeps a last change far past
+        2446, where ext4's times end (tmpfs keeps them): the temporary
+        folder's, or one in /dev/shm; None when neither does."""
+        for parent in (None, "/dev/shm"):
+            if parent and not os.path.isdir(parent):
+                continue
+            path = tempfile.mkdtemp(prefix="labdesk-close-", dir=parent)
+            self.addCleanup(shutil.rmtree, path, ignore_errors=True)
+            probe = put_file(path, "probe", b"")
+            os.utime(probe, (2 ** 40,) * 2)
+            kept = os.stat(probe).st_mtime == 2 ** 40
+            os.remove(probe)
+            if kept:
+                return path
+        return None
+
+    def test_a_last_change_on_no_day_a_days_file_is_named_for_is_refused(self):
+        # A day's file is named only for a day that an account of its folder
+        # reads, 1970 to 2999: a last change outside them is refused with its
+        # day, and nothing is cut or moved; one at either end is closed, and read.
+        d = self.folder_keeping_far_times()
+        if d is None:
+            self.skipTest("no file system here keeps a last change past 2446 (ext4's end)")
+        os.mkdir(os.path.join(d, "days"))
+        torn = ZOE + OTHER[:30]
+        # The Windows C runtime gives no date before 1970 or after 3000.
+        no_date = b"at a time the system gives no date for"
+        range_said = b", is outside the days a day's file is named for (1970-01-01 to 2999-12-31)"
+        for changed, day in [((1969, 12, 31, 12, 0), b"on 1969-12-31"), ((3000, 1, 1, 0, 0), b"on 3000-01-01"),
+                             ((10000, 3, 1, 9, 0), b"on 10000-03-01"), (2 ** 40, b"on 36812-02-20")]:
+            with self.subTest(changed=changed):
+                seconds = changed if isinstance(changed, int) else local_time(*changed)
+                if WINE and not 0 <= seconds < local_time(3000, 12, 31, 0, 0):
+                    day = no_date
+                r = run(data=torn, cwd=d, args=("--close-day=days",),
+                        prepare=lambda path: os.utime(path, (seconds,) * 2))
+                said = not_closed(why=b"its last change, " + day + range_said)
+                self.assertEqual((r.status, r.out, r.err, r.data), (2, b"", said, torn))
+                self.assertEqual(os.listdir(os.path.join(d, "days")), [])
+        # Past any year a clock shows (a time Wine gives Windows programs as
+        # another, since Windows file times end in 30828).
+        if not WINE:
+            r = run(data=ZOE, cwd=d, args=("--close-day=days",), prepare=lambda path: os.utime(path, (2 ** 60,) * 2))
+            self.assertEqual((r.status, r.err, r.data),
+                             (2, not_closed(why=b"its last change, " + no_date + range_said), ZOE))
+        separator = "\\" if WINE else "/"
+        for changed, name in [((1970, 1, 1, 12, 0), "days" + separator + "1970-01-01.txt"),
+                              ((2999, 12, 31, 23, 59), "days" + separator + "2999-12-31.txt")]:
+            r = self.close(d, ZOE, changed, "days")
+            self.assertEqual((r.status, r.out, r.err), (0, b"jifang.txt is now " + name.encode() + b"\n", b""))
+        if RECORDS and not WINE:
+            account = records("--summary=total", "--csv", "days", cwd=d)
+            self.assertEqual((account.status, account.err), (0, b""))
+            self.assertEqual(account.out.splitlines()[1].split(b",")[0], b"2")
+
+    @linux_only
+    def test_a_working_folder_it_may_not_write_is_named_as_such(self):
+        # A rename changes both folders; the one that refused is named, not
+        # FOLDER when it is the working folder that may not be written.
+        if COVERAGE:
+            self.skipTest("the desk built for coverage, run as nobody, says on standard error that it "
+                          "cannot write its line counts")
+        d = self.folder()
+        os.chmod(d, 0o755)
+        room, days = os.path.join(d, "room"), os.path.join(d, "days")
+        os.mkdir(room, 0o755)
+        os.mkdir(days)
+        os.chmod(days, 0o777)
+        put_file(room, "jifang.txt", ZOE)
+        os.chmod(os.path.join(room, "jifang.txt"), 0o666)
+        program = shutil.copy(PROGRAM, os.path.join(d, "labdesk"))
+        os.chmod(program, 0o755)
+        # Root may write any folder: the desk runs as nobody, in root's folder.
+        user = dict(user="nobody", group="nogroup", extra_groups=[]) if os.geteuid() == 0 else {}
+        if not user:
+            os.chmod(room, 0o555)
+            self.addCleanup(os.chmod, room, 0o755)
+        for args in (["--close-day=" + days], ["--close-day"]):
+            with self.subTest(args=args):
+                p = subprocess.run([program, *args], cwd=room, capture_output=True, timeout=60, **user)
+                self.assertEqual((p.returncode, p.stdout, p.stderr),
+                                 (2, b"", not_closed(why=b"the working folder may not be written: Permission denied")))
+        self.assertEqual((os.listdir(room), os.listdir(days)), (["jifang.txt"], []))
 
     @linux_only
     def test_a_link_named_jifang_txt_is_not_moved(self):
@@ -403,6 +490,35 @@ class FailingAppends(unittest.TestCase):
         r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", data=notes)
         self.check(r, b"it is not a data file of the desk", notes)
 
+    def test_a_short_piece_no_desk_began_is_cut_by_no_save(self):
+        # Six bytes of a text file, and a desk's record with a line of text
+        # after it: neither ends in the start of a record a desk writes (a
+        # word, then its NUL), so neither is a torn append. Every save, the
+        # resume and the close refuse the file in their own line, and nothing
+        # is cut from it or added to it.
+        refused = CANNOT_WRITE + b"it is not a data file of the desk"
+        for data in (b"hello\n", ZOE + b"hello\n", b"hi there", ZOE + b"A1\0" + bytes(17) + b"CS1\r\n"):
+            for args, stdin, said in [
+                    ((), b"6 A1 CS1 Zoe 8:30\n8\n", refused),
+                    ((), b"1 A1 CS1 Zoe 8:30\n7\n8\n", refused),
+                    (("--save-bills",), b"1 A1 CS1 Zoe 8:30\n5 A1 9:00\n8\n", refused),
+                    (("--resume",), b"8\n",
+                     b"labdesk: nothing was loaded from jifang.txt: it is not a data file of the desk\n"),
+                    (("--close-day",), b"",
+                     b"labdesk: jifang.txt was not closed: it is not a data file of the desk\n")]:
+                with self.subTest(data=data, args=args, stdin=stdin):
+                    d = workdir(self, "labdesk-foreign-")
+                    r = run(stdin, data=data, cwd=d, args=args)
+                    self.assertIn(said, r.out + r.err)
+                    self.assertNotIn(b"never finished", r.out + r.err)
+                    self.assertEqual(r.data, data)
+                    self.assertEqual(sorted(os.listdir(d)), ["jifang.txt"])
+        # The start of a record a desk writes, cut short, is still cut off.
+        for piece in (ZOE[:6], ZOE[:30], OTHER[:83]):
+            with self.subTest(piece=piece):
+                r = run(b"6 A1 CS1 Zoe 8:30\n8\n", data=ZOE + piece)
+                self.assertEqual(r.data, ZOE + ZOE)
+
     @linux_only
     def test_a_file_that_may_not_be_written(self):
         r = run(b"6 A1 CS1 Zoe 8:30\n4 Zoe\n8\n", data=OTHER,
@@ -632,7 +748,7 @@ class Resume(unittest.TestCase):
         first = record(b"B7", b"EE2", b"Ann", (9, 5), (10, 0))
         data = b"".join([first,
                          record(b"A1", b"CS1", b"Zoe", (8, 30)), record(b"A1", b"CS1", b"Zoe", (8, 30)),
-                         record(b"B2", b"CS1", b"Bo", (10, 0), (10, 0)),   # the spare slot's end, at the begin: a bill
+                         record(b"B2", b"CS1", b"Bo", (10, 0), (10, 0)),   # the spare slot's end, at the begin: no bill
                          record(b"C3", b"CS1", b"Cy", (11, 0), (10, 0)),   # before the begin: inherited, no bill
                          record(b"D4", b"EE2", b"Di", (8, 0)), record(b"D4", b"EE2", b"Di", (14, 0), (16, 0)),
                          record(b"D4", b"EE2", b"Di", (8, 0), (16, 0)),    # the later stay's end
@@ -645,14 +761,34 @@ class Resume(unittest.TestCase):
 
         put_file(d, "jifang.txt", data)
         want = list(reversed(unbilled()))
-        self.assertEqual([no for no, *_ in want], [b"D4", b"C3", b"A1"])
+        self.assertEqual([no for no, *_ in want], [b"D4", b"C3", b"B2", b"A1"])
         r = run(b"7\n8\n", cwd=d, args=("--resume",))
-        self.assertEqual((r.status, r.err), (0, resumed(3, 0)))
+        self.assertEqual((r.status, r.err), (0, resumed(4, 0)))
         loaded = [r.data[k:k + 84] for k in range(len(data), len(r.data), 84)]
         self.assertEqual([(text(x, NO), text(x, CLASS), text(x, NAME), b"%d:%02d" % clock(x, BEGIN)) for x in loaded],
                          want)
         # Saved again, they are copies of the same stays, still unbilled.
         self.assertEqual(unbilled(), list(reversed(want)))
+
+
+    @unittest.skipUnless(RECORDS and not WINE, "needs the Linux labdesk-records, which the Wine suite does not name")
+    def test_the_largest_file_of_one_students_many_stays(self):
+        # As many records as a desk resumes from, all of one student, a class
+        # a record, every second one billed at one end: each later stay takes
+        # the end from the ones before it, so nearly every stay is unbilled.
+        # Weighing them once took the square of the student's stays (23 s).
+        d = self.folder()
+        data = b"".join(record(b"S1", b"C%d" % k, b"Zoe", (8 + k // 120 % 14, k // 2 % 60),
+                               (22, 0) if k % 2 else (0, 0)) for k in range(65536))
+        put_file(d, "jifang.txt", data)
+        rows = [line.split(b",") for line in records("--stays", "--csv", cwd=d, data=None).out.splitlines()[1:]]
+        unbilled = [(row[3], row[5]) for row in rows if row[10] in (b"unbilled", b"inherited")]
+        self.assertGreater(len(unbilled), 60000)
+        r = run(b"7\n8\n", cwd=d, args=("--resume",))
+        self.assertEqual((r.status, r.err), (0, resumed(30, len(unbilled) - 30)))
+        loaded = [r.data[k:k + 84] for k in range(len(data), len(r.data), 84)]
+        self.assertEqual([(text(x, CLASS), b"%d:%02d" % clock(x, BEGIN)) for x in loaded],
+                         list(reversed(unbilled))[:30])
 
 
 class Lookups(unittest.TestCase):

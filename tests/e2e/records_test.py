@@ -226,13 +226,16 @@ class SpreadsheetFormulas(Tool):
 
 class Check(Tool):
     def test_whole_and_torn_files(self):
+        # What needs attention first, then one line of what was checked: a
+        # torn piece is named with its offset.
         cases = [  # bytes, what is said, status
-            (b"", b"jifang.txt: 0 whole records\n", 0),
-            (ZOE, b"jifang.txt: 1 whole record\n", 0),
-            (ZOE * 3, b"jifang.txt: 3 whole records\n", 0),
-            (ZOE[:1], b"jifang.txt: 0 whole records, then a torn piece of 1 bytes at offset 0\n", 1),
-            (ZOE * 2 + ZOE[:83],
-             b"jifang.txt: 2 whole records, then a torn piece of 83 bytes at offset 168\n", 1),
+            (b"", b"1 file: 0 records, 0 stays, 0 unbilled; nothing needs attention\n", 0),
+            (ZOE, b"1 file: 1 record, 1 stay, 1 unbilled; nothing needs attention\n", 0),
+            (ZOE * 3, b"1 file: 3 records, 1 stay, 1 unbilled; nothing needs attention\n", 0),
+            (ZOE[:1], b"jifang.txt: a torn piece of 1 bytes at offset 0 was left out\n"
+                      b"1 file: 0 records, 0 stays, 0 unbilled; 1 line above needs attention\n", 1),
+            (ZOE * 2 + ZOE[:83], b"jifang.txt: a torn piece of 83 bytes at offset 168 was left out\n"
+                                 b"1 file: 2 records, 1 stay, 1 unbilled; 1 line above needs attention\n", 1),
         ]
         for data, said, status in cases:
             with self.subTest(size=len(data)):
@@ -245,15 +248,14 @@ class Check(Tool):
         r = self.records("--check", "--force",
                          data=ZOE + b"".join(bad) + record(b"A1", b"CS1", b"Zoe", (25, 99)))
         said = b"is not one a desk could write (each text is one word, ended by a NUL)\n"
-        self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 " + said
-                         + b"jifang.txt: warning: record 3 at offset 168 " + said
-                         + b"jifang.txt: warning: record 4 at offset 252 " + said
-                         + b"jifang.txt: warning: record 5 at offset 336 has an odd hour, minute\n"
-                         + b"jifang.txt: 5 whole records\n"
+        self.assertEqual(r.out, b"jifang.txt: record 2 at offset 84 " + said
+                         + b"jifang.txt: record 3 at offset 168 " + said
+                         + b"jifang.txt: record 4 at offset 252 " + said
                          # record 2 begins at 0:00, after Zoe's 8:30
                          + b"jifang.txt: may hold several days: a stay begins at 0:00 after one began at 8:30;"
                          + b" keep one file a day\n"
-                         + b"jifang.txt: A1 CS1 Zoe, 25:99: odd times (hour, minute); counted in no sum\n")
+                         + b"jifang.txt: A1 CS1 Zoe, 25:99: odd times (hour, minute); counted in no sum\n"
+                         + b"1 file: 5 records, 5 stays, 4 unbilled; 2 lines above need attention\n")
         self.assertEqual(r.status, 0)
 
     def test_bytes_no_desk_could_begin_are_no_data_file_in_every_mode(self):
@@ -277,14 +279,13 @@ class Check(Tool):
         # follows a NUL may be anything).
         r = self.records("--check", data=day + b"A1\0C S".ljust(20, b"\0") + b"CS")
         self.assertEqual((r.status, r.out.splitlines()[0]),
-                         (1, b"jifang.txt: %d whole records, then a torn piece of 22 bytes at offset %d"
-                          % (whole, 84 * whole)))
+                         (1, b"jifang.txt: a torn piece of 22 bytes at offset %d was left out" % (84 * whole)))
 
     def test_a_file_written_past_its_buffer_is_read_whole(self):
         # More records than one read takes, with the torn piece far from the start.
         r = self.records("--check", data=ZOE * 2000 + b"x")
-        self.assertEqual(r.out, b"jifang.txt: 2000 whole records, then a torn piece of 1 bytes at"
-                         b" offset 168000\n")
+        self.assertEqual(r.out, b"jifang.txt: a torn piece of 1 bytes at offset 168000 was left out\n"
+                         b"1 file: 2000 records, 1 stay, 1 unbilled; 1 line above needs attention\n")
 
 
 class CommandLine(Tool):
@@ -587,6 +588,72 @@ class WhatHappened(Tool):
                                                         b"9:00 11:43"))
         self.assertNotIn(b"B2 CS1 Bo", self.records("--check", data=desk_file(later, data=b"")).out)
 
+    def stays_in(self, data):
+        r = self.records("--stays", "--csv", data=data)
+        self.assertEqual(r.status, 0, r.err)
+        return [(f[2], f[5], f[6], f[8], f[10], f[11]) for f in (line.split(b",") for line in r.out.splitlines()[1:])]
+
+    def test_an_entry_over_the_slot_takes_its_last_bills_end_at_or_after_the_begin(self):
+        # Bob sits down at 9:42, the minute Ann's bill ended: his entry over
+        # the spare slot carries her 9:42. He is seated, with no saved bill.
+        r = run(b"6\nA1\nCS1\nAnn\n8:50\n5\nA1\n9:42\n9:42\n6\nB2\nCS1\nBob\n9:42\n8\n", data=b"",
+                args=("--save-bills",))
+        self.assertEqual(self.stays_in(r.data), [(b"A1", b"8:50", b"9:42", b"5.20", b"billed", b"9:42"),
+                                                 (b"B2", b"9:42", b"", b"", b"inherited", b"9:42")])
+        page = self.records("--report", data=r.data).out
+        section = page[page.index(b"<h2>Unbilled stays</h2>"):page.index(b"<h2>Every stay</h2>")]
+        self.assertIn(b"<td>Bob</td>", section)
+        self.assertIn(b"1 loaded", run(b"8\n", data=r.data, args=("--resume",)).err)
+        # --check says it in the owner's words: the day, the student, what
+        # the file shows and what it means, then what was checked.
+        self.assertEqual(self.records("--check", data=r.data).out.splitlines()[1:],
+                         [b"jifang.txt: B2 CS1 Bob, 9:42: no bill was saved: the desk entered this student over its"
+                          b" copy of the file's first record, and the 9:42 it carries is that record's end, not a bill",
+                          b"1 file: 4 records, 2 stays, 1 unbilled; 2 lines above need attention"])
+        # Eve, entered over the slot after Ann's bill at 15:30, carries that
+        # 15:30 after her 9:00; billed once, at 9:45, she is billed, not rebilled.
+        r = run(b"6\n1001\nCS1\nAnn\n8:00\n5\n1001\n9:00\n9:00\n6\n1001\nCS1\nAnn\n14:00\n5\n1001\n"
+                b"15:30\n15:30\n15:30\n6\n1005\nCS1\nEve\n9:00\n5\n1005\n9:45\n8\n", data=b"",
+                args=("--save-bills",))
+        self.assertEqual(self.stays_in(r.data)[2], (b"1005", b"9:00", b"9:45", b"4.50", b"billed", b"15:30 9:45"))
+        # Ann's 14:00 entry carries the slot's 9:00, before its begin: the
+        # account explains it, and --check says nothing of it.
+        self.assertEqual(self.records("--check", data=r.data).out,
+                         b"1 file: 9 records, 3 stays, 0 unbilled; nothing needs attention\n")
+
+    def test_a_mistyped_end_mended_by_a_second_bill_stays_rebilled(self):
+        # Bo's end typed 16:04, mended to 15:19 by billing him again: both
+        # typed at bills, neither the slot's.
+        for args in ((), ("--save-bills",)):
+            with self.subTest(args=args):
+                r = run(b"6 A1 CS1 Ann 8:00\n5 A1 9:00 9:00\n6 B2 CS1 Bo 9:30\n5 B2 16:04\n7\n5 B2 15:19\n7\n8\n",
+                        data=b"", args=args)
+                self.assertEqual(self.stays_in(r.data)[1],
+                                 (b"B2", b"9:30", b"15:19", b"34.90", b"rebilled", b"9:00 16:04 15:19"))
+
+    def test_a_day_closed_several_times_is_read_in_the_order_of_its_closes(self):
+        # Closed at noon, at six and at nine, then ten closes more: the
+        # tenth after the ninth, though its name sorts before the second's.
+        monday = datetime.date(2025, 3, 10)
+        sessions = [(monday, b"6 A%d CS1 S%d %d:00\n5 A%d %d:30 %d:30\n7\n8\n" % (k, k, 8 + k, k, 8 + k, 8 + k))
+                    for k in range(1, 12)]
+        closed = close_days(self.dir, sessions)
+        self.assertEqual(closed[:3], ["days/2025-03-10.txt", "days/2025-03-10-2.txt", "days/2025-03-10-3.txt"])
+        numbers = [b"A%d" % k for k in range(1, 12)]
+        for args in (("days",), tuple(reversed(closed)), ("--from=2025-03-10", "days")):
+            with self.subTest(args=args):
+                r = self.records("--summary=day", "--csv", *args)
+                self.assertEqual([line.split(b",")[1] for line in r.out.splitlines()[1:]],
+                                 [name.encode() for name in closed])
+                r = self.records("--stays", "--csv", *args)
+                self.assertEqual([line.split(b",")[2] for line in r.out.splitlines()[1:]], numbers)
+        # The room's jifang.txt of that day comes after them.
+        r = run(b"6 B1 CS1 Late 20:00\n8\n", cwd=self.dir)
+        noon = time.mktime((2025, 3, 10, 12, 0, 0, 0, 0, -1))
+        os.utime(os.path.join(self.dir, "jifang.txt"), (noon, noon))
+        r = self.records("--stays", "--csv", "jifang.txt", "days")
+        self.assertEqual([line.split(b",")[2] for line in r.out.splitlines()[1:]], numbers + [b"B1"])
+
     def test_a_student_who_came_back_is_billed_for_each_stay_once(self):
         # Billing asks for every slot with the number: the afternoon's end is
         # typed on the morning's slot too, and belongs to the afternoon.
@@ -618,17 +685,18 @@ class WhatHappened(Tool):
         for name, data in [("2025-03-13.txt", thursday), ("2025-03-14.txt", friday)]:
             with open(os.path.join(self.dir, name), "wb") as f:
                 f.write(data)
-        lines = [line for line in self.records("--check", "2025-03-14.txt", "2025-03-13.txt").out.splitlines()
-                 if b"whole records" not in line and b"warning" not in line]
+        lines = self.records("--check", "2025-03-14.txt", "2025-03-13.txt").out.splitlines()
+        self.assertEqual(lines.pop(), b"2 files: 17 records, 9 stays, 6 unbilled; 6 lines above need attention")
         self.assertEqual([line.split(b":")[:2] for line in lines],
                          [[b"2025-03-13.txt", b" A1 cs1 Zoe, 8"], [b"2025-03-13.txt", b" C3 EE2 Cy, 9"],
-                          [b"2025-03-13.txt", b" B2 EE2 Bo, 10"], [b"2025-03-14.txt", b" may hold several days"],
-                          [b"2025-03-14.txt", b" D4 CS1 Di, 7"]])
+                          [b"2025-03-13.txt", b" B2 EE2 Bo, 10"],
+                          [b"2025-03-14.txt", b" the table was last saved whole at 9"],
+                          [b"2025-03-14.txt", b" may hold several days"], [b"2025-03-14.txt", b" D4 CS1 Di, 7"]])
         page = self.records("--report", "2025-03-14.txt", "2025-03-13.txt").out
         attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
         self.assertEqual([line.split(b":")[1] for line in attention.split(b"<li>")[1:]],
-                         [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" may hold several days",
-                          b" D4 CS1 Di, 7"])
+                         [b" A1 cs1 Zoe, 8", b" C3 EE2 Cy, 9", b" B2 EE2 Bo, 10", b" the table was last saved whole at 9",
+                          b" may hold several days", b" D4 CS1 Di, 7"])
 
     def test_each_day_shows_its_last_save_beside_its_unbilled_stays(self):
         # Friday, after Ann's unbilled stay: Zoe billed at 17:00 and saved; Bo
@@ -651,6 +719,36 @@ class WhatHappened(Tool):
                 self.assertEqual(page.count(b"leaves no trace"), 1)
                 self.assertIn(b"unless the desks run with <code>labdesk --save-bills</code>", page)
 
+    def test_the_last_save_is_the_last_whole_save_not_the_last_arrival(self):
+        # Bo's 11:30 bill came after the 7 and reached no file; Cy's arrival
+        # at 14:00, saved alone, saves no bill: the day was last saved at 10:00.
+        small = run(b"6 A1 CS1 Ann 8:00\n6 B2 CS1 Bo 9:00\n5 A1 10:00 10:00\n7\n5 B2 11:30\n6 C3 CS1 Cy 14:00\n8\n",
+                    data=b"").data
+        # Friday: saved after Bo's 17:28 bill, then arrivals (and bills that
+        # reached no file) until 19:01. With --save-bills every bill is saved
+        # at once: the last is Di's, at 18:45, before Fay's arrival.
+        friday = (b"6 A1 CS1 Ann 15:00\n6 B2 CS1 Bo 15:10\n6 C3 CS1 Cy 15:20\n5 A1 16:05 16:05\n5 B2 17:28\n7\n"
+                  b"6 D4 CS1 Di 17:40\n5 C3 18:00\n6 E5 CS1 Ed 18:30\n5 D4 18:45\n6 F6 CS1 Fay 19:01\n8\n")
+        cases = [(small, b"10:00", b"12.00", 2), (run(friday, data=b"").data, b"17:28", b"20.30", 4),
+                 (run(friday, data=b"", args=("--save-bills",)).data, b"18:45", b"42.80", 2)]
+        for data, saved, money, unbilled in cases:
+            with self.subTest(saved=saved):
+                self.put("2025-03-14.txt", data)
+                said = (b"2025-03-14.txt: the table was last saved whole at %s, as far as the file tells (after it, only"
+                        b" stays first saved with no bill, as arrivals are): a bill after %s"
+                        b" leaves no trace unless the desks run with labdesk --save-bills; %d stays are unbilled"
+                        % (saved, saved, unbilled))
+                check = self.records("--check", "2025-03-14.txt").out.splitlines()
+                self.assertEqual(check.count(said), 1)
+                page = self.records("--report", "2025-03-14.txt").out
+                days = page[page.index(b"<table id=days>"):page.index(b"</table>", page.index(b"<table id=days>"))]
+                self.assertIn(b"<td class=n>%d</td><td class=n>%s</td>" % (unbilled, saved), days)
+                self.assertEqual(page.count(b"<li>" + said.replace(b"2025-03-14.txt", b"2025-03-14") + b"</li>"), 1)
+                self.assertEqual(self.total_money(data), money)
+        # Saved whole at its last record, a day says nothing of it.
+        self.put("2025-03-14.txt", run(friday.replace(b"8\n", b"7\n8\n"), data=b"").data)
+        self.assertNotIn(b"last saved whole", self.records("--check", "2025-03-14.txt").out)
+
     def test_a_status_has_one_name_in_every_output(self):
         # Bo's stay is unbilled in the stays' CSV, in the tables' counts and on the page alike.
         data = desk_file(b"6 A1 CS1 Zoe 8:00\n5 A1 9:00\n7\n6 B2 CS1 Bo 9:30\n8\n")
@@ -670,8 +768,8 @@ class WhatHappened(Tool):
         # the morning's only end is the afternoon's, typed on both slots.
         cases = [
             (b"1 A1 CS1 Ann 8:00\n5 A1 12:00\n7\n3 CS1\n1 B2 CS1 Bo 10:00\n7\n8\n",
-             b"jifang.txt: B2 CS1 Bo, 10:00: its end 12:00 may have come with the desk's spare slot;"
-             b" counted as a bill", b"billed"),
+             b"jifang.txt: B2 CS1 Bo, 10:00: its end 12:00 is counted as a bill, but may be the end of the file's"
+             b" first record, which the desk keeps when it enters a student over its copy of that record", b"billed"),
             (b"6 A1 CS1 Ann 8:00\n2 ZZ\n6 A1 CS1 Ann 14:00\n5 A1 16:00 16:00 16:00\n7\n8\n",
              b"jifang.txt: A1 CS1 Ann, 8:00: its only end, 16:00, is a later stay's of the same student;"
              b" no bill of its own was saved", b"unbilled"),
@@ -690,7 +788,7 @@ class WhatHappened(Tool):
                          b"6 C3 EE2 Cy 9:00\n5 C3 11:00\n6 C3 EE2 Cy 10:00\n5 C3 10:30 11:30\n7\n8\n", data=b"")
         r = self.records("--check", data=data)
         self.assertEqual(r.status, 0)
-        said = r.out.splitlines()[1:]
+        said = r.out.splitlines()[:-1]
         self.assertIn(b"jifang.txt: A1 cs1 Zoe, 8:30: also saved in class CS1: likely one visit", said)
         self.assertIn(b"jifang.txt: B2 EE2 Bo, 9:00: also saved as Boo: likely one visit", said)
         self.assertIn(b"jifang.txt: C3 EE2 Cy, 9:00 and 10:00: in the room twice at once: likely one visit", said)
@@ -741,7 +839,7 @@ class WhatHappened(Tool):
         r = run(b"1 A1 CS1 Ann 15:51\n1 B2 CS1 Bo 20:07\n5 B2 20:49\n7\n8\n", data=b"", args=("--save-bills",))
         self.assertEqual(r.status, 0)
         check = self.records("--check", data=r.data)
-        self.assertEqual((check.status, check.out), (0, b"jifang.txt: 3 whole records\n"))
+        self.assertEqual((check.status, check.out), (0, b"1 file: 3 records, 2 stays, 1 unbilled; nothing needs attention\n"))
 
     def test_the_page_opens_with_what_needs_attention(self):
         self.put("torn.txt", ZOE + ZOE[:30])
@@ -753,8 +851,9 @@ class WhatHappened(Tool):
         attention = page[page.index(b"<ul id=attention>"):page.index(b"</ul>")]
         self.assertIn(b"<li>torn.txt: a torn piece of 30 bytes at offset 84 was left out</li>", attention)
         self.assertIn(b"<li>photo.png: not a data file of the desk: left out</li>", attention)
-        self.assertIn(b"<li>tue.txt: B2 CS1 Bo, 10:00: its only end, 9:00, came with the desk&#39;s spare slot"
-                      b" and lies before its begin: no bill was saved</li>", attention)
+        self.assertIn(b"<li>tue.txt: B2 CS1 Bo, 10:00: no bill was saved: the desk entered this student over its copy"
+                      b" of the file&#39;s first record, and the 9:00 it carries is that record&#39;s end, not a bill</li>",
+                      attention)
         self.assertLess(page.index(b"<ul id=attention>"), page.index(b"<h2>Totals</h2>"))
 
     def test_the_same_file_named_twice_counts_once(self):
@@ -785,6 +884,28 @@ class WhatHappened(Tool):
         self.put("other.txt", noon + monday[len(noon):].replace(b"Bo", b"Cy"))
         self.assertEqual(self.records("--summary=total", "--csv", "noon-copy.txt", "other.txt",
                                       "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00,60.0")
+
+    def test_thousands_of_day_files_that_begin_alike(self):
+        # 8,000 days of one room, each begun by the same student, and a backup
+        # copy of every fourth: every day counted once, every copy named.
+        # Weighed in pairs this took seconds and grew with the square of the
+        # files; the unit tests count the work, this bound is only that it ends.
+        import datetime
+        folder = os.path.join(self.dir, "days")
+        os.mkdir(folder)
+        first = record(b"A1", b"CS1", b"Ann", (8, 0), (9, 0))
+        for k in range(8000):
+            day = (datetime.date(2001, 1, 1) + datetime.timedelta(days=k)).isoformat()
+            data = first + record(b"B%d" % k, b"CS1", b"Bo", (9, 0), (10, 0))
+            put_file(folder, day + ".txt", data)
+            if k % 4 == 0:
+                put_file(folder, "backup-" + day + ".txt", data)
+        r = self.records("--summary=total", "--csv", "days")
+        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"16000,16000,0,960000,96000.00,60.0"))
+        copies = r.err.splitlines()
+        self.assertEqual(len(copies), 2000)
+        self.assertEqual(copies[0], b"labdesk-records: days/backup-2001-01-01.txt holds the same records as "
+                         b"days/2001-01-01.txt (a copy): counted once")
 
     def test_a_file_left_out_is_no_day(self):
         # Monday's file, a file that is not there, and Monday again through a
@@ -959,7 +1080,7 @@ class Encodings(Tool):
         self.assertTrue(r.err.startswith(torn), r.err)
         self.assertIn(b"labdesk-records: " + shown + b": the same file as " + shown + b"; read once\n", r.err)
         self.assertIn(b"\n" + shown + b"  1  A1", r.out)  # both of one day: each named by its name
-        for args, put in [(("--check",), b"\n" + shown + b": 1 whole record"), (("--stays", "--csv"), b"," + shown + b",A1,"),
+        for args, put in [(("--check",), b"\n" + shown + b": a torn piece of 10 bytes"), (("--stays", "--csv"), b"," + shown + b",A1,"),
                           (("--csv",), b"," + shown + b",1,A1,"), (("--report",), b"<code>" + shown + b"</code>")]:
             with self.subTest(args=args):
                 r = self.records(*args, bad)
@@ -1089,7 +1210,7 @@ class OneStudentWhoeverTypedHer(Tool):
                            data=desk_file(self.day("gbk", (b"8:00", b"9:00", b"9:00")), data=b""))
         self.put("jifang.txt", shared)
         r = self.records("--check")
-        self.assertEqual(r.out.decode().splitlines()[1:],
+        self.assertEqual(r.out.decode().splitlines()[:-1],
                          ["jifang.txt: 001 %s %s, 8:00 and 8:00: in the room twice at once: likely one visit"
                             % (self.CLASS, self.HE_JING),
                           "jifang.txt: 007 %s %s, 9:00 and 9:00: in the room twice at once: likely one visit"
@@ -1111,15 +1232,13 @@ class OneStudentWhoeverTypedHer(Tool):
 
 
 class OddTimes(Tool):
-    def test_check_warns_of_odd_times_and_keeps_its_status(self):
+    def test_check_says_odd_times_of_the_stay_and_keeps_its_status(self):
         data = ZOE + record(b"A2", b"CS1", b"Bo", (25, 0)) + record(b"A3", b"CS1", b"Cy", (9, 0), (8, 0))
         r = self.records("--check", data=data)
-        self.assertEqual(r.out, b"jifang.txt: warning: record 2 at offset 84 has an odd hour\n"
-                         b"jifang.txt: warning: record 3 at offset 168 has an odd end before begin\n"
-                         b"jifang.txt: 3 whole records\n"
-                         # then what needs the owner's look, by the time each stay began
-                         b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n"
-                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n")
+        # By the time each stay began, the student and the times; no record's number.
+        self.assertEqual(r.out, b"jifang.txt: A3 CS1 Cy, 9:00 to 8:00: odd times (end before begin); counted in no sum\n"
+                         b"jifang.txt: A2 CS1 Bo, 25:00: odd times (hour); counted in no sum\n"
+                         b"1 file: 3 records, 3 stays, 1 unbilled; 2 lines above need attention\n")
         self.assertEqual(r.status, 0)
         stays = self.records("--stays", data=data).out.splitlines()
         self.assertTrue(stays[2].endswith(b"odd: hour"), stays[2])
@@ -1143,7 +1262,8 @@ class Edges(Tool):
 
     def test_counts_at_a_hundred(self):
         data = ZOE * 100
-        self.assertEqual(self.records("--check", data=data).out, b"jifang.txt: 100 whole records\n")
+        self.assertEqual(self.records("--check", data=data).out,
+                         b"1 file: 100 records, 1 stay, 1 unbilled; nothing needs attention\n")
         listed = self.records(data=data).out.splitlines()
         self.assertEqual((listed[1][:5], listed[100][:5], listed[-1]), (b"  1  ", b"100  ", b"100 records"))
         self.assertEqual(self.records("--stays", data=data).out.splitlines()[1].split()[-2:], [b"100", b"unbilled"])
@@ -1193,7 +1313,7 @@ class InABrowser(Tool):
 
     def test_every_figure_against_the_figures_worked_out_by_hand(self):
         # What needs attention names each file by its day, as the tables do.
-        self.assertIn(b"<li>2025-03-11: B2 CS1 Bo, 10:00: its only end, 9:00, came with", self.page)
+        self.assertIn(b"<li>2025-03-11: B2 CS1 Bo, 10:00: no bill was saved: the desk entered this student", self.page)
         page = PageTables(self.browser.dom(self.page))
         days = page.tables["days"]
         self.assertEqual([row[:2] for row in days[:6]], [["2025-03-10", "Mon"], ["2025-03-11", "Tue"],

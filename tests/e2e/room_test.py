@@ -104,8 +104,12 @@ class PathsAsTheSystemWritesThem(unittest.TestCase):
         r = run(cwd=room, args=("--close-day=days",))
         self.assertEqual((r.status, r.out), (0, b"jifang.txt is now " + path(b"days", b"2027-01-04.txt") + b"\n"))
         put_file(os.path.join(room, "days"), "notes.txt", b"")
+        # A torn piece on the day's file, for --check to name the file.
+        with open(os.path.join(room, "days", "2027-01-04.txt"), "ab") as f:
+            f.write(b"A1\0")
         status, out, err = records_in(room, "--check", "days")
-        self.assertEqual(out, path(b"days", b"2027-01-04.txt") + b": 1 whole record\n")
+        self.assertEqual(out, path(b"days", b"2027-01-04.txt") + b": a torn piece of 3 bytes at offset 84 was left out\n"
+                         b"1 file: 1 record, 1 stay, 1 unbilled; 1 line above needs attention\n")
         self.assertEqual(err, b"labdesk-records: " + path(b"days", b"notes.txt") + b": is left out:"
                          b" not a day's file (a .txt whose name carries a date, or jifang.txt)\n")
 

@@ -147,6 +147,41 @@ class Term(MadeTerm):
         r = self.records("--summary=total", "--csv", "-", stdin=day)
         self.assertEqual((r.status, table(r.out)[0]["amount"]), (0, "%.2f" % money("east", FIRST)))
 
+    def test_every_stay_has_the_status_of_what_happened(self):
+        # Each weekday's habit, worked out by hand, then the day's Late
+        # student, seated over the spare slot: on Wednesday and Thursday it
+        # holds the end of Ann's and Zoe's last bill, before Late's 20:00.
+        happened = [["billed", "billed", "unbilled"], ["billed", "inherited", "unbilled"],
+                    ["billed", "billed", "inherited"], ["rebilled", "inherited"],
+                    ["billed", "billed", "unbilled"]]
+        rooms = [a for room in ROOMS for a in ("--room=" + room, room + "/days")]
+        stays = table(self.ok("--stays", "--csv", *rooms, err=self.LEFT_OUT_OF_DAYS))
+        got = {}
+        for row in stays:
+            got.setdefault((row["room"], row["day"]), []).append(row["status"])
+        want = {(room, d.isoformat()): happened[(ROOMS.index(room) + d.toordinal()) % len(WEEK)]
+                for room in ROOMS for d in self.days}
+        self.assertEqual(got, want)
+
+    def test_a_range_that_keeps_no_file_says_so(self):
+        # A mistyped year: the term is of 2026 and 2027, the range of 2025.
+        term = "%s to %s" % (self.days[0].isoformat(), self.days[-1].isoformat())
+        for args, said in [(("--to=2025-12-31",), "up to 2025-12-31"),
+                           (("--from=2027-02-01",), "from 2027-02-01 on"),
+                           (("--from=2025-11-02", "--to=2025-12-31"), "from 2025-11-02 to 2025-12-31")]:
+            for mode in (("--summary=day", "--csv"), ("--stays",), ("--check",), ("--report",)):
+                with self.subTest(args=args, mode=mode):
+                    r = self.records(*mode, *args, "east/days")
+                    self.assertEqual((r.status, r.out), (2, b""))
+                    self.assertEqual(r.err, self.LEFT_OUT_OF_DAYS + b"labdesk-records: no day's file %s: the %d named"
+                                     b" are of %s\n" % (said.encode(), len(self.days), term.encode()))
+        # One file named, out of the range.
+        r = self.records("--from=2027-02-01", "east/days/%s.txt" % FIRST.isoformat())
+        self.assertEqual((r.status, r.err), (2, b"labdesk-records: no day's file from 2027-02-01 on: the 1 named is"
+                                                b" of %s\n" % FIRST.isoformat().encode()))
+        # A range that keeps one file reads it as ever.
+        self.assertEqual(self.records("--from=2027-01-30", "east/days").status, 0)
+
     def test_a_terms_page_lists_the_first_of_what_needs_attention(self):
         # Each month's page lists all of its own; the term's page the first 50, and says how many more.
         rooms = [a for room in ROOMS for a in ("--room=" + room, room + "/days")]

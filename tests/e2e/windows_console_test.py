@@ -184,7 +184,7 @@ class LockKinds(unittest.TestCase):
         # A shared lock held for good: a tool that took an exclusive one would
         # wait its ten seconds and fail.
         tool = subprocess.run([WINE, RECORDS, "--check"], cwd=d, capture_output=True, timeout=120)
-        self.assertEqual((tool.returncode, tool.stdout), (0, b"jifang.txt: 1 whole record\n"))
+        self.assertEqual((tool.returncode, tool.stdout), (0, b"1 file: 1 record, 1 stay, 1 unbilled; nothing needs attention\n"))
         # The desk's append waits until the reader is done.
         threading.Timer(1.5, reader.close).start()
         start = time.monotonic()

@@ -206,7 +206,7 @@ class RecordsSameAsLinux(unittest.TestCase):
         lines = windows.stderr.replace(b"\r\n", b"\n").splitlines()
         self.assertEqual(len(lines), 2, windows.stderr)
         for line, name in zip(lines, (b"again", b"twice")):
-            self.assertRegex(line, rb"^labdesk-records: east/" + name + rb": is left out: (a link to the folder east,"
+            self.assertRegex(line, rb"^labdesk-records: east\\" + name + rb": is left out: (a link to the folder east,"
                                    rb"|the folder east again,) read once$")
 
     def test_a_days_file_named_outside_the_code_page_is_an_error(self):
@@ -220,7 +220,7 @@ class RecordsSameAsLinux(unittest.TestCase):
         windows = subprocess.run([WINE, WINDOWS_RECORDS, "--summary=total", "--csv", "days"], capture_output=True,
                                  cwd=directory, timeout=300)
         self.assertEqual((windows.returncode, windows.stderr.replace(b"\r\n", b"\n")),
-                         (2, b"labdesk-records: days/2025-03-11-?.txt: is left out: a name this system cannot open"
+                         (2, b"labdesk-records: days\\2025-03-11-?.txt: is left out: a name this system cannot open"
                              b" (a character outside its code page)\n"))
         self.assertIn(b"\r\n1,1,0,60,6.00\r\n", windows.stdout)
 

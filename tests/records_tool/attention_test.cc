@@ -47,11 +47,16 @@ TEST(Attention, EachKindInItsWords) {
        {"f: A1 CS1 Zoe, 9:00 to 8:00: odd times (end before begin); counted in no sum"}},
       {"inherited",
        {{"A1", "CS1", "Ann", 8, 0, 9, 0}, {"B2", "CS1", "Bo", 10, 0, 9, 0}},
-       {"f: B2 CS1 Bo, 10:00: its only end, 9:00, came with the desk's spare slot and lies before its "
-        "begin: no bill was saved"}},
+       // (Bo's entry, saved alone, follows the day's last save.)
+       {"f: the table was last saved whole at 9:00, as far as the file tells (after it, "
+        "only stays first saved with no bill, as arrivals are): a bill after 9:00 leaves no trace "
+        "unless the desks run with labdesk --save-bills; 1 stay is unbilled",
+        "f: B2 CS1 Bo, 10:00: no bill was saved: the desk entered this student over its copy of the "
+        "file's first record, and the 9:00 it carries is that record's end, not a bill"}},
       {"inherited after its begin",
        {{"A1", "CS1", "Ann", 8, 0, 11, 0}, {"B2", "CS1", "Bo", 10, 0, 11, 0}},
-       {"f: B2 CS1 Bo, 10:00: its end 11:00 may have come with the desk's spare slot; counted as a bill"}},
+       {"f: B2 CS1 Bo, 10:00: its end 11:00 is counted as a bill, but may be the end of the file's "
+        "first record, which the desk keeps when it enters a student over its copy of that record"}},
       {"rebilled",
        {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 8, 0, 9, 30}},
        {"f: A1 CS1 Zoe, 8:00: billed at 9:00, 9:30; the last counts"}},
@@ -73,10 +78,18 @@ TEST(Attention, EachKindInItsWords) {
       {"another name",
        {kEarlier, {"A1", "CS1", "Zoe", 8, 0}, {"A1", "CS1", "Zoey", 8, 0}},
        {"f: A1 CS1 Zoe, 8:00: also saved as Zoey: likely one visit"}},
+      // (Saved whole at the end, with kEarlier again, so that no arrival follows the last save.)
       {"twice at once",
-       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 10, 0}, {"A1", "CS1", "Zoe", 9, 0}},
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 10, 0}, {"A1", "CS1", "Zoe", 9, 0}, kEarlier},
        {"f: A1 CS1 Zoe, 8:00 and 9:00: in the room twice at once: likely one visit"}},
-      {"one after the other", {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 9, 0}}, {}},
+      {"one after the other",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"A1", "CS1", "Zoe", 9, 0}, kEarlier},
+       {}},
+      {"arrivals after the last save",
+       {kEarlier, {"A1", "CS1", "Zoe", 8, 0, 9, 0}, kEarlier, {"B2", "CS1", "Bo", 9, 30}},
+       {"f: the table was last saved whole at 9:00, as far as the file tells (after it, "
+        "only stays first saved with no bill, as arrivals are): a bill after 9:00 leaves no trace "
+        "unless the desks run with labdesk --save-bills; 2 stays are unbilled"}},
       {"several days",
        {{"A1", "CS1", "Zoe", 18, 0}, {"B2", "CS1", "Bo", 8, 0}},
        {"f: may hold several days: a stay begins at 8:00 after one began at 18:00; keep one file a day"}},

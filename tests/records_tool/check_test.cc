@@ -1,4 +1,5 @@
-// Tests of labdesk-records: the lines --check writes of each file.
+// Tests of labdesk-records: the lines --check writes besides the attention
+// list's (a record no desk could write, and the closing count).
 
 #include <gtest/gtest.h>
 
@@ -11,50 +12,28 @@
 namespace labdesk::records_tool {
 namespace {
 
-TEST(Check, ARecordsWarningsAndAFilesLastLine) {
+TEST(Check, AForeignRecordIsNamedByItsNumberAndOffset) {
   EXPECT_EQ(printed([](Output& out) {
-              check_record(out, "mon", 1, true, record_of({"A1", "CS1", "Zoe", 8, 0, 9, 0}));
-              check_record(out, "mon", 2, false, record_of({"A1", "CS1", "Zoe", 8, 0}));
-              check_record(out, "mon", 3, true, record_of({"A1", "CS1", "Zoe", 24, 60, 1, 0}));
-              check_end(out, "mon", 3, 10, 252);
-              check_end(out, "tue", 1, 0, 84);
+              warn_of_foreign_record(out, "mon", 1);
+              warn_of_foreign_record(out, "mon", 3);
             }),
-            "mon: warning: record 2 at offset 84 is not one a desk could write (each text is one "
-            "word, ended by a NUL)\n"
-            "mon: warning: record 3 at offset 168 has an odd hour, minute, end before begin\n"
-            "mon: 3 whole records, then a torn piece of 10 bytes at offset 252\n"
-            "tue: 1 whole record\n");
+            "mon: record 1 at offset 0 is not one a desk could write (each text is one word, "
+            "ended by a NUL)\n"
+            "mon: record 3 at offset 168 is not one a desk could write (each text is one word, "
+            "ended by a NUL)\n");
 }
 
-// The times a clock shows pass without a word, at their very edges; a step
-// past any edge is told.
-TEST(Check, OddTimesAtTheEdgesOfTheClock) {
+TEST(Check, TheClosingLineCountsWhatWasChecked) {
   struct Case {
-    std::int32_t begin_hour, begin_minute, end_hour, end_minute;
-    std::string odd;  // empty for none
-  };
-  const Case cases[] = {
-      {0, 0, 23, 59, ""},                       // the first and last minutes
-      {23, 59, 0, 0, ""},                       // no bill yet
-      {8, 30, 8, 30, ""},                       // ends as it begins
-      {24, 0, 0, 0, "hour"},                    // a begin past the day
-      {-1, 0, 0, 0, "hour"},                    // and before it
-      {8, 0, 24, 0, "hour"},                    // an end past the day
-      {8, 0, -1, 0, "hour, end before begin"},  // and before it
-      {8, 60, 0, 0, "minute"},                  // a begin's minute past the hour
-      {8, -1, 0, 0, "minute"},                  // and before it
-      {8, 0, 9, 60, "minute"},                  // an end's minute past the hour
-      {8, 1, 8, 0, "end before begin"},         // by a minute
+    Checked checked;
+    const char* said;
+  } cases[] = {
+      {{2, 14, 5, 2, 3}, "2 files: 14 records, 5 stays, 2 unbilled; 3 lines above need attention\n"},
+      {{1, 1, 1, 0, 0}, "1 file: 1 record, 1 stay, 0 unbilled; nothing needs attention\n"},
+      {{0, 0, 0, 0, 1}, "0 files: 0 records, 0 stays, 0 unbilled; 1 line above needs attention\n"},
   };
   for (const Case& c : cases) {
-    const std::string said = printed([&](Output& out) {
-      check_record(
-          out, "mon", 1, true,
-          record_of({"A1", "CS1", "Zoe", c.begin_hour, c.begin_minute, c.end_hour, c.end_minute}));
-    });
-    EXPECT_EQ(said,
-              c.odd.empty() ? "" : "mon: warning: record 1 at offset 0 has an odd " + c.odd + "\n")
-        << c.begin_hour << ":" << c.begin_minute << " to " << c.end_hour << ":" << c.end_minute;
+    EXPECT_EQ(printed([&](Output& out) { check_end(out, c.checked); }), c.said);
   }
 }
 

@@ -41,6 +41,32 @@ TEST(Days, TheLastDateInAPathIsItsDay) {
   }
 }
 
+TEST(Days, ADaysFilesStandInTheOrderTheyWereClosed) {
+  struct Case {
+    const char* path;
+    long rank;
+  };
+  const Case cases[] = {
+      {"days/2025-03-10.txt", 1},
+      {"days/2025-03-10-2.txt", 2},
+      {"days/2025-03-10-10.txt", 10},   // after -9, though it sorts before -2 by name
+      {"20250310-3.txt", 3},
+      {"2025-03-10-copy.txt", 1},       // a name of its own, not a close's
+      {"2025-03-10-2b.txt", 1},
+      {"2025-03-10-0.txt", 1},
+      {"2025-03-10-2", 2},
+      {"2025-03-10\\2025-03-10-4.txt", 4},  // the file's name, not its folder's
+      {"2025-03-10-4/2025-03-10.txt", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(close_rank(c.path), c.rank);
+  }
+  // The room's jifang.txt (its day its last change) after every close of the day.
+  EXPECT_GT(close_rank("east/jifang.txt"), close_rank("east/2025-03-10-99999.txt"));
+  EXPECT_GT(close_rank("2025_03_12/jifang.txt"), 1);
+}
+
 TEST(Days, ADayIsNamedWithItsWeekday) {
   EXPECT_EQ(day_text({2025, 3, 10}), "Mon 2025-03-10");
   EXPECT_EQ(day_text({1970, 1, 1}), "Thu 1970-01-01");
@@ -134,6 +160,12 @@ TEST(Files, ALabelIsTheDayOrTheShortestTailThatTellsTheFileApart) {
        {std::nullopt, std::nullopt},
        {"jifang.txt", "old/jifang.txt"}},
       {{"-"}, {std::nullopt}, {"-"}},
+      // A file named by its day still keeps the others' tails apart from its own.
+      {{"a/jifang.txt", "b/jifang.txt"}, {mon, std::nullopt}, {"2025-03-10", "b/jifang.txt"}},
+      // Paths alike in their last parts, told apart further up; the same path twice.
+      {{"r/east/x/jifang.txt", "r/west/x/jifang.txt", "x/jifang.txt", "q/a.txt", "q/a.txt"},
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+       {"east/x/jifang.txt", "west/x/jifang.txt", "x/jifang.txt", "q/a.txt", "q/a.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.names.front());

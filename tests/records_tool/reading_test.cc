@@ -4,11 +4,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "record_builder.h"
 #include "records_tool/reading/data_file.h"
+#include "records_tool/reading/days.h"
 #include "records_tool/reading/problems.h"
+#include "scratch_dir.h"
 
 namespace labdesk::records_tool {
 namespace {
@@ -82,6 +88,78 @@ TEST(Reading, EachFileProblemInItsTwoWordings) {
   EXPECT_EQ(gone.said(), "No such file or directory");
   EXPECT_EQ(gone.listed(), "could not be read: No such file or directory");
   EXPECT_EQ(gone.status(), kTrouble);
+}
+
+// ---- Copies ---------------------------------------------------------------------------
+
+class Copies : public InScratchDir {
+ protected:
+  // A file of the first `records` of one day's records.
+  static void write(const std::string& file, int records) {
+    std::ofstream out(file, std::ios::binary);
+    for (int k = 0; k < records; ++k) {
+      out << made::stored(made::record_of({"S1", "CS1", "Zoe", 8, k % 60, 9, k % 60}));
+    }
+  }
+};
+
+TEST_F(Copies, AFileIsACopyOfTheFirstFileThatHoldsAllOfIt) {
+  // Of two as long, the later is the copy; of several originals, the first.
+  write("2025-03-10.txt", 3);
+  write("noon.txt", 2);
+  write("closing.txt", 3);
+  write("other-noon.txt", 2);
+  std::ofstream("changed.txt", std::ios::binary)
+      << made::stored(made::record_of({"S1", "CS1", "Zoe", 8, 0, 9, 0}))
+      << made::stored(made::record_of({"S1", "CS1", "Zoe", 8, 1, 9, 2}));
+  // Copies taken in the middle of an append: a torn end that the original
+  // goes on with is a copy's, one it does not is no copy.
+  std::string day;
+  {
+    std::ifstream in("2025-03-10.txt", std::ios::binary);
+    day.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::ofstream("torn.txt", std::ios::binary) << day.substr(0, 2 * 84 + 30);
+  std::ofstream("torn-unlike.txt", std::ios::binary) << day.substr(0, 2 * 84 + 29) << 'x';
+  const std::vector<std::optional<std::size_t>> expected = {std::nullopt, 0, 0, 0, std::nullopt,
+                                                            0, std::nullopt};
+  EXPECT_EQ(copies_among({"2025-03-10.txt", "noon.txt", "closing.txt", "other-noon.txt",
+                          "changed.txt", "torn.txt", "torn-unlike.txt"}),
+            expected);
+  // Another day's file is no copy of the 10th's, though it holds its start;
+  // a file of no day may be a copy of either.
+  write("2025-03-11.txt", 2);
+  const std::vector<std::optional<std::size_t>> of_days = {std::nullopt, std::nullopt, 0};
+  EXPECT_EQ(copies_among({"2025-03-10.txt", "2025-03-11.txt", "noon.txt"}), of_days);
+}
+
+TEST_F(Copies, TheWorkGrowsWithTheFilesNotWithTheirPairs) {
+  // Thousands of files that begin alike: each is weighed once, and only a
+  // copy is compared with its original, byte for byte. Weighing them in
+  // pairs took the square of their number.
+  for (int files : {400, 1600}) {
+    SCOPED_TRACE(files);
+    std::vector<std::string> copies, days;
+    for (int k = 0; k < files; ++k) {
+      copies.push_back("copy" + std::to_string(k) + ".txt");
+      write(copies.back(), 1 + k % 3);
+      // Each another day: alike, and none a copy.
+      days.push_back(date_text(day_at(18000 + k)) + ".txt");
+    }
+    for (const std::string& day : days) write(day, 2);
+    CopyCheckWork work;
+    const auto copy_of = copies_among(copies, &work);
+    int found = 0;
+    for (const auto& original : copy_of) found += original.has_value();
+    // All but the longest first, the longest file of two records and of one, are copies.
+    EXPECT_EQ(found, files - 1);
+    EXPECT_EQ(work.files_weighed, files);
+    EXPECT_LE(work.bytes_compared, static_cast<std::int64_t>(files) * 3 * 84);
+    CopyCheckWork of_days;
+    for (const auto& original : copies_among(days, &of_days)) EXPECT_FALSE(original.has_value());
+    EXPECT_EQ(of_days.files_weighed, files);
+    EXPECT_EQ(of_days.bytes_compared, 0);
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "records_tool/helpers.h"
 #include "records_tool/account/hash_index.h"
-#include "records_tool/account/keyed_hash.h"
+#include "records/keyed_hash.h"
 #include "records_tool/account/stays.h"
 
 namespace labdesk::records_tool {
@@ -66,11 +66,17 @@ TEST(Stays, CopiesJoinIntoStays) {
          {"A1", "CS1", "Ann", 8, 0, 9, 0},
          {"B2", "CS1", "Bo", 10, 0, 9, 0}}},
        {{0, "A1", Status::billed, 9, 0, 2, 60}, {0, "B2", Status::inherited, 0, 0, 1, 0}}},
-      {"one after the begin counts, and a later bill is the bill",
+      {"one after the begin is no bill once a later bill follows, which is the bill",
        {{{"A1", "CS1", "Ann", 8, 0, 12, 0},
          {"B2", "CS1", "Bo", 10, 0, 12, 0},
          {"B2", "CS1", "Bo", 10, 0, 11, 0}}},
-       {{0, "A1", Status::billed, 12, 0, 1, 240}, {0, "B2", Status::rebilled, 11, 0, 2, 60}}},
+       {{0, "A1", Status::billed, 12, 0, 1, 240}, {0, "B2", Status::billed, 11, 0, 2, 60}}},
+      {"one after the begin, its only end, counts",
+       {{{"A1", "CS1", "Ann", 8, 0, 12, 0}, {"B2", "CS1", "Bo", 10, 0, 12, 0}}},
+       {{0, "A1", Status::billed, 12, 0, 1, 240}, {0, "B2", Status::billed, 12, 0, 1, 120}}},
+      {"one at the begin is no bill",
+       {{{"A1", "CS1", "Ann", 8, 0, 10, 0}, {"B2", "CS1", "Bo", 10, 0, 10, 0}}},
+       {{0, "A1", Status::billed, 10, 0, 1, 120}, {0, "B2", Status::inherited, 0, 0, 1, 0}}},
       {"an end a later stay of the student also ends at is that stay's",
        {{{"A1", "CS1", "Ann", 8, 0, 0, 0},
          {"A1", "CS1", "Ann", 8, 0, 9, 0},
@@ -189,15 +195,17 @@ TEST(HashIndex, EntriesWhoseHashesCollideAreStillTold) {
 }
 
 TEST(KeyedHash, EachRunHasAKeyOfItsOwn) {
-  // A file cannot choose collisions for a key drawn anew each run: two runs
-  // hash the same texts apart, while one run hashes them alike every time.
+  // A file cannot choose collisions for a key drawn anew each run: a run's
+  // indexes share one key, drawn at random, so that they hash a text alike,
+  // and no fixed key (such as one left at zero) hashes it the same.
   const KeyedHash one, other;
   int differ = 0;
   for (const char* text : {"A1", "", "Zoe", "\xd5\xc5\xce\xb0", "a somewhat longer text of 27"}) {
-    EXPECT_EQ(one(text), one(text));
-    differ += one(text) != other(text);
+    EXPECT_EQ(one(text), other(text));
+    differ += one(text) != KeyedHash(0, 0)(text);
+    differ += one(text) != KeyedHash(0x0123456789abcdefu, 0xfedcba9876543210u)(text);
   }
-  EXPECT_EQ(differ, 5);
+  EXPECT_EQ(differ, 10);
   // And the key is what it is keyed by: SipHash-1-3 is no fixed mixer.
   EXPECT_NE(KeyedHash(1, 2)("Zoe"), KeyedHash(1, 3)("Zoe"));
   EXPECT_EQ(KeyedHash(1, 2)("Zoe"), KeyedHash(1, 2)("Zoe"));

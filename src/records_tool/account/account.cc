@@ -14,17 +14,17 @@ bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); 
 
 namespace {
 
-// The minutes from a stay's begin to its day's last save (`latest`, minutes
-// since midnight; none is -1), none when that is not later.
-std::int64_t minutes_to_last_save(const Stay& stay, const std::vector<std::int32_t>& latest) {
-  if (stay.file >= latest.size() || latest[stay.file] < 0) return 0;
+// The minutes from a stay's begin to its day's last save (the latest time
+// by then), none when that is not later or there is none.
+std::int64_t minutes_to_last_save(const Stay& stay, const std::vector<LastSave>& last_saves) {
+  if (stay.file >= last_saves.size() || last_saves[stay.file].at < 0) return 0;
   const std::int64_t begun = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
-  return std::max<std::int64_t>(0, latest[stay.file] - begun);
+  return std::max<std::int64_t>(0, last_saves[stay.file].at - begun);
 }
 
 std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
                                                Identities& identities,
-                                               const std::vector<std::int32_t>& latest) {
+                                               const std::vector<LastSave>& last_saves) {
   std::vector<UnbilledStudent> students;
   // By number and name as stored, and how the file reads a text either way.
   std::map<std::pair<std::pair<std::string_view, std::string_view>, std::uint8_t>, std::size_t>
@@ -36,7 +36,7 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
     if (added) students.push_back({&stay, 0, {}});
     UnbilledStudent& student = students[at->second];
     ++student.stays;
-    student.at_least_minutes += minutes_to_last_save(stay, latest);
+    student.at_least_minutes += minutes_to_last_save(stay, last_saves);
     if (student.files.empty() || student.files.back() != stay.file) {
       student.files.push_back(stay.file);
     }
@@ -53,6 +53,20 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
         into.files = std::move(files);
       });
   return students;
+}
+
+std::vector<UnsavedBills> unsaved_bills(const std::vector<Stay>& stays,
+                                        const std::vector<LastSave>& last_saves) {
+  std::vector<std::int64_t> unbilled(last_saves.size(), 0);
+  for (const Stay& stay : stays) {
+    if (no_saved_bill(stay)) ++unbilled[stay.file];
+  }
+  std::vector<UnsavedBills> said;
+  for (std::uint32_t k = 0; k < last_saves.size(); ++k) {
+    // With none unbilled, no bill is missing.
+    if (last_saves[k].followed && unbilled[k] != 0) said.push_back({k, last_saves[k].at, unbilled[k]});
+  }
+  return said;
 }
 
 std::vector<const Group*> top_students(const std::vector<Group>& students) {
@@ -79,6 +93,10 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   Account account;
   account.stays = book.take_stays();
   Identities identities(texts);
+  account.last_saves = book.last_saves();
+  account.records = book.records();
+  account.last_saves.resize(files);
+  account.unsaved_bills = unsaved_bills(account.stays, account.last_saves);
   if (needs & kAttention) {
     account.attention =
         attention_of(account.stays, book.shared(), book.shared_starts(), &identities);
@@ -91,15 +109,17 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
         : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
                                             : kNeitherOfEachStay;
     account.summary = summarize(account.stays, files, &identities, of_each_stay);
+  } else {
+    // What every rendering may say of them all (the check's closing line).
+    for (const Stay& stay : account.stays) account.summary.total.add(stay);
   }
   if (needs & kHours) {
     account.hours = hours_per_file(account.stays, files);
     for (const Stay& stay : account.stays) account.all_hours.add(stay);
-    account.latest = latest_per_file(account.stays, files);
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);
-    account.unbilled = unbilled_students(account.stays, identities, account.latest);
+    account.unbilled = unbilled_students(account.stays, identities, account.last_saves);
   }
   return account;
 }

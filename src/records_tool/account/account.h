@@ -28,17 +28,30 @@ struct UnbilledStudent {
   std::int64_t at_least_minutes = 0;
 };
 
+// A day whose last whole save records follow that could be arrivals saved
+// alone, with stays unbilled: a bill typed after that save is in no file,
+// unless the desk ran with --save-bills.
+struct UnsavedBills {
+  std::uint32_t file;
+  std::int32_t last_save;  // minutes since midnight
+  std::int64_t unbilled;   // the day's stays with no saved bill
+};
+
 // How many students the account names as having spent the most.
 inline constexpr std::size_t kTopStudents = 10;
 
 struct Account {
   std::vector<Stay> stays;
+  std::int64_t records = 0;  // whole records read, of the files kept
   std::vector<FileProblem> problems;
-  // Those a rendering asks for; left empty otherwise.
+  // Those a rendering asks for; left empty otherwise (but for the total).
   Summary summary;
   std::vector<Hours> hours;  // each file's
   Hours all_hours;           // every file's together
-  std::vector<std::int32_t> latest;  // each file's latest time (latest_per_file)
+  // Each file's last whole save (StayBook::last_saves); and the files whose
+  // last save arrivals follow, with stays unbilled, to be said once each.
+  std::vector<LastSave> last_saves;
+  std::vector<UnsavedBills> unsaved_bills;
   std::vector<Attention> attention;
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.

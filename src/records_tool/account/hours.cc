@@ -40,17 +40,4 @@ std::vector<Hours> hours_per_file(const std::vector<Stay>& stays, std::size_t fi
   return hours;
 }
 
-std::vector<std::int32_t> latest_per_file(const std::vector<Stay>& stays, std::size_t files) {
-  std::vector<std::int32_t> latest(files, -1);
-  const auto take = [&latest](std::uint32_t file, std::int32_t hour, std::int32_t minute) {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return;
-    latest[file] = std::max(latest[file], hour * 60 + minute);
-  };
-  for (const Stay& stay : stays) {
-    take(stay.file, stay.begin_hour(), stay.begin_minute());
-    for (const End& end : stay.ends()) take(stay.file, end.hour, end.minute);
-  }
-  return latest;
-}
-
 }  // namespace labdesk::records_tool

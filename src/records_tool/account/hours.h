@@ -31,10 +31,4 @@ std::string hour_text(int hour);
 // The hours of each file's day.
 std::vector<Hours> hours_per_file(const std::vector<Stay>& stays, std::size_t files);
 
-// Each file's latest time, of every begin and end its records carry that a
-// clock shows (minutes since midnight; -1 for none): as far as the file
-// tells, when it was last saved, since a record holds only times typed
-// before it was saved.
-std::vector<std::int32_t> latest_per_file(const std::vector<Stay>& stays, std::size_t files);
-
 }  // namespace labdesk::records_tool

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "records_tool/account/hash_index.h"
-#include "records_tool/account/keyed_hash.h"
+#include "records/keyed_hash.h"
 #include "records/student.h"
 #include "records_tool/account/stays.h"
 #include "records_tool/reading/texts.h"

@@ -204,10 +204,55 @@ void StayBook::start_file(std::uint32_t file) {
   file_ = file;
   file_start_ = stays_.size();
   index_.clear();
+  records_ += records_in_file_;
+  records_in_file_ = 0;
+  latest_ = saved_again_latest_ = -1;
+  saved_again_at_ = -1;
+  first_ends_.clear();
+}
+
+void StayBook::take_toward_last_save(const student& record, std::size_t stay, bool first_copy) {
+  for (auto [hour, minute] : {std::pair{record.begin_hour, record.begin_minute},
+                              std::pair{record.end_hour, record.end_minute}}) {
+    if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) {
+      latest_ = std::max(latest_, hour * 60 + minute);
+    }
+  }
+  const std::int64_t at = records_in_file_++;
+  if (!first_copy) {
+    saved_again_at_ = at;
+    saved_again_latest_ = latest_;
+    first_ends_.clear();
+  } else if (is_billed(record.end_hour, record.end_minute)) {
+    first_ends_.push_back({stay, at, latest_});
+  }
+}
+
+void StayBook::finish_last_save() {
+  if (last_saves_.size() <= file_) last_saves_.resize(file_ + 1);
+  LastSave& save = last_saves_[file_];
+  save = {};
+  std::int64_t at = -1;
+  // The last first copy whose end is a bill of its own, else the last copy saved again.
+  for (auto k = first_ends_.size(); k-- > 0 && at < 0;) {
+    const Stay& stay = stays_[first_ends_[k].stay];
+    if (stay.has_end && !stay.first_end.inherited) {
+      at = first_ends_[k].record;
+      save.at = first_ends_[k].latest;
+    }
+  }
+  if (at < 0 && saved_again_at_ >= 0) {
+    at = saved_again_at_;
+    save.at = saved_again_latest_;
+  }
+  save.followed = at >= 0 && at + 1 < records_in_file_;
 }
 
 void StayBook::drop_file() {
   stays_.resize(file_start_);
+  records_in_file_ = 0;
+  saved_again_at_ = -1;
+  first_ends_.clear();
   // (A file's groups are found when it is finished, so it has none yet.)
   index_.clear();
   pending_ = false;
@@ -251,6 +296,7 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   }
   const bool first_copy = stay.copies == 0;
   if (stay.copies < UINT32_MAX) ++stay.copies;
+  take_toward_last_save(record, at, first_copy);
   if (!is_billed(record.end_hour, record.end_minute)) return;
   if (first_copy) stay.first_saved_billed = true;
   if (stay.has_end && stay.last().hour == record.end_hour &&
@@ -290,18 +336,20 @@ void StayBook::finish_file() {
     first_stay_ends.emplace_back(end.hour, end.minute);
   }
   std::sort(first_stay_ends.begin(), first_stay_ends.end());
-  // An inherited end before the begin is certainly none of the stay's.
+  // An inherited end is none of the stay's before or at its begin, or once
+  // the stay was billed after it; otherwise it may be a real bill.
+  const StayId first_stay = stays_[first_stay_].id();
   for (Stay& stay : file) {
-    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    const bool billed_later = stay.more_ends != nullptr;
     for (End& end : stay.ends()) {
       if (end.first_copys && !end.inherited) {
         end.inherited = end_came_with_bill_of_first_stay(
-            stay.id(), end.hour, end.minute,
+            stay.id(), first_stay, end.hour, end.minute,
             std::binary_search(first_stay_ends.begin(), first_stay_ends.end(),
                                std::pair{end.hour, end.minute}));
       }
       if (!end.inherited) continue;
-      if (minute_of_day(end.hour, end.minute) < begin) {
+      if (inherited_end_is_no_bill(stay.id(), end.hour, end.minute, billed_later)) {
         end.dropped = true;
       } else {
         stay.doubts |= kInheritedAfterBegin;
@@ -329,7 +377,9 @@ void StayBook::finish_file() {
       Stay& stay = file[k];
       const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
       for (End& end : stay.ends()) {
-        if (!end.dropped) {
+        // An end the later stay carries moves the earlier's, whether it
+        // counts for the later one or came with the slot (as --resume reads).
+        if (!end.dropped || end.inherited) {
           endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
                              begin, &stay, &end});
         }
@@ -383,6 +433,7 @@ void StayBook::finish_file() {
       stay.status = Status::odd;
     }
   }
+  finish_last_save();
 }
 
 void Totals::add(const Totals& more) {

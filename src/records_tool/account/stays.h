@@ -17,7 +17,7 @@
 #include "records/stay_rule.h"
 #include "records/student.h"
 #include "records_tool/account/hash_index.h"
-#include "records_tool/account/keyed_hash.h"
+#include "records/keyed_hash.h"
 
 namespace labdesk::records_tool {
 
@@ -134,6 +134,17 @@ class Store {
   std::size_t used_ = kBlock;
 };
 
+// A file's last whole save, as far as its records tell. The desk saves its
+// table whole with choice 7 (every slot of the run again), and a bill at once
+// with --save-bills; an arrival saved alone (choice 6) is a stay's first copy
+// with no bill of its own, and saves none. So the last save is the last
+// record that is a stay's copy saved again, or a first copy carrying a bill
+// that did not come with the spare slot.
+struct LastSave {
+  std::int32_t at = -1;    // the latest time by then (minutes since midnight); -1: none
+  bool followed = false;   // arrivals saved alone come after it
+};
+
 // The stays of several files, in the order of their first copies. Memory
 // grows with the stays, not with their copies: a copy only finds its stay.
 class StayBook {
@@ -163,6 +174,13 @@ class StayBook {
   // of `shared_starts`.
   const std::vector<std::uint32_t>& shared() const { return shared_; }
   const std::vector<std::uint32_t>& shared_starts() const { return shared_starts_; }
+  // How many records were added, of the files kept.
+  std::int64_t records() const { return records_ + records_in_file_; }
+  // Each file's last whole save, by file number (once the files are in).
+  const std::vector<LastSave>& last_saves() {
+    finish_file();
+    return last_saves_;
+  }
 
  private:
   // Reads the current file's ends once all its copies are in.
@@ -181,6 +199,24 @@ class StayBook {
   // spare slot takes over, and its stay.
   student first_record_{};
   std::size_t first_stay_ = 0;
+  // Of the current file, towards its last save: the latest time so far, the
+  // last copy saved again, and the first copies with an end after it (their
+  // stays, and the latest time by each), which are saves unless the end came
+  // with the spare slot.
+  std::vector<LastSave> last_saves_;
+  std::int64_t records_ = 0;  // of the files before the current one
+  std::int64_t records_in_file_ = 0;
+  std::int32_t latest_ = -1;
+  std::int64_t saved_again_at_ = -1;  // the record
+  std::int32_t saved_again_latest_ = -1;
+  struct FirstEnd {
+    std::size_t stay;
+    std::int64_t record;
+    std::int32_t latest;
+  };
+  std::vector<FirstEnd> first_ends_;
+  void take_toward_last_save(const student& record, std::size_t stay, bool first_copy);
+  void finish_last_save();
 };
 
 // What a set of stays adds up to. An odd stay counts in `stays` and `odd`

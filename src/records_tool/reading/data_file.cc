@@ -5,12 +5,15 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/files.h"
 #include "records/student.h"
 #include "records_tool/reading/days.h"
+#include "records/keyed_hash.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
@@ -157,14 +160,210 @@ void FirstReading::take_all(std::string_view bytes) {
   }
 }
 
-std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files) {
+namespace {
+
+// A file whose first record is another's too, so that it may be a copy.
+struct Alike {
+  std::size_t file;
+  std::int64_t length;
+  std::optional<Day> day;  // the day its path names, if it names one
+};
+
+// One file's hash of its first `length` bytes; `member` is its place among
+// the files alike, which are in the files' order.
+struct StartHash {
+  std::int64_t length;
+  std::uint64_t hash;
+  std::uint32_t member;
+};
+
+constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::uint32_t kNoMember = UINT32_MAX;
+
+// Reads `size` bytes, or fewer only at the file's end or on an error.
+std::size_t read_whole(int fd, char* into, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    std::size_t got = 0;
+    if (platform::read_some(fd, into + done, size - done, got) != 0 || got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+// The hashes of a file's first bytes at each of `lengths` (sorted, each
+// once) up to `length`, read once, 64 KiB at a time: a keyed hash of
+// each piece together with the hash before it, a piece ending at each
+// length and at each 64 KiB of the file. The pieces end at the same places
+// in every file, so that two files' hashes at a length are alike exactly
+// when their bytes up to it are (but by a chance no file can choose).
+void hash_starts(const std::string& file, std::int64_t length, std::uint32_t member,
+                 const std::vector<std::int64_t>& lengths, std::vector<StartHash>& hashes) {
+  int fd = 0;
+  if (open_data_file(file, fd) != 0) return;
+  const KeyedHash keyed;
+  // The hash before a piece is written over the bytes before it, which are
+  // hashed by then (or, at a block's start, room kept for it).
+  static char room[sizeof(std::uint64_t) + kPiece];
+  char* const block = room + sizeof(std::uint64_t);
+  std::uint64_t hash = 0;
+  std::int64_t at = 0, block_start = 0, block_end = 0;
+  for (std::size_t next = 0; next < lengths.size() && lengths[next] <= length; ++next) {
+    while (at < lengths[next]) {
+      if (at == block_end) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), length - at));
+        if (read_whole(fd, block, want) != want) {
+          platform::close_file(fd);
+          return;
+        }
+        block_start = at;
+        block_end = at + static_cast<std::int64_t>(want);
+      }
+      const std::int64_t piece_end = std::min(lengths[next], block_end);
+      char* const piece = block + (at - block_start);
+      std::memcpy(piece - sizeof hash, &hash, sizeof hash);
+      hash = keyed(std::string_view(piece - sizeof hash,
+                                    sizeof hash + static_cast<std::size_t>(piece_end - at)));
+      at = piece_end;
+    }
+    hashes.push_back({at, hash, member});
+  }
+  platform::close_file(fd);
+}
+
+// Whether two files' first `length` bytes are the same, byte for byte.
+bool same_start(const std::string& a, const std::string& b, std::int64_t length,
+                CopyCheckWork& work) {
+  int fa = 0, fb = 0;
+  if (open_data_file(a, fa) != 0) return false;
+  if (open_data_file(b, fb) != 0) {
+    platform::close_file(fa);
+    return false;
+  }
+  static char piece_a[kPiece], piece_b[kPiece];
+  bool same = true;
+  for (std::int64_t at = 0; same && at < length;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), length - at));
+    same = read_whole(fa, piece_a, want) == want && read_whole(fb, piece_b, want) == want &&
+           std::memcmp(piece_a, piece_b, want) == 0;
+    work.bytes_compared += static_cast<std::int64_t>(want);
+    at += static_cast<std::int64_t>(want);
+  }
+  platform::close_file(fa);
+  platform::close_file(fb);
+  return same;
+}
+
+// The first files, in the files' order, of each set a file may be a copy
+// of: a file of no day may be a copy of any, one of a day only of a file of
+// no day or of its own.
+class FirstFiles {
+ public:
+  void take(std::uint32_t member, const std::optional<Day>& day) {
+    keep(all_, member);
+    if (day) {
+      keep(dated_.try_emplace(*day, kNoMember).first->second, member);
+    } else {
+      keep(undated_, member);
+    }
+  }
+  std::uint32_t first_for(const std::optional<Day>& day) const {
+    if (!day) return all_;
+    const auto of_day = dated_.find(*day);
+    return std::min(undated_, of_day == dated_.end() ? kNoMember : of_day->second);
+  }
+
+ private:
+  static void keep(std::uint32_t& first, std::uint32_t member) { first = std::min(first, member); }
+  std::uint32_t all_ = kNoMember, undated_ = kNoMember;
+  std::map<Day, std::uint32_t> dated_;
+};
+
+// The whole records of a length.
+std::int64_t whole(std::int64_t length) {
+  return length - length % static_cast<std::int64_t>(kRecordSize);
+}
+
+// For each file of `run` (files whose whole records up to `length` hash
+// alike) that holds no more whole records itself: the first other file of
+// the run that it may be a copy of, one longer or one as long and before
+// it. The run is taken longest first, so that each file is looked at twice,
+// whatever their number.
+template <typename Found>
+void originals_in_run(StartHash* run, std::size_t size, const std::vector<Alike>& alike,
+                      CopyCheckWork& work, Found found) {
+  const std::int64_t length = run[0].length;
+  std::sort(run, run + size, [&](const StartHash& a, const StartHash& b) {
+    return alike[a.member].length > alike[b.member].length;
+  });
+  FirstFiles longer;  // of the files longer than the ones being weighed
+  for (std::size_t from = 0; from < size;) {
+    const std::int64_t own = alike[run[from].member].length;
+    std::size_t to = from;
+    FirstFiles as_long;
+    for (; to < size && alike[run[to].member].length == own; ++to) {
+      as_long.take(run[to].member, alike[run[to].member].day);
+    }
+    for (std::size_t k = from; whole(own) == length && k < to; ++k) {
+      const std::uint32_t member = run[k].member;
+      const std::optional<Day>& day = alike[member].day;
+      ++work.files_weighed;
+      const std::uint32_t before = as_long.first_for(day);
+      const std::uint32_t original =
+          std::min(longer.first_for(day), before < member ? before : kNoMember);
+      if (original != kNoMember) found(member, original);
+    }
+    for (std::size_t k = from; k < to; ++k) longer.take(run[k].member, alike[run[k].member].day);
+    from = to;
+  }
+}
+
+// The copies among files that begin with the same record. Their starts are
+// hashed at each whole number of records that one of them holds (at most
+// as many hashes as a file has records, however their torn ends fall), and
+// a copy's torn end is compared with its original's bytes.
+void copies_alike(const std::vector<std::string>& files, const std::vector<Alike>& alike,
+                  std::vector<std::optional<std::size_t>>& copy_of, CopyCheckWork& work) {
+  std::vector<std::int64_t> lengths;
+  for (const Alike& file : alike) lengths.push_back(whole(file.length));
+  std::sort(lengths.begin(), lengths.end());
+  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  std::vector<StartHash> hashes;
+  for (std::uint32_t m = 0; m < alike.size(); ++m) {
+    hash_starts(files[alike[m].file], whole(alike[m].length), m, lengths, hashes);
+  }
+  std::sort(hashes.begin(), hashes.end(), [](const StartHash& a, const StartHash& b) {
+    return std::tie(a.length, a.hash, a.member) < std::tie(b.length, b.hash, b.member);
+  });
+  for (std::size_t from = 0; from < hashes.size();) {
+    std::size_t to = from + 1;
+    while (to < hashes.size() && hashes[to].length == hashes[from].length &&
+           hashes[to].hash == hashes[from].hash) {
+      ++to;
+    }
+    originals_in_run(hashes.data() + from, to - from, alike, work,
+                     [&](std::uint32_t copy, std::uint32_t original) {
+                       // The bytes decide: a torn end unlike the original's,
+                       // or starts that hash alike by chance, leave it counted.
+                       if (same_start(files[alike[copy].file], files[alike[original].file],
+                                      alike[copy].length, work)) {
+                         copy_of[alike[copy].file] = alike[original].file;
+                       }
+                     });
+    from = to;
+  }
+}
+
+}  // namespace
+
+std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files,
+                                                     CopyCheckWork* work) {
+  CopyCheckWork counted;
   std::vector<std::optional<std::size_t>> copy_of(files.size());
-  struct Known {
-    std::size_t file;
-    std::int64_t length;
-  };
   // The files by their first record; each file once (not again by a link).
-  std::unordered_map<std::string, std::vector<Known>> by_start;
+  std::unordered_map<std::string, std::vector<Alike>> by_start;
   FilesSeen seen;
   for (std::size_t k = 0; k < files.size(); ++k) {
     int fd = 0;
@@ -174,73 +373,23 @@ std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::stri
     if (!seen.seen_before(fd, files[k]) && platform::file_state(fd, state) == 0 &&
         state.length >= static_cast<std::int64_t>(kRecordSize) &&
         platform::read_at(fd, 0, start, kRecordSize) == 0) {
-      by_start[std::string(start, kRecordSize)].push_back({k, state.length});
+      by_start[std::string(start, kRecordSize)].push_back(
+          {k, state.length, day_in_path(files[k])});
     }
     platform::close_file(fd);
   }
   for (auto& [start, alike] : by_start) {
-    if (alike.size() < 2) continue;
-    // Each file's hash at the length of each file alike, read once.
-    std::vector<std::int64_t> lengths;
-    for (const Known& known : alike) lengths.push_back(known.length);
-    std::sort(lengths.begin(), lengths.end());
-    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
-    std::vector<std::vector<std::uint64_t>> hash_at(alike.size());
-    for (std::size_t a = 0; a < alike.size(); ++a) {
-      int fd = 0;
-      if (open_data_file(files[alike[a].file], fd) != 0) continue;
-      std::uint64_t hash = 0xcbf29ce484222325u;
-      std::int64_t at = 0;
-      std::size_t next = 0;
-      char chunk[64 * 1024];
-      while (next < lengths.size() && lengths[next] <= alike[a].length) {
-        const std::int64_t want = std::min<std::int64_t>(sizeof chunk, lengths[next] - at);
-        std::size_t got = 0;
-        if (platform::read_some(fd, chunk, static_cast<std::size_t>(want), got) != 0 || got == 0) {
-          break;
-        }
-        for (std::size_t b = 0; b < got; ++b) {
-          hash = (hash ^ static_cast<unsigned char>(chunk[b])) * 0x100000001b3u;  // FNV-1a
-        }
-        at += static_cast<std::int64_t>(got);
-        if (at == lengths[next]) {
-          hash_at[a].push_back(hash);
-          ++next;
-        }
-      }
-      platform::close_file(fd);
-    }
-    auto hash_of = [&](std::size_t a, std::int64_t length) -> std::optional<std::uint64_t> {
-      const auto k = static_cast<std::size_t>(
-          std::lower_bound(lengths.begin(), lengths.end(), length) - lengths.begin());
-      if (k >= hash_at[a].size()) return std::nullopt;
-      return hash_at[a][k];
-    };
-    for (std::size_t a = 0; a < alike.size(); ++a) {
-      const std::optional<std::uint64_t> own = hash_of(a, alike[a].length);
-      for (std::size_t b = 0; own && b < alike.size() && !copy_of[alike[a].file]; ++b) {
-        const bool longer = alike[b].length > alike[a].length ||
-                            (alike[b].length == alike[a].length && alike[b].file < alike[a].file);
-        // Files whose paths name two days are two days, however alike.
-        const auto day_a = day_in_path(files[alike[a].file]);
-        const auto day_b = day_in_path(files[alike[b].file]);
-        const bool two_days = day_a && day_b && *day_a != *day_b;
-        if (b != a && longer && !two_days && hash_of(b, alike[a].length) == own) {
-          copy_of[alike[a].file] = alike[b].file;
-        }
-      }
-    }
+    if (alike.size() >= 2) copies_alike(files, alike, copy_of, counted);
   }
+  if (work != nullptr) *work = counted;
   return copy_of;
 }
 
 std::optional<std::string> FilesSeen::seen_before(int fd, const std::string& file) {
   platform::FileState state;
   if (platform::file_state(fd, state) != 0) return std::nullopt;
-  for (const Seen& seen : seen_) {
-    if (seen.device == state.device && seen.index == state.index) return seen.file;
-  }
-  seen_.push_back({state.device, state.index, file});
+  const auto [at, added] = seen_.try_emplace({state.device, state.index}, file);
+  if (!added) return at->second;
   return std::nullopt;
 }
 

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records_tool/reading/texts.h"
@@ -81,10 +83,18 @@ struct FirstReading {
 
 // For each of the named files, another of them whose bytes begin with all
 // of its own (a copy, taken whole or during the day), if one does: of two
-// equal files the later is the copy. Files whose paths name two days are
-// never copies. Only files whose first records are alike are read through,
-// once each.
-std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files);
+// equal files the later is the copy, and of several originals the first.
+// Files whose paths name two days are never copies. Only files whose first
+// records are alike are read through, once each to hash their starts, and
+// a copy once more beside its original, byte for byte; the time grows with
+// the files' number and bytes, never with their pairs. `work`, when given,
+// counts what was done.
+struct CopyCheckWork {
+  std::int64_t files_weighed = 0;   // files weighed as possible copies
+  std::int64_t bytes_compared = 0;  // bytes of a copy compared with its original's
+};
+std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files,
+                                                     CopyCheckWork* work = nullptr);
 
 // The files read so far, so that the same file named twice (as a path and
 // through a link, say) is read once.
@@ -95,11 +105,8 @@ class FilesSeen {
   std::optional<std::string> seen_before(int fd, const std::string& file);
 
  private:
-  struct Seen {
-    std::uint64_t device, index;
-    std::string file;
-  };
-  std::vector<Seen> seen_;
+  // The name each file (device and index) was read under.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> seen_;
 };
 
 }  // namespace labdesk::records_tool

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "records/day_range.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
@@ -12,19 +16,15 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr long kLastClose = 1L << 30;
+
 int number(std::string_view digits) {
   int n = 0;
   for (char c : digits) n = n * 10 + (c - '0');
   return n;
 }
 
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-bool is_date(const Day& d) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.year < 1970 || d.year > 2999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
-  return d.day <= kDays[d.month - 1] + (d.month == 2 && is_leap(d.year) ? 1 : 0);
-}
+bool is_date(const Day& d) { return is_day_of_day_files(d.year, d.month, d.day); }
 
 // The date that `path` holds at `at`, in one of the three forms, standing
 // apart from other digits.
@@ -64,6 +64,25 @@ std::optional<Day> day_in_path(std::string_view path) {
     if (auto day = date_at(path, at)) found = day;  // the last one: the file's own, not a folder's
   }
   return found;
+}
+
+long close_rank(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t after = std::string_view::npos;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    if (date_at(name, at)) after = at + (is_digit(name[at + 4]) ? 8 : 10);
+  }
+  if (after == std::string_view::npos) return kLastClose;
+  // "-N" right after the date, then the extension or nothing.
+  if (after + 1 >= name.size() || name[after] != '-' || !is_digit(name[after + 1])) return 1;
+  std::size_t end = after + 1;
+  long close = 0;
+  while (end < name.size() && is_digit(name[end]) && close < kLastClose / 10) {
+    close = close * 10 + (name[end++] - '0');
+  }
+  if (end < name.size() && name[end] != '.') return 1;
+  return close < 1 ? 1 : close;
 }
 
 std::string date_text(const Day& day) {
@@ -157,33 +176,59 @@ std::string_view tail(std::string_view path, std::size_t parts) {
   return path.substr(at, end - at);
 }
 
+// Each file's label where its day tells it from the others' (a day no other
+// file has); else the shortest tail of its path, from one part on, that no
+// other file's path has of as many parts, or the whole path. Two paths alike
+// in their last `parts` parts are alike in fewer, so only the paths alike
+// so far are weighed again at the next part: the time grows with the files
+// and their parts, not with the files' pairs.
+std::vector<std::string_view> labels_of(const Files& files) {
+  std::vector<std::string_view> labels(files.size());
+  std::vector<bool> labelled(files.size(), false);
+  std::map<Day, std::size_t> of_day;
+  for (const std::optional<Day>& day : files.days) {
+    if (day) ++of_day[*day];
+  }
+  std::vector<std::size_t> alike;  // the files whose tails met another's so far
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    labels[k] = files.names[k];
+    labelled[k] = files.days[k] && of_day[*files.days[k]] == 1;
+    if (labelled[k]) labels[k] = {};
+    alike.push_back(k);
+  }
+  std::unordered_map<std::string_view, std::size_t> count;
+  for (std::size_t parts = 1; !alike.empty(); ++parts) {
+    count.clear();
+    for (std::size_t k : alike) ++count[tail(files.names[k], parts)];
+    std::vector<std::size_t> still;
+    for (std::size_t k : alike) {
+      const std::string_view name = files.names[k];
+      const std::string_view mine = tail(name, parts);
+      // The whole path, or no longer than at one part fewer: nothing shorter tells it.
+      const bool whole = mine.size() >= name.size() ||
+                         (parts > 1 && mine.size() == tail(name, parts - 1).size());
+      if (!labelled[k] && !whole && count[mine] == 1) {
+        labels[k] = mine;
+        labelled[k] = true;
+      }
+      if (count[mine] > 1 && !whole) still.push_back(k);
+    }
+    alike.swap(still);
+  }
+  return labels;
+}
+
 }  // namespace
 
 Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days,
                std::vector<std::string> rooms) {
   Files files{std::move(names), std::move(days), {}, {}, {}, std::move(rooms)};
+  const std::vector<std::string_view> labels = labels_of(files);
   for (std::size_t k = 0; k < files.size(); ++k) {
     files.shown.push_back(without_controls(files.names[k]));
     const std::optional<Day>& day = files.days[k];
     files.dates.push_back(day ? date_text(*day) : std::string());
-    if (day && std::count(files.days.begin(), files.days.end(), day) == 1) {
-      files.labels.push_back(date_text(*day));
-      continue;
-    }
-    const std::string_view name = files.names[k];
-    std::string_view label = name;
-    for (std::size_t parts = 1; tail(name, parts).size() < name.size(); ++parts) {
-      const std::string_view mine = tail(name, parts);
-      bool apart = true;
-      for (std::size_t other = 0; other < files.size() && apart; ++other) {
-        apart = other == k || tail(files.names[other], parts) != mine;
-      }
-      if (apart) {
-        label = mine;
-        break;
-      }
-    }
-    files.labels.push_back(without_controls(label));
+    files.labels.push_back(labels[k].empty() && day ? date_text(*day) : without_controls(labels[k]));
   }
   return files;
 }

@@ -19,6 +19,12 @@ struct Day {
 // The last date in `path`, if it names one.
 std::optional<Day> day_in_path(std::string_view path);
 
+// Where a file stands among the files of its day, in the order they were
+// closed: 1 for a name whose date is its last part (2025-03-10.txt), N for
+// the N-th close of the day (2025-03-10-N.txt), and after them every file
+// whose name carries no date (the room's jifang.txt, written to still).
+long close_rank(std::string_view path);
+
 // "Mon 2025-03-10".
 std::string day_text(const Day& day);
 

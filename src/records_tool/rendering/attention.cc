@@ -72,6 +72,18 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
     const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
     of_stays.push_back({stay.file, of_its_file ? INT64_MIN : begin, std::move(line)});
   };
+  // A day with stays unbilled after its last whole save, said before its stays.
+  for (const UnsavedBills& unsaved : account.unsaved_bills) {
+    const std::string at = clock(unsaved.last_save / 60, unsaved.last_save % 60);
+    of_stays.push_back(
+        {unsaved.file, INT64_MIN,
+         files[unsaved.file] + ": the table was last saved whole at " + at +
+             ", as far as the file tells (after it, only stays first saved with no bill, as "
+             "arrivals are): a bill after " + at +
+             " leaves no trace unless the desks run with labdesk --save-bills; " +
+             std::to_string(unsaved.unbilled) + (unsaved.unbilled == 1 ? " stay is" : " stays are") +
+             " unbilled"});
+  }
   // A file of one day has its stays begin later and later, give or take a
   // few hours; a begin far back before the latest one is a second morning.
   // A stay first saved with a bill may have been saved at that bill, ahead
@@ -111,14 +123,17 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
         break;
       case Attention::inherited: {
         const End* end = end_where(stay, [](const End& e) { return e.inherited; });
-        line += ": its only end, " + (end ? clock(end->hour, end->minute) : std::string()) +
-                ", came with the desk's spare slot and lies before its begin: no bill was saved";
+        line += ": no bill was saved: the desk entered this student over its copy of the file's "
+                "first record, and the " +
+                (end ? clock(end->hour, end->minute) : std::string()) +
+                " it carries is that record's end, not a bill";
         break;
       }
       case Attention::inherited_after_begin: {
         const End* end = end_where(stay, [](const End& e) { return e.inherited && !e.dropped; });
         line += ": its end " + (end ? clock(end->hour, end->minute) : std::string()) +
-                " may have come with the desk's spare slot; counted as a bill";
+                " is counted as a bill, but may be the end of the file's first record, which the "
+                "desk keeps when it enters a student over its copy of that record";
         break;
       }
       case Attention::only_end_moved: {

@@ -77,7 +77,7 @@ std::string time_text(std::int32_t minutes) {
 
 void day_table(Html& html, const Files& files, const Summary& summary,
                const std::vector<Hours>& hours, const Hours& all,
-               const std::vector<std::int32_t>& latest) {
+               const std::vector<LastSave>& last_saves) {
   std::vector<PageColumn> columns = with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}});
   for (std::size_t k = 0; k < columns.size(); ++k) {
     if (columns[k].head == column::unbilled.page_head()) {
@@ -91,7 +91,7 @@ void day_table(Html& html, const Files& files, const Summary& summary,
     html.raw("<tr>");
     html.cell(files.labels[k]);
     html.cell(weekday_of(files, k));
-    const std::string last_saved = time_text(latest[k]);
+    const std::string last_saved = time_text(last_saves[k].at);
     totals_cells(html, day, &last_saved);
     html.cell(hour_text(hours[k].busiest()), true);
     html.raw("</tr>\n");
@@ -118,8 +118,9 @@ void day_table(Html& html, const Files& files, const Summary& summary,
   html.raw("</tr>\n");
   html.close_table();
   html.raw(
-      "<p>Last saved: the latest time a day's file holds, when it was last saved as far as the "
-      "file tells.</p>\n");
+      "<p>Last saved: when the desk last saved its table whole (choice 7), as far as the day's "
+      "file tells: the latest time that save holds. An arrival saved alone (choice 6) saves no "
+      "bill.</p>\n");
 }
 
 // One cell of the hours' grid: a day's (or the average day's) hour.
@@ -631,7 +632,7 @@ void day_section(Html& html, const Page& account) {
     return;
   }
   html.raw("<h2>Per day</h2>\n");
-  day_table(html, files, summary, account.hours, account.whole.all_hours, account.whole.latest);
+  day_table(html, files, summary, account.hours, account.whole.all_hours, account.whole.last_saves);
   std::vector<Bar> money_by_day, minutes_by_day;
   for (std::size_t k = 0; k < files.size(); ++k) {
     const std::int64_t minutes = summary.per_file[k].minutes;
@@ -772,7 +773,7 @@ void student_section(Html& html, const Page& account) {
   more_than_shown(html, unbilled.size(), listed);
   html.raw(
       "<p>At least: what a student's unbilled stays would come to, each billed at its day's "
-      "last save (the latest time the day's file holds); the file cannot tell when the student "
+      "last save (the latest time that save holds); the file cannot tell when the student "
       "left, only that it was no earlier.</p>\n");
 }
 

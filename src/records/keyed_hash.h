@@ -1,26 +1,26 @@
 // A hash keyed anew for each run (SipHash-1-3 under a random 128-bit key),
-// for the indexes that labdesk-records keeps of what a file holds: a file
-// is outside input, and with a fixed hash it could be made of names that
-// all collide, turning every lookup into a walk of the whole index. Under a
-// key no file can know, no file can choose its collisions.
+// for the indexes that the programs keep of what a file holds (labdesk-records'
+// stays and copies, the stays --resume weighs): a file is outside input,
+// and with a fixed hash it could be made of names that all collide, turning
+// every lookup into a walk of the whole index. Under a key no file can
+// know, no file can choose its collisions.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <string_view>
 
-namespace labdesk::records_tool {
+#include "platform/files.h"
+
+namespace labdesk {
 
 class KeyedHash {
  public:
-  // A key drawn from the system's random source.
-  KeyedHash() {
-    std::random_device random;
-    k0_ = (std::uint64_t{random()} << 32) ^ random();
-    k1_ = (std::uint64_t{random()} << 32) ^ random();
-  }
+  // The run's key, drawn from the system's random source once: a run of
+  // thousands of files makes an index for each, and opening the random
+  // source for each cost more than reading the file.
+  KeyedHash() : KeyedHash(run_key()) {}
   KeyedHash(std::uint64_t k0, std::uint64_t k1) : k0_(k0), k1_(k1) {}
 
   std::uint64_t operator()(std::string_view bytes) const {
@@ -87,7 +87,20 @@ class KeyedHash {
     }
   };
 
+  // Drawn at the first use. Plain statics, not one of the class: its guard
+  // would be the C++ runtime's, which the desk does without; both programs
+  // hash on one thread.
+  static KeyedHash run_key() {
+    static std::uint64_t key[2];
+    static bool drawn = false;
+    if (!drawn) {
+      platform::random_key(key);
+      drawn = true;
+    }
+    return KeyedHash(key[0], key[1]);
+  }
+
   std::uint64_t k0_, k1_;
 };
 
-}  // namespace labdesk::records_tool
+}  // namespace labdesk
