@@ -120,10 +120,12 @@ constexpr Option kOptions[] = {
     {"--report", "", "", false, true, true,
      "all of that as one HTML page, with charts, to save and open", take_mode<Mode::report>},
     {"--xlsx", "", "FILE", false, true, true,
-     "write the days, the stays, the classes and the students to FILE\n"
-     "as a workbook, one sheet each: texts as text cells, minutes and\n"
-     "money as numbers, no formulas; FILE may be a workbook already\n"
-     "or new, never another kind of file",
+     "write the workbook FILE with the sheets Days, Stays, Classes,\n"
+     "Students and Attention (Weeks and Months past 31 days, Rooms for\n"
+     "several), each an Excel table with a totals row whose SUBTOTAL\n"
+     "sums are the only formulas; texts as text cells, minutes and\n"
+     "money as numbers; FILE may be a workbook already or new, never\n"
+     "another kind of file",
      [](Options& o, std::string_view value) {
        if (value.empty()) return false;
        o.mode = Mode::workbook;

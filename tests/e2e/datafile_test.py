@@ -18,7 +18,7 @@ import threading
 import time
 import unittest
 
-from desk import (DESK_LOCK_OFFSET, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
+from desk import (PATIENCE, DESK_LOCK_OFFSET, ADDSTU, ASK_END, ASK_NO, ASK_PAY, BACK, BYE, CANNOT_WRITE, CLEAR, ENTER_ZOE,
                   COVERAGE, FILE_SIZE_LIMIT, MENU, NO, NOT_FOUND, OTHER, PAUSE, PROGRAM, RECORD_SIZE, RECORDS, ZOE,
                   LiveDesk, close_days_while_desks_append, ctest_entry, default_signals, hold_desk_lock, hold_old_desk_lock, limit_file_size, record,
                   numbers_in, put_file, read_file, records, repaired, run, stored, students, text, typed, workdir)
@@ -101,7 +101,7 @@ class Calls(unittest.TestCase):
             options, command = options[:at], [*options[at + 1:], PROGRAM]
         p = subprocess.run(["strace", "-qq", "-o", log, "-P", path, "-P", "jifang.txt", "-P", directory,
                             "-P", ".", "-e", "trace=" + trace, *options, *command],
-                           input=stdin, cwd=directory, capture_output=True, timeout=60,
+                           input=stdin, cwd=directory, capture_output=True, timeout=PATIENCE,
                            # A sanitizer build's leak check cannot run under a tracer.
                            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         calls = read_file(log).decode()
@@ -207,7 +207,7 @@ class Calls(unittest.TestCase):
         desk.type(b"7\n")
         self.assertEqual(desk.read_until(MENU), CLEAR + b"\n")  # nothing removed, nothing said of it
         desk.type(b"8\n")
-        self.assertEqual(desk.proc.wait(timeout=30), 0)
+        self.assertEqual(desk.proc.wait(timeout=PATIENCE), 0)
         self.assertEqual(read_file(path), OTHER + ZOE + bo + ZOE)
 
     def test_a_signal_during_a_failing_sync_waits_for_the_cut_back(self):
@@ -229,7 +229,7 @@ class Calls(unittest.TestCase):
                     env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
                 tracer.stdin.write(ENTER_ZOE)
                 tracer.stdin.flush()
-                deadline = time.monotonic() + 30
+                deadline = time.monotonic() + PATIENCE
                 while b"write(" not in (read_file(log) if os.path.exists(log) else b""):
                     self.assertLess(time.monotonic(), deadline, "the append never began")
                     time.sleep(0.01)
@@ -237,7 +237,7 @@ class Calls(unittest.TestCase):
                     desk_pid = int(f.read().split()[0])
                 os.kill(desk_pid, sig)
                 tracer.stdin.close()
-                tracer.wait(timeout=30)
+                tracer.wait(timeout=PATIENCE)
                 self.assertEqual(read_file(path), OTHER)
                 self.assertIn(b"ftruncate(", read_file(log))
 
@@ -255,7 +255,7 @@ class CloseDayCalls(unittest.TestCase):
         p = subprocess.run(["strace", "-f", "-qq", "-o", log, "-e",
                             "trace=rename,renameat,renameat2,link,unlink,fsync,fdatasync,openat,ftruncate", PROGRAM,
                             *args],
-                           cwd=directory, capture_output=True, timeout=60,
+                           cwd=directory, capture_output=True, timeout=PATIENCE,
                            env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
         calls = read_file(log).decode()
         os.unlink(log)
@@ -403,7 +403,7 @@ class Locking(unittest.TestCase):
             os.write(old, block)
             os.fsync(old)
             fcntl.flock(old, fcntl.LOCK_UN)
-            out, err = close.communicate(timeout=60)
+            out, err = close.communicate(timeout=PATIENCE)
             self.assertEqual((close.returncode, out), (0, b"jifang.txt is now " + day.encode() + b"\n"))
             self.assertEqual(read_file(os.path.join(d, day)), OTHER + block)
             if err:
@@ -448,7 +448,7 @@ class Locking(unittest.TestCase):
                 holder.close()
                 self.assertTrue(desk.read_until(PAUSE).endswith(b"please type begin time:\n\n"))
                 desk.type(b"8\n")
-                self.assertEqual(desk.proc.wait(timeout=30), 0)
+                self.assertEqual(desk.proc.wait(timeout=PATIENCE), 0)
                 self.assertEqual((read_file(path), read_file(other)), (ZOE, OTHER))
 
     @unittest.skipUnless(RECORDS, "labdesk-records was not built")
@@ -470,7 +470,7 @@ class Locking(unittest.TestCase):
                 still_waiting = tool.poll() is None
                 appending.write(ZOE[40:])
                 appending.close()  # and the lock with it
-                out, err = tool.communicate(timeout=60)
+                out, err = tool.communicate(timeout=PATIENCE)
                 self.assertTrue(still_waiting, out)
                 self.assertEqual((tool.returncode, out, err), (0, b"1 file: 2 records, 2 stays, 2 unbilled; nothing needs attention\n", b""))
 
@@ -708,7 +708,7 @@ class Kills(unittest.TestCase):
                 time.sleep(rng.random() * 0.05)
                 desk.proc.send_signal(sig)
                 try:
-                    desk.proc.wait(timeout=60)
+                    desk.proc.wait(timeout=PATIENCE)
                 except subprocess.TimeoutExpired:
                     self.fail("the desk outlived %s: %s" % (sig, where(desk.proc.pid)))
             finally:
@@ -773,7 +773,7 @@ class CheckDuringAppends(unittest.TestCase):
         checks = torn = 0
         try:
             # A count of checks, not a time: a loaded machine makes each one slower.
-            waited = time.monotonic() + 60
+            waited = time.monotonic() + PATIENCE
             while not os.path.exists(path):
                 self.assertLess(time.monotonic(), waited, "the desk never made jifang.txt")
                 time.sleep(0.001)

@@ -19,6 +19,12 @@ import time
 
 PROGRAM = os.environ.get("LABDESK", "")
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
+# How long a test waits for what it waits for (a program's output, its end,
+# a file it makes) before it gives up: the wait ends as soon as that comes,
+# so the bound costs an idle machine nothing, and it is generous, since a
+# loaded one can be many times slower. ctest's own bound on an entry is
+# longer still (tests/CMakeLists.txt).
+PATIENCE = 300
 # Whether the programs were built to count the lines they run (gcov).
 COVERAGE = os.environ.get("LABDESK_COVERAGE", "") not in ("", "OFF", "0")
 
@@ -278,7 +284,7 @@ def run(stdin=b"", data=None, prepare=None, as_nobody=False, program=None, preex
             # Without arguments the desk prints its menu first: nothing at all means Wine
             # did not run it, or gave it no working standard handles. The test
             # fails; to say why, the same run again with Wine's errors shown.
-            again = subprocess.run(command, input=stdin, capture_output=True, cwd=workdir, timeout=60,
+            again = subprocess.run(command, input=stdin, capture_output=True, cwd=workdir, timeout=PATIENCE,
                                    env=dict(os.environ, WINEDEBUG="err+all,+process"))
             raise AssertionError("the Windows desk printed nothing (status %d, stderr %r); run again, it"
                                  " printed %d bytes, status %d, and Wine said: %r"
@@ -299,7 +305,7 @@ def records(*args, cwd, data=None, stdin=b"", preexec=None):
     Returns its status and both outputs."""
     if data is not None:
         put_file(cwd, "jifang.txt", data)
-    p = subprocess.run([RECORDS, *args], input=stdin, capture_output=True, cwd=cwd, timeout=60,
+    p = subprocess.run([RECORDS, *args], input=stdin, capture_output=True, cwd=cwd, timeout=PATIENCE,
                        preexec_fn=preexec)
     return Result(p.returncode, p.stdout, p.stderr, None)
 
@@ -396,7 +402,7 @@ class LiveDesk:
         self.proc.stdin.write(line)
         self.proc.stdin.flush()
 
-    def read_until(self, marker, timeout=30):
+    def read_until(self, marker, timeout=PATIENCE):
         deadline = time.monotonic() + timeout
         while marker not in self.seen:
             left = deadline - time.monotonic()

@@ -7,12 +7,15 @@ import os
 import re
 import shutil
 import subprocess
+import time
 import unittest
 
 from desk import COVERAGE, ENTER_ZOE, OTHER, PROGRAM, RECORDS, ZOE, ctest_entry, put_file, workdir
 from terminal_test import CLEAR, PROMPT, Terminal
 
 CTEST_LABEL = "tty"
+# Why what runs labdesk-records is skipped where it was not built.
+NO_RECORDS = "needs labdesk-records, which is built only with iconv"
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # How the README's session marks a clearing of the screen, which a terminal
@@ -79,27 +82,51 @@ class FirstSession(unittest.TestCase):
         self.assertEqual(t.wait(), 0)
         t.settle(0.1)
         self.assertEqual(screen(), expected)
-        self.owner_commands(t.dir)
+        with self.subTest("the owner's commands"):
+            if not RECORDS:
+                self.skipTest(NO_RECORDS)
+            self.owner_commands(t.dir)
+        with self.subTest("a day in the room"):
+            if not RECORDS:
+                self.skipTest(NO_RECORDS)
+            self.a_day(t.dir)
 
-    def owner_commands(self, folder):
-        if not RECORDS:
-            return
-        commands = block(readme(), b"## The owner's first three commands", b"console")
-        # "$ command" lines, each followed by what it prints.
-        pieces = re.split(rb"^\$ (.*)\n", commands, flags=re.M)
+    def console(self, folder, heading, count):
+        """Runs the "$ command" lines of the console block after HEADING in
+        FOLDER, as the README runs them in the clone, each to print what
+        follows it there."""
+        pieces = re.split(rb"^\$ (.*)\n", block(readme(), heading, b"console"), flags=re.M)
         self.assertEqual(pieces[0], b"")
-        self.assertEqual(len(pieces), 7, "three commands")
-        # The README runs them in the clone, where the programs are in build/.
-        os.symlink(os.path.dirname(RECORDS), os.path.join(folder, "build"))
+        self.assertEqual(len(pieces), 1 + 2 * count, "%d commands" % count)
+        build = os.path.join(folder, "build")
+        if not os.path.exists(build):
+            os.symlink(os.path.dirname(RECORDS), build)
         env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
         for command, output in zip(pieces[1::2], pieces[2::2]):
             with self.subTest(command=command):
-                self.assertTrue(command.startswith(b"./build/labdesk-records"), command)
+                self.assertRegex(command, rb"^(\./build/labdesk(-records)?( |$)|mkdir )")
                 p = subprocess.run(["sh", "-c", command], cwd=folder, env=env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 self.assertEqual((p.returncode, p.stdout, p.stderr), (0, output, b""))
+
+    def owner_commands(self, folder):
+        self.console(folder, b"## The owner's first three commands", 3)
         with open(os.path.join(folder, "report.html"), "rb") as f:
             self.assertTrue(f.read().startswith(b"<!DOCTYPE html>"))
+
+    def a_day(self, folder):
+        # The desk as a room starts it finds Zoe unbilled, and the bill it
+        # then makes is saved; the answers are those the README names.
+        text = readme()
+        said = re.search(rb"\n    (labdesk: stays with no saved bill.*\n)", text).group(1)
+        desk = subprocess.run([PROGRAM, "--save-bills", "--resume"], input=b"5\n2024017\n10:05\n10:05\n8\n",
+                              cwd=folder, capture_output=True, env={"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"})
+        self.assertEqual((desk.returncode, desk.stderr), (0, said))
+        # The day file is named for the day of its last change: the README's.
+        day = re.search(rb"days/(\d{4})-(\d\d)-(\d\d)\.txt", text).groups()
+        noon = time.mktime((*map(int, day), 12, 0, 0, 0, 0, -1))
+        os.utime(os.path.join(folder, "jifang.txt"), (noon, noon))
+        self.console(folder, b"## A day in the room", 3)
 
 
 # The man pages as the build under test installs them.
@@ -168,6 +195,16 @@ class ManPages(unittest.TestCase):
             with self.subTest(name):
                 check_every_option_has_its_entry(self, man_page(name), help_of(program))
 
+    @unittest.skipUnless(RECORDS, NO_RECORDS)
+    @unittest.skipUnless(os.environ.get("LABDESK_WORKBOOKS", "") in ("1", "ON", "TRUE"),
+                         "labdesk-records was built without libxlsxwriter")
+    def test_the_help_names_the_workbooks_sheets_as_the_man_page_does(self):
+        def sheets(text):
+            named = re.search(r"with the sheets ((?:\w+, )*\w+ and \w+)", words(text))
+            return named.group(1) if named else words(text)[:300]
+
+        described = section(man_page("labdesk-records"), "OPTIONS").split("--xlsx=FILE", 1)[1]
+        self.assertEqual(sheets(help_of(RECORDS)), sheets(described))
 
     def test_the_examples_run(self):
         # Each page's examples in turn, in one folder that holds what they name.
@@ -191,6 +228,10 @@ class ManPages(unittest.TestCase):
                 self.assertGreaterEqual(len(examples), 4)
                 for command in examples:
                     if "--xlsx" in command and not workbooks:
+                        continue
+                    if "labdesk-records" in command and not RECORDS:
+                        with self.subTest(command=command):
+                            self.skipTest(NO_RECORDS)
                         continue
                     p = subprocess.run(["sh", "-c", command], cwd=folder, stdin=subprocess.DEVNULL,
                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -234,6 +275,25 @@ class Commands(unittest.TestCase):
         self.assertTrue(test.endswith(b"&& ctest --preset default"), test)
         with open(os.path.join(SOURCE, ".ci", "run"), "rb") as f:
             self.assertIn(b"\n" + test + b"\n", f.read())
+
+    def test_the_packages_for_every_test_are_those_ci_installs(self):
+        line = re.search(rb"^    apt-get install -y (.*)$", readme(), flags=re.M).group(1).split()
+        with open(os.path.join(SOURCE, ".ci", "run"), "rb") as f:
+            installed = {name for group in re.findall(rb"need\+=\(([^)]*)\)", f.read()) for name in group.split()}
+        self.assertEqual(set(line) - installed, set())
+
+    def test_the_named_files_are_those_the_build_makes(self):
+        # The built man pages, and the package and zip of this version.
+        text = readme().decode()
+        for page in re.findall(r"man -l (build/\S+)`", text):
+            with self.subTest(page):
+                if "labdesk-records" in page and not RECORDS:
+                    self.skipTest(NO_RECORDS)
+                self.assertTrue(os.path.isfile(os.path.join(os.environ["LABDESK_BUILD_DIR"], page[len("build/"):])))
+        version = os.environ["LABDESK_VERSION"]
+        self.assertIn("labdesk_%s_amd64.deb" % version, text)
+        self.assertIn("labdesk-%s-win64.zip" % version, text)
+        self.assertEqual(len(re.findall(r"labdesk_[0-9.]+_amd64\.deb|labdesk-[0-9.]+-win64\.zip", text)), 2)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from desk import ADDSTU, BACK, BYE, CLEAR, MENU, ZOE, ctest_entry
+from desk import PATIENCE, ADDSTU, BACK, BYE, CLEAR, MENU, ZOE, ctest_entry
 
 CTEST_LABEL = "package"
 
@@ -38,14 +38,14 @@ class Installed(unittest.TestCase):
         work = os.path.join(self.dir, "work")
         os.makedirs(work, exist_ok=True)
         p = subprocess.run([os.path.join(bin_dir, "labdesk")], input=SESSION, capture_output=True,
-                           cwd=work, timeout=60)
+                           cwd=work, timeout=PATIENCE)
         self.assertEqual((p.returncode, p.stdout, p.stderr), (0, TRANSCRIPT, b""))
         with open(os.path.join(work, "jifang.txt"), "rb") as f:
             self.assertEqual(f.read(), ZOE)
         if not RECORDS_BUILT:
             return
         p = subprocess.run([os.path.join(bin_dir, "labdesk-records"), "--check"], capture_output=True,
-                           cwd=work, timeout=60)
+                           cwd=work, timeout=PATIENCE)
         self.assertEqual((p.returncode, p.stdout), (0, b"1 file: 1 record, 1 stay, 1 unbilled; nothing needs attention\n"))
 
     def test_cmake_install_puts_the_programs_in_bin_and_the_docs_in_share(self):
@@ -64,7 +64,7 @@ class Installed(unittest.TestCase):
             if shutil.which("man"):
                 shown = subprocess.run(["man", "-l", os.path.join(prefix, page)], capture_output=True,
                                        env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING=""),
-                                       timeout=60)
+                                       timeout=PATIENCE)
                 self.assertEqual(shown.returncode, 0, shown.stderr)
                 self.assertIn(b"EXIT STATUS", shown.stdout)
 

@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from desk import (ADD_INTRO, ADDSTU, COVERAGE, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
+from desk import (PATIENCE, ADD_INTRO, ADDSTU, COVERAGE, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
                   CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
                   PAUSE, PROGRAM, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
                   RECORDS, clock, put_file, records, repaired, run, shown, stored, students, text, too_long, typed,
@@ -226,7 +226,7 @@ class CloseDay(unittest.TestCase):
             self.addCleanup(os.chmod, room, 0o755)
         for args in (["--close-day=" + days], ["--close-day"]):
             with self.subTest(args=args):
-                p = subprocess.run([program, *args], cwd=room, capture_output=True, timeout=60, **user)
+                p = subprocess.run([program, *args], cwd=room, capture_output=True, timeout=PATIENCE, **user)
                 self.assertEqual((p.returncode, p.stdout, p.stderr),
                                  (2, b"", not_closed(why=b"the working folder may not be written: Permission denied")))
         self.assertEqual((os.listdir(room), os.listdir(days)), (["jifang.txt"], []))

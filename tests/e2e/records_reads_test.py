@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import unittest
 
-from desk import OPENPYXL, RECORDS, record, workbook_cells, workdir
+from desk import PATIENCE, OPENPYXL, RECORDS, record, workbook_cells, workdir
 from records_test import CSV_HEADER, STAY_CSV_HEADER, WORKBOOKS, Tool
 
 FFFD = "\ufffd".encode()
@@ -206,7 +206,7 @@ class ReadDuringAnAppend(unittest.TestCase):
         env = dict(os.environ, LD_PRELOAD=os.path.join(self.dir, "appender.so"), APPEND_TO=day, APPENDED="cy",
                    # A sanitizer's runtime would have to come first among the preloaded.
                    ASAN_OPTIONS="verify_asan_link_order=0")
-        p = subprocess.run([RECORDS, *args, "2025-03-10.txt"], cwd=self.dir, env=env, capture_output=True, timeout=60)
+        p = subprocess.run([RECORDS, *args, "2025-03-10.txt"], cwd=self.dir, env=env, capture_output=True, timeout=PATIENCE)
         with open(day, "rb") as f:
             grown = f.read()
         return p, grown

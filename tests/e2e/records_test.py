@@ -22,10 +22,10 @@ import unittest
 import zipfile
 import zlib
 
-from desk import (ADDSTU, CANNOT_WRITE, COVERAGE, NO, OPENPYXL, PAUSE, RECORD_SIZE, RECORDS, SOFFICE, SSCONVERT, ZOE,
-                  close_days, ctest_entry, gnumeric_recalculated_sheets, limit_file_size, numbers_in, put_file,
-                  recalculated_sheets, record, records, run, students, typed, workbook_cells, workbook_printing,
-                  workbook_tables, workdir, WINE)
+from desk import (PATIENCE, ADDSTU, CANNOT_WRITE, COVERAGE, NO, OPENPYXL, PAUSE, RECORD_SIZE, RECORDS, SOFFICE,
+                  SSCONVERT, ZOE, close_days, ctest_entry, gnumeric_recalculated_sheets, limit_file_size, numbers_in,
+                  put_file, recalculated_sheets, record, records, run, students, typed, workbook_cells,
+                  workbook_printing, workbook_tables, workdir, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -338,7 +338,7 @@ class CommandLine(Tool):
         self.put("whole", ANN_BILLED)
         # Both streams into one pipe, as a terminal or a log would show them.
         p = subprocess.run([RECORDS, "--csv", "torn", "whole"], stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, cwd=self.dir, timeout=60)
+                           stderr=subprocess.STDOUT, cwd=self.dir, timeout=PATIENCE)
         lines = p.stdout.splitlines()
         self.assertEqual(lines[1:], [self.where("torn") + b"1,A1,CS1,Zoe,8:30,,,",
                                      b"labdesk-records: torn: a torn piece of 10 bytes at offset 84 is not listed",
@@ -373,7 +373,7 @@ class CommandLine(Tool):
         self.put("jifang.txt", ZOE)
         with open("/dev/full", "wb") as full:
             p = subprocess.run([RECORDS], stdout=full, stderr=subprocess.PIPE, cwd=self.dir,
-                               input=b"", timeout=60)
+                               input=b"", timeout=PATIENCE)
         self.assertEqual(p.returncode, 2)
         self.assertIn(os.strerror(28).encode(), p.stderr)
 
@@ -1444,7 +1444,7 @@ class Browser:
         return "file://" + put_file(self.dir, name, html)
 
     def run(self, *args):
-        return subprocess.run([BROWSER, *self.flags, *args], capture_output=True, timeout=180)
+        return subprocess.run([BROWSER, *self.flags, *args], capture_output=True, timeout=PATIENCE)
 
     def dom(self, html):
         return self.run("--dump-dom", self.page(html, "report.html")).stdout.decode()
@@ -1840,7 +1840,7 @@ class Workbook(Tool):
                     self.skipTest("the program built for coverage writes its line counts at its end, past the "
                                   "limit, and says so on standard error")
                 p = subprocess.run([RECORDS, "--xlsx", place, "jifang.txt"], cwd=self.dir, capture_output=True,
-                                   preexec_fn=preexec, timeout=60)
+                                   preexec_fn=preexec, timeout=PATIENCE)
                 self.assertEqual((p.returncode, p.stdout), (2, b""))
                 self.assertEqual(p.stderr, b"labdesk-records: " + place.encode() + b": " + why + b": nothing was written\n")
                 self.assertEqual(sorted(os.listdir(self.dir)), ["jifang.txt"])
@@ -1861,7 +1861,7 @@ class Workbook(Tool):
         book = self.read("week.xlsx")
         p = subprocess.Popen([RECORDS, "--xlsx", "week.xlsx", "big.txt"], cwd=self.dir,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + PATIENCE
         scratch = []
         def zipping(folder):
             try:

@@ -15,7 +15,7 @@ import termios
 import time
 import unittest
 
-from desk import ADDSTU, BYE, MENU, OTHER, PROGRAM, ZOE, default_signals, hold_desk_lock, put_file, record, workdir
+from desk import PATIENCE, ADDSTU, BYE, MENU, OTHER, PROGRAM, ZOE, default_signals, hold_desk_lock, put_file, record, workdir
 
 CTEST_LABEL = "tty"
 
@@ -49,7 +49,7 @@ class Terminal:
     def type(self, data):
         os.write(self.master, data)
 
-    def read_until(self, text, timeout=10):
+    def read_until(self, text, timeout=PATIENCE):
         """Reads the screen until `text` appears after what was found last."""
         start = self.pos
         deadline = time.monotonic() + timeout
@@ -82,7 +82,7 @@ class Terminal:
     def local_modes(self):
         return termios.tcgetattr(self.slave)[3]
 
-    def wait(self, timeout=10):
+    def wait(self, timeout=PATIENCE):
         return self.proc.wait(timeout=timeout)
 
     def close(self):
@@ -214,7 +214,7 @@ class PauseDevice(unittest.TestCase):
         self.addCleanup(p.kill)
         os.close(slave)
         os.write(master, b"1 A1 CS1 Zoe 8:30\n8\n")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + PATIENCE
         while PROMPT not in open(out, "rb").read():
             self.assertLess(time.monotonic(), deadline, open(out, "rb").read()[-200:])
             time.sleep(0.02)
@@ -222,12 +222,12 @@ class PauseDevice(unittest.TestCase):
         self.assertTrue(open(out, "rb").read().endswith(PROMPT), "the pause did not wait for a key")
         self.assertIsNone(p.poll())
         os.write(master, b" ")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + PATIENCE
         while open(out, "rb").read().count(PROMPT) < 2:
             self.assertLess(time.monotonic(), deadline, open(out, "rb").read()[-200:])
             time.sleep(0.02)
         os.write(master, b" ")
-        self.assertEqual(p.wait(timeout=10), 0)
+        self.assertEqual(p.wait(timeout=PATIENCE), 0)
 
 
 class KeysInASession(TerminalCase):
@@ -288,7 +288,7 @@ class EndOfInput(TerminalCase):
                 if typed:
                     t.read_until(prompt)
                 t.type(b"\x04")
-                self.assertEqual(t.wait(timeout=5), status)
+                self.assertEqual(t.wait(timeout=PATIENCE), status)
                 t.settle(0.2)
                 self.assertEqual(t.seen[t.pos:], after)
 
@@ -311,12 +311,12 @@ class EndOfInput(TerminalCase):
                 return f.read().rsplit(")", 1)[1].split()[0]
 
         # After its prompt the desk's only wait is the read of the answer.
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + PATIENCE
         while state() != "S":
             self.assertLess(time.monotonic(), deadline, "the desk never waited for its answer")
             time.sleep(0.01)
         os.close(master)
-        _, err = proc.communicate(timeout=10)
+        _, err = proc.communicate(timeout=PATIENCE)
         self.assertEqual((proc.returncode, err),
                          (1, b"labdesk: standard input: " + os.strerror(5).encode() + b"\n"))
 
@@ -420,7 +420,7 @@ class JobControl(TerminalCase):
                 out = os.path.join(t.dir, "out.txt")
                 t.type(PROGRAM.encode() + b" > out.txt\n")
                 for shown, then in ((MENU_PROMPT, b"8\n"), (PROMPT, b"\x1a")):  # Ctrl-Z at the pause
-                    deadline = time.monotonic() + 10
+                    deadline = time.monotonic() + PATIENCE
                     while not os.path.exists(out) or shown not in open(out, "rb").read():
                         self.assertLess(time.monotonic(), deadline, "the desk never showed %r" % shown)
                         time.sleep(0.02)
@@ -428,7 +428,7 @@ class JobControl(TerminalCase):
                 t.read_until(b"Stopped")
                 t.read_until(b"$ ")
                 t.type(b"fg\n")
-                deadline = time.monotonic() + 10
+                deadline = time.monotonic() + PATIENCE
                 while t.local_modes() & termios.ICANON:  # the pause has the terminal again
                     self.assertLess(time.monotonic(), deadline, "the pause never went on after fg")
                     time.sleep(0.02)
@@ -449,7 +449,7 @@ class CurrencySign(TerminalCase):
         self.addCleanup(os.close, master)
         p = subprocess.Popen([PROGRAM], stdin=subprocess.PIPE, stdout=slave, stderr=slave, cwd=d, env=env)
         os.close(slave)
-        p.communicate(session, timeout=30)
+        p.communicate(session, timeout=PATIENCE)
         shown = b""
         while select.select([master], [], [], 0.5)[0]:
             try:
@@ -466,12 +466,12 @@ class CurrencySign(TerminalCase):
         os.close(slave)
         os.write(master, session)
         for pauses in (1, 2, 3):  # each pause waits for a key pressed once it has begun
-            deadline = time.monotonic() + 10
+            deadline = time.monotonic() + PATIENCE
             while open(out, "rb").read().count(PROMPT) < pauses:
                 self.assertLess(time.monotonic(), deadline, open(out, "rb").read()[-200:])
                 time.sleep(0.02)
             os.write(master, b" ")
-        self.assertEqual(p.wait(timeout=10), 0)
+        self.assertEqual(p.wait(timeout=PATIENCE), 0)
         self.assertIn(b"is:\xa3\xa49.50", open(out, "rb").read())
 
     def bill(self, locale):
@@ -515,7 +515,7 @@ class SavedBills(unittest.TestCase):
         t.read_until(MENU_PROMPT)
         t.type(b"5 B7\n10:05\n")
         t.read_until(b"Please input end time:")
-        t.read_until(self.WAITS, timeout=5)
+        t.read_until(self.WAITS, timeout=PATIENCE)
         return t, path, holder
 
     def test_a_hangup_during_the_wait_leaves_no_bill_shown_and_none_saved(self):

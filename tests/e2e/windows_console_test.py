@@ -14,7 +14,7 @@ import threading
 import time
 import unittest
 
-from desk import PROGRAM, WINE, hold_desk_lock, put_file, record, run, workdir
+from desk import PATIENCE, PROGRAM, WINE, hold_desk_lock, put_file, record, run, workdir
 from terminal_test import Terminal
 
 PAUSE = b"Press any key to continue . . ."
@@ -29,11 +29,20 @@ def wine_terminal(test, command, locale="C"):
     return t
 
 
+def wait_for_exit(process, seconds):
+    """Whether `process` ends within `seconds`."""
+    try:
+        process.wait(timeout=seconds)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
 def wait_for_the_menu(test, t):
-    t.read_until(b"Please type what u want:", timeout=60)
+    t.read_until(b"Please type what u want:", timeout=PATIENCE)
     # Wine's console takes the terminal's keys one by one once it has set
     # the terminal to raw mode; what is typed before then is cooked.
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + PATIENCE
     while t.local_modes() & termios.ICANON:
         test.assertLess(time.monotonic(), deadline, "Wine never took the terminal")
         time.sleep(0.05)
@@ -66,7 +75,7 @@ class WindowsConsole(unittest.TestCase):
         t.read_until(b"You are going to exit the system")
         t.read_until(PAUSE)
         t.type(b"q")
-        self.assertEqual(t.wait(timeout=30), 0)
+        self.assertEqual(t.wait(timeout=PATIENCE), 0)
         with open(os.path.join(t.dir, "jifang.txt"), "rb") as f:
             self.assertEqual(f.read(), record(b"A1", b"CS1", b"Zoe", (8, 30)))
 
@@ -81,7 +90,7 @@ class WindowsConsole(unittest.TestCase):
                     t.read_until(PAUSE)
                     t.settle(0.3)
                 t.type(b"\x03")
-                self.assertEqual(t.wait(timeout=30), 0xC000013A & 0xFF)
+                self.assertEqual(t.wait(timeout=PATIENCE), 0xC000013A & 0xFF)
 
 
 RECORDS = os.environ.get("LABDESK_RECORDS", "")
@@ -97,7 +106,7 @@ def ask(test, t, what):
     """Has console_keys.exe do `what` (see console_keys.cc), and waits till it has."""
     path = os.path.join(t.dir, what)
     open(path, "w").close()
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + PATIENCE
     while os.path.exists(path):
         test.assertLess(time.monotonic(), deadline, "console_keys.exe never did " + what)
         time.sleep(0.05)
@@ -118,7 +127,7 @@ class ModifierKeys(unittest.TestCase):
                 t.settle(1.0)
                 self.assertIsNone(t.proc.poll(), "the %s ended the pause" % what)
                 t.type(b"q")
-                self.assertEqual(t.wait(timeout=30), 0)
+                self.assertEqual(t.wait(timeout=PATIENCE), 0)
 
     def test_a_clear_puts_the_cursor_at_the_top_left(self):
         # The console's own word, through the console API: the lookup's prompt,
@@ -161,7 +170,7 @@ class ModifierKeys(unittest.TestCase):
         t.type(b"8\r")
         t.read_until(PAUSE)
         t.type(b"q")
-        self.assertEqual(t.wait(timeout=30), 0)
+        self.assertEqual(t.wait(timeout=PATIENCE), 0)
         self.assertEqual(at_menu & (line | echo), line | echo)  # lines, echoed, as a console starts
         self.assertFalse(paused & echo and not paused & line, "echo without line input: %#x" % paused)
         self.assertFalse(paused & line, "the pause reads lines: %#x" % paused)
@@ -207,35 +216,76 @@ class RecordsOnAConsole(unittest.TestCase):
                                          % code_page], locale="C.UTF-8")
                 put_file(t.dir, "jifang.txt", record(b"A1", b"CS1", name.encode("gbk"), (8, 30)))
                 os.symlink(RECORDS, os.path.join(t.dir, "labdesk-records.exe"))
-                t.read_until(b"1 stay:", timeout=60)
+                t.read_until(b"1 stay:", timeout=PATIENCE)
                 self.assertIn(b"A1  ", t.seen)
                 self.assertIn(name.encode(), t.seen)
 
 
 
+OWN_CONSOLE = os.environ.get("LABDESK_OWN_CONSOLE", "")
+WINE_DISPLAY = os.environ.get("LABDESK_WINE_DISPLAY", "")
+NO_WINDOW = "needs Xvfb (Debian: xvfb) for a console window of its own"
+
+
+def double_click(test, folder, command_line):
+    """Starts COMMAND_LINE in FOLDER as a double click starts it, on a console
+    of its own in a window (own_console.exe); fails if it ends before a key
+    is pressed in that window, and returns its status once a key ended it."""
+    env = dict(os.environ, DISPLAY=WINE_DISPLAY)
+    launcher = subprocess.Popen([WINE, OWN_CONSOLE, command_line], cwd=folder, env=env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    test.addCleanup(launcher.kill)
+    said = lambda: launcher.stdout.readline().replace(b"\r\n", b"\n")  # its lines end in CR LF
+    test.assertEqual(said(), b"window\n", "the program ended before its window showed")
+    # What the program prints takes moments; that it then waits is seen in
+    # that it has not ended when the first key is pressed, however late. A
+    # key pressed before its wait began is typed ahead, which the wait
+    # leaves unread, so keys are pressed until it ends.
+    time.sleep(2)
+    test.assertIsNone(launcher.poll(), "the window closed without a key")
+    presses, heard = 0, b""
+    while launcher.poll() is None:
+        try:
+            launcher.stdin.write(b"key\n")
+            launcher.stdin.flush()
+        except BrokenPipeError:
+            break
+        line = said()
+        heard += line
+        if presses == 0:
+            test.assertEqual(line, b"key\n", "the window closed without a key")
+        presses += 1
+        if line != b"key\n" or wait_for_exit(launcher, 5):
+            break
+    launcher.stdin.close()
+    heard += launcher.stdout.read().replace(b"\r\n", b"\n")
+    status = launcher.wait()
+    test.assertRegex(heard, rb"\nended %d\n$" % status)
+    return status
+
+
 @unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
 class RecordsWindow(unittest.TestCase):
     """Started from Explorer, labdesk-records.exe has a console of its own,
-    which closes with it: it waits for a key first. Wine gives a program it
-    starts from a terminal a console of its own too; from a Command Prompt
-    the console is the prompt's, and the tool ends at once."""
+    which closes with it: it waits for a key first. own_console.exe starts
+    it so, in a new console, which Wine shows as a window on the suite's X
+    display. From a Command Prompt the console is the prompt's, and the
+    tool ends at once. (A program Wine starts from a terminal may share that
+    terminal's console with Wine's own start.exe, for a moment or for good:
+    neither case is a double click.)"""
 
     CLOSE = b"Press any key to close this window . . ."
 
+    @unittest.skipUnless(OWN_CONSOLE and WINE_DISPLAY, NO_WINDOW)
     def test_its_own_console_waits_for_a_key(self):
-        t = wine_terminal(self, [RECORDS, "--version"])
-        t.read_until(b"There is NO WARRANTY", timeout=60)
-        t.read_until(self.CLOSE, timeout=30)
-        t.settle(1)
-        self.assertIsNone(t.proc.poll(), "the window closed without a key")
-        t.type(b"x")
-        self.assertEqual(t.wait(timeout=30), 0)
+        d = workdir(self, "labdesk-wine-window-")
+        self.assertEqual(double_click(self, d, windows_path(RECORDS) + " --version"), 0)
 
     def test_a_command_prompts_console_is_left_at_once(self):
         t = wine_terminal(self, ["cmd", "/c", "labdesk-records.exe --version"])
         os.symlink(RECORDS, os.path.join(t.dir, "labdesk-records.exe"))
-        t.read_until(b"There is NO WARRANTY", timeout=60)
-        self.assertEqual(t.wait(timeout=60), 0)
+        t.read_until(b"There is NO WARRANTY", timeout=PATIENCE)
+        self.assertEqual(t.wait(timeout=PATIENCE), 0)
         t.settle(0.2)
         self.assertNotIn(self.CLOSE, t.seen)
 

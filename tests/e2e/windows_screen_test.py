@@ -13,9 +13,10 @@ import os
 import time
 import unittest
 
-from desk import ENTER_ZOE, PROGRAM, RECORDS, WINE, close_days, put_file, record, run, workdir
+from desk import PATIENCE, ENTER_ZOE, PROGRAM, RECORDS, WINE, close_days, put_file, record, run, workdir
 from terminal_test import Terminal
-from windows_console_test import wait_for_the_menu, windows_path, wine_terminal
+from windows_console_test import (NO_WINDOW, OWN_CONSOLE, WINE_DISPLAY, double_click, wait_for_the_menu,
+                                  windows_path, wine_terminal)
 
 CONSOLE_SCREEN = os.environ.get("LABDESK_CONSOLE_SCREEN", "")
 CODE_PAGES = ("437", "65001", "936")
@@ -25,7 +26,7 @@ MENU_PROMPT = b"Please type what u want:"
 
 
 def wait_gone(test, path, what):
-    deadline = time.monotonic() + 60
+    deadline = time.monotonic() + PATIENCE
     while os.path.exists(path):
         test.assertLess(time.monotonic(), deadline, "console_screen.exe never " + what)
         time.sleep(0.05)
@@ -54,7 +55,7 @@ class OnAConsole:
 
     def end(self):
         """The program's status, and what the console held when it had ended."""
-        status = self.t.wait(timeout=120)
+        status = self.t.wait(timeout=PATIENCE)
         with open(os.path.join(self.t.dir, "end.txt"), encoding="utf-8") as f:
             return status, f.read()
 
@@ -74,16 +75,16 @@ class TheSignOnEveryConsole(unittest.TestCase):
                                {"jifang.txt": record(b"A1", b"CS1", gbk, (8, 30))})
                 wait_for_the_menu(self, c.t)
                 c.t.type(b"5\rA1\r10:05\r")
-                c.t.read_until(PAUSE, timeout=30)
+                c.t.read_until(PAUSE, timeout=PATIENCE)
                 c.t.settle(0.3)
                 screen = c.screen()
                 self.assertIn("The money you should is:\uffe59.50\nPress any key to continue . . .", screen)
                 if code_page in names:
                     self.assertIn("Your NAME IS:%s\n" % names[code_page], screen)
                 c.t.type(b" ")
-                c.t.read_until(MENU_PROMPT, timeout=30)
+                c.t.read_until(MENU_PROMPT, timeout=PATIENCE)
                 c.t.type(b"8\r")
-                c.t.read_until(PAUSE, timeout=30)
+                c.t.read_until(PAUSE, timeout=PATIENCE)
                 c.t.type(b"q")
                 self.assertEqual(c.end()[0], 0)
 
@@ -102,35 +103,37 @@ class TheSignOnEveryConsole(unittest.TestCase):
 
 @unittest.skipUnless(WINE and RECORDS, "needs labdesk-records.exe under Wine")
 class DoubleClickAfterAClose(unittest.TestCase):
-    """After labdesk --close-day=days there is no jifang.txt: a double click
-    on labdesk-records.exe, which names no file, shows the days, then waits
-    for a key before its window closes."""
+    """After labdesk --close-day=days there is no jifang.txt: labdesk-records.exe,
+    naming no file, shows the days; double-clicked, it then waits for a key
+    before its window closes."""
 
     CLOSE = b"Press any key to close this window . . ."
 
-    def test_the_closed_days_show_in_its_own_window(self):
+    def room(self):
         room = workdir(self, "labdesk-wine-room-")
         close_days(room, [(datetime.date(2027, 1, 4), ENTER_ZOE + b"8\n"),
                           (datetime.date(2027, 1, 5), b"6 B7 EE2 Ann 9:05\n8\n")])
         self.assertFalse(os.path.exists(os.path.join(room, "jifang.txt")))
+        return room
+
+    def test_the_closed_days_show_on_its_console(self):
+        # From a Command Prompt in the room, whose console shows what it prints.
         more_env = {k: os.environ[k] for k in ("WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES", "HOME")
                     if k in os.environ}
-        # Started from a terminal, as from Explorer, it has a console of its own.
-        t = Terminal(command=["sh", "-c", 'cd "$1" && exec "$2" "$3"', "sh", room, WINE, RECORDS],
-                     more_env=more_env)
+        t = Terminal(command=["sh", "-c", 'cd "$1" && exec "$2" cmd /c "$3"', "sh", self.room(), WINE,
+                              windows_path(RECORDS)], more_env=more_env)
         self.addCleanup(t.close)
         # (The console is 80 columns wide: the line breaks after "to".)
-        t.read_until(b"labdesk-records: no file named: reading the 2 days' files days\\2027-01-04.txt to",
-                     timeout=60)
-        t.read_until(b"days\\2027-01-05.txt", timeout=30)
-        t.read_until(b"A1", timeout=30)
-        t.read_until(b"B7", timeout=30)
-        t.read_until(b"2 records", timeout=30)
-        t.read_until(self.CLOSE, timeout=30)
-        t.settle(1)
-        self.assertIsNone(t.proc.poll(), "the window closed without a key")
-        t.type(b"x")
-        self.assertEqual(t.wait(timeout=30), 0)
+        t.read_until(b"labdesk-records: no file named: reading the 2 days' files days\\2027-01-04.txt to")
+        t.read_until(b"days\\2027-01-05.txt")
+        t.read_until(b"A1")
+        t.read_until(b"B7")
+        t.read_until(b"2 records")
+        self.assertEqual(t.wait(), 0)
+
+    @unittest.skipUnless(OWN_CONSOLE and WINE_DISPLAY, NO_WINDOW)
+    def test_its_own_window_waits_for_a_key(self):
+        self.assertEqual(double_click(self, self.room(), windows_path(RECORDS)), 0)
 
 
 if __name__ == "__main__":

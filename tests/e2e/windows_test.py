@@ -13,7 +13,7 @@ import threading
 import unittest
 import zipfile
 
-from desk import (ADDSTU, CANNOT_WRITE, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, close_days_while_desks_append,
+from desk import (PATIENCE, ADDSTU, CANNOT_WRITE, OPENPYXL, PAUSE, PROGRAM, RECORD_SIZE, WINE, close_days_while_desks_append,
                   numbers_in, put_file, read_file, record, repaired, run, students, typed, workbook_cells,
                   workdir)
 from random_sessions_test import Session
@@ -120,7 +120,7 @@ class SharedFile(unittest.TestCase):
             t.join()
         # One more append by a Linux desk cuts off what a kill tore.
         subprocess.run([LINUX_PROGRAM], input=b"6 last C S 9:00\n8\n", cwd=directory, capture_output=True,
-                       timeout=60, check=True)
+                       timeout=PATIENCE, check=True)
         data = read_file(os.path.join(directory, "jifang.txt"))
         self.assertEqual(len(data) % RECORD_SIZE, 0)
         found = numbers_in(data)
@@ -150,7 +150,7 @@ WINDOWS_RECORDS = os.environ.get("LABDESK_RECORDS", "")
 
 
 @unittest.skipUnless(WINE and LINUX_RECORDS and WINDOWS_RECORDS,
-                     "needs labdesk-records.exe under Wine and the Linux labdesk-records")
+                     "needs labdesk-records.exe under Wine and the Linux labdesk-records (built only with iconv)")
 class RecordsSameAsLinux(unittest.TestCase):
     def test_the_same_csv_and_stays_for_the_same_files(self):
         directory = workdir(self, "labdesk-wine-records-")
@@ -166,7 +166,7 @@ class RecordsSameAsLinux(unittest.TestCase):
                 windows = subprocess.run([WINE, WINDOWS_RECORDS, *args, "mon", "tue"], capture_output=True,
                                          cwd=directory, timeout=300)
                 linux = subprocess.run([LINUX_RECORDS, *args, "mon", "tue"], capture_output=True,
-                                       cwd=directory, timeout=60)
+                                       cwd=directory, timeout=PATIENCE)
                 self.assertEqual(windows.stdout, linux.stdout)
                 self.assertEqual(windows.stderr.replace(b"\r\n", b"\n"), linux.stderr)
                 self.assertEqual(windows.returncode, linux.returncode)
@@ -183,7 +183,7 @@ class RecordsSameAsLinux(unittest.TestCase):
                      ("--summary=week", "--csv", "--from=2025-03-10", "east"), ("--stays", "--csv", "east")]:
             with self.subTest(args=args):
                 windows = subprocess.run([WINE, WINDOWS_RECORDS, *args], capture_output=True, cwd=directory, timeout=300)
-                linux = subprocess.run([LINUX_RECORDS, *args], capture_output=True, cwd=directory, timeout=60)
+                linux = subprocess.run([LINUX_RECORDS, *args], capture_output=True, cwd=directory, timeout=PATIENCE)
                 # The same but for the separator in the paths each system makes (east\2025-03-10.txt).
                 self.assertIn(b"east\\", windows.stdout + windows.stderr)
                 self.assertEqual(windows.stdout.replace(b"\\", b"/"), linux.stdout)
@@ -200,7 +200,7 @@ class RecordsSameAsLinux(unittest.TestCase):
         windows = subprocess.run([WINE, WINDOWS_RECORDS, "--summary=total", "--csv", "--recursive", "east"],
                                  capture_output=True, cwd=directory, timeout=300)
         linux = subprocess.run([LINUX_RECORDS, "--summary=total", "--csv", "--recursive", "east"], capture_output=True,
-                               cwd=directory, timeout=60)
+                               cwd=directory, timeout=PATIENCE)
         self.assertEqual((windows.returncode, windows.stdout), (linux.returncode, linux.stdout))
         # Wine may show a link as the folder it leads to: either way, left out once each.
         lines = windows.stderr.replace(b"\r\n", b"\n").splitlines()
@@ -239,7 +239,7 @@ class RecordsSameAsLinux(unittest.TestCase):
             self.skipTest("labdesk-records.exe was built without libxlsxwriter's source (cmake/fetch-xlsxwriter-source)")
         self.assertEqual((windows.returncode, windows.stderr), (0, b""))
         linux = subprocess.run([LINUX_RECORDS, "--xlsx=linux.xlsx", *files], capture_output=True, cwd=directory,
-                               timeout=60)
+                               timeout=PATIENCE)
         self.assertEqual((linux.returncode, linux.stderr), (0, b""))
 
         def rounded(book):
@@ -255,7 +255,7 @@ class RecordsSameAsLinux(unittest.TestCase):
                                cwd=directory, timeout=300)
         self.assertEqual((again.returncode, again.stderr), (0, b""))
         linux = subprocess.run([LINUX_RECORDS, "--xlsx=linux.xlsx", files[0]], capture_output=True, cwd=directory,
-                               timeout=60)
+                               timeout=PATIENCE)
         self.assertEqual((linux.returncode, linux.stderr), (0, b""))
         self.assertEqual(rounded(workbook_cells(os.path.join(directory, "windows.xlsx"))),
                          rounded(workbook_cells(os.path.join(directory, "linux.xlsx"))))

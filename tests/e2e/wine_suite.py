@@ -22,6 +22,24 @@ def stop_wineserver(env):
     subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL, timeout=120)
 
 
+def start_display():
+    """An X display of the suite's own, (name, server), from Xvfb, which
+    picks a free number and says it once ready; None without Xvfb."""
+    if not shutil.which("Xvfb"):
+        return None
+    ready, said = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(said), "-nolisten", "tcp", "-screen", "0", "800x600x16"],
+                              pass_fds=(said,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(said)
+    with os.fdopen(ready) as f:
+        number = f.readline().strip()
+    if not number:
+        server.wait()
+        return None
+    return ":" + number, server
+
+
 def without_address_randomization():
     """Runs this script again, once, with address space randomization off for
     it and every process it starts. Debian's Wine has no preloader to reserve
@@ -59,22 +77,26 @@ def main():
     subprocess.run(["cpack", "-G", "ZIP"], cwd=build, check=True, stdout=subprocess.DEVNULL)
     version = os.environ.get("LABDESK_VERSION", "")
     here = os.path.dirname(os.path.abspath(__file__))
-    console_keys = os.path.join(build, "console_keys.exe")
-    console_screen = os.path.join(build, "console_screen.exe")
-    for helper, source in ((console_keys, "console_keys.cc"), (console_screen, "console_screen.cc")):
-        subprocess.run(["x86_64-w64-mingw32-g++", "-O1", "-static", "-o", helper,
-                        os.path.join(here, source)], check=True)
+    helpers = {}
+    for helper in ("console_keys", "console_screen", "own_console"):
+        helpers[helper] = os.path.join(build, helper + ".exe")
+        subprocess.run(["x86_64-w64-mingw32-g++", "-O1", "-static", "-o", helpers[helper],
+                        os.path.join(here, helper + ".cc")], check=True)
 
     env = dict(os.environ,
                LABDESK=os.path.join(build, "labdesk.exe"), LABDESK_WINE=shutil.which("wine"),
                LABDESK_RECORDS=os.path.join(build, "labdesk-records.exe"),
                LABDESK_LINUX=linux_program, LABDESK_LINUX_RECORDS=linux_records,
-               LABDESK_CONSOLE_KEYS=console_keys, LABDESK_CONSOLE_SCREEN=console_screen,
+               LABDESK_CONSOLE_KEYS=helpers["console_keys"], LABDESK_CONSOLE_SCREEN=helpers["console_screen"],
+               LABDESK_OWN_CONSOLE=helpers["own_console"],
                LABDESK_WINDOWS_ZIP=os.path.join(build, "labdesk-%s-win64.zip" % version),
                # A Wine of its own for the tests, quiet, and without the prompts
                # to install .NET and a browser engine.
                WINEPREFIX=os.path.join(build, "wine-prefix"), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=", PYTHONDONTWRITEBYTECODE="1")
+    # No display: the programs run on consoles in terminals and pipes. Only
+    # a console of its own, as a double click makes it, is a window, shown
+    # on a display of the suite's own where Xvfb is installed.
     env.pop("DISPLAY", None)
     os.makedirs(env["WINEPREFIX"], exist_ok=True)
     # A wineserver left by a run that was cut short is ended first, and
@@ -89,8 +111,13 @@ def main():
     # program, they would hold its pipes, and the test would wait for an end
     # of output that never comes.
     subprocess.run(["wineserver", "-p"], env=env, check=True)
+    display = start_display()
+    if display:
+        env["LABDESK_WINE_DISPLAY"] = display[0]
     try:
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdin=subprocess.DEVNULL,
+        # Wine's desktop, which holds every window, is made on that display.
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=dict(env, DISPLAY=display[0]) if display else env,
+                       stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
         suites = ["piped_test", "room_test", "windows_test", "windows_console_test", "windows_screen_test",
                   "windows_build_test"]
@@ -98,6 +125,9 @@ def main():
         return tests.returncode
     finally:
         stop_wineserver(env)
+        if display:
+            display[1].kill()
+            display[1].wait()
 
 
 if __name__ == "__main__":
