@@ -68,7 +68,21 @@ bool take_summary(Options& options, std::string_view value) {
                                                    {"room", SummaryScope::room},
                                                    {"class", SummaryScope::klass},
                                                    {"student", SummaryScope::student}};
+  static constexpr Named<SummaryPeriod> kPeriods[] = {{"day", SummaryPeriod::day},
+                                                      {"week", SummaryPeriod::week},
+                                                      {"month", SummaryPeriod::month}};
+  const std::size_t comma = value.find(',');
+  options.summary_by = SummaryPeriod::none;
+  if (comma != std::string_view::npos) {
+    if (!take_named(kPeriods, value.substr(comma + 1), options.summary_by)) return false;
+    value = value.substr(0, comma);
+  }
   if (!take_named(kNames, value, options.summary)) return false;
+  // Only a room, a class and a student are summed by periods.
+  if (options.summary_by != SummaryPeriod::none && options.summary != SummaryScope::room &&
+      options.summary != SummaryScope::klass && options.summary != SummaryScope::student) {
+    return false;
+  }
   options.mode = Mode::summary;
   return true;
 }
@@ -116,13 +130,15 @@ constexpr Option kOptions[] = {
      "one row per stay, with its copies and status (the rule: STAYS in\n"
      "labdesk-records(1))",
      take_mode<Mode::stays>},
-    {"--summary", "", "total|day|week|month|room|class|student", true, true, true,
+    {"--summary", "", "total|day|week|month|room|class|student[,day|week|month]", true, true, true,
      "stays, billed, unbilled, minutes and money in all, per day\n"
      "(file), per class (the most money first, with its share) and\n"
      "per student, each a table; per week and month too past 31 days,\n"
      "and per room for several; SCOPE (total, day, week, month, room,\n"
      "class or student) gives that one alone, which CSV needs: a CSV\n"
-     "holds one scope. Weeks are ISO weeks, Monday to Sunday",
+     "holds one scope; SCOPE,PERIOD (room, class or student, by day,\n"
+     "week or month) a row for each and each period, as\n"
+     "--summary=room,week. Weeks are ISO weeks, Monday to Sunday",
      take_summary},
     {"--report", "", "", false, true, true,
      "all of that as one HTML page, with charts, to save and open", take_mode<Mode::report>},

@@ -20,6 +20,7 @@ enum class Mode { list, stays, summary, report, check, workbook, now };
 struct Options {
   Mode mode = Mode::list;
   SummaryScope summary = SummaryScope::all;
+  SummaryPeriod summary_by = SummaryPeriod::none;  // --summary=SCOPE,PERIOD
   std::string workbook;  // the file --xlsx writes
   Format format = Format::table;
   Encoding encoding = Encoding::automatic;

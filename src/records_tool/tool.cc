@@ -92,7 +92,13 @@ int render_stays(const Finish& f) {
 }
 
 int render_summary(const Finish& f) {
-  print_summary(f.out, f.options.format, f.options.summary, f.texts, f.account.summary, f.files);
+  if (f.options.summary_by != SummaryPeriod::none) {
+    print_summary_by(f.out, f.options.format, f.options.summary, f.options.summary_by, f.texts,
+                     f.account.stays, f.account.summary, f.files);
+    return kWhole;
+  }
+  print_summary(f.out, f.options.format, f.options.summary, f.texts, f.account.stays,
+                f.account.summary, f.files);
   return kWhole;
 }
 
@@ -274,9 +280,25 @@ class Run {
       }
     }
     const Account account =
-        account_of(book_, std::move(problems_), read.size(), way_.needs, options_.student);
+        account_of(book_, std::move(problems_), read.size(), way_.needs | of_each_stay(), &texts_,
+                   options_.student);
     count_unconverted(texts_, account.stays);
     return way_.render({out_, options_, texts_, read, account, labels, shown_names, workbook_place_});
+  }
+
+  // What the summary keeps of each stay: the class and the student of
+  // each, to sum them by periods and to count a class's students; the
+  // student alone, to count those of a day, a week, a month or a room.
+  unsigned of_each_stay() const {
+    if (options_.mode != Mode::summary) return 0;
+    const SummaryScope scope = options_.summary;
+    // (A room's periods are summed from its files'.)
+    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) return 0;
+    if (options_.summary_by != SummaryPeriod::none || scope == SummaryScope::all ||
+        scope == SummaryScope::klass) {
+      return kOfEachStay;
+    }
+    return scope == SummaryScope::student || scope == SummaryScope::total ? 0u : unsigned{kStudentsCounted};
   }
 
   // The names of the files as the texts number them.

@@ -324,7 +324,7 @@ OPENPYXL = openpyxl_python()
 
 
 def workbook_sheets(path):
-    """[title, rows, tables, column widths] of each sheet, as openpyxl reads it (workbook_cells.py)."""
+    """[title, rows, tables, column widths, print setup] of each sheet, as openpyxl reads it (workbook_cells.py)."""
     here = os.path.dirname(os.path.abspath(__file__))
     return json.loads(subprocess.run([OPENPYXL, os.path.join(here, "workbook_cells.py"), path],
                                      capture_output=True, check=True).stdout)
@@ -335,12 +335,35 @@ def workbook_cells(path):
     return {title: rows for title, rows, *_ in workbook_sheets(path)}
 
 
+def workbook_printing(path):
+    """{sheet: [orientation, pages wide, pages tall, fitted, rows on each page]} as openpyxl reads them."""
+    return {title: printed for title, _, _, _, printed in workbook_sheets(path)}
+
+
 def workbook_tables(path):
     """{sheet: (its tables, its columns' widths)} of a workbook as openpyxl reads it."""
-    return {title: (tables, widths) for title, _, tables, widths in workbook_sheets(path)}
+    return {title: (tables, widths) for title, _, tables, widths, _ in workbook_sheets(path)}
 
 
 SOFFICE = shutil.which("soffice")
+
+
+SSCONVERT = shutil.which("ssconvert")
+
+
+def gnumeric_recalculated_sheets(path, scratch):
+    """{sheet: rows of texts} of a workbook as Gnumeric reads it (ssconvert
+    --recalc: every formula worked out again), each sheet saved as CSV in
+    `scratch`."""
+    shutil.copy(path, os.path.join(scratch, "book.xlsx"))
+    subprocess.run([SSCONVERT, "--recalc", "-S", "book.xlsx", "gnumeric-%s.csv"], cwd=scratch, capture_output=True,
+                   check=True, timeout=120)
+    sheets = {}
+    for name in os.listdir(scratch):
+        if name.startswith("gnumeric-") and name.endswith(".csv"):
+            with open(os.path.join(scratch, name), newline="", encoding="utf-8") as f:
+                sheets[name[9:-4]] = list(csv.reader(f))
+    return sheets
 
 
 def recalculated_sheets(path, scratch):

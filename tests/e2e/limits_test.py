@@ -162,11 +162,12 @@ class CopiesBySize(Tool):
                 self.put("day.txt", day)
                 self.put("copy.txt", other)
                 r = self.records("--summary=total", "--csv", "day.txt", "copy.txt")
-                self.assertEqual((r.out.splitlines()[1], r.err), (counted, said))
+                # (the sums, then the average stay)
+                self.assertEqual((r.out.splitlines()[1].rsplit(b",", 1)[0], r.err), (counted, said))
                 # Of two equal files, the one named later is the copy.
                 if day == other:
                     r = self.records("--summary=total", "--csv", "copy.txt", "day.txt")
-                    self.assertEqual((r.out.splitlines()[1], r.err), (counted, b"labdesk-records: day.txt holds"
+                    self.assertEqual((r.out.splitlines()[1].rsplit(b",", 1)[0], r.err), (counted, b"labdesk-records: day.txt holds"
                                                                       b" the same records as copy.txt (a copy): counted once\n"))
 
 

@@ -105,7 +105,7 @@ class Rooms(unittest.TestCase):
         p = records(self.top, "--student=A1", "--summary=student", "--csv", days, "east", "west")
         self.assertEqual(p.stdout, b"no,name,stays,billed,unbilled,minutes,amount\r\nA1,Ann,3,1,2,60,6.00\r\n")
         p = records(self.top, "--student=B2", "--summary=total", "--csv", days, "east", "west")
-        self.assertEqual(p.stdout, b"stays,billed,unbilled,minutes,amount\r\n1,1,0,30,3.00\r\n")
+        self.assertEqual(p.stdout, b"stays,billed,unbilled,minutes,amount,average_minutes\r\n1,1,0,30,3.00,30.0\r\n")
         p = records(self.top, "--student=A1", "--csv", days)
         self.assertEqual(p.stdout.count(b"\r\n"), 4)  # the head and Ann's three records, billed twice
         p = records(self.top, "--student=A1", "--now=10:30", "--csv", "east", "west")

@@ -212,7 +212,8 @@ class ReadDuringAnAppend(unittest.TestCase):
         return p, grown
 
     def test_the_file_is_read_to_its_length_under_the_lock(self):
-        for args, out in [(("--summary=total", "--csv"), b"stays,billed,unbilled,minutes,amount\r\n2,2,0,105,10.50\r\n"),
+        for args, out in [(("--summary=total", "--csv"), b"stays,billed,unbilled,minutes,amount,average_minutes\r\n"
+                                                             b"2,2,0,105,10.50,52.5\r\n"),
                           (("--check",), b"1 file: 2 records, 2 stays, 0 unbilled; nothing needs attention\n"),
                           (("--csv",), CSV_HEADER + b"2025-03-10,2025-03-10.txt,1,A1,CS1,Ann,9:00,10:00,60,6.00\r\n"
                                                     b"2025-03-10,2025-03-10.txt,2,B2,CS1,Bo,9:30,10:15,45,4.50\r\n")]:

@@ -22,9 +22,10 @@ import unittest
 import zipfile
 import zlib
 
-from desk import (PATIENCE, ADDSTU, CANNOT_WRITE, COVERAGE, NO, OPENPYXL, PAUSE, RECORD_SIZE, RECORDS, SOFFICE, ZOE, close_days,
-                  ctest_entry, limit_file_size, numbers_in, put_file, recalculated_sheets, record, records, run, students,
-                  typed, workbook_cells, workbook_tables, workdir, WINE)
+from desk import (PATIENCE, ADDSTU, CANNOT_WRITE, COVERAGE, NO, OPENPYXL, PAUSE, RECORD_SIZE, RECORDS, SOFFICE,
+                  SSCONVERT, ZOE, close_days, ctest_entry, gnumeric_recalculated_sheets, limit_file_size, numbers_in,
+                  put_file, recalculated_sheets, record, records, run, students, typed, workbook_cells,
+                  workbook_printing, workbook_tables, workdir, WINE)
 
 VERSION = os.environ.get("LABDESK_VERSION", "")
 BROWSER = shutil.which("chromium-headless-shell") or shutil.which("chromium")
@@ -215,8 +216,8 @@ class SpreadsheetFormulas(Tool):
                                                   guarded + b"2,'+A1,CS1,Zoe,8:00,,,"])
         stays = self.records("--stays", "--csv", name).out.splitlines()
         self.assertTrue(stays[1].startswith(guarded + b"'=1+1,'-5,'@SUM(A1),10:00,"), stays[1])
-        self.assertIn(guarded + b"2,0,1,0,0.00", self.records("--summary=day", "--csv", name).out.splitlines())
-        self.assertIn(b"'-5,1,0,0,0,0.00,0.0%", self.records("--summary=class", "--csv", name).out.splitlines())
+        self.assertIn(guarded + b"2,0,1,0,0.00,2,", self.records("--summary=day", "--csv", name).out.splitlines())
+        self.assertIn(b"'-5,1,0,0,0,0.00,0.0%,1,", self.records("--summary=class", "--csv", name).out.splitlines())
         self.assertIn(b"'+A1,Zoe,1,0,1,0,0.00", self.records("--summary=student", "--csv", name).out.splitlines())
         # --csv-raw keeps every text as stored.
         raw = self.records("--csv-raw", name).out.splitlines()
@@ -435,13 +436,14 @@ class Stays(Tool):
         data = desk_file(DAY)
         csv = {scope: self.records("--summary=" + scope, "--csv", data=data).out
                for scope in ("total", "day", "class", "student")}
-        self.assertEqual(csv["total"], b"stays,billed,unbilled,minutes,amount\r\n3,1,2,125,12.50\r\n")
-        self.assertEqual(csv["day"], b"day,file,stays,billed,unbilled,minutes,amount\r\n"
-                         + self.where() + b"3,1,2,125,12.50\r\n")
+        # The students (each once) and the average stay (of the billed ones; empty with none) last.
+        self.assertEqual(csv["total"], b"stays,billed,unbilled,minutes,amount,average_minutes\r\n3,1,2,125,12.50,125.0\r\n")
+        self.assertEqual(csv["day"], b"day,file,stays,billed,unbilled,minutes,amount,students,average_minutes\r\n"
+                         + self.where() + b"3,1,2,125,12.50,3,125.0\r\n")
         # the classes the most money first, the students in the order they first came
-        self.assertEqual(csv["class"], b"class,stays,billed,unbilled,minutes,amount,share\r\n"
-                         b"CS1,1,1,0,125,12.50,100.0%\r\n"
-                         b"EE2,2,0,2,0,0.00,0.0%\r\n")
+        self.assertEqual(csv["class"], b"class,stays,billed,unbilled,minutes,amount,share,students,average_minutes\r\n"
+                         b"CS1,1,1,0,125,12.50,100.0%,1,125.0\r\n"
+                         b"EE2,2,0,2,0,0.00,0.0%,2,\r\n")
         self.assertEqual(csv["student"], b"no,name,stays,billed,unbilled,minutes,amount\r\n"
                          b"B7,Ann,1,0,1,0,0.00\r\n"
                          b"A1,Zoe,1,1,0,125,12.50\r\n"
@@ -449,7 +451,8 @@ class Stays(Tool):
         # Summing a column of one scope's CSV gives the total, as a spreadsheet would.
         for scope in ("day", "class", "student"):
             rows = list(csv_module.reader(io.StringIO(csv[scope].decode())))
-            self.assertEqual(sum(int(row[-3 if scope == "class" else -2]) for row in rows[1:]), 125, scope)
+            minutes = rows[0].index("minutes")
+            self.assertEqual(sum(int(row[minutes]) for row in rows[1:]), 125, scope)
         # A table shows each scope as a table of its own.
         table = self.records("--summary", data=data).out
         self.assertEqual([line for line in table.splitlines() if line and not line[:1].isspace()
@@ -465,7 +468,7 @@ class Stays(Tool):
                          for k in range(count))
         data = first + later
         self.assertEqual(self.records("--summary=total", "--csv", data=data).out.splitlines()[1],
-                         b"3000,3000,0,180000,18000.00")
+                         b"3000,3000,0,180000,18000.00,60.0")
         self.assertEqual(len(self.records("--summary=class", "--csv", data=data).out.splitlines()), 1 + 7)
         lines = self.records("--summary=student", "--csv", data=data).out.splitlines()
         self.assertEqual(len(lines), 1 + count)
@@ -482,9 +485,9 @@ class Stays(Tool):
         self.assertEqual(r.out.count(b",A1,CS1,Zoe,8:30,9:00,30,3.00,2,billed,9:00\r\n"), 2)
         self.assertTrue(r.out.splitlines()[3].startswith(b"2025-03-11,2025-03-11.txt,"))
         self.assertEqual(self.records("--summary=total", "--csv", mon, tue).out.splitlines()[1],
-                         b"4,4,0,370,37.00")
+                         b"4,4,0,370,37.00,92.5")
         r = self.records("--summary=day", "--csv", mon, tue)
-        self.assertIn(b"2025-03-10,2025-03-10.txt,2,2,0,185,18.50\r\n2025-03-11,2025-03-11.txt,2,2,0,185,18.50\r\n",
+        self.assertIn(b"2025-03-10,2025-03-10.txt,2,2,0,185,18.50,2,92.5\r\n2025-03-11,2025-03-11.txt,2,2,0,185,18.50,2,92.5\r\n",
                       r.out)
         # Each file's records are numbered from 1; a table names the file when there are several.
         r = self.records("--csv", mon, tue)
@@ -549,7 +552,7 @@ class WhatHappened(Tool):
 
     def total_money(self, data):
         r = self.records("--summary=total", "--csv", data=data)
-        return r.out.splitlines()[1].split(b",")[-1]
+        return r.out.splitlines()[1].split(b",")[4]
 
     def test_an_end_that_came_with_the_spare_slot_is_no_bill(self):
         # Ann is billed at 9:00 and saved; a lookup loads her record into the
@@ -752,7 +755,7 @@ class WhatHappened(Tool):
         self.assertEqual([line.split(b",")[10] for line in self.records("--stays", "--csv", data=data).out.splitlines()[1:]],
                          [b"unbilled", b"billed", b"unbilled"])
         self.assertEqual(self.records("--summary=total", "--csv", data=data).out.splitlines()[0],
-                         b"stays,billed,unbilled,minutes,amount")
+                         b"stays,billed,unbilled,minutes,amount,average_minutes")
         page = self.records("--report", data=data).out
         self.assertNotIn(b"no saved bill", page.lower())
         self.assertIn(b"<th class=n>Unbilled</th>", page[page.index(b"<table id=totals"):])
@@ -857,7 +860,7 @@ class WhatHappened(Tool):
         self.put("mon.txt", ANN_BILLED)
         os.symlink("mon.txt", os.path.join(self.dir, "link.txt"))
         r = self.records("--summary=total", "--csv", "mon.txt", "link.txt", "mon.txt")
-        self.assertEqual(r.out.splitlines()[1], b"1,1,0,155,15.50")
+        self.assertEqual(r.out.splitlines()[1], b"1,1,0,155,15.50,155.0")
         self.assertEqual(r.err, b"labdesk-records: link.txt: the same file as mon.txt; read once\n"
                          b"labdesk-records: mon.txt: the same file as mon.txt; read once\n")
         self.assertEqual(r.status, 0)
@@ -871,7 +874,7 @@ class WhatHappened(Tool):
             self.put(name, data)
         files = ("2025-03-10.txt", "noon-copy.txt", "monday-copy.txt")
         r = self.records("--summary=total", "--csv", *files)
-        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"2,2,0,120,12.00"))
+        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"2,2,0,120,12.00,60.0"))
         self.assertEqual(sorted(r.err.splitlines()), [
             b"labdesk-records: monday-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once",
             b"labdesk-records: noon-copy.txt holds the same records as 2025-03-10.txt (a copy): counted once"])
@@ -880,7 +883,7 @@ class WhatHappened(Tool):
         # A day that goes on from another's start is no copy.
         self.put("other.txt", noon + monday[len(noon):].replace(b"Bo", b"Cy"))
         self.assertEqual(self.records("--summary=total", "--csv", "noon-copy.txt", "other.txt",
-                                      "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00")
+                                      "monday-copy.txt").out.splitlines()[1], b"4,4,0,240,24.00,60.0")
 
     def test_thousands_of_day_files_that_begin_alike(self):
         # 8,000 days of one room, each begun by the same student, and a backup
@@ -898,7 +901,7 @@ class WhatHappened(Tool):
             if k % 4 == 0:
                 put_file(folder, "backup-" + day + ".txt", data)
         r = self.records("--summary=total", "--csv", "days")
-        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"16000,16000,0,960000,96000.00"))
+        self.assertEqual((r.status, r.out.splitlines()[1]), (0, b"16000,16000,0,960000,96000.00,60.0"))
         copies = r.err.splitlines()
         self.assertEqual(len(copies), 2000)
         self.assertEqual(copies[0], b"labdesk-records: days/backup-2001-01-01.txt holds the same records as "
@@ -911,7 +914,7 @@ class WhatHappened(Tool):
         os.symlink("2025-03-10.txt", os.path.join(self.dir, "link.txt"))
         files = ("2025-03-10.txt", "missing.txt", "link.txt")
         r = self.records("--summary=day", "--csv", *files)
-        self.assertEqual(r.out.splitlines()[1:], [b"2025-03-10,2025-03-10.txt,1,1,0,60,6.00"])
+        self.assertEqual(r.out.splitlines()[1:], [b"2025-03-10,2025-03-10.txt,1,1,0,60,6.00,1,60.0"])
         self.assertEqual(r.status, 2)
         page = self.records("--report", *files).out
         average = page[page.index(b"<tr class=sum id=days-average>"):].split(b"</tr>")[0]
@@ -939,11 +942,11 @@ class WhatHappened(Tool):
                     self.put(name, r.data or b"")  # choice 1 alone makes no file
                     names.append(name)
                 lines = self.records("--summary=total", "--csv", *names).out.splitlines()
-                self.assertEqual(lines[1].split(b",")[-1], total)
+                self.assertEqual(lines[1].split(b",")[4], total)
                 if args:
                     days = self.records("--summary=day", "--csv", *names).out.splitlines()
                     for name, (_, money) in self.WEEK.items():
-                        self.assertIn(money, [line.split(b",")[-1] for line in days
+                        self.assertIn(money, [line.split(b",")[6] for line in days
                                               if line.startswith(self.where(name))])
 
     def test_the_tables_of_a_week_fit_a_hundred_columns(self):
@@ -968,7 +971,7 @@ class WhatHappened(Tool):
         days = self.WEEK
         for name, (stdin, _) in days.items():
             self.put(name, desk_file(stdin, data=b""))
-        self.assertEqual(self.records("--summary=total", "--csv", *days).out.splitlines()[1], b"9,8,1,690,69.00")
+        self.assertEqual(self.records("--summary=total", "--csv", *days).out.splitlines()[1], b"9,8,1,690,69.00,86.3")
         # The stays as a spreadsheet reads them: every row with its day, the amounts adding up.
         stays = list(csv_module.DictReader(io.StringIO(self.records("--stays", "--csv", *days).out.decode(),
                                                        newline="")))
@@ -978,7 +981,7 @@ class WhatHappened(Tool):
         lines = self.records("--summary=day", "--csv", *days).out.splitlines()
         for name, (_, money) in days.items():
             with self.subTest(day=name):
-                self.assertIn(money, [line.split(b",")[-1] for line in lines if line.startswith(self.where(name))])
+                self.assertIn(money, [line.split(b",")[6] for line in lines if line.startswith(self.where(name))])
 
 
 class Encodings(Tool):
@@ -1094,6 +1097,140 @@ class Encodings(Tool):
         self.assertTrue(r.out.startswith(b"\xef\xbb\xbf" + CSV_HEADER), r.out[:20])
 
 
+
+class SumsByPeriod(Tool):
+    def test_each_class_and_student_by_day(self):
+        # X comes first, then EE2, CS1 and MA3; MA3 takes the most money, X and CS1 none.
+        day = b"6 000 X First 7:00\n6 E1 EE2 Eve 8:00\n6 C1 CS1 Cy 8:10\n6 M1 MA3 Mo 8:20\n5 E1 8:30\n7\n5 M1 9:20\n7\n8\n"
+        for name in ("2026-11-02.txt", "2026-11-03.txt"):
+            self.put(name, desk_file(day, data=b""))
+        r = self.records("--summary=class,day", "--csv", "2026-11-02.txt", "2026-11-03.txt")
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.out.splitlines(), [b"class,day,stays,billed,unbilled,minutes,amount,average_minutes"] + [
+            b"%s,%s,%s" % (klass, date, sums) for klass, sums in
+            [(b"MA3", b"1,1,0,60,6.00,60.0"), (b"EE2", b"1,1,0,30,3.00,30.0"), (b"X", b"1,0,1,0,0.00,"),
+             (b"CS1", b"1,0,1,0,0.00,")]
+            for date in (b"2026-11-02", b"2026-11-03")])
+        students = self.records("--summary=student,week", "2026-11-02.txt", "2026-11-03.txt").out.splitlines()
+        self.assertEqual([line.split() for line in students[1:3]], [
+            [b"000", b"First", b"2026-W45", b"2026-11-02", b"2", b"0", b"2", b"0", b"0.00"],
+            [b"E1", b"Eve", b"2026-W45", b"2026-11-02", b"2", b"2", b"0", b"60", b"6.00"]])
+        self.assertEqual(students[-1].split(), [b"Total", b"8", b"4", b"4", b"180", b"18.00"])
+
+    def test_the_page_says_what_the_unbilled_would_come_to_at_least(self):
+        # Cy came at 8:10 and left with no bill; the day was last saved at
+        # 9:20, Mo's bill: so he stayed 70 minutes at least, each day.
+        day = b"6 E1 EE2 Eve 8:00\n6 C1 CS1 Cy 8:10\n6 M1 MA3 Mo 8:20\n5 E1 8:30\n7\n5 M1 9:20\n7\n8\n"
+        self.put("2026-11-02.txt", desk_file(day))
+        self.put("2026-11-03.txt", desk_file(day.replace(b"9:20", b"9:50")))
+        page = self.records("--report", "2026-11-02.txt", "2026-11-03.txt").out.decode()
+        unbilled = re.search(r"id=unbilled-students>.*?</table>", page, re.S).group(0)
+        self.assertIn("<th>No</th><th>Name</th><th class=n>At least</th><th>Class</th>", unbilled)
+        # Ann (of the file the desk started on, 9:05) and Cy: 70 and 100 minutes.
+        self.assertIn("<tr><td>C1</td><td>Cy</td><td class=n>¥17.00</td><td>CS1</td><td class=n>2</td>", unbilled)
+        self.assertIn("<tr><td>B7</td><td>Ann</td><td class=n>¥6.00</td><td>EE2</td><td class=n>2</td>", unbilled)
+        self.assertIn("<p>At least: what a student's unbilled stays would come to, each billed at its day's last"
+                      " save", page)
+
+
+class OneStudentWhoeverTypedHer(Tool):
+    """A Windows desk stores what is typed in GBK, a Linux desk in UTF-8: the
+    same student typed at both is one student, and her class one class, in
+    every sum, on the page and in the workbook; the records stay as stored."""
+
+    HE_JING, ZHANG_SAN, CLASS = "何静", "张三", "软件1班"
+
+    def day(self, encoding, begin):
+        """A session of the desk typing in `encoding`: 何静 billed, 张三 never."""
+        typed = lambda text: text.encode(encoding)
+        return (b"6 000 CS1 First 7:00\n6 001 %s %s %s\n6 007 %s %s %s\n5 001 %s\n7\n8\n"
+                % (typed(self.CLASS), typed(self.HE_JING), begin[0], typed(self.CLASS), typed(self.ZHANG_SAN),
+                   begin[1], begin[2]))
+
+    def setUp(self):
+        super().setUp()
+        self.room = os.path.join(self.dir, "room")
+        close_days(self.room, [(datetime.date(2026, 11, 2), self.day("gbk", (b"8:00", b"9:00", b"9:00"))),
+                               (datetime.date(2026, 11, 3), self.day("utf-8", (b"10:00", b"11:00", b"10:30")))])
+
+    def rows(self, *args):
+        r = self.records(*args, "room/days")
+        self.assertEqual((r.status, r.err), (0, b""))
+        return list(csv_module.reader(io.StringIO(r.out.decode(errors="replace"), newline="")))[1:]
+
+    def test_a_student_and_her_class_are_what_their_texts_say(self):
+        self.assertEqual(self.rows("--summary=student", "--csv"),
+                         [["000", "First", "2", "0", "2", "0", "0.00"], ["001", self.HE_JING, "2", "2", "0", "90", "9.00"],
+                          ["007", self.ZHANG_SAN, "2", "0", "2", "0", "0.00"]])
+        self.assertEqual(self.rows("--summary=class", "--csv"),
+                         [[self.CLASS, "4", "2", "2", "90", "9.00", "100.0%", "2", "45.0"],
+                          ["CS1", "2", "0", "2", "0", "0.00", "0.0%", "1", ""]])
+        # Their week has three students, however each desk typed them; each day has the three too.
+        self.assertEqual([row[-2] for row in self.rows("--summary=week", "--csv")], ["3"])
+        self.assertEqual([row[-2] for row in self.rows("--summary=day", "--csv")], ["3", "3"])
+        # Each record is listed as stored, and read as it reads.
+        listed = self.rows("--csv")
+        self.assertEqual([row[5] for row in listed if row[3] == "001"], [self.HE_JING] * 4)
+        stored = self.records("--csv", "--encoding=bytes", "room/days").out
+        self.assertIn(b",001," + self.CLASS.encode("gbk") + b"," + self.HE_JING.encode("gbk") + b",", stored)
+        self.assertIn(b",001," + self.CLASS.encode() + b"," + self.HE_JING.encode() + b",", stored)
+        # As stored, they are the bytes they are: two of each.
+        self.assertEqual([row[1] for row in self.rows("--summary=student", "--csv", "--encoding=bytes")].count(
+            self.HE_JING.encode("gbk").decode(errors="replace")), 1)
+        self.assertEqual(len(self.rows("--summary=student", "--csv", "--encoding=bytes")), 5)
+        # --encoding=gbk reads the UTF-8 desk's bytes as something else: another student.
+        as_gbk = self.records("--summary=class", "--csv", "--encoding=gbk", "room/days")
+        self.assertEqual(len(as_gbk.out.splitlines()), 4)
+        self.assertEqual(as_gbk.err, b"labdesk-records: room/days/2026-11-03.txt: 6 bytes of text did not convert and"
+                                     b" show as U+FFFD\n")
+
+    def test_the_page_ranks_and_lists_her_once(self):
+        page = self.records("--report", "room/days").out.decode()
+        top = re.search(r"id=top-students.*?</table>", page, re.S).group(0)
+        self.assertEqual(top.count(self.HE_JING), 1)
+        self.assertIn("<td>%s</td><td class=n>¥9.00</td><td>%s</td><td class=n>2</td><td class=n>90</td>"
+                      % (self.HE_JING, self.CLASS), top)
+        unbilled = re.search(r"id=unbilled-students.*?</table>", page, re.S).group(0)
+        self.assertEqual(unbilled.count(self.ZHANG_SAN), 1)
+        self.assertIn("<td>%s</td><td class=n>2</td><td>2026-11-02, 2026-11-03</td>" % self.CLASS + "", unbilled)
+
+    @unittest.skipUnless(WORKBOOKS and OPENPYXL, "needs the workbook (libxlsxwriter) and python3-openpyxl")
+    def test_the_workbook_sums_her_once(self):
+        r = self.records("--xlsx=term.xlsx", "room/days")
+        self.assertEqual((r.status, r.err), (0, b""))
+        book = workbook_cells(os.path.join(self.dir, "term.xlsx"))
+        students = [row[1][0] for row in book["Students"][1:] if row[0][0] == "001"]
+        self.assertEqual(students, [self.HE_JING])
+        self.assertEqual([row[0][0] for row in book["Classes"][1:]].count(self.CLASS), 1)
+
+    def test_the_check_finds_her_typed_at_both_desks_into_one_file(self):
+        # Both desks append to one jifang.txt: the same student at the same
+        # time from each is one visit typed twice.
+        shared = desk_file(self.day("utf-8", (b"8:00", b"9:00", b"9:00")),
+                           data=desk_file(self.day("gbk", (b"8:00", b"9:00", b"9:00")), data=b""))
+        self.put("jifang.txt", shared)
+        r = self.records("--check")
+        self.assertEqual(r.out.decode().splitlines()[:-1],
+                         ["jifang.txt: 001 %s %s, 8:00 and 8:00: in the room twice at once: likely one visit"
+                            % (self.CLASS, self.HE_JING),
+                          "jifang.txt: 007 %s %s, 9:00 and 9:00: in the room twice at once: likely one visit"
+                            % (self.CLASS, self.ZHANG_SAN)])
+        self.assertEqual(self.rows_of_file("--summary=student", "--csv")[1], ["001", self.HE_JING, "2", "2", "0", "120", "12.00"])
+
+    def test_the_same_bytes_read_two_ways_are_two_students(self):
+        # GBK's 邪胁 is UTF-8's ав, byte for byte: a file of a GBK desk reads
+        # it as the first, one of a UTF-8 desk as the second.
+        for day, encoding, people in [(2, "gbk", ["张伟", "邪胁"]), (3, "utf-8", ["李娜", "ав"])]:
+            typed = b"".join(b"6 A%d CS1 %s 8:00\n" % (k, name.encode(encoding)) for k, name in enumerate(people))
+            self.put("2026-12-%02d.txt" % day, desk_file(typed + b"8\n", data=b""))
+        r = self.records("--summary=student", "--csv", "2026-12-02.txt", "2026-12-03.txt")
+        self.assertEqual([row.split(b",")[1].decode() for row in r.out.splitlines()[1:]], ["张伟", "邪胁", "李娜", "ав"])
+
+    def rows_of_file(self, *args):
+        r = self.records(*args)
+        return list(csv_module.reader(io.StringIO(r.out.decode(), newline="")))[1:]
+
+
 class OddTimes(Tool):
     def test_check_says_odd_times_of_the_stay_and_keeps_its_status(self):
         data = ZOE + record(b"A2", b"CS1", b"Bo", (25, 0)) + record(b"A3", b"CS1", b"Cy", (9, 0), (8, 0))
@@ -1138,7 +1275,8 @@ class Report(Tool):
         r = self.records("--report", data=data)
         self.assertEqual(r.status, 0)
         self.assertTrue(r.out.startswith(b"<!DOCTYPE html>"))
-        self.assertIn(b"<td>&lt;b&gt;</td><td>a&amp;b</td><td>&quot;&#39;x</td>", r.out)
+        self.assertIn(b"<td>&lt;b&gt;</td><td>&quot;&#39;x</td><td class=n>\xc2\xa515.50</td><td>a&amp;b</td>", r.out)
+        self.assertIn(b"<td>&lt;b&gt;</td><td>&quot;&#39;x</td><td>a&amp;b</td><td class=n>8:00</td>", r.out)
         self.assertNotIn(b"<b>", r.out)
         self.assertNotIn(b"<script", r.out)
         self.assertNotIn(b"http", r.out.replace(b"http://www.w3.org/2000/svg", b""))
@@ -1212,11 +1350,16 @@ class InABrowser(Tool):
         for width in (390, 1280):
             with self.subTest(width=width):
                 seen = self.browser.seen(self.page, width)
-                # Each table's key (its first column) and its money, whole within the window, unscrolled.
-                for table in ("totals", "days", "classes", "top-students"):
-                    money = seen["heads"][table].index("Money")
+                # Each table's key (its first columns: a stay's day, number and name) and its money,
+                # whole within the window, unscrolled; every stay's too, and what the unbilled owe at least.
+                for table, key, head in [("totals", 1, "Money"), ("days", 1, "Money"), ("classes", 1, "Money"),
+                                         ("top-students", 2, "Money"), ("every-stay", 3, "Money"),
+                                         ("unbilled-students", 2, "At least")]:
+                    money = seen["heads"][table].index(head)
                     for row in seen["rows"][table]:
-                        self.assertLessEqual(row[0], seen["shown"], (table, row))
+                        if len(row) < len(seen["heads"][table]):
+                            continue  # a day's sum, across the columns
+                        self.assertLessEqual(row[key - 1], seen["shown"], (table, row))
                         self.assertLessEqual(row[money], seen["shown"], (table, row))
                 # The grid drawn is one of the two, and it shows 8 to 21 h, each hour whole in the window.
                 self.assertEqual(len(seen["grids"]), 1)
@@ -1247,7 +1390,7 @@ class InABrowser(Tool):
                 pages = self.browser.printed_pages(self.page, size)
                 self.assertGreater(len(pages), 2)
                 first = next(k for k, text in enumerate(pages) if "Every stay" in text)
-                heads = re.compile(r"File\s+No\s+Class\s+Name\s+Begin\s+End\s+Minutes\s+Money\s+Status")
+                heads = re.compile(r"File\s+No\s+Name\s+Money\s+Class\s+Begin\s+End\s+Minutes\s+Status")
                 for k in range(first, len(pages)):
                     self.assertRegex(pages[k], heads, "page %d" % (k + 1))
                 for caption, last_label in [("Money per day", "2025-03-15"), ("Minutes per day", "2025-03-15"),
@@ -1267,6 +1410,23 @@ class InABrowser(Tool):
                     self.assertGreaterEqual(len([line for line in after.splitlines() if line.strip()]), 3, head)
 
 
+
+
+@unittest.skipUnless(BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
+class ChartsInABrowser(Tool):
+    def test_no_charts_label_is_cut_at_its_edge(self):
+        # A class of thirty, each in from about 8:00 to 23:00, four days: over ¥10,000, a value of nine columns.
+        seated = students(klass=b"C1")
+        bills = b"".join(b"5 %s 23:00\n" % no for no, *_ in seated)
+        days = ["2025-03-%02d.txt" % (10 + k) for k in range(4)]
+        for day in days:
+            self.put(day, desk_file(b"6 X0 C2 First 7:00\n" + typed(seated, then=bills + b"7\n8\n")))
+        page = self.records("--report", *days).out
+        self.assertIn(">¥10277.60</text>".encode(), page)
+        browser = Browser(self.dir)
+        for width in (390, 1280):
+            with self.subTest(width=width):
+                self.assertEqual(browser.seen(page, width)["cut"], [])
 
 
 class Browser:
@@ -1312,9 +1472,10 @@ document.body.insertAdjacentHTML('beforeend', '<pre id=measured>' + document.doc
         """At `width` px: the window's width; each table's heads, and for each
         row the right edge of each cell as placed before any box is scrolled;
         the hours of each grid shown, with the right edge of each head; and
-        the size each chart's or grid's text is drawn at, once its SVG is scaled."""
+        the size each chart's or grid's text is drawn at, once its SVG is scaled;
+        and the texts that pass their SVG's right edge, cut off."""
         probe = b"""<script>
-var seen = {shown: document.documentElement.clientWidth, heads: {}, rows: {}, grids: [], fonts: []};
+var seen = {shown: document.documentElement.clientWidth, heads: {}, rows: {}, grids: [], fonts: [], cut: []};
 document.querySelectorAll('table[id]').forEach(function (t) {
   seen.heads[t.id] = Array.from(t.querySelectorAll('thead th')).map(function (c) { return c.textContent; });
   seen.rows[t.id] = Array.from(t.querySelectorAll('tbody tr')).map(function (r) {
@@ -1327,6 +1488,8 @@ document.querySelectorAll('figure svg').forEach(function (svg) {
   var scale = box.width / svg.viewBox.baseVal.width;
   svg.querySelectorAll('text').forEach(function (t) {
     seen.fonts.push(parseFloat(getComputedStyle(t).fontSize) * scale);
+    var drawn = t.getBBox();
+    if (drawn.x + drawn.width > svg.viewBox.baseVal.width + 0.5) seen.cut.push(t.textContent);
   });
   if (svg.closest('#hours')) {
     seen.grids.push(Array.from(svg.querySelectorAll('text')).filter(function (t) {
@@ -1446,10 +1609,11 @@ class Workbook(Tool):
         # Times of day: Tuesday's busiest hour is Ann's, alone in the room from 8:00 to 9:00.
         self.assertEqual([row[8][1] for row in days[1:7]], ["d"] * 6)
         self.assertEqual(days[2][8][:3], ["8:00", "d", "h:mm"])
-        # The totals row is the table's: SUBTOTAL over this tool's figures only, the one kind of formula.
+        # The totals row is the table's: SUBTOTAL over this tool's figures only, the one kind of formula,
+        # each over the plain range of its column's rows (not the table's name, which Gnumeric cannot read).
         self.assertEqual([c[0] for c in days[7]], ["Total", None, None] +
-                         ["=SUBTOTAL(109,Days[%s])" % head for head in ("Stays", "Billed", "Unbilled", "Minutes", "Amount")] +
-                         [None])
+                         ["=SUBTOTAL(9,%s2:%s7)" % (column, column) for column in "DEFGH"] + [None])
+        self.assertEqual([c[2] for c in days[7][3:8]], ["0"] * 3 + ["0", days[1][7][2]])
         tables = workbook_tables(os.path.join(self.dir, "week.xlsx"))
         for sheet, ref, summed in [("Days", "A1:I8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
                                    ("Stays", "A1:L%d" % (len(book["Stays"])), ("Minutes", "Amount", "Copies")),
@@ -1490,13 +1654,45 @@ class Workbook(Tool):
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(SOFFICE, "LibreOffice is not installed (Debian: libreoffice-calc-nogui)")
     def test_a_spreadsheet_works_the_totals_out_to_the_tools(self):
+        self.check_recalculated(recalculated_sheets)
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(SSCONVERT, "Gnumeric's ssconvert is not installed (Debian: gnumeric)")
+    def test_gnumeric_works_the_totals_out_to_the_tools(self):
+        self.check_recalculated(gnumeric_recalculated_sheets)
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
+    def test_each_sheet_prints_one_page_wide_with_its_heads_on_every_page(self):
+        self.workbook(*self.write_week())
+        printing = workbook_printing(os.path.join(self.dir, "week.xlsx"))
+        self.assertEqual(list(printing), ["Days", "Stays", "Classes", "Students", "Attention"])
+        for sheet, (orientation, wide, tall, fitted, heads) in printing.items():
+            with self.subTest(sheet=sheet):
+                self.assertEqual([wide or 1, tall, fitted, heads], [1, 0, True, "$1:$1"])
+                # The days and the stays are wider than a portrait page; the rest are not.
+                self.assertEqual(orientation, "landscape" if sheet in ("Days", "Stays") else "portrait")
+
+    @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
+    @unittest.skipUnless(SOFFICE and shutil.which("pdfinfo"), "needs LibreOffice and pdfinfo (Debian: poppler-utils)")
+    def test_libreoffice_prints_a_sheet_a_page(self):
+        self.workbook(*self.write_week())
+        scratch = os.path.join(self.dir, "printed")
+        os.mkdir(scratch)
+        profile = os.path.join(scratch, "profile")
+        subprocess.run([SOFFICE, "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "pdf",
+                        os.path.join(self.dir, "week.xlsx")], cwd=scratch, capture_output=True, check=True, timeout=120)
+        info = subprocess.run(["pdfinfo", os.path.join(scratch, "week.pdf")], capture_output=True, check=True).stdout
+        self.assertEqual(re.search(rb"Pages:\s+(\d+)", info).group(1), b"5")
+
+    def check_recalculated(self, recalculated):
         files = self.write_week()
         self.workbook(*files)
         scratch = os.path.join(self.dir, "recalculated")
         os.mkdir(scratch)
-        sheets = recalculated_sheets(os.path.join(self.dir, "week.xlsx"), scratch)
+        sheets = recalculated(os.path.join(self.dir, "week.xlsx"), scratch)
         total = self.records("--summary=total", "--csv", *files).out.splitlines()[1].split(b",")
-        stays, billed, unbilled, minutes, amount = (float(x) for x in total)
+        stays, billed, unbilled, minutes, amount = (float(x) for x in total[:5])
         for sheet, first, sums in [("Days", 3, [stays, billed, unbilled, minutes, amount]),
                                    ("Classes", 1, [stays, billed, unbilled, minutes, amount, 1.0]),
                                    ("Students", 2, [stays, billed, unbilled, minutes, amount]),

@@ -225,17 +225,99 @@ class Term(MadeTerm):
         self.assertEqual([(r["room"], float(r["amount"])) for r in rooms],
                          sorted((room, round(sum(money(room, d) for d in self.days), 2)) for room in ROOMS))
 
+    def test_a_room_class_or_student_by_day_week_or_month(self):
+        args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
+        by_week = table(self.ok("--summary=room,week", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual(list(by_week[0]), ["room", "week", "from"] + list(TOTALS) + ["average_minutes"])
+        # Room by room in the order of their names, each room's weeks in order.
+        self.assertEqual([(r["week"], r["from"], float(r["amount"])) for r in by_week if r["room"] == "west"],
+                         [(k, m, a) for k, m, _, a in expected_weeks(self.days, rooms=("west",))])
+        self.assertEqual([r["room"] for r in by_week], sorted(r["room"] for r in by_week))
+        # One date's takings across the rooms, and each room's apart.
+        dates = table(self.ok("--summary=day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual(list(dates[0]), ["day"] + list(TOTALS) + ["students", "average_minutes"])
+        self.assertEqual([(r["day"], float(r["amount"])) for r in dates],
+                         [(d.isoformat(), round(sum(money(room, d) for room in ROOMS), 2)) for d in self.days])
+        apart = table(self.ok("--summary=room,day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual([(r["room"], r["day"], float(r["amount"])) for r in apart],
+                         [(room, d.isoformat(), money(room, d)) for room in sorted(ROOMS) for d in self.days])
+        # A class's and a student's months add up to that class's and student's sums.
+        for scope, key in [("class", ("class",)), ("student", ("no", "name"))]:
+            with self.subTest(scope=scope):
+                whole = table(self.ok("--summary=" + scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+                by_month = table(self.ok("--summary=%s,month" % scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+                averaged = ["average_minutes"] if scope == "class" else []
+                self.assertEqual(list(by_month[0]), list(key) + ["month"] + list(TOTALS) + averaged)
+                summed = {}
+                for r in by_month:
+                    got = summed.setdefault(tuple(r[k] for k in key), [0] * len(TOTALS))
+                    for k, c in enumerate(TOTALS):
+                        got[k] = round(got[k] + float(r[c]), 2)
+                self.assertEqual(summed, {tuple(r[k] for k in key): [float(r[c]) for c in TOTALS] for r in whole})
+                # Each scope's months in order, the scopes as the scope's own table orders them.
+                order = [tuple(r[k] for k in key) for r in whole]
+                self.assertEqual(sorted(by_month, key=lambda r: (order.index(tuple(r[k] for k in key)), r["month"])),
+                                 by_month)
+        # A table of them ends with what they add up to.
+        total = table(self.ok("--summary=total", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))[0]
+        last = self.ok("--summary=class,week", *args, err=self.LEFT_OUT_OF_DAYS).splitlines()[-1].split()
+        self.assertEqual(last, [b"Total"] + [total[c].encode() for c in TOTALS + ("average_minutes",)])
+        # The total, a day, a week and a month are no scope to sum by periods.
+        for value in ("total,week", "day,week", "room,room", "room,year", "room,"):
+            with self.subTest(value=value):
+                r = self.records("--summary=" + value, *args)
+                self.assertEqual((r.status, r.out), (2, b""))
+                self.assertTrue(r.err.startswith(b"labdesk-records: --summary takes "), r.err)
+
+    def test_each_days_weeks_months_rooms_and_classes_students_are_counted_once(self):
+        args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
+        stays = table(self.ok("--stays", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        def week_of(day):
+            year, week, _ = datetime.date.fromisoformat(day).isocalendar()
+            return "%04d-W%02d" % (year, week)
+        keys = {"day": lambda r: r["day"], "week": lambda r: week_of(r["day"]), "month": lambda r: r["day"][:7],
+                "room": lambda r: r["room"], "class": lambda r: r["class"]}
+        for scope, key in keys.items():
+            with self.subTest(scope=scope):
+                expected = {}
+                for r in stays:
+                    expected.setdefault(key(r), set()).add((r["no"], r["name"]))
+                rows = table(self.ok("--summary=" + scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+                self.assertEqual({r[scope]: int(r["students"]) for r in rows},
+                                 {k: len(v) for k, v in expected.items()})
+                self.assertGreater(max(len(v) for v in expected.values()), 1)
+        # A student who came on several days of a week is one of its students.
+        weeks = table(self.ok("--summary=week", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        days = table(self.ok("--summary=day", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
+        self.assertLess(int(weeks[1]["students"]), sum(int(d["students"]) for d in days if week_of(d["day"]) == weeks[1]["week"]))
+
+    def test_the_page_has_each_rooms_busy_hours_beside_their_sum(self):
+        args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
+        page = self.ok("--report", *args, err=self.LEFT_OUT_OF_DAYS).decode()
+        grids = re.findall(r"<figure id=(hours[-\d]*)><figcaption>(.*?)</figcaption>(.*?)</figure>", page, re.S)
+        self.assertEqual([(id, caption) for id, caption, _ in grids],
+                         [("hours", "Students in the room, by weekday and hour, on average")] +
+                         [("hours-%d" % (k + 1), "Students in %s, by weekday and hour, on average" % room)
+                          for k, room in enumerate(sorted(ROOMS))])
+        # Each room's grid is the one a page of that room alone draws; their sum is none of them.
+        for (_, _, grid), room in zip(grids[1:], sorted(ROOMS)):
+            with self.subTest(room=room):
+                alone = self.ok("--report", room + "/days", err=self.LEFT_OUT_OF_DAYS if room == "east" else b"")
+                self.assertEqual(grid, re.search(r"<figure id=hours><figcaption>.*?</figcaption>(.*?)</figure>",
+                                                 alone.decode(), re.S)[1])
+                self.assertNotEqual(grid, grids[0][2])
+
     def test_each_room_is_its_folders_name_or_the_one_given(self):
         stays = table(self.ok("--stays", "--csv", "east/days", "west/days", err=self.LEFT_OUT_OF_DAYS))
         self.assertEqual(list(stays[0])[:3], ["room", "day", "file"])
         self.assertTrue(all(r["file"].startswith(r["room"] + "/") for r in stays))
         self.assertEqual({r["room"] for r in stays}, {"east/days", "west/days"})
         # Named by the folders themselves, the rooms are the folders' names.
-        days = table(self.ok("--summary=day", "--csv", "--recursive", "east", "west", err=self.NOT_DAYS))
+        days = table(self.ok("--summary=room,day", "--csv", "--recursive", "east", "west", err=self.NOT_DAYS))
         self.assertEqual({r["room"] for r in days}, {"east", "west"})
-        days = table(self.ok("--summary=day", "--csv", "--room=East hall", "east/days", "--room=West", "west/days",
+        days = table(self.ok("--summary=room,day", "--csv", "--room=East hall", "east/days", "--room=West", "west/days",
                              "--room==HYPERLINK(1)", "north/days/2026-11-02.txt", err=self.LEFT_OUT_OF_DAYS))
-        self.assertEqual([r["room"] for r in days if r["day"] == "2026-11-02"], ["East hall", "West", "'=HYPERLINK(1)"])
+        self.assertEqual([r["room"] for r in days if r["day"] == "2026-11-02"], ["'=HYPERLINK(1)", "East hall", "West"])
         records = table(self.ok("--csv", "east/days", "north/days", err=self.LEFT_OUT_OF_DAYS))
         self.assertEqual(list(records[0])[:3], ["room", "day", "file"])
         self.assertEqual(sum(1 for r in records if r["room"] == "north/days"),
@@ -244,7 +326,7 @@ class Term(MadeTerm):
     def test_a_terms_table_has_its_weeks_months_and_rooms(self):
         out = self.ok("--summary", "east/days", "west/days", err=self.LEFT_OUT_OF_DAYS).decode()
         titles = [line for line in out.splitlines() if line.startswith("Per") or line == "In all"]
-        self.assertEqual(titles, ["In all", "Per day", "Per week, Monday to Sunday", "Per month", "Per room",
+        self.assertEqual(titles, ["In all", "Per day, the rooms together", "Per week, Monday to Sunday", "Per month", "Per room",
                                   "Per class, the most money first", "Per student"])
         # A week's table is as it was.
         week = self.ok("--summary", *("east/days/%s.txt" % d.isoformat() for d in self.days[:6])).decode()
@@ -256,14 +338,47 @@ class Term(MadeTerm):
         path = os.path.join(self.dir, "term.xlsx")
         self.ok("--xlsx=" + path, "--room=east", "east/days", "--room=west", "west/days", err=self.LEFT_OUT_OF_DAYS)
         book = records_test.workbook_cells(path)
-        self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Stays", "Classes", "Students", "Attention"])
+        self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Room weeks", "Stays", "Classes", "Students",
+                                      "Attention"])
+        # Each room's weeks, as --summary=room,week has them.
+        by_week = table(self.ok("--summary=room,week", "--csv", "--room=east", "east/days", "--room=west", "west/days",
+                                err=self.LEFT_OUT_OF_DAYS))
+        self.assertEqual([[c[0] for c in row] for row in book["Room weeks"][1:-1]],
+                         [[r["room"], r["week"], r["from"], int(r["stays"]), int(r["billed"]), int(r["unbilled"]),
+                           int(r["minutes"]), float(r["amount"])] for r in by_week])
         self.assertEqual([c[0] for c in book["Days"][0]][:3], ["Room", "Day", "Weekday"])
         self.assertEqual([c[0] for c in book["Stays"][0]][:3], ["Room", "Day", "File"])
-        self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Stays", "Billed", "Unbilled",
-                                                             "Minutes", "Amount"])
+        self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Files", "Stays", "Billed",
+                                                             "Unbilled", "Minutes", "Amount"])
+        # A week's dates are counted once, its files for each room.
+        first_week = [d for d in self.days if d.isocalendar()[:2] == self.days[0].isocalendar()[:2]]
+        self.assertEqual([c[0] for c in book["Weeks"][1][2:4]], [len(first_week), 2 * len(first_week)])
         rooms = book["Rooms"]
-        self.assertEqual([[c[0] for c in row[:2]] for row in rooms[1:3]],
-                         [["east", len(self.days)], ["west", len(self.days)]])
+        self.assertEqual([c[0] for c in rooms[0]][:3], ["Room", "Days", "Files"])
+        self.assertEqual([[c[0] for c in row[:3]] for row in rooms[1:3]],
+                         [["east", len(self.days), len(self.days)], ["west", len(self.days), len(self.days)]])
+
+    def test_spreadsheets_work_the_terms_totals_out_to_the_tools(self):
+        if not records_test.WORKBOOKS:
+            self.skipTest("labdesk-records was built without libxlsxwriter")
+        path = os.path.join(self.dir, "recalculated.xlsx")
+        both = ("--room=east", "east/days", "--room=west", "west/days")
+        self.ok("--xlsx=" + path, *both, err=self.LEFT_OUT_OF_DAYS)
+        total = table(self.ok("--summary=total", "--csv", *both, err=self.LEFT_OUT_OF_DAYS))[0]
+        expected = [float(total[c]) for c in TOTALS]
+        tools = [(name, recalculated) for name, tool, recalculated in
+                 [("LibreOffice", records_test.SOFFICE, records_test.recalculated_sheets),
+                  ("Gnumeric", records_test.SSCONVERT, records_test.gnumeric_recalculated_sheets)] if tool]
+        if not tools:
+            self.skipTest("neither LibreOffice nor Gnumeric's ssconvert is installed")
+        for name, recalculated in tools:
+            scratch = tempfile.mkdtemp(prefix="labdesk-recalculated-", dir=self.dir)
+            sheets = recalculated(path, scratch)
+            for sheet, first in [("Days", 4), ("Weeks", 4), ("Months", 3), ("Rooms", 3), ("Room weeks", 3)]:
+                with self.subTest(spreadsheet=name, sheet=sheet):
+                    last = sheets[sheet][-1]
+                    self.assertEqual(last[0], "Total")
+                    self.assertEqual([round(float(x), 2) for x in last[first:first + 5]], expected)
 
 
 def expected_weeks(days, rooms=ROOMS):
@@ -321,6 +436,15 @@ class TermInABrowser(MadeTerm):
                                     b" --summary=day</code> names each). A stay is one student's visit; the desk may have"
                                     b" saved it several times.</p>")
 
+    def test_the_rooms_by_week(self):
+        # Each room's weeks, as --summary=room,week has them, the money first.
+        expected = [[r["room"], r["week"], r["from"], "\u00a5" + r["amount"], r["stays"]]
+                    for r in table(records("--summary=room,week", "--csv",
+                                           *(a for room in ROOMS for a in ("--room=" + room, room + "/days")),
+                                           cwd=self.dir).out)]
+        self.assertEqual([row[:5] for row in self.tables.tables["room-weeks"]], expected)
+        self.assertEqual(sorted({row[0] for row in self.tables.tables["room-weeks"]}), sorted(ROOMS))
+
     def test_on_a_phone_and_a_desktop(self):
         for width in (390, 1280):
             with self.subTest(width=width):
@@ -329,7 +453,7 @@ class TermInABrowser(MadeTerm):
                 self.assertLessEqual(edge, shown, what)
                 seen = self.browser.seen(self.page, width)
                 # Each table's key and its money whole in the window, unscrolled.
-                for table in ("totals", "rooms", "weeks", "classes"):
+                for table in ("totals", "rooms", "weeks", "room-weeks", "classes"):
                     money = seen["heads"][table].index("Money")
                     for row in seen["rows"][table]:
                         self.assertLessEqual(row[0], seen["shown"], (table, row))
@@ -339,6 +463,7 @@ class TermInABrowser(MadeTerm):
                 for hour, right in seen["grids"][0]:
                     self.assertLessEqual(right, seen["shown"], hour)
                 self.assertGreaterEqual(min(seen["fonts"]), 11)
+                self.assertEqual(seen["cut"], [])
         self.assertGreater(records_test.share_not_white(self.browser.screenshot(self.page, 390)), 0.01)
 
 

@@ -246,7 +246,7 @@ class RecordsSameAsLinux(unittest.TestCase):
         self.assertEqual((windows.returncode, windows.stderr.replace(b"\r\n", b"\n")),
                          (2, b"labdesk-records: days\\2025-03-11-?.txt: is left out: a name this system cannot open"
                              b" (a character outside its code page)\n"))
-        self.assertIn(b"\r\n1,1,0,60,6.00\r\n", windows.stdout)
+        self.assertIn(b"\r\n1,1,0,60,6.00,60.0\r\n", windows.stdout)
 
     @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
     def test_the_same_workbook_for_the_same_files(self):

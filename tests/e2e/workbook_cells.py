@@ -1,7 +1,10 @@
 """Prints a workbook's cells as JSON, as openpyxl reads them: for each sheet
 in order, its rows, each cell as [value, type, number format]; dates as
 their ISO text, times as H:MM; then its tables, each as [name, ref, rows
-of totals, [[column, totals function]...]]; then each column's width. Run by the tests with an interpreter that has openpyxl.
+of totals, [[column, totals function]...]]; then each column's width; then
+how it prints: [orientation, pages wide, pages tall (0: as many as it
+takes), whether it is fitted to pages, the rows repeated on each page]. Run
+by the tests with an interpreter that has openpyxl.
 
 usage: workbook_cells.py FILE"""
 
@@ -32,7 +35,10 @@ def main(path):
                   for t in sheet.tables.values()]
         widths = [round(sheet.column_dimensions[openpyxl.utils.get_column_letter(k + 1)].width or 0)
                   for k in range(sheet.max_column)]
-        sheets.append([sheet.title, rows, tables, widths])
+        setup = sheet.page_setup
+        fitted = bool(sheet.sheet_properties.pageSetUpPr and sheet.sheet_properties.pageSetUpPr.fitToPage)
+        printed = [setup.orientation, setup.fitToWidth, setup.fitToHeight, fitted, sheet.print_title_rows]
+        sheets.append([sheet.title, rows, tables, widths, printed])
     json.dump(sheets, sys.stdout)
 
 

@@ -94,7 +94,7 @@ TEST(Now, TheSeatedOfOneStudentKeepTheirStatusInTheWholeFile) {
   book.add(record_of({"A1", "CS1", "Ann", 8, 50}));
   book.add(record_of({"A1", "CS1", "Ann", 8, 50, 9, 20}));
   book.add(record_of({"B2", "CS1", "Bob", 9, 42, 9, 20}));
-  const Account account = account_of(book, {}, 1, kStaysOnly, std::string("B2"));
+  const Account account = account_of(book, {}, 1, kStaysOnly, nullptr, std::string("B2"));
   ASSERT_EQ(account.stays.size(), 1u);
   EXPECT_EQ(account.stays[0].status, Status::inherited);
   const Seated seated = seated_at(account.stays, 10 * 60);

@@ -1,6 +1,9 @@
 #include "records_tool/account/account.h"
 
+#include "records_tool/account/identity.h"
+
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -11,19 +14,44 @@ bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); 
 
 namespace {
 
-std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays) {
+// The minutes from a stay's begin to its day's last save (the latest time
+// by then), none when that is not later or there is none.
+std::int64_t minutes_to_last_save(const Stay& stay, const std::vector<LastSave>& last_saves) {
+  if (stay.file >= last_saves.size() || last_saves[stay.file].at < 0) return 0;
+  const std::int64_t begun = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+  return std::max<std::int64_t>(0, last_saves[stay.file].at - begun);
+}
+
+std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
+                                               Identities& identities,
+                                               const std::vector<LastSave>& last_saves) {
   std::vector<UnbilledStudent> students;
-  std::map<std::pair<std::string_view, std::string_view>, std::size_t> index;
+  // By number and name as stored, and how the file reads a text either way.
+  std::map<std::pair<std::pair<std::string_view, std::string_view>, std::uint8_t>, std::size_t>
+      index;
   for (const Stay& stay : stays) {
     if (!no_saved_bill(stay)) continue;
-    auto [at, added] = index.try_emplace({stay.no(), stay.name()}, students.size());
+    auto [at, added] =
+        index.try_emplace({{stay.no(), stay.name()}, identities.lean(stay.file)}, students.size());
     if (added) students.push_back({&stay, 0, {}});
     UnbilledStudent& student = students[at->second];
     ++student.stays;
+    student.at_least_minutes += minutes_to_last_save(stay, last_saves);
     if (student.files.empty() || student.files.back() != stay.file) {
       student.files.push_back(stay.file);
     }
   }
+  merge_alike(
+      students, identities,
+      [](const UnbilledStudent& s) { return std::pair{s.head->file, std::pair{s.head->no(), s.head->name()}}; },
+      [](UnbilledStudent& into, const UnbilledStudent& more) {
+        into.stays += more.stays;
+        into.at_least_minutes += more.at_least_minutes;
+        std::vector<std::uint32_t> files;
+        std::set_union(into.files.begin(), into.files.end(), more.files.begin(), more.files.end(),
+                       std::back_inserter(files));
+        into.files = std::move(files);
+      });
   return students;
 }
 
@@ -61,9 +89,11 @@ std::vector<const Group*> top_students(const std::vector<Group>& students) {
 }  // namespace
 
 Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
-                   unsigned needs, const std::optional<std::string>& only_student) {
+                   unsigned needs, Texts* texts,
+                   const std::optional<std::string>& only_student) {
   Account account;
   account.stays = book.take_stays();
+  Identities identities(texts);
   account.last_saves = book.last_saves();
   account.records = book.records();
   account.last_saves.resize(files);
@@ -72,14 +102,19 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
     // The stays are weighed whole, by every record of their files; then the
     // student's are kept, and what needs attention is found among those.
     std::erase_if(account.stays, [&](const Stay& stay) { return stay.no() != *only_student; });
-    if (needs & kAttention) account.attention = attention_of(account.stays);
+    if (needs & kAttention) account.attention = attention_of(account.stays, &identities);
   } else if (needs & kAttention) {
-    account.attention = attention_of(account.stays, book.shared(), book.shared_starts());
+    account.attention =
+        attention_of(account.stays, book.shared(), book.shared_starts(), &identities);
   }
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
   if (needs & kSums) {
-    account.summary = summarize(account.stays, files);
+    const unsigned of_each_stay =
+        (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay
+        : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
+                                            : kNeitherOfEachStay;
+    account.summary = summarize(account.stays, files, &identities, of_each_stay);
   } else {
     // What every rendering may say of them all (the check's closing line).
     for (const Stay& stay : account.stays) account.summary.total.add(stay);
@@ -90,7 +125,7 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);
-    account.unbilled = unbilled_students(account.stays);
+    account.unbilled = unbilled_students(account.stays, identities, account.last_saves);
   }
   return account;
 }

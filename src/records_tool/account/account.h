@@ -11,6 +11,7 @@
 #include "records_tool/account/hours.h"
 #include "records_tool/account/stays.h"
 #include "records_tool/reading/problems.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 
@@ -24,6 +25,9 @@ struct UnbilledStudent {
   const Stay* head;
   std::int64_t stays = 0;
   std::vector<std::uint32_t> files;
+  // The minutes her stays would come to, each billed at its day's last save
+  // (the file's latest time): at least that, as she left then or later.
+  std::int64_t at_least_minutes = 0;
 };
 
 // A day whose last whole save records follow that could be arrivals saved
@@ -54,7 +58,7 @@ struct Account {
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.
   std::vector<const Group*> top_students;
-  std::vector<UnbilledStudent> unbilled;
+  std::vector<UnbilledStudent> unbilled;  // with kHours, what each would come to at least
 };
 
 // What of the account a rendering needs beyond its stays.
@@ -64,11 +68,17 @@ enum Needs : unsigned {
   kHours = 2,
   kAttention = 4,
   kStudents = 8,  // the top students and those with no saved bill (with kSums)
+  kOfEachStay = 16,  // each stay's class and student among the sums (with kSums)
+  kStudentsCounted = 32,  // each stay's student, to count the students of each sum
 };
 
 // The account of what `book` holds of `files` files; of the stays of the
-// student number `only_student` alone, when one is given.
+// student number `only_student` alone, when one is given. A student and a
+// class are what their texts read as with `texts` (as the run decodes them,
+// each file's texts decided): the same student typed at a GBK desk and at a
+// UTF-8 desk is one; without `texts`, texts of other bytes are other students.
 Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
-                   unsigned needs, const std::optional<std::string>& only_student = std::nullopt);
+                   unsigned needs, Texts* texts = nullptr,
+                   const std::optional<std::string>& only_student = std::nullopt);
 
 }  // namespace labdesk::records_tool

@@ -1,9 +1,13 @@
 #include "records_tool/account/periods.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace labdesk::records_tool {
 
@@ -17,16 +21,71 @@ void add(Totals& to, const Totals& more) {
   to.odd += more.odd;
 }
 
+// The key of `day`'s period and the first day of it.
+std::pair<std::string, std::optional<Day>> period_of(Period period, const Day& day) {
+  switch (period) {
+    case Period::day:
+      return {date_text(day), day};
+    case Period::week:
+      return {week_text(iso_week(day)), day_at(day_number(day) - weekday_index(day))};
+    case Period::month:
+    case Period::room:
+      break;
+  }
+  return {month_text(day), Day{day.year, day.month, 1}};
+}
+
 }  // namespace
 
+namespace {
+
+// Counts the students of each sum, each once, from `sum_of_file` (each
+// file's sum). The sums of days, weeks and months take files that come
+// one after another, as do their stays, so that a student is counted again
+// only after another sum; a room's do not, and are marked student by student.
+void count_students(std::vector<PeriodSum>& sums, const std::vector<std::size_t>& sum_of_file,
+                    const StudentsOfStays& of, bool one_after_another) {
+  const std::size_t words = (sums.size() + 63) / 64;
+  std::vector<std::uint64_t> seen(one_after_another ? of.students : of.students * words);
+  for (std::size_t k = 0; k < of.stays.size() && k < of.student_of.size(); ++k) {
+    if (of.stays[k].file >= sum_of_file.size()) continue;
+    const std::size_t at = sum_of_file[of.stays[k].file];
+    const std::uint32_t student = of.student_of[k];
+    if (one_after_another) {
+      if (seen[student] == at + 1) continue;
+      seen[student] = at + 1;
+    } else {
+      std::uint64_t& word = seen[student * words + at / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+      if ((word & bit) != 0) continue;
+      word |= bit;
+    }
+    ++sums[at].students;
+  }
+}
+
+}  // namespace
+
+std::vector<std::int64_t> students_per_file(const StudentsOfStays& of, std::size_t files) {
+  std::vector<PeriodSum> sums(files);
+  std::vector<std::size_t> sum_of_file(files);
+  for (std::size_t k = 0; k < files; ++k) sum_of_file[k] = k;
+  count_students(sums, sum_of_file, of, true);
+  std::vector<std::int64_t> counts;
+  counts.reserve(files);
+  for (const PeriodSum& sum : sums) counts.push_back(sum.students);
+  return counts;
+}
+
 std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_file,
-                               const Files& files) {
+                               const Files& files, const StudentsOfStays* of) {
   std::vector<PeriodSum> sums;
   std::map<std::string, std::size_t> index;
   // Each sum's last day counted: the files are in the order of their days
   // (and so are a room's), so a day counted again would be that one.
   std::vector<std::optional<Day>> last_day;
   std::optional<std::size_t> unknown;
+  std::vector<std::size_t> sum_of_file;
   for (std::size_t k = 0; k < files.size() && k < per_file.size(); ++k) {
     const std::optional<Day>& day = files.days[k];
     std::string key;
@@ -34,13 +93,7 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
     if (period == Period::room) {
       if (files.of_rooms()) key = files.rooms[k];
     } else if (day) {
-      if (period == Period::week) {
-        key = week_text(iso_week(*day));
-        first = day_at(day_number(*day) - weekday_index(*day));
-      } else {
-        key = month_text(*day);
-        first = Day{day->year, day->month, 1};
-      }
+      std::tie(key, first) = period_of(period, *day);
     }
     std::size_t at;
     if (key.empty()) {
@@ -53,17 +106,20 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
     } else {
       auto [found, added] = index.try_emplace(key, sums.size());
       if (added) {
-        sums.push_back({key, first, 0, {}});
+        sums.push_back({key, first, 0, 0, 0, {}});
         last_day.emplace_back();
       }
       at = found->second;
     }
     add(sums[at].totals, per_file[k]);
+    ++sums[at].files;
+    sum_of_file.push_back(at);
     if (day && last_day[at] != day) {
       ++sums[at].days;
       last_day[at] = day;
     }
   }
+  if (of != nullptr) count_students(sums, sum_of_file, *of, period != Period::room);
   // Those of no known day or room last, the rest in order: files come in the
   // order of their days, but not of their rooms.
   std::stable_sort(sums.begin(), sums.end(), [&](const PeriodSum& a, const PeriodSum& b) {
@@ -71,6 +127,84 @@ std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_fil
     return period == Period::room && a.key < b.key;
   });
   return sums;
+}
+
+RoomPlaces room_places(const Files& files) {
+  RoomPlaces places;
+  places.names = files.rooms;
+  std::sort(places.names.begin(), places.names.end());
+  places.names.erase(std::unique(places.names.begin(), places.names.end()), places.names.end());
+  for (const std::string& room : files.rooms) {
+    places.of_file.push_back(static_cast<std::uint32_t>(
+        std::lower_bound(places.names.begin(), places.names.end(), room) - places.names.begin()));
+  }
+  return places;
+}
+
+namespace {
+
+// Each file's period, known by its first day's number (kNotKnown for a file
+// of no known day), and each period's key and first day.
+constexpr long kNotKnown = LONG_MAX;
+struct FilePeriods {
+  std::vector<long> of_file;
+  std::map<long, std::pair<std::string, std::optional<Day>>> periods;
+  FilePeriods(Period period, const Files& files) : of_file(files.size(), kNotKnown) {
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      if (!files.days[k]) continue;
+      auto read = period_of(period, *files.days[k]);
+      of_file[k] = day_number(*read.second);
+      periods.try_emplace(of_file[k], std::move(read));
+    }
+  }
+};
+
+// The sums by scope and period as rows, scope by scope, each one's periods
+// in order, those of no known day last.
+std::vector<ScopedSum> rows_of(const std::map<std::pair<std::uint32_t, long>, Totals>& sums,
+                               const FilePeriods& periods) {
+  std::vector<ScopedSum> rows;
+  rows.reserve(sums.size());
+  for (const auto& [at, totals] : sums) {
+    ScopedSum row{at.first, {}, std::nullopt, totals};
+    if (at.second != kNotKnown) std::tie(row.key, row.first) = periods.periods.at(at.second);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& stays,
+                                     const std::vector<std::uint32_t>& scope_of,
+                                     const Files& files) {
+  const FilePeriods periods(period, files);
+  std::map<std::pair<std::uint32_t, long>, Totals> sums;
+  // A file's stays lie together: the last sum is looked up again only when
+  // the next stay's is another.
+  std::pair<std::uint32_t, long> last{UINT32_MAX, 0};
+  Totals* last_sum = nullptr;
+  for (std::size_t k = 0; k < stays.size() && k < scope_of.size(); ++k) {
+    const std::pair<std::uint32_t, long> at{scope_of[k], periods.of_file[stays[k].file]};
+    if (last_sum == nullptr || at != last) {
+      last = at;
+      last_sum = &sums[at];  // which stays where it is as more are added
+    }
+    last_sum->add(stays[k]);
+  }
+  return rows_of(sums, periods);
+}
+
+std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& per_file,
+                                    const Files& files) {
+  const FilePeriods periods(period, files);
+  const RoomPlaces rooms = room_places(files);
+  std::map<std::pair<std::uint32_t, long>, Totals> sums;
+  for (std::size_t k = 0; k < files.size() && k < per_file.size(); ++k) {
+    const std::uint32_t room = files.of_rooms() ? rooms.of_file[k] : 0;
+    add(sums[{room, periods.of_file[k]}], per_file[k]);
+  }
+  return rows_of(sums, periods);
 }
 
 long days_spanned(const Files& files) {

@@ -11,7 +11,7 @@
 
 namespace labdesk::records_tool {
 
-enum class Period { week, month, room };
+enum class Period { day, week, month, room };
 
 // The files of one week, month or room, and what their stays add up to.
 struct PeriodSum {
@@ -20,13 +20,57 @@ struct PeriodSum {
   std::string key;
   std::optional<Day> first;  // the week's Monday, the month's first day
   std::int64_t days = 0;     // the days with a file, each once
+  std::int64_t files = 0;    // the files read
+  std::int64_t students = 0;  // the students, each once (when counted)
   Totals totals;
 };
 
-// `per_file`'s sums taken together by `period`: the weeks and months in
-// the order of their days, the rooms in the order of their names.
+// Each stay's student, by her place among the students (Summary::student_of),
+// to count the students of a sum, each once.
+struct StudentsOfStays {
+  const std::vector<Stay>& stays;
+  const std::vector<std::uint32_t>& student_of;
+  std::size_t students;
+};
+
+// How many students each of `files` files has.
+std::vector<std::int64_t> students_per_file(const StudentsOfStays& of, std::size_t files);
+
+// `per_file`'s sums taken together by `period` (and, with `of`, their
+// students counted): the days (the rooms' files
+// of one date together), weeks and months in the order of their days, the
+// rooms in the order of their names.
 std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_file,
-                               const Files& files);
+                               const Files& files, const StudentsOfStays* of = nullptr);
+
+// The sums of a room, a class or a student in one period.
+struct ScopedSum {
+  std::uint32_t scope;       // its place among the rooms, classes or students
+  std::string key;           // the period's, as in PeriodSum; empty when not known
+  std::optional<Day> first;  // the day, the week's Monday, the month's first day
+  Totals totals;
+};
+
+// The room names of a run of several rooms, in order, each once, and each
+// file's place among them.
+struct RoomPlaces {
+  std::vector<std::string> names;
+  std::vector<std::uint32_t> of_file;
+};
+RoomPlaces room_places(const Files& files);
+
+// The stays summed by scope and `period` (day, week or month, from each
+// stay's file's day): `scope_of` gives each stay's scope, by place. The
+// rows go scope by scope in the order of their places, each scope's
+// periods in the order of their days, those of no known day last.
+std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& stays,
+                                     const std::vector<std::uint32_t>& scope_of,
+                                     const Files& files);
+
+// The same for the rooms of a run of several, from each file's sums (a
+// file is of one room and one day).
+std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& per_file,
+                                    const Files& files);
 
 // The days from the first file's to the last's, both in; 0 when no day is known.
 long days_spanned(const Files& files);

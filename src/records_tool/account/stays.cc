@@ -1,5 +1,7 @@
 #include "records_tool/account/stays.h"
 
+#include "records_tool/account/identity.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -434,6 +436,14 @@ void StayBook::finish_file() {
   finish_last_save();
 }
 
+void Totals::add(const Totals& more) {
+  stays += more.stays;
+  billed += more.billed;
+  unbilled += more.unbilled;
+  minutes += more.minutes;
+  odd += more.odd;
+}
+
 void Totals::add(const Stay& stay) {
   ++stays;
   if (!stay.counted()) {
@@ -448,60 +458,122 @@ void Totals::add(const Stay& stay) {
 
 namespace {
 
-// A group's two texts, a NUL between them: no longer than two fields.
-std::uint64_t hash_of(const KeyedHash& hash, std::string_view a, std::string_view b) {
-  char bytes[2 * sizeof(student::name) + 1];
-  // Byte by byte, not memcpy: an empty view may have no data at all.
-  std::size_t size = 0;
-  for (char c : a.substr(0, sizeof(student::name))) bytes[size++] = c;
-  bytes[size++] = '\0';
-  for (char c : b.substr(0, sizeof(student::name))) bytes[size++] = c;
-  return hash(std::string_view(bytes, size));
+// Whether two stored texts hold the same bytes (no longer than a field).
+bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
-// The stays grouped by what `key` gives (two texts), each group in the order
-// of its first stay.
+// The stays grouped by what `key` gives (two texts) as stored, each group in
+// the order of its first stay. A text that reads as well either way is read
+// as its file leans, so two files may read the same bytes apart.
 template <typename Key>
-std::vector<Group> by_key(const std::vector<Stay>& stays, Key key) {
+std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identities& identities,
+                          std::vector<std::uint32_t>* group_of) {
   std::vector<Group> groups;
+  if (group_of != nullptr) group_of->reserve(stays.size());
   HashIndex index;
   const KeyedHash hash;
   for (const Stay& stay : stays) {
     const auto texts = key(stay);
     const std::uint32_t at = index.find_or_add(
-        hash_of(hash, texts.first, texts.second),
-        [&](std::uint32_t g) { return key(*groups[g].head) == texts; },
+        hash_of_two<sizeof(student::name)>(hash, texts.first, texts.second),
+        [&](std::uint32_t g) {
+          const Stay& head = *groups[g].head;
+          const auto kept = key(head);
+          return same_text(kept.first, texts.first) && same_text(kept.second, texts.second) &&
+                 (!identities.decoding() || identities.lean(head.file) == identities.lean(stay.file));
+        },
         [&] {
           groups.push_back({&stay, {}});
           return static_cast<std::uint32_t>(groups.size() - 1);
         });
     groups[at].totals.add(stay);
+    if (group_of != nullptr) group_of->push_back(at);
   }
   return groups;
 }
 
+// The groups by `key`, those that read alike taken together; `group_of`,
+// when given, is filled with each stay's.
+template <typename Key>
+std::vector<Group> by_what_texts_say(const std::vector<Stay>& stays, Key key,
+                                     Identities& identities, std::vector<std::uint32_t>* group_of) {
+  std::vector<Group> groups = by_key(stays, key, identities, group_of);
+  const std::vector<std::uint32_t> went_to = merge_alike(
+      groups, identities, [&](const Group& g) { return std::pair{g.head->file, key(*g.head)}; },
+      [](Group& into, const Group& more) { into.totals.add(more.totals); });
+  if (group_of != nullptr && !went_to.empty()) {
+    for (std::uint32_t& group : *group_of) group = went_to[group];
+  }
+  return groups;
+}
+
+// The groups sorted the most money first (money follows the minutes, so the
+// billed stays decide a tie, then the order of first appearance), each
+// stay's group following its place.
+void sort_by_money(std::vector<Group>& groups, std::vector<std::uint32_t>& group_of) {
+  std::vector<std::uint32_t> order(groups.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Totals& x = groups[a].totals;
+    const Totals& y = groups[b].totals;
+    return std::pair{x.minutes, x.billed} > std::pair{y.minutes, y.billed};
+  });
+  std::vector<Group> sorted;
+  sorted.reserve(order.size());
+  std::vector<std::uint32_t> place(order.size());
+  for (std::uint32_t k = 0; k < order.size(); ++k) {
+    sorted.push_back(groups[order[k]]);
+    place[order[k]] = k;
+  }
+  groups = std::move(sorted);
+  for (std::uint32_t& group : group_of) group = place[group];
+}
+
+// How many students each group has: each stay's group and student, as pairs
+// counted once.
+std::vector<std::int64_t> students_per_group(const std::vector<std::uint32_t>& group_of,
+                                             const std::vector<std::uint32_t>& student_of,
+                                             std::size_t groups) {
+  std::vector<std::uint64_t> pairs(group_of.size());
+  for (std::size_t k = 0; k < group_of.size(); ++k) {
+    pairs[k] = std::uint64_t{group_of[k]} << 32 | student_of[k];
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<std::int64_t> counts(groups);
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    if (k == 0 || pairs[k] != pairs[k - 1]) ++counts[pairs[k] >> 32];
+  }
+  return counts;
+}
+
 }  // namespace
 
-Summary summarize(const std::vector<Stay>& stays, std::size_t files) {
+Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities* identities,
+                  unsigned of_each_stay) {
+  Identities as_stored(nullptr);
+  Identities& reads = identities != nullptr ? *identities : as_stored;
   Summary summary;
   summary.per_file.resize(files);
   for (const Stay& stay : stays) {
     summary.total.add(stay);
     summary.per_file[stay.file].add(stay);
   }
-  summary.classes = by_key(stays, [](const Stay& s) {
-    return std::pair{s.klass(), std::string_view()};
-  });
-  std::stable_sort(summary.classes.begin(), summary.classes.end(),
-                   [](const Group& a, const Group& b) {
-                     return std::pair{a.totals.minutes, a.totals.billed} >
-                            std::pair{b.totals.minutes, b.totals.billed};
-                   });
-  summary.students = by_key(stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; });
+  summary.classes = by_what_texts_say(
+      stays, [](const Stay& s) { return std::pair{s.klass(), std::string_view()}; }, reads,
+      (of_each_stay & kClassOfEachStay) != 0 ? &summary.class_of : nullptr);
+  sort_by_money(summary.classes, summary.class_of);
+  summary.students = by_what_texts_say(
+      stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
+      (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr);
+  if (!summary.class_of.empty() && !summary.student_of.empty()) {
+    summary.students_per_class = students_per_group(summary.class_of, summary.student_of,
+                                                    summary.classes.size());
+  }
   return summary;
 }
 
-std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
+std::vector<Attention> attention_of(const std::vector<Stay>& stays, Identities* identities) {
   std::vector<std::uint32_t> shared, starts;
   for_each_shared_number(stays, [&](const std::vector<std::size_t>& group) {
     // Each file's stays of the group, which lie together, as a group of their own.
@@ -512,12 +584,94 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays) {
       shared.push_back(static_cast<std::uint32_t>(group[k]));
     }
   });
-  return attention_of(stays, shared, starts);
+  return attention_of(stays, shared, starts, identities);
 }
+
+namespace {
+
+// Which of one file's stays that share a number are likely one visit: they
+// share a begin but not a class or a name, or one student's overlap. Texts
+// are compared as they read (`identities`), taken once for each stay.
+class LikelyOneVisit {
+ public:
+  LikelyOneVisit(const std::vector<Stay>& stays, const std::vector<std::uint32_t>& shared,
+                 Identities& identities)
+      : stays_(stays), shared_(shared) {
+    klass_.reserve(shared.size());
+    name_.reserve(shared.size());
+    for (std::uint32_t k : shared) {
+      klass_.push_back(identities.of(stays[k].file, stays[k].klass()));
+      name_.push_back(identities.of(stays[k].file, stays[k].name()));
+    }
+  }
+
+  // Of two stays, by their places among the shared.
+  std::optional<Attention::Kind> pair_of(std::size_t x, std::size_t y) const {
+    const Stay& a = stay(x);
+    const Stay& b = stay(y);
+    const bool same_begin = a.begin_hour() == b.begin_hour() && a.begin_minute() == b.begin_minute();
+    const bool same_name = name_[x] == name_[y], same_class = klass_[x] == klass_[y];
+    // (Two stays alike in all but their bytes: one student typed at two kinds of desk.)
+    if (same_begin && same_name && same_class) return Attention::overlapping;
+    if (same_begin && same_name) return Attention::same_visit_other_class;
+    if (same_begin && same_class) return Attention::same_visit_other_name;
+    if (same_name && a.counted() && b.counted()) {
+      const Stay& early = from(a) <= from(b) ? a : b;
+      const Stay& late = from(a) <= from(b) ? b : a;
+      if (from(late) < to(early)) return Attention::overlapping;
+    }
+    return std::nullopt;
+  }
+
+  // Whether any two of many, by their places among the shared, are likely
+  // one visit, in the time of a sort.
+  bool any_pair(std::vector<std::size_t> group) const {
+    auto sorted_by = [&](auto key) {
+      std::sort(group.begin(), group.end(),
+                [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
+    };
+    auto begin_of = [&](std::size_t x) { return std::pair{stay(x).begin_hour(), stay(x).begin_minute()}; };
+    sorted_by([&](std::size_t x) { return std::tuple{begin_of(x), name_[x], klass_[x]}; });
+    for (std::size_t k = 1; k < group.size(); ++k) {
+      const std::size_t a = group[k - 1], b = group[k];
+      if (begin_of(a) == begin_of(b) && name_[a] == name_[b]) return true;
+    }
+    sorted_by([&](std::size_t x) { return std::tuple{begin_of(x), klass_[x], name_[x]}; });
+    for (std::size_t k = 1; k < group.size(); ++k) {
+      const std::size_t a = group[k - 1], b = group[k];
+      if (begin_of(a) == begin_of(b) && klass_[a] == klass_[b]) return true;
+    }
+    sorted_by([&](std::size_t x) { return std::tuple{name_[x], from(stay(x))}; });
+    std::int64_t latest_end = INT64_MIN;
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const Stay& s = stay(group[k]);
+      if (!s.counted()) continue;
+      if (k > 0 && name_[group[k - 1]] != name_[group[k]]) latest_end = INT64_MIN;
+      if (from(s) < latest_end) return true;
+      latest_end = std::max(latest_end, to(s));
+    }
+    return false;
+  }
+
+ private:
+  const Stay& stay(std::size_t x) const { return stays_[shared_[x]]; }
+  static std::int64_t from(const Stay& s) { return minute_of_day(s.begin_hour(), s.begin_minute()); }
+  // In the room from the begin to the end (to the begin, with no bill).
+  static std::int64_t to(const Stay& s) {
+    return s.billed() ? minute_of_day(s.end_hour(), s.end_minute()) : from(s);
+  }
+
+  const std::vector<Stay>& stays_;
+  const std::vector<std::uint32_t>& shared_;
+  std::vector<std::string_view> klass_, name_;  // of each of the shared
+};
+
+}  // namespace
 
 std::vector<Attention> attention_of(const std::vector<Stay>& stays,
                                     const std::vector<std::uint32_t>& shared,
-                                    const std::vector<std::uint32_t>& starts) {
+                                    const std::vector<std::uint32_t>& starts,
+                                    Identities* identities) {
   std::vector<Attention> said;
   for (std::size_t k = 0; k < stays.size(); ++k) {
     const Stay& stay = stays[k];
@@ -529,58 +683,9 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays,
     if (stay.doubts & kOnlyEndMoved) said.emplace_back(Attention::only_end_moved, k, k);
     if (stay.status == Status::rebilled) said.emplace_back(Attention::rebilled, k, k);
   }
-  // Likely one visit: within a file, stays of one number that share a begin
-  // but not a class or a name, and one student's stays that overlap.
+  Identities as_stored(nullptr);
+  const LikelyOneVisit likely(stays, shared, identities != nullptr ? *identities : as_stored);
   std::vector<Attention> pairs;
-  auto from = [](const Stay& s) { return minute_of_day(s.begin_hour(), s.begin_minute()); };
-  // In the room from the begin to the end (to the begin, with no bill).
-  auto to = [&](const Stay& s) {
-    return s.billed() ? minute_of_day(s.end_hour(), s.end_minute()) : from(s);
-  };
-  auto pair_of = [&](std::size_t x, std::size_t y) -> std::optional<Attention::Kind> {
-    const Stay& a = stays[x];
-    const Stay& b = stays[y];
-    const bool same_begin = a.begin_hour() == b.begin_hour() && a.begin_minute() == b.begin_minute();
-    if (same_begin && a.name() == b.name()) return Attention::same_visit_other_class;
-    if (same_begin && a.klass() == b.klass()) return Attention::same_visit_other_name;
-    if (a.name() == b.name() && a.counted() && b.counted()) {
-      const Stay& early = from(a) <= from(b) ? a : b;
-      const Stay& late = from(a) <= from(b) ? b : a;
-      if (from(late) < to(early)) return Attention::overlapping;
-    }
-    return std::nullopt;
-  };
-  // Whether any two of many stays of one number are likely one visit, in
-  // the time of a sort.
-  auto any_pair = [&](std::vector<std::size_t> group) {
-    auto sorted_by = [&](auto key) {
-      std::sort(group.begin(), group.end(),
-                [&](std::size_t x, std::size_t y) { return key(stays[x]) < key(stays[y]); });
-    };
-    auto begin_of = [](const Stay& s) { return std::pair{s.begin_hour(), s.begin_minute()}; };
-    sorted_by([&](const Stay& s) { return std::tuple{begin_of(s), s.name(), s.klass()}; });
-    for (std::size_t k = 1; k < group.size(); ++k) {
-      const Stay& a = stays[group[k - 1]];
-      const Stay& b = stays[group[k]];
-      if (begin_of(a) == begin_of(b) && a.name() == b.name()) return true;
-    }
-    sorted_by([&](const Stay& s) { return std::tuple{begin_of(s), s.klass(), s.name()}; });
-    for (std::size_t k = 1; k < group.size(); ++k) {
-      const Stay& a = stays[group[k - 1]];
-      const Stay& b = stays[group[k]];
-      if (begin_of(a) == begin_of(b) && a.klass() == b.klass()) return true;
-    }
-    sorted_by([&](const Stay& s) { return std::tuple{s.name(), from(s)}; });
-    std::int64_t latest_end = INT64_MIN;
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      const Stay& s = stays[group[k]];
-      if (!s.counted()) continue;
-      if (k > 0 && stays[group[k - 1]].name() != s.name()) latest_end = INT64_MIN;
-      if (from(s) < latest_end) return true;
-      latest_end = std::max(latest_end, to(s));
-    }
-    return false;
-  };
   for (std::size_t g = 0; g < starts.size(); ++g) {
     const std::size_t start = starts[g];
     const std::size_t end = g + 1 < starts.size() ? starts[g + 1] : shared.size();
@@ -588,16 +693,16 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays,
     if (end - start <= kPairsOfAtMost) {
       for (std::size_t x = start; x < end; ++x) {
         for (std::size_t y = x + 1; y < end; ++y) {
-          if (auto kind = pair_of(shared[x], shared[y])) pairs.emplace_back(*kind, shared[x], shared[y]);
+          if (auto kind = likely.pair_of(x, y)) pairs.emplace_back(*kind, shared[x], shared[y]);
         }
       }
     } else {
-      std::vector<std::size_t> members(shared.begin() + static_cast<std::ptrdiff_t>(start),
-                                       shared.begin() + static_cast<std::ptrdiff_t>(end));
-      if (any_pair(members)) {
-        Attention said_once(Attention::same_number, members[0], members[0], members.size());
-        said_once.first_few.assign(members.begin(),
-                                   members.begin() + static_cast<std::ptrdiff_t>(kFirstFew));
+      std::vector<std::size_t> places(end - start);
+      for (std::size_t k = start; k < end; ++k) places[k - start] = k;
+      if (likely.any_pair(places)) {
+        Attention said_once(Attention::same_number, shared[start], shared[start], end - start);
+        said_once.first_few.assign(shared.begin() + static_cast<std::ptrdiff_t>(start),
+                                   shared.begin() + static_cast<std::ptrdiff_t>(start + kFirstFew));
         pairs.push_back(std::move(said_once));
       }
     }

@@ -21,6 +21,8 @@
 
 namespace labdesk::records_tool {
 
+class Identities;
+
 enum class Status { billed, unbilled, rebilled, inherited, odd };
 std::string_view status_name(Status status);
 
@@ -222,6 +224,7 @@ class StayBook {
 struct Totals {
   std::int64_t stays = 0, billed = 0, unbilled = 0, minutes = 0, odd = 0;
   void add(const Stay& stay);
+  void add(const Totals& more);
 };
 
 // What needs the owner's attention in a set of stays: a stay, or two that
@@ -252,12 +255,16 @@ struct Attention {
 inline constexpr std::size_t kPairsOfAtMost = 8;
 // How many of such a number's stays are named.
 inline constexpr std::size_t kFirstFew = 3;
-std::vector<Attention> attention_of(const std::vector<Stay>& stays);
+// Two stays' texts are alike when they read alike (`identities`, or else
+// when their bytes are the same).
+std::vector<Attention> attention_of(const std::vector<Stay>& stays,
+                                    Identities* identities = nullptr);
 // The same, with the groups of stays that share a number within a file
 // found already (StayBook::shared()).
 std::vector<Attention> attention_of(const std::vector<Stay>& stays,
                                     const std::vector<std::uint32_t>& shared,
-                                    const std::vector<std::uint32_t>& starts);
+                                    const std::vector<std::uint32_t>& starts,
+                                    Identities* identities = nullptr);
 
 // One class's or one student's stays: the first, whose texts name the
 // group, and what they add up to.
@@ -269,12 +276,23 @@ struct Group {
 // What the stays add up to: in all, per file in the order given, per class
 // (the most money first; money follows the minutes, so the billed stays
 // decide a tie, then the order of first appearance) and per student (number
-// and name together, in the order they first appear).
+// and name together, in the order they first appear). A class, and a
+// student, is what its texts read as (`identities`; without, its bytes):
+// the first stay of a group names it.
 struct Summary {
   Totals total;
   std::vector<Totals> per_file;
   std::vector<Group> classes, students;
+  // Of each stay, its class and its student (places in `classes` and
+  // `students`), when asked for.
+  std::vector<std::uint32_t> class_of, student_of;
+  // Of each class, how many students (with class_of and student_of).
+  std::vector<std::int64_t> students_per_class;
 };
-Summary summarize(const std::vector<Stay>& stays, std::size_t files);
+// What summarize keeps of each stay beside the sums.
+enum OfEachStay : unsigned { kNeitherOfEachStay = 0, kClassOfEachStay = 1, kStudentOfEachStay = 2 };
+Summary summarize(const std::vector<Stay>& stays, std::size_t files,
+                  Identities* identities = nullptr, unsigned of_each_stay = kNeitherOfEachStay);
+
 
 }  // namespace labdesk::records_tool

@@ -210,6 +210,14 @@ void Texts::decide(std::uint32_t file, Encoding lean, bool any_not_ascii) {
   all_ascii_[file] = !any_not_ascii;
 }
 
+bool Texts::all_as_stored() const {
+  if (encoding_ == Encoding::bytes) return true;
+  for (char ascii : all_ascii_) {
+    if (ascii == 0) return false;
+  }
+  return true;
+}
+
 std::string_view Texts::convert(std::string_view stored, char* out) {
   if (replaced_.size() <= file_) replaced_.resize(file_ + 1, 0);
   std::size_t not_counted = 0;

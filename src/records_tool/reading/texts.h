@@ -115,6 +115,12 @@ class Texts {
   // Whether what did not convert is counted: an output that decodes a text
   // more than once counts it once only.
   void count(bool counting) { counting_ = counting; }
+  bool counting() const { return counting_; }
+
+  // Whether every text is shown as stored: with --encoding=bytes, or when
+  // every file's texts are ASCII. Then two texts read alike only when their
+  // bytes are the same.
+  bool all_as_stored() const;
 
  private:
   std::string_view convert(std::string_view stored, char* out);

@@ -9,5 +9,8 @@ enum class Format { table, csv, csv_raw };
 
 // What --summary shows: one scope, or, in a table, each in turn.
 enum class SummaryScope { all, total, day, week, month, room, klass, student };
+// The periods a room, a class or a student is summed by (--summary=room,week),
+// or none.
+enum class SummaryPeriod { none, day, week, month };
 
 }  // namespace labdesk::records_tool

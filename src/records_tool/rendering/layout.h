@@ -87,6 +87,10 @@ inline constexpr Column ends{"Ends", "ends", Kind::text};
 inline constexpr Column stays{"Stays", "stays", Kind::count};
 inline constexpr Column billed{"Billed", "billed", Kind::count};
 inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count};
+// The students of a sum, each once, whoever typed her (identity.h).
+inline constexpr Column students{"Students", "students", Kind::count};
+// The minutes of a billed stay on average, to one decimal (empty with none).
+inline constexpr Column average{"Average minutes", "average_minutes", Kind::count};
 // A class's share of the money.
 inline constexpr Column share{"Share", "share", Kind::share};
 // Of the workbook's days: the weekday, and the hour with the most students.
@@ -100,6 +104,8 @@ inline constexpr Column monday{"From", "from", Kind::date};
 inline constexpr Column month{"Month", "month", Kind::text};
 inline constexpr Column room{"Room", "room", Kind::text, true};
 inline constexpr Column days{"Days", "days", Kind::count};
+// The files read of a week, a month or a room (a day may have several).
+inline constexpr Column files{"Files", "files", Kind::count};
 // One line of what needs the owner's attention.
 inline constexpr Column attention{"Attention", "attention", Kind::text};
 }  // namespace column
@@ -118,21 +124,31 @@ inline constexpr const Column* kStayColumns[] = {&column::day,    &column::file,
 // What a set of stays adds up to, behind what the set is in each scope.
 inline constexpr const Column* kTotalsColumns[] = {
     &column::stays, &column::billed, &column::unbilled, &column::minutes, &column::amount};
+// The sums in all, a day's, a week's, a month's, a room's and a class's have
+// the average stay after them (and but for the sums in all, their students
+// before that), last, so that CSV read by position keeps its earlier columns.
+inline constexpr const Column* kInAllColumns[] = {&column::stays,   &column::billed,
+                                                  &column::unbilled, &column::minutes,
+                                                  &column::amount,  &column::average};
 inline constexpr const Column* kDayTotalsColumns[] = {
-    &column::day,      &column::file,    &column::stays, &column::billed,
-    &column::unbilled, &column::minutes, &column::amount};
+    &column::day,      &column::file,    &column::stays,  &column::billed,
+    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
 inline constexpr const Column* kClassTotalsColumns[] = {
     &column::klass,   &column::stays,  &column::billed, &column::unbilled,
-    &column::minutes, &column::amount, &column::share};
+    &column::minutes, &column::amount, &column::share,  &column::students, &column::average};
 inline constexpr const Column* kWeekTotalsColumns[] = {
-    &column::week,     &column::monday,  &column::days,  &column::stays, &column::billed,
-    &column::unbilled, &column::minutes, &column::amount};
+    &column::week,     &column::monday,  &column::days,   &column::stays,  &column::billed,
+    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
 inline constexpr const Column* kMonthTotalsColumns[] = {
-    &column::month,    &column::days,    &column::stays, &column::billed,
-    &column::unbilled, &column::minutes, &column::amount};
+    &column::month,    &column::days,    &column::stays,  &column::billed,
+    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
 inline constexpr const Column* kRoomTotalsColumns[] = {
-    &column::room,     &column::days,    &column::stays, &column::billed,
-    &column::unbilled, &column::minutes, &column::amount};
+    &column::room,     &column::days,    &column::stays,  &column::billed,
+    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
+// A date's sums, the rooms' files of that date together.
+inline constexpr const Column* kDateTotalsColumns[] = {
+    &column::day,     &column::stays,  &column::billed, &column::unbilled,
+    &column::minutes, &column::amount, &column::students, &column::average};
 inline constexpr const Column* kStudentTotalsColumns[] = {
     &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};

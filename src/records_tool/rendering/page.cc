@@ -90,14 +90,19 @@ std::int64_t label_width(std::size_t columns, int font_px) {
 void bar_chart(Html& html, std::string_view title, const std::vector<Bar>& bars) {
   // As narrow as its labels allow, so that on a phone it shrinks the least:
   // at 390px a chart of ten-column labels keeps its 14px labels above 12px.
-  constexpr int kWidth = 240, kValue = 80, kRow = 24;
+  constexpr int kWidth = 240, kRow = 24;
   std::int64_t most = 1;
-  std::size_t widest = 0;
+  std::size_t widest = 0, widest_value = 0;
   for (const Bar& bar : bars) {
     most = std::max(most, bar.value);
     widest = std::max(widest, utf8_columns(bar.label));
+    widest_value = std::max(widest_value, utf8_columns(bar.shown));
   }
   const std::int64_t kLabel = label_width(widest, kChartFontPx);
+  // Room for the widest value beside the longest bar (6px from it), at 0.6 of
+  // the font's size a column and 2px more: 80 unless a value needs more.
+  const std::int64_t kValue = std::max<std::int64_t>(
+      80, (static_cast<std::int64_t>(widest_value) * kChartFontPx * 6 + 9) / 10 + 8);
   const std::int64_t chart_width = kLabel + kWidth + kValue;
   html.raw("<figure><figcaption>");
   html.text(title);

@@ -133,94 +133,113 @@ struct HourCell {
 
 // The grid drawn one way: the days down and the hours across (`across`), or
 // the hours down and the days across, for a narrow screen.
+// One cell of the grid at (x, y): shaded from white to a blue light enough
+// for dark figures on it, its count in it, and its title.
+void hour_cell(Html& html, const HourCell& cell, std::int64_t x, std::int64_t y, int size) {
+  const std::int64_t level = cell.of > 0 ? cell.shade * 100 / cell.of : 0;  // 0 to 100
+  html.raw("<rect x=");
+  html.number(x);
+  html.raw(" y=");
+  html.number(y);
+  html.raw(" width=");
+  html.number(size);
+  html.raw(" height=22 fill=\"rgb(");
+  html.number(255 - (255 - 120) * level / 100);
+  html.raw(",");
+  html.number(255 - (255 - 165) * level / 100);
+  html.raw(",");
+  html.number(255 - (255 - 220) * level / 100);
+  html.raw(")\" stroke=\"#ddd\"><title>");
+  html.text(cell.title);
+  html.raw("</title></rect>");
+  if (cell.shown.empty()) return;
+  html.raw("<text x=");
+  html.number(x + size / 2);
+  html.raw(" y=");
+  html.number(y + 16);
+  html.raw(" text-anchor=middle style=\"font-size:11px\">");
+  html.text(cell.shown);
+  if (cell.apart > 0) {
+    html.raw("<tspan fill=\"#a03c00\">+");
+    html.number(cell.apart);
+    html.raw("</tspan>");
+  }
+  html.raw("</text>");
+}
+
+// Where the grid's parts go: the hours across (`across`) or down.
+struct GridPlaces {
+  static constexpr int kCell = 38, kRow = 24, kGap = 8;
+  bool across;
+  std::int64_t days, hours, left, top, width, height;
+  GridPlaces(const std::vector<std::string>& labels, std::int64_t hour_count, bool is_across)
+      : across(is_across), days(static_cast<std::int64_t>(labels.size())), hours(hour_count) {
+    std::size_t widest = 0;
+    for (const std::string& label : labels) widest = std::max(widest, utf8_columns(label));
+    const std::int64_t label = label_width(widest, 12);
+    // Across: a column of labels, then the hours; down: a column of hours, then the days.
+    left = across ? label : 44;
+    top = across ? 20 : label;
+    width = across ? left + hours * kCell + 4 : left + days * kCell + kGap + 4;
+    height = across ? top + days * kRow + kGap + 8 : top + hours * kRow + 8;
+  }
+  // The average day, the last, stands apart by a gap.
+  std::int64_t day_at(std::int64_t k) const {
+    return k * (across ? kRow : kCell) + (k + 1 == days ? kGap : 0);
+  }
+};
+
+// A day's label: across, at the start of its row; down, upwards above its column.
+void day_label(Html& html, const GridPlaces& at, std::int64_t k, const std::string& label) {
+  if (at.across) {
+    html.raw("<text x=0 y=");
+    html.number(at.top + at.day_at(k) + 16);
+  } else {
+    html.raw("<text transform=\"translate(");
+    html.number(at.left + at.day_at(k) + GridPlaces::kCell / 2 + 4);
+    html.raw(" ");
+    html.number(at.top - 6);
+    html.raw(") rotate(-90)\"");
+  }
+  html.raw(k + 1 == at.days ? " font-weight=bold" : "");
+  html.raw(">");
+  html.text(label);
+  html.raw("</text>");
+}
+
 void hour_grid(Html& html, const std::vector<std::string>& labels,
                const std::vector<std::vector<HourCell>>& cells, int first, bool across) {
-  constexpr int kCell = 38, kRow = 24, kGap = 8;
-  const auto days = static_cast<std::int64_t>(labels.size());
-  const auto hours = static_cast<std::int64_t>(cells.front().size());
-  std::size_t widest = 0;
-  for (const std::string& label : labels) widest = std::max(widest, utf8_columns(label));
-  const std::int64_t kLabel = label_width(widest, 12);
-  // Across: a column of labels, then the hours; down: a column of hours, then the days.
-  const std::int64_t left = across ? kLabel : 44, top = across ? 20 : kLabel;
-  const std::int64_t width = across ? left + hours * kCell + 4 : left + days * kCell + kGap + 4;
-  const std::int64_t height = across ? top + days * kRow + kGap + 8 : top + hours * kRow + 8;
+  const GridPlaces at(labels, static_cast<std::int64_t>(cells.front().size()), across);
+  constexpr int kCell = GridPlaces::kCell, kRow = GridPlaces::kRow;
   // On a narrow screen the grid shrinks to two thirds at most, then scrolls in its box.
   html.raw(across ? "<div class=\"wide hours-across\">" : "<div class=\"wide hours-down\">");
   html.raw("<svg role=img width=");
-  html.number(width);
+  html.number(at.width);
   html.raw(" height=");
-  html.number(height);
+  html.number(at.height);
   html.raw(" style=\"min-width:");
-  html.number(width * 2 / 3);
+  html.number(at.width * 2 / 3);
   html.raw("px\" viewBox=\"0 0 ");
-  html.number(width);
+  html.number(at.width);
   html.raw(" ");
-  html.number(height);
+  html.number(at.height);
   html.raw("\" xmlns=\"http://www.w3.org/2000/svg\">\n<text x=0 y=14>Hour</text>");
-  // The average day, the last, stands apart by a gap.
-  auto day_at = [&](std::int64_t k) { return k * (across ? kRow : kCell) + (k + 1 == days ? kGap : 0); };
-  for (std::int64_t h = 0; h < hours; ++h) {
+  for (std::int64_t h = 0; h < at.hours; ++h) {
     html.raw("<text x=");
-    html.number(across ? left + h * kCell + kCell / 2 : 0);
+    html.number(across ? at.left + h * kCell + kCell / 2 : 0);
     html.raw(" y=");
-    html.number(across ? 14 : top + h * kRow + 16);
+    html.number(across ? 14 : at.top + h * kRow + 16);
     html.raw(across ? " text-anchor=middle>" : ">");
     html.number(first + h);
     html.raw("</text>");
   }
   html.raw("\n");
-  for (std::int64_t k = 0; k < days; ++k) {
-    const char* bold = k + 1 == days ? " font-weight=bold" : "";
-    if (across) {
-      html.raw("<text x=0 y=");
-      html.number(top + day_at(k) + 16);
-    } else {
-      // Upwards, above its column.
-      html.raw("<text transform=\"translate(");
-      html.number(left + day_at(k) + kCell / 2 + 4);
-      html.raw(" ");
-      html.number(top - 6);
-      html.raw(") rotate(-90)\"");
-    }
-    html.raw(bold);
-    html.raw(">");
-    html.text(labels[static_cast<std::size_t>(k)]);
-    html.raw("</text>");
-    for (std::int64_t h = 0; h < hours; ++h) {
-      const HourCell& cell = cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(h)];
-      const std::int64_t x = across ? left + h * kCell : left + day_at(k);
-      const std::int64_t y = across ? top + day_at(k) : top + h * kRow;
-      // From white to a blue light enough for dark figures on it.
-      const std::int64_t level = cell.of > 0 ? cell.shade * 100 / cell.of : 0;  // 0 to 100
-      html.raw("<rect x=");
-      html.number(x);
-      html.raw(" y=");
-      html.number(y);
-      html.raw(" width=");
-      html.number(kCell - 2);
-      html.raw(" height=22 fill=\"rgb(");
-      html.number(255 - (255 - 120) * level / 100);
-      html.raw(",");
-      html.number(255 - (255 - 165) * level / 100);
-      html.raw(",");
-      html.number(255 - (255 - 220) * level / 100);
-      html.raw(")\" stroke=\"#ddd\"><title>");
-      html.text(cell.title);
-      html.raw("</title></rect>");
-      if (cell.shown.empty()) continue;
-      html.raw("<text x=");
-      html.number(x + (kCell - 2) / 2);
-      html.raw(" y=");
-      html.number(y + 16);
-      html.raw(" text-anchor=middle style=\"font-size:11px\">");
-      html.text(cell.shown);
-      if (cell.apart > 0) {
-        html.raw("<tspan fill=\"#a03c00\">+");
-        html.number(cell.apart);
-        html.raw("</tspan>");
-      }
-      html.raw("</text>");
+  for (std::int64_t k = 0; k < at.days; ++k) {
+    day_label(html, at, k, labels[static_cast<std::size_t>(k)]);
+    for (std::int64_t h = 0; h < at.hours; ++h) {
+      hour_cell(html, cells[static_cast<std::size_t>(k)][static_cast<std::size_t>(h)],
+                across ? at.left + h * kCell : at.left + at.day_at(k),
+                across ? at.top + at.day_at(k) : at.top + h * kRow, kCell - 2);
     }
     html.raw("\n");
   }
@@ -292,7 +311,10 @@ void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours
       "came.</p></figure>\n");
 }
 
-void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
+// The grid of `files` (a run's, or one room's of several), in a figure of
+// its own: `id` names it, `room` (when given) says whose it is.
+void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
+              std::string_view id = "hours", std::string_view room = {}) {
   int first = 24, last = -1;
   std::int64_t most = 1;
   for (const Hours& day : hours) {
@@ -304,9 +326,16 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
     }
   }
   const bool by_weekday = days_spanned(files) > kDaysShownOneByOne;
-  html.raw(by_weekday ? "<figure id=hours><figcaption>Students in the room, by weekday and hour, "
-                        "on average</figcaption>\n"
-                      : "<figure id=hours><figcaption>Students in the room, by day and hour</figcaption>\n");
+  html.raw("<figure id=");
+  html.raw(id);
+  html.raw("><figcaption>Students in ");
+  if (room.empty()) {
+    html.raw("the room");
+  } else {
+    html.text(room);
+  }
+  html.raw(by_weekday ? ", by weekday and hour, on average</figcaption>\n"
+                      : ", by day and hour</figcaption>\n");
   if (last < 0) {
     html.raw("<p>No stay shows its hours.</p></figure>\n");
     return;
@@ -349,11 +378,13 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours) {
 // ---- The stays -----------------------------------------------------------------
 
 // The page's columns of a stay, each found in kStayColumns.
-constexpr const Column* kPageStayColumns[] = {&column::file,    &column::no,     &column::klass,
-                                              &column::name,    &column::begin,  &column::end,
-                                              &column::minutes, &column::amount, &column::status};
-constexpr const Column* kPageUnbilledColumns[] = {&column::file, &column::no,    &column::klass,
-                                                  &column::name, &column::begin, &column::status};
+// What a row is of (its day and its student) first, then its money, so that a
+// phone shows both unscrolled; the rest after.
+constexpr const Column* kPageStayColumns[] = {&column::file,  &column::no,    &column::name,
+                                              &column::amount, &column::klass, &column::begin,
+                                              &column::end,   &column::minutes, &column::status};
+constexpr const Column* kPageUnbilledColumns[] = {&column::file,  &column::no,    &column::name,
+                                                  &column::klass, &column::begin, &column::status};
 
 std::vector<PageColumn> page_columns(Columns columns) {
   std::vector<PageColumn> page;
@@ -378,17 +409,20 @@ void stay_row(Html& html, const Files& files, const Stay& stay, Columns columns)
   html.raw("</tr>\n");
 }
 
-// One file's sums beneath its stays, in the columns of the page's stays.
+// One file's sums beneath its stays, in the columns of the page's stays:
+// what it is across the day, number and name, its money under theirs, its
+// minutes under theirs.
 void subtotal_row(Html& html, std::string_view label, const Totals& day) {
-  html.raw("<tr class=sum><td colspan=5>");
+  html.raw("<tr class=sum><td colspan=3>");
   html.text(label);
   html.raw(": ");
   html.number(day.stays);
   html.raw(day.stays == 1 ? " stay, " : " stays, ");
   html.number(day.billed);
-  html.raw(" billed</td><td></td>");
-  html.cell(Decimal(day.minutes).text(), true);
+  html.raw(" billed</td>");
   html.cell(money_text(day.minutes), true);
+  html.raw("<td colspan=3></td>");
+  html.cell(Decimal(day.minutes).text(), true);
   html.raw("<td></td></tr>\n");
 }
 
@@ -566,6 +600,26 @@ void period_section(Html& html, const Page& account, Period period) {
   bar_chart(html, weeks ? "Minutes per week" : "Minutes per month", minutes);
 }
 
+// Beside the rooms' grid, each room's own, as a page of that room alone draws it.
+void room_heat_maps(Html& html, const Page& account) {
+  const Files& files = account.files;
+  if (!files.of_rooms()) return;
+  const RoomPlaces rooms = room_places(files);
+  for (std::uint32_t r = 0; r < rooms.names.size(); ++r) {
+    std::vector<std::string> names;
+    std::vector<std::optional<Day>> days;
+    std::vector<Hours> hours;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      if (rooms.of_file[k] != r) continue;
+      names.push_back(files.names[k]);
+      days.push_back(files.days[k]);
+      hours.push_back(account.hours[k]);
+    }
+    heat_map(html, files_of(std::move(names), std::move(days)), hours,
+             "hours-" + std::to_string(r + 1), rooms.names[r]);
+  }
+}
+
 void day_section(Html& html, const Page& account) {
   const Files& files = account.files;
   const Summary& summary = account.summary;
@@ -574,6 +628,7 @@ void day_section(Html& html, const Page& account) {
     period_section(html, account, spanned > kWeeksShownOneByOne ? Period::month : Period::week);
     html.raw("<h2>Busy hours</h2>\n");
     heat_map(html, files, account.hours);
+    room_heat_maps(html, account);
     return;
   }
   html.raw("<h2>Per day</h2>\n");
@@ -589,6 +644,25 @@ void day_section(Html& html, const Page& account) {
 
   html.raw("<h2>Busy hours</h2>\n");
   heat_map(html, files, account.hours);
+  room_heat_maps(html, account);
+}
+
+// A term of several rooms: each room's weeks, room by room (as
+// --summary=room,week has them).
+void room_weeks(Html& html, const Page& account) {
+  const Files& files = account.files;
+  const RoomPlaces rooms = room_places(files);
+  html.raw("<h3>Each room by week</h3>\n");
+  html.open_table("room-weeks", with_totals({{"Room"}, {"Week"}, {"From"}}));
+  for (const ScopedSum& sum : room_sums_by(Period::week, account.summary.per_file, files)) {
+    html.raw("<tr>");
+    html.cell(rooms.names[sum.scope]);
+    html.cell(sum.key.empty() ? "Day not known" : sum.key);
+    html.cell(sum.first ? date_text(*sum.first) : "");
+    totals_cells(html, sum.totals);
+    html.raw("</tr>\n");
+  }
+  html.close_table();
 }
 
 // A run of several rooms: what each took.
@@ -609,6 +683,7 @@ void room_section(Html& html, const Page& account) {
   }
   html.close_table();
   bar_chart(html, "Money per room", money);
+  if (days_spanned(account.files) > kDaysShownOneByOne) room_weeks(html, account);
 }
 
 void class_section(Html& html, const Page& account) {
@@ -644,15 +719,6 @@ void class_section(Html& html, const Page& account) {
             money_by_class);
 }
 
-// A student's number, name and class, as the first of the stays says them.
-void student_cells(Html& html, const Stay& head) {
-  html.texts().use_file(head.file);
-  for (std::string_view stored : {head.no(), head.name(), head.klass()}) {
-    const ShownText shown(html.texts(), stored, Shown::as_stored);
-    html.cell(shown.cell().text);
-  }
-}
-
 void student_section(Html& html, const Page& account) {
   const Files& files = account.files;
   html.raw("<h2>Per student</h2>\n");
@@ -679,8 +745,9 @@ void student_section(Html& html, const Page& account) {
 
   const std::vector<UnbilledStudent>& unbilled = account.whole.unbilled;
   html.raw("<h3>Everyone with an unbilled stay</h3>\n");
-  static constexpr PageColumn kUnbilledColumns[] = {
-      {"No"}, {"Name"}, {"Class"}, {"Unbilled stays", true}, {"Days"}};
+  static constexpr PageColumn kUnbilledColumns[] = {{"No"},    {"Name"},
+                                                    {"At least", true}, {"Class"},
+                                                    {"Unbilled stays", true}, {"Days"}};
   html.open_table("unbilled-students", kUnbilledColumns);
   const std::size_t listed = std::min(unbilled.size(), kListMost);
   for (std::size_t k = 0; k < listed; ++k) {
@@ -691,13 +758,23 @@ void student_section(Html& html, const Page& account) {
       days += files.labels[file];
     }
     html.raw("<tr>");
-    student_cells(html, *student.head);
+    const Stay& head = *student.head;
+    html.texts().use_file(head.file);
+    for (std::string_view stored : {head.no(), head.name()}) {
+      html.cell(ShownText(html.texts(), stored, Shown::as_stored).cell().text);
+    }
+    html.cell(money_text(student.at_least_minutes), true);
+    html.cell(ShownText(html.texts(), head.klass(), Shown::as_stored).cell().text);
     html.cell(Decimal(student.stays).text(), true);
     html.cell(days);
     html.raw("</tr>\n");
   }
   html.close_table();
   more_than_shown(html, unbilled.size(), listed);
+  html.raw(
+      "<p>At least: what a student's unbilled stays would come to, each billed at its day's "
+      "last save (the latest time that save holds); the file cannot tell when the student "
+      "left, only that it was no earlier.</p>\n");
 }
 
 void unbilled_section(Html& html, const Page& account) {

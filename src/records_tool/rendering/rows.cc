@@ -1,6 +1,8 @@
 #include "records_tool/rendering/rows.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace labdesk::records_tool {
 
@@ -40,6 +42,21 @@ ShownText::ShownText(Texts& texts, std::string_view stored, Shown shown) {
   }
   // Only a table pads a cell to its width.
   if (shown == Shown::in_table) columns_ = texts.columns(view_);
+}
+
+AverageStay::AverageStay(const Totals& totals) {
+  if (totals.billed <= 0) return;
+  // In tenths, half up; a negative sum rounds away from zero alike.
+  const std::int64_t tenths = totals.minutes * 10;
+  const std::int64_t half = totals.billed / 2;
+  const std::int64_t rounded =
+      tenths >= 0 ? (tenths + half) / totals.billed : -((-tenths + half) / totals.billed);
+  const std::int64_t size = rounded < 0 ? -rounded : rounded;
+  if (rounded < 0) text_[size_++] = '-';
+  const Decimal whole(size / 10);
+  for (char c : whole.text()) text_[size_++] = c;
+  text_[size_++] = '.';
+  text_[size_++] = static_cast<char>('0' + size % 10);
 }
 
 void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {

@@ -129,6 +129,18 @@ class TotalsRow {
   Amount amount_;
 };
 
+// The minutes of a billed stay on average, to one decimal, rounded half up
+// ("62.5"); empty for no billed stay.
+class AverageStay {
+ public:
+  explicit AverageStay(const Totals& totals);
+  Cell cell() const { return Cell(std::string_view(text_, size_)); }
+
+ private:
+  char text_[32];
+  std::size_t size_ = 0;
+};
+
 // `part` of `whole` in per cent, to one decimal, rounded half up ("12.5%");
 // "0.0%" of nothing.
 class Share {

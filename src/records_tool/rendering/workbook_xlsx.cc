@@ -30,6 +30,9 @@ namespace {
 // The widest a column is made, in characters: a long path or list of ends
 // wraps no further than this.
 constexpr double kWidestColumn = 60;
+// How many characters of columns a portrait A4 or Letter page prints at the
+// sheet's own size, within its margins; a sheet wider is printed landscape.
+constexpr double kPortraitWidth = 95;
 
 // One sheet, an Excel table: its heads, its rows filled a row at a time
 // from the left, and a totals row of the table's own (SUBTOTAL, which a
@@ -115,6 +118,7 @@ class Sheet {
       keep(worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k), width,
                                 nullptr));
     }
+    print_setup();
     if (row_ == 1) return error_;  // no rows: the heads alone, with no table
     // A totals row only under figures: a sheet of texts has nothing to total.
     const bool totals = std::any_of(columns_.begin(), columns_.end(),
@@ -129,8 +133,13 @@ class Sheet {
         column.total_function = LXW_TABLE_FUNCTION_SUM;
         column.total_value = sums_[k];
         column.format = format_of(*columns_[k]);
-        // Named with its table, as every spreadsheet reads it (no head holds a ' # [ or ]).
-        formulas[k] = std::string("SUBTOTAL(109,") + name_ + "[" + std::string(columns_[k]->head) + "])";
+        // A plain range, not the table's name and head, and 9, not 109 (which
+        // leaves out rows hidden by hand too): every spreadsheet computes that
+        // alike, where Gnumeric shows a structured reference as text and
+        // gives 109 an error. A filter leaves its rows out of either.
+        char range[32];
+        lxw_rowcol_to_range(range, 1, static_cast<lxw_col_t>(k), row_ - 1, static_cast<lxw_col_t>(k));
+        formulas[k] = std::string("SUBTOTAL(9,") + range + ")";
         keep(worksheet_write_formula_num(sheet_, row_, static_cast<lxw_col_t>(k),
                                          formulas[k].c_str(), column.format, sums_[k]));
       } else if (totals && k == 0) {
@@ -141,7 +150,10 @@ class Sheet {
     }
     listed.push_back(nullptr);
     lxw_table_options options{};
-    options.name = const_cast<char*>(name_);
+    // A table's name holds no blank: "Room weeks" is the table Room_weeks.
+    std::string table_name(name_);
+    std::replace(table_name.begin(), table_name.end(), ' ', '_');
+    options.name = table_name.data();
     options.total_row = totals ? LXW_TRUE : LXW_FALSE;
     options.style_type = LXW_TABLE_STYLE_TYPE_LIGHT;
     options.style_type_number = 9;
@@ -159,6 +171,15 @@ class Sheet {
   }
 
  private:
+  // Printed one page wide, as many long as it takes, the heads on every page;
+  // turned to landscape when its columns are wider than a portrait page.
+  void print_setup() {
+    double width = 0;
+    for (std::size_t k = 0; k < columns_.size(); ++k) width += std::min(kWidestColumn, widths_[k] + 2);
+    if (width > kPortraitWidth) worksheet_set_landscape(sheet_);
+    worksheet_fit_to_pages(sheet_, 1, 0);
+    keep(worksheet_repeat_rows(sheet_, 0, 0));
+  }
   static bool summed(const Column& column) {
     return column.kind == Kind::count || column.kind == Kind::money || column.kind == Kind::share;
   }
@@ -203,6 +224,23 @@ constexpr const Column* kRoomStayColumns[] = {
     &column::room,    &column::day,     &column::file,   &column::no,     &column::klass,
     &column::name,    &column::begin,   &column::end,    &column::minutes, &column::amount,
     &column::copies,  &column::status,  &column::ends};
+// A week's, a month's and a room's sheet count its dates (Days) and its files
+// (Files) apart: several rooms' files share a date.
+constexpr const Column* kWeekSheetColumns[] = {
+    &column::week,   &column::monday,   &column::days,    &column::files, &column::stays,
+    &column::billed, &column::unbilled, &column::minutes, &column::amount};
+constexpr const Column* kMonthSheetColumns[] = {
+    &column::month,  &column::days,     &column::files,   &column::stays,
+    &column::billed, &column::unbilled, &column::minutes, &column::amount};
+constexpr const Column* kRoomSheetColumns[] = {
+    &column::room,   &column::days,     &column::files,   &column::stays,
+    &column::billed, &column::unbilled, &column::minutes, &column::amount};
+constexpr const Column* kRoomWeekSheetColumns[] = {
+    &column::room,     &column::week,    &column::monday, &column::stays, &column::billed,
+    &column::unbilled, &column::minutes, &column::amount};
+constexpr const Column* kClassSheetColumns[] = {
+    &column::klass,   &column::stays,  &column::billed, &column::unbilled,
+    &column::minutes, &column::amount, &column::share};
 constexpr const Column* kAttentionColumns[] = {&column::attention};
 
 // Makes a folder of this run's own beside `path`, where no one else can put
@@ -349,13 +387,18 @@ bool write_workbook(const std::string& path, const WorkbookPlace& place, Texts& 
 
 namespace {
 
-lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
-                        const Files& files, const std::vector<std::string>& attention) {
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  options.use_zip64 = LXW_TRUE;  // a sheet of 600,000 stays passes 4 GiB unpacked
-  lxw_workbook* book = workbook_new_opt(part.c_str(), &options);
-  if (book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+// The workbook being filled: its formats, and the first error of its sheets.
+struct Book {
+  lxw_workbook* book;
+  Sheet::Formats formats{};
+  lxw_error failed = LXW_NO_ERROR;
+  void finish(Sheet& sheet) {
+    const lxw_error finished = sheet.finish();
+    if (failed == LXW_NO_ERROR) failed = finished;
+  }
+};
+
+Sheet::Formats formats_of(lxw_workbook* book) {
   Sheet::Formats formats{};
   formats.head = workbook_add_format(book);
   format_set_bold(formats.head);
@@ -370,117 +413,147 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
   format_set_num_format(formats.date, "yyyy-mm-dd");
   formats.time = workbook_add_format(book);
   format_set_num_format(formats.time, "h:mm");
+  return formats;
+}
 
-  const std::vector<Stay>& stays = account.stays;
-  const Summary& summary = account.summary;
-  const std::vector<Hours>& hours = account.hours;
-  lxw_error failed = LXW_NO_ERROR;
-  auto keep = [&](Sheet& sheet) {
-    const lxw_error finished = sheet.finish();
-    if (failed == LXW_NO_ERROR) failed = finished;
-  };
-  {
-    // A run of several rooms names each row's room first.
-    const bool rooms = files.of_rooms();
-    Sheet days(book, "Days", formats, rooms ? Columns(kRoomDaysColumns) : Columns(kDaysColumns));
-    for (std::size_t k = 0; k < files.size(); ++k) {
-      if (rooms) days.text(files.rooms[k]);
-      days.day(files.days[k]);
-      days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
-      days.text(files.shown[k]);
-      days.totals(summary.per_file[k]);
-      if (const int hour = hours[k].busiest(); hour >= 0) {
-        days.time(hour, 0);
-      } else {
-        days.skip();
-      }
-      days.next_row();
+void add_days(Book& book, const Account& account, const Files& files) {
+  // A run of several rooms names each row's room first.
+  const bool rooms = files.of_rooms();
+  Sheet days(book.book, "Days", book.formats,
+             rooms ? Columns(kRoomDaysColumns) : Columns(kDaysColumns));
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (rooms) days.text(files.rooms[k]);
+    days.day(files.days[k]);
+    days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
+    days.text(files.shown[k]);
+    days.totals(account.summary.per_file[k]);
+    if (const int hour = account.hours[k].busiest(); hour >= 0) {
+      days.time(hour, 0);
+    } else {
+      days.skip();
     }
-    keep(days);
+    days.next_row();
   }
-  // The weeks and months of a run too long to read day by day, and the rooms of several.
+  book.finish(days);
+}
+
+// A term of several rooms: each room's weeks, room by room (--summary=room,week).
+void add_room_weeks(Book& book, const Account& account, const Files& files) {
+  const RoomPlaces rooms = room_places(files);
+  Sheet sheet(book.book, "Room weeks", book.formats, kRoomWeekSheetColumns);
+  for (const ScopedSum& sum : room_sums_by(Period::week, account.summary.per_file, files)) {
+    sheet.text(rooms.names[sum.scope]);
+    sheet.text(sum.key);
+    sheet.day(sum.first);
+    sheet.totals(sum.totals);
+    sheet.next_row();
+  }
+  book.finish(sheet);
+}
+
+// The weeks and months of a run too long to read day by day, and the rooms of several.
+void add_periods(Book& book, const Account& account, const Files& files) {
   auto periods = [&](const char* name, Period period, Columns columns) {
-    Sheet sheet(book, name, formats, columns);
-    for (const PeriodSum& sum : sums_by(period, summary.per_file, files)) {
+    Sheet sheet(book.book, name, book.formats, columns);
+    for (const PeriodSum& sum : sums_by(period, account.summary.per_file, files)) {
       sheet.text(sum.key);
       if (period == Period::week) sheet.day(sum.first);
       sheet.count(sum.days);
+      sheet.count(sum.files);
       sheet.totals(sum.totals);
       sheet.next_row();
     }
-    keep(sheet);
+    book.finish(sheet);
   };
   if (days_spanned(files) > kDaysShownOneByOne) {
-    periods("Weeks", Period::week, kWeekTotalsColumns);
-    periods("Months", Period::month, kMonthTotalsColumns);
+    periods("Weeks", Period::week, kWeekSheetColumns);
+    periods("Months", Period::month, kMonthSheetColumns);
   }
-  if (files.of_rooms()) periods("Rooms", Period::room, kRoomTotalsColumns);
-  {
-    const bool rooms = files.of_rooms();
-    Sheet sheet(book, "Stays", formats, rooms ? Columns(kRoomStayColumns) : Columns(kStayColumns));
-    for (const Stay& stay : stays) {
-      const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.shown[stay.file]},
-                        stay);
-      auto cell = [&](const Column& column) { return row.cell(column).text; };
-      if (rooms) sheet.text(files.rooms[stay.file]);
-      sheet.day(files.days[stay.file]);
-      sheet.text(files.shown[stay.file]);
-      sheet.text(cell(column::no));
-      sheet.text(cell(column::klass));
-      sheet.text(cell(column::name));
-      sheet.time(stay.begin_hour(), stay.begin_minute());
-      if (stay.billed()) {
-        sheet.time(stay.end_hour(), stay.end_minute());
-        sheet.count(stay.minutes());
-        sheet.money(stay.minutes());
-      } else {
-        sheet.text(cell(column::end));
-        sheet.skip();
-        sheet.skip();
-      }
-      sheet.count(stay.copies);
-      sheet.text(cell(column::status));
-      sheet.text(cell(column::ends));
-      sheet.next_row();
+  if (files.of_rooms()) periods("Rooms", Period::room, kRoomSheetColumns);
+  if (files.of_rooms() && days_spanned(files) > kDaysShownOneByOne) add_room_weeks(book, account, files);
+}
+
+void add_stays(Book& book, Texts& texts, const Account& account, const Files& files) {
+  const bool rooms = files.of_rooms();
+  Sheet sheet(book.book, "Stays", book.formats,
+              rooms ? Columns(kRoomStayColumns) : Columns(kStayColumns));
+  for (const Stay& stay : account.stays) {
+    const StayRow row(texts, Shown::in_table, {files.dates[stay.file], files.shown[stay.file]},
+                      stay);
+    auto cell = [&](const Column& column) { return row.cell(column).text; };
+    if (rooms) sheet.text(files.rooms[stay.file]);
+    sheet.day(files.days[stay.file]);
+    sheet.text(files.shown[stay.file]);
+    sheet.text(cell(column::no));
+    sheet.text(cell(column::klass));
+    sheet.text(cell(column::name));
+    sheet.time(stay.begin_hour(), stay.begin_minute());
+    if (stay.billed()) {
+      sheet.time(stay.end_hour(), stay.end_minute());
+      sheet.count(stay.minutes());
+      sheet.money(stay.minutes());
+    } else {
+      sheet.text(cell(column::end));
+      sheet.skip();
+      sheet.skip();
     }
-    keep(sheet);
+    sheet.count(stay.copies);
+    sheet.text(cell(column::status));
+    sheet.text(cell(column::ends));
+    sheet.next_row();
   }
-  {
-    Sheet sheet(book, "Classes", formats, kClassTotalsColumns);
-    for (const Group& group : summary.classes) {
-      texts.use_file(group.head->file);
-      const ShownText klass(texts, group.head->klass(), Shown::in_table);
-      sheet.text(klass.cell().text);
-      sheet.totals(group.totals);
-      sheet.share(group.totals.minutes, summary.total.minutes);
-      sheet.next_row();
-    }
-    keep(sheet);
+  book.finish(sheet);
+}
+
+void add_groups(Book& book, Texts& texts, const Summary& summary) {
+  Sheet classes(book.book, "Classes", book.formats, kClassSheetColumns);
+  for (const Group& group : summary.classes) {
+    texts.use_file(group.head->file);
+    const ShownText klass(texts, group.head->klass(), Shown::in_table);
+    classes.text(klass.cell().text);
+    classes.totals(group.totals);
+    classes.share(group.totals.minutes, summary.total.minutes);
+    classes.next_row();
   }
-  {
-    Sheet sheet(book, "Students", formats, kStudentTotalsColumns);
-    for (const Group& group : summary.students) {
-      texts.use_file(group.head->file);
-      const ShownText no(texts, group.head->no(), Shown::in_table);
-      const ShownText name(texts, group.head->name(), Shown::in_table);
-      sheet.text(no.cell().text);
-      sheet.text(name.cell().text);
-      sheet.totals(group.totals);
-      sheet.next_row();
-    }
-    keep(sheet);
+  book.finish(classes);
+  Sheet students(book.book, "Students", book.formats, kStudentTotalsColumns);
+  for (const Group& group : summary.students) {
+    texts.use_file(group.head->file);
+    const ShownText no(texts, group.head->no(), Shown::in_table);
+    const ShownText name(texts, group.head->name(), Shown::in_table);
+    students.text(no.cell().text);
+    students.text(name.cell().text);
+    students.totals(group.totals);
+    students.next_row();
   }
-  {
-    Sheet sheet(book, "Attention", formats, kAttentionColumns);
-    for (const std::string& line : attention) {
-      sheet.text(without_controls(line));
-      sheet.next_row();
-    }
-    if (attention.empty()) sheet.text(kNothingNeedsAttention);
-    keep(sheet);
+  book.finish(students);
+}
+
+void add_attention(Book& book, const std::vector<std::string>& attention) {
+  Sheet sheet(book.book, "Attention", book.formats, kAttentionColumns);
+  for (const std::string& line : attention) {
+    sheet.text(without_controls(line));
+    sheet.next_row();
   }
-  const lxw_error closed = workbook_close(book);
-  return failed != LXW_NO_ERROR ? failed : closed;
+  if (attention.empty()) sheet.text(kNothingNeedsAttention);
+  book.finish(sheet);
+}
+
+lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& account,
+                        const Files& files, const std::vector<std::string>& attention) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  options.use_zip64 = LXW_TRUE;  // a sheet of 600,000 stays passes 4 GiB unpacked
+  Book book{workbook_new_opt(part.c_str(), &options)};
+  if (book.book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  book.formats = formats_of(book.book);
+  add_days(book, account, files);
+  add_periods(book, account, files);
+  add_stays(book, texts, account, files);
+  add_groups(book, texts, account.summary);
+  add_attention(book, attention);
+  const lxw_error closed = workbook_close(book.book);
+  return book.failed != LXW_NO_ERROR ? book.failed : closed;
 }
 
 }  // namespace
