@@ -159,8 +159,8 @@ std::string_view last_parts(std::string_view path, std::size_t parts, bool& whol
   return path.substr(at);
 }
 
-// A folder's room: its name, or the shortest tail of its path that no other
-// of `folders` ends in.
+}  // namespace
+
 std::string room_name(const std::string& folder, const std::vector<std::string>& folders) {
   if (folder == "." || folder.empty()) return folder_name(folder);
   for (std::size_t parts = 1;; ++parts) {
@@ -174,8 +174,6 @@ std::string room_name(const std::string& folder, const std::vector<std::string>&
     if (apart || whole) return parts == 1 ? folder_name(folder) : std::string(mine);
   }
 }
-
-}  // namespace
 
 bool is_day_file_name(std::string_view name) {
   if (same_without_case(name, "jifang.txt")) return true;

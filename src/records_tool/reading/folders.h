@@ -48,4 +48,8 @@ NamedFiles files_named(const std::vector<Named>& named, bool recursive);
 // folder's own name for ".".
 std::string folder_name(std::string_view folder);
 
+// A folder's room among `folders`: its name, or the shortest tail of its
+// path that no other of them ends in ("east/days" beside "west/days").
+std::string room_name(const std::string& folder, const std::vector<std::string>& folders);
+
 }  // namespace labdesk::records_tool

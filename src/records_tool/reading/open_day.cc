@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "records/datafile.h"
+#include "records_tool/reading/folders.h"
 
 namespace labdesk::records_tool {
 
@@ -16,32 +17,6 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 std::string_view trimmed(std::string_view path) {
   while (path.size() > 1 && is_separator(path.back())) path.remove_suffix(1);
   return path;
-}
-
-// The tail of `path` after its last `parts` separators; `whole` when the
-// path has no more.
-std::string_view tail(std::string_view path, std::size_t parts, bool& whole) {
-  std::size_t at = path.size();
-  for (std::size_t seen = 0; at > 0; --at) {
-    if (is_separator(path[at - 1]) && ++seen == parts) break;
-  }
-  whole = at == 0;
-  return path.substr(at);
-}
-
-// A folder's room among `folders`: its name, or as much of its path as no
-// other folder's ends in.
-std::string room_of(const std::string& folder, const std::vector<std::string>& folders) {
-  for (std::size_t parts = 1;; ++parts) {
-    bool whole = false;
-    const std::string_view mine = tail(folder, parts, whole);
-    bool apart = true;
-    for (const std::string& other : folders) {
-      bool other_whole = false;
-      if (other != folder && tail(other, parts, other_whole) == mine) apart = false;
-    }
-    if (apart || whole) return parts == 1 ? folder_name(folder) : std::string(mine);
-  }
 }
 
 }  // namespace
@@ -85,7 +60,7 @@ std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named) {
     return files;
   }
   for (OpenDayFile& file : files) {
-    if (file.room.empty() && file.path != "-") file.room = room_of(file.folder, folders);
+    if (file.room.empty() && file.path != "-") file.room = room_name(file.folder, folders);
   }
   return files;
 }
