@@ -4,8 +4,9 @@
 // own (CREATE_NEW_CONSOLE), which Wine shows as a window. This helper never
 // attaches to that console, so the program is the only process on it.
 //   prints "window" once the console's window is there;
-//   then, for each line read from standard input, presses a key ('x') in
-//   that window, as a user would, and prints "key";
+//   then, for each line read from standard input, prints "key" and presses
+//   a key ('x') in that window, as a user would (in that order, so that
+//   "key" comes before whatever the key makes the program do: its end);
 // and once the program has ended, prints "ended STATUS" and ends with its
 // status. Ends with 3 if the program cannot be started, 4 if it ended
 // before its window showed.
@@ -37,8 +38,8 @@ DWORD WINAPI press_keys(void* argument) {
   const HWND window = static_cast<Presser*>(argument)->window;
   char line[64];
   while (std::fgets(line, sizeof line, stdin) != nullptr) {
-    press_key(window);
     say("key");
+    press_key(window);
   }
   return 0;
 }
