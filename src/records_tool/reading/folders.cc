@@ -12,19 +12,7 @@
 
 namespace labdesk::records_tool {
 
-namespace {
-
 bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_without_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if (lower(a[k]) != lower(b[k])) return false;
-  }
-  return true;
-}
 
 // `path` without the separators it ends in ("days/" is "days", "/" stays).
 std::string_view trimmed(std::string_view path) {
@@ -44,6 +32,18 @@ std::string joined(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!path.empty() && !is_separator(path.back())) path += platform::path_separator();
   return path += name;
+}
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_without_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (lower(a[k]) != lower(b[k])) return false;
+  }
+  return true;
 }
 
 void add_name(void* names, const char* name) {

@@ -48,6 +48,15 @@ NamedFiles files_named(const std::vector<Named>& named, bool recursive);
 // folder's own name for ".".
 std::string folder_name(std::string_view folder);
 
+// Whether `c` parts a path's folders ('/' and, as Windows writes them, '\\').
+bool is_separator(char c);
+// `path` without the separators it ends in ("days/" is "days", "/" stays).
+std::string_view trimmed(std::string_view path);
+// The folder a file named by itself is in, as its path says it ("." for none).
+std::string folder_of(std::string_view path);
+// `name` in `folder`, joined with the system's separator.
+std::string joined(std::string_view folder, std::string_view name);
+
 // A folder's room among `folders`: its name, or the shortest tail of its
 // path that no other of them ends in ("east/days" beside "west/days").
 std::string room_name(const std::string& folder, const std::vector<std::string>& folders);

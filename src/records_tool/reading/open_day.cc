@@ -10,17 +10,6 @@
 
 namespace labdesk::records_tool {
 
-namespace {
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
-std::string_view trimmed(std::string_view path) {
-  while (path.size() > 1 && is_separator(path.back())) path.remove_suffix(1);
-  return path;
-}
-
-}  // namespace
-
 std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named) {
   std::vector<OpenDayFile> files;
   std::vector<std::string> folders;
@@ -36,14 +25,12 @@ std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named) {
     if (folder) {
       file.folder = std::string(trimmed(one.path));
       file.name = kDataFile;
-      file.path = file.folder;
-      if (!is_separator(file.path.back())) file.path += '/';
-      file.path += kDataFile;
+      file.path = joined(file.folder, kDataFile);
     } else {
       file.path = one.path;
+      file.folder = folder_of(one.path);
       std::size_t at = one.path.size();
       while (at > 0 && !is_separator(one.path[at - 1])) --at;
-      file.folder = at == 0 ? std::string(".") : std::string(trimmed(one.path.substr(0, at)));
       file.name = one.path.substr(at);
     }
     folders.push_back(file.folder);
