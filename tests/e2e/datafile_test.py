@@ -533,9 +533,13 @@ class SharedFile(unittest.TestCase):
         # Below what the limited desk appends on its own, so that it fails
         # however the desks take turns, and the others append past it.
         limit = 30 * RECORD_SIZE * ROUNDS // 2 + 40
+        # SIGXFSZ left at its default, which would end the desk, but where the
+        # desk is built for coverage: there its line counts, written at its
+        # end, outgrow the limit too.
+        sigxfsz = signal.SIG_IGN if COVERAGE else signal.SIG_DFL
 
         def preexec_of(desk):
-            return limit_file_size(limit, sigxfsz=signal.SIG_DFL) if desk == 0 else None
+            return limit_file_size(limit, sigxfsz=sigxfsz) if desk == 0 else None
 
         saved, failed = self.run_desks(d, 9, preexec_of)
         self.assertTrue(failed, "the limited desk never failed")
