@@ -6,6 +6,7 @@ ends."""
 import fcntl
 import os
 import pty
+import re
 import shutil
 import signal
 import struct
@@ -135,6 +136,22 @@ class Watch(unittest.TestCase):
         t.read_until(b"Bob")
         self.assertIsNone(t.proc.poll())
         t.type(b"Q")
+        self.assertEqual(t.wait(), 0)
+
+
+class OnTheClock(unittest.TestCase):
+    def test_the_clock_draws_the_list_again_at_each_new_minute(self):
+        # No file changes: only the new minute can draw it again. Ann sat
+        # down at 0:00, so that she is seated at whatever time this runs.
+        folder = workdir(self)
+        enter(folder, b"A1", b"CS1", b"Ann", b"0:00")
+        t = Terminal(command=[RECORDS, "--now", "--watch", folder])
+        self.addCleanup(t.close)
+        hour, minute = map(int, re.search(rb"1 seated at (\d+):(\d\d): ", t.read_until(b" so far")).groups())
+        hour, minute = divmod((hour * 60 + minute + 1) % (24 * 60), 60)
+        # At most a minute away, bounded here by the output it waits for.
+        t.read_until(b"1 seated at %d:%02d: " % (hour, minute))
+        t.type(b"q")
         self.assertEqual(t.wait(), 0)
 
 
