@@ -474,8 +474,9 @@ class CurrencySign(TerminalCase):
         self.assertEqual(p.wait(timeout=PATIENCE), 0)
         self.assertIn(b"is:\xa3\xa49.50", open(out, "rb").read())
 
-    def bill(self, locale):
-        t = self.start(locale)
+    def bill(self, locale, more_env=None):
+        t = Terminal(locale, more_env=more_env)
+        self.addCleanup(t.close)
         t.read_until(MENU_PROMPT)
         t.type(b"1 A1 CS1 Zoe 8:30\n")
         t.read_until(PROMPT)
@@ -494,6 +495,19 @@ class CurrencySign(TerminalCase):
 
     def test_other_terminals_get_the_gbk_bytes(self):
         self.assertEqual(self.bill("C"), b"\xa3\xa49.50")
+
+    def test_a_locale_not_installed_here_is_judged_by_its_name(self):
+        # A user's locale this machine lacks (none but C and C.UTF-8 are
+        # sure to be here): its name still says what the terminal shows,
+        # taken from the first of LC_ALL, LC_CTYPE and LANG that is set.
+        for lc_all, more_env, sign in [
+                ("zh_CN.UTF-8", {}, "\uffe5".encode()),
+                ("zh_CN.utf8", {"LANG": "zh_CN.GBK"}, "\uffe5".encode()),
+                ("zh_CN.GBK", {"LANG": "zh_CN.UTF-8"}, b"\xa3\xa4"),
+                ("", {"LC_CTYPE": "zh_CN.GB18030", "LANG": "zh_CN.UTF-8"}, b"\xa3\xa4"),
+                ("", {"LANG": "zh_CN.UTF-8"}, "\uffe5".encode())]:
+            with self.subTest(LC_ALL=lc_all, **more_env):
+                self.assertEqual(self.bill(lc_all, more_env), sign + b"9.50")
 
 
 class SavedBills(unittest.TestCase):
