@@ -95,6 +95,26 @@ class OwnFiguresInCsv(Tool):
         stays = self.records("--stays", "--csv", "odd-end.txt").out.splitlines()
         self.assertEqual(stays[1], self.where("odd-end.txt") + b"C3,CS1,Cy,9:00,,,,2,odd,-1:30")
 
+    def test_a_room_named_as_a_formula_is_guarded_as_a_file_is(self):
+        # Rooms are named by the owner on the command line: a name a
+        # spreadsheet would run gets the apostrophe in every CSV that has the
+        # room's column, and --csv-raw keeps it as given.
+        for room in ("east", "west"):
+            os.mkdir(os.path.join(self.dir, room))
+        self.put("east/2025-03-10.txt", record(b"A1", b"CS1", b"Ann", (9, 0), (10, 0)))
+        self.put("west/2025-03-10.txt", record(b"B2", b"CS1", b"Bo", (9, 30), (10, 0)))
+        rooms = ("--room==HYPERLINK(\"x\")", "east", "--room=-west", "west")
+        r = self.records("--csv", *rooms)
+        self.assertEqual((r.status, r.out.splitlines()[1:]), (0, [
+            b"\"'=HYPERLINK(\"\"x\"\")\",2025-03-10,east/2025-03-10.txt,1,A1,CS1,Ann,9:00,10:00,60,6.00",
+            b"'-west,2025-03-10,west/2025-03-10.txt,1,B2,CS1,Bo,9:30,10:00,30,3.00"]))
+        r = self.records("--stays", "--csv", *rooms)
+        self.assertEqual([row.split(b",")[0] for row in r.out.splitlines()[1:]], [b"\"'=HYPERLINK(\"\"x\"\")\"", b"'-west"])
+        r = self.records("--summary=room", "--csv", *rooms)  # by the rooms' names
+        self.assertEqual([row.split(b",")[0] for row in r.out.splitlines()[1:]], [b"'-west", b"\"'=HYPERLINK(\"\"x\"\")\""])
+        r = self.records("--csv-raw", *rooms)
+        self.assertEqual([row.split(b",")[0] for row in r.out.splitlines()[1:]], [b"\"=HYPERLINK(\"\"x\"\")\"", b"-west"])
+
 
 @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
 @unittest.skipUnless(OPENPYXL, "openpyxl is not installed (Debian: python3-openpyxl)")
