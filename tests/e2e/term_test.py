@@ -418,13 +418,15 @@ class TermInABrowser(MadeTerm):
         self.assertEqual([(r[0], r[1], r[2]) for r in tables["rooms"]],
                          [(room, str(len(days)), "\u00a5%.2f" % sum(money(room, d) for d in days))
                           for room in sorted(ROOMS)])
-        # The grid of hours: a row a weekday the rooms opened, each the average of its days.
+        # The grids of hours, the rooms' together and each room's: a row a
+        # weekday the rooms opened, each the average of its days (the three
+        # rooms' files of a day are that one day).
         weekdays = {}
         for title in self.tables.titles:
             m = re.fullmatch(r"(\w\w\w), \d+:00: [\d.]+ on average over (\d+) days", title)
             if m:
-                weekdays[m[1]] = int(m[2])
-        self.assertEqual(weekdays, {name: sum(1 for d in days if d.strftime("%a") == name)
+                weekdays.setdefault(m[1], set()).add(int(m[2]))
+        self.assertEqual(weekdays, {name: {sum(1 for d in days if d.strftime("%a") == name)}
                                     for name in ("Mon", "Tue", "Wed", "Thu", "Fri", "Sat")})
         # Its bars: one a week, not one a day.
         self.assertEqual(self.page.count(b"<figcaption>Money per week</figcaption>"), 1)
