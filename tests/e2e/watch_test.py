@@ -155,6 +155,61 @@ class OnTheClock(unittest.TestCase):
         self.assertEqual(t.wait(), 0)
 
 
+# inotify_add_watch as it answers past the user's limit of watches, for the
+# folders whose path holds UNWATCHABLE.
+UNWATCHABLE_SHIM = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+int inotify_add_watch(int fd, const char* path, uint32_t mask) {
+  static int (*real)(int, const char*, uint32_t);
+  if (!real) real = (int (*)(int, const char*, uint32_t))dlsym(RTLD_NEXT, "inotify_add_watch");
+  const char* unwatchable = getenv("UNWATCHABLE");
+  if (unwatchable && strstr(path, unwatchable)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real(fd, path, mask);
+}
+"""
+
+
+@unittest.skipUnless(shutil.which("cc"), "no C compiler (cc) to build the shim with")
+class PastTheLimitOfWatches(unittest.TestCase):
+    def watch(self, unwatchable):
+        top = workdir(self)
+        with open(os.path.join(top, "shim.c"), "w") as f:
+            f.write(UNWATCHABLE_SHIM)
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", "shim.so", "shim.c", "-ldl"], cwd=top, check=True)
+        east, west = os.path.join(top, "east"), os.path.join(top, "west")
+        for folder, no, name in ((east, b"A1", b"Ann"), (west, b"C3", b"Cy")):
+            os.mkdir(folder)
+            enter(folder, no, b"CS1", name, b"9:00")
+        t = Terminal(command=[RECORDS, "--now=10:30", "--watch", east, west],
+                     more_env={"LD_PRELOAD": os.path.join(top, "shim.so"), "UNWATCHABLE": unwatchable,
+                               "ASAN_OPTIONS": "verify_asan_link_order=0"})
+        self.addCleanup(t.close)
+        return t, east, west
+
+    def test_no_folder_watched_is_an_error_before_the_screen_is_taken(self):
+        t, _, _ = self.watch("/")
+        t.read_until(b"labdesk-records: cannot watch the files: " + os.strerror(28).encode())
+        self.assertEqual(t.wait(), 2)
+        self.assertNotIn(ENTER, t.seen)
+
+    def test_the_folders_it_can_watch_are_watched(self):
+        t, east, west = self.watch("/west")
+        t.read_until(b"10:30  2 seated")
+        enter(east, b"B2", b"CS2", b"Bob", b"10:00")
+        t.read_until(b"10:30  3 seated")
+        t.type(b"q")
+        self.assertEqual(t.wait(), 0)
+
+
 class JobControl(unittest.TestCase):
     def test_ctrl_z_gives_the_shell_its_terminal_and_fg_draws_again(self):
         for shell in SHELLS:
