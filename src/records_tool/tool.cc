@@ -169,8 +169,8 @@ constexpr Way kWays[] = {
     {Mode::list, Reads::listing, kStaysOnly, render_nothing},
     {Mode::stays, Reads::account, kStaysOnly, render_stays},
     {Mode::summary, Reads::account, kSums, render_summary},
-    {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
-    {Mode::workbook, Reads::account, kSums | kHours | kAttention, render_workbook},
+    {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents | kOfEachStay, render_report},
+    {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay, render_workbook},
     {Mode::check, Reads::check, kAttention, render_attention},
     {Mode::now, Reads::account, kStaysOnly, render_now},
 };
@@ -292,8 +292,11 @@ class Run {
   unsigned of_each_stay() const {
     if (options_.mode != Mode::summary) return 0;
     const SummaryScope scope = options_.summary;
-    // (A room's periods are summed from its files'.)
-    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) return 0;
+    // (A room's periods are summed from its files', its students counted
+    // from each stay's.)
+    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) {
+      return kStudentsCounted;
+    }
     if (options_.summary_by != SummaryPeriod::none || scope == SummaryScope::all ||
         scope == SummaryScope::klass) {
       return kOfEachStay;

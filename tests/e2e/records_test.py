@@ -1106,10 +1106,10 @@ class SumsByPeriod(Tool):
             self.put(name, desk_file(day, data=b""))
         r = self.records("--summary=class,day", "--csv", "2026-11-02.txt", "2026-11-03.txt")
         self.assertEqual((r.status, r.err), (0, b""))
-        self.assertEqual(r.out.splitlines(), [b"class,day,stays,billed,unbilled,minutes,amount,average_minutes"] + [
+        self.assertEqual(r.out.splitlines(), [b"class,day,stays,billed,unbilled,minutes,amount,students,average_minutes"] + [
             b"%s,%s,%s" % (klass, date, sums) for klass, sums in
-            [(b"MA3", b"1,1,0,60,6.00,60.0"), (b"EE2", b"1,1,0,30,3.00,30.0"), (b"X", b"1,0,1,0,0.00,"),
-             (b"CS1", b"1,0,1,0,0.00,")]
+            [(b"MA3", b"1,1,0,60,6.00,1,60.0"), (b"EE2", b"1,1,0,30,3.00,1,30.0"), (b"X", b"1,0,1,0,0.00,1,"),
+             (b"CS1", b"1,0,1,0,0.00,1,")]
             for date in (b"2026-11-02", b"2026-11-03")])
         students = self.records("--summary=student,week", "2026-11-02.txt", "2026-11-03.txt").out.splitlines()
         self.assertEqual([line.split() for line in students[1:3]], [
@@ -1166,7 +1166,7 @@ class OneStudentWhoeverTypedHer(Tool):
                          [[self.CLASS, "4", "2", "2", "90", "9.00", "100.0%", "2", "45.0"],
                           ["CS1", "2", "0", "2", "0", "0.00", "0.0%", "1", ""]])
         # Their week has three students, however each desk typed them; each day has the three too.
-        self.assertEqual([row[-2] for row in self.rows("--summary=week", "--csv")], ["3"])
+        self.assertEqual([row[8] for row in self.rows("--summary=week", "--csv")], ["3"])
         self.assertEqual([row[-2] for row in self.rows("--summary=day", "--csv")], ["3", "3"])
         # Each record is listed as stored, and read as it reads.
         listed = self.rows("--csv")
@@ -1617,7 +1617,7 @@ class Workbook(Tool):
         tables = workbook_tables(os.path.join(self.dir, "week.xlsx"))
         for sheet, ref, summed in [("Days", "A1:I8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
                                    ("Stays", "A1:L%d" % (len(book["Stays"])), ("Minutes", "Amount", "Copies")),
-                                   ("Classes", "A1:G%d" % len(book["Classes"]),
+                                   ("Classes", "A1:I%d" % len(book["Classes"]),
                                     ("Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share")),
                                    ("Students", "A1:G%d" % len(book["Students"]),
                                     ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
@@ -1642,7 +1642,12 @@ class Workbook(Tool):
         self.assertEqual([typed[0][5][:3], typed[0][6][:3]], [["8:00", "d", "h:mm"], ["8:30", "d", "h:mm"]])
         self.assertEqual(sum(row[8][0] or 0 for row in stays[1:-1]), sum(taken))
         classes = book["Classes"]
-        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share"])
+        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share",
+                                                      "Students", "Average minutes"])
+        # The students of a class are each counted once, so its totals row counts them once too, as a
+        # figure, not a SUBTOTAL of the rows; so is the average stay of them all.
+        self.assertEqual([c[:2] for c in classes[-1][7:]],
+                         [[len(book["Students"]) - 2, "n"], [round(sum(taken) * 10 / sum(1 for row in stays[1:-1] if row[7][0] is not None), 1), "n"]])
         self.assertEqual(classes[1][0][0], "CS1")  # the most money first
         self.assertAlmostEqual(sum(row[6][0] for row in classes[1:-1]), 1.0)
         self.assertEqual(classes[1][6][2], "0.0%")
@@ -1670,8 +1675,8 @@ class Workbook(Tool):
         for sheet, (orientation, wide, tall, fitted, heads) in printing.items():
             with self.subTest(sheet=sheet):
                 self.assertEqual([wide or 1, tall, fitted, heads], [1, 0, True, "$1:$1"])
-                # The days and the stays are wider than a portrait page; the rest are not.
-                self.assertEqual(orientation, "landscape" if sheet in ("Days", "Stays") else "portrait")
+                # The days, the stays and the classes are wider than a portrait page; the rest are not.
+                self.assertEqual(orientation, "landscape" if sheet in ("Days", "Stays", "Classes") else "portrait")
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(SOFFICE and shutil.which("pdfinfo"), "needs LibreOffice and pdfinfo (Debian: poppler-utils)")

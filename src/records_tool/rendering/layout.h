@@ -46,13 +46,14 @@ std::string odd_text(const Oddities& odd);
 enum class Align { left, right };
 
 // What a column's cells are: text (typed at the desk, a file's name, or a
-// word of ours), or figures of ours: a count, money, a time of day, a date,
-// a share. A table aligns text and dates on the left, the rest on the right;
-// CSV quotes only text, since figures never hold a comma, a quote or a line end.
-enum class Kind { text, count, money, time, date, share };
+// word of ours), or figures of ours: a count, an average to one decimal
+// (tenths), money, a time of day, a date, a share. A table aligns text and
+// dates on the left, the rest on the right; CSV quotes only text, since
+// figures never hold a comma, a quote or a line end.
+enum class Kind { text, count, tenths, money, time, date, share };
 
-// One column: its head in a table and on the page, its name in a CSV header,
-// and what its cells are.
+// One column: its head in a table, on the page and in the workbook, its
+// name in a CSV header, and what its cells are.
 struct Column {
   std::string_view head;
   std::string_view csv;
@@ -61,11 +62,15 @@ struct Column {
   // cell that begins with = + - @, a tab or a CR as a formula (=HYPERLINK,
   // =WEBSERVICE), so CSV guards such a text.
   bool outside = false;
-  // Where the page and the workbook name the column otherwise.
-  std::string_view owners_head = {};
+  // Whether the figures of its rows add up to their total, so that the
+  // workbook's totals row sums them (SUBTOTAL): not the students, counted
+  // once however many rows they are in, nor an average.
+  bool adds_up = true;
 
   Align align() const { return kind == Kind::text || kind == Kind::date ? Align::left : Align::right; }
-  std::string_view page_head() const { return owners_head.empty() ? head : owners_head; }
+  bool summed() const {
+    return adds_up && (kind == Kind::count || kind == Kind::money || kind == Kind::share);
+  }
 };
 
 namespace column {
@@ -79,7 +84,7 @@ inline constexpr Column name{"Name", "name", Kind::text, true};
 inline constexpr Column begin{"Begin", "begin", Kind::time};
 inline constexpr Column end{"End", "end", Kind::time};
 inline constexpr Column minutes{"Minutes", "minutes", Kind::count};
-inline constexpr Column amount{"Amount", "amount", Kind::money, false, "Money"};
+inline constexpr Column amount{"Amount", "amount", Kind::money};
 inline constexpr Column copies{"Copies", "copies", Kind::count};
 inline constexpr Column status{"Status", "status", Kind::text};
 // Every end the stay's copies carry, in file order.
@@ -88,14 +93,16 @@ inline constexpr Column stays{"Stays", "stays", Kind::count};
 inline constexpr Column billed{"Billed", "billed", Kind::count};
 inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count};
 // The students of a sum, each once, whoever typed her (identity.h).
-inline constexpr Column students{"Students", "students", Kind::count};
+inline constexpr Column students{"Students", "students", Kind::count, false, false};
 // The minutes of a billed stay on average, to one decimal (empty with none).
-inline constexpr Column average{"Average minutes", "average_minutes", Kind::count};
+inline constexpr Column average{"Average minutes", "average_minutes", Kind::tenths};
 // A class's share of the money.
 inline constexpr Column share{"Share", "share", Kind::share};
 // Of the workbook's days: the weekday, and the hour with the most students.
 inline constexpr Column weekday{"Weekday", "weekday", Kind::text};
 inline constexpr Column busiest{"Busiest hour", "busiest_hour", Kind::time};
+// Of the page's days: the latest time of the day's last whole save.
+inline constexpr Column last_saved{"Last saved", "last_saved", Kind::time};
 // Of the sums of several days: an ISO week ("2026-W53") and its Monday, a
 // month ("2026-12"), the room (named by its folder or --room), and the days
 // with a file.
@@ -136,15 +143,20 @@ inline constexpr const Column* kDayTotalsColumns[] = {
 inline constexpr const Column* kClassTotalsColumns[] = {
     &column::klass,   &column::stays,  &column::billed, &column::unbilled,
     &column::minutes, &column::amount, &column::share,  &column::students, &column::average};
+// A week's, a month's and a room's count their dates (Days) and their files
+// (Files) apart, as several rooms' files share a date; a room has its share
+// of the money, as a class has.
 inline constexpr const Column* kWeekTotalsColumns[] = {
-    &column::week,     &column::monday,  &column::days,   &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
+    &column::week,     &column::monday,  &column::days,     &column::stays,   &column::billed,
+    &column::unbilled, &column::minutes, &column::amount,   &column::students, &column::average,
+    &column::files};
 inline constexpr const Column* kMonthTotalsColumns[] = {
-    &column::month,    &column::days,    &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
+    &column::month,    &column::days,    &column::stays,    &column::billed,  &column::unbilled,
+    &column::minutes,  &column::amount,  &column::students, &column::average, &column::files};
 inline constexpr const Column* kRoomTotalsColumns[] = {
-    &column::room,     &column::days,    &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
+    &column::room,     &column::days,    &column::stays,    &column::billed,  &column::unbilled,
+    &column::minutes,  &column::amount,  &column::students, &column::average, &column::files,
+    &column::share};
 // A date's sums, the rooms' files of that date together.
 inline constexpr const Column* kDateTotalsColumns[] = {
     &column::day,     &column::stays,  &column::billed, &column::unbilled,

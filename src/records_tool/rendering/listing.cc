@@ -12,6 +12,7 @@
 #include "records_tool/account/periods.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/rows.h"
+#include "records_tool/rendering/tables.h"
 
 namespace labdesk::records_tool {
 
@@ -251,115 +252,30 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 
 // ---- The sums ------------------------------------------------------------------
 
-namespace {
-
-// What a period's key shows: of no known day, empty in CSV, said in a table.
-Cell period_key(const std::string& key, bool table) {
-  return key.empty() && table ? Cell("not known") : Cell(key);
-}
-
-// A run of several rooms' days: a row a date, its rooms' files together.
-void print_dates(Output& out, Format format, const Summary& summary, const Files& files,
-                 const StudentsOfStays& of) {
-  const bool table = format == Format::table;
-  const std::vector<PeriodSum> sums = sums_by(Period::day, summary.per_file, files, &of);
-  RowOutput(out, format, kDateTotalsColumns).print([&](auto&& use) {
-    for (const PeriodSum& sum : sums) {
-      const Decimal students(sum.students);
-      use(joined(joined(std::array{period_key(sum.key, table)}, TotalsRow(sum.totals).cells()),
-                 std::array{Cell(students.text()), AverageStay(sum.totals).cell()}));
+bool print_table(Output& out, Format format, const SumTable& table) {
+  // A row short of a cell would shift every cell after it under another head.
+  if (!table.whole()) return false;
+  const bool in_table = format == Format::table;
+  std::vector<Cell> cells(table.columns.size());
+  std::vector<std::array<char, 48>> rooms(table.columns.size());
+  auto cells_of = [&](const std::vector<Value>& row) {
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      cells[k] = written(table, row[k], *table.columns[k], in_table ? Writes::table : Writes::csv,
+                         rooms[k].data());
     }
+    return std::span<const Cell>(cells);
+  };
+  RowOutput(out, format, table.columns).print([&](auto&& use) {
+    for (const std::vector<Value>& row : table.rows) use(cells_of(row));
+    if (in_table && table.total_shown) use(cells_of(table.total));
   });
+  return true;
 }
-
-Period period_of(SummaryPeriod period) {
-  return period == SummaryPeriod::day    ? Period::day
-         : period == SummaryPeriod::week ? Period::week
-                                         : Period::month;
-}
-
-// The columns of a scope by a period: the scope's, the period's, the sums.
-std::vector<const Column*> scoped_columns(SummaryScope scope, SummaryPeriod period) {
-  std::vector<const Column*> columns;
-  if (scope == SummaryScope::room) columns = {&column::room};
-  if (scope == SummaryScope::klass) columns = {&column::klass};
-  if (scope == SummaryScope::student) columns = {&column::no, &column::name};
-  if (period == SummaryPeriod::day) columns.push_back(&column::day);
-  if (period == SummaryPeriod::week) columns.insert(columns.end(), {&column::week, &column::monday});
-  if (period == SummaryPeriod::month) columns.push_back(&column::month);
-  columns.insert(columns.end(), std::begin(kTotalsColumns), std::end(kTotalsColumns));
-  if (scope != SummaryScope::student) columns.push_back(&column::average);
-  return columns;
-}
-
-// One row of a scope by a period, its cells laid out from the left.
-class ScopedRow {
- public:
-  ScopedRow(Texts& texts, Shown shown, bool table, SummaryScope scope, SummaryPeriod period,
-            const ScopedSum& sum, const Summary& summary, const RoomPlaces& rooms)
-      : totals_(sum.totals), average_(sum.totals) {
-    const Group* group = scope == SummaryScope::klass     ? &summary.classes[sum.scope]
-                         : scope == SummaryScope::student ? &summary.students[sum.scope]
-                                                          : nullptr;
-    if (group != nullptr) texts.use_file(group->head->file);
-    if (scope == SummaryScope::room) cells_.push_back(file_cell(rooms.names[sum.scope], shown));
-    if (group != nullptr && scope == SummaryScope::klass) {
-      cells_.push_back(shown_.emplace_back(texts, group->head->klass(), shown).cell());
-    }
-    if (group != nullptr && scope == SummaryScope::student) {
-      cells_.push_back(shown_.emplace_back(texts, group->head->no(), shown).cell());
-      cells_.push_back(shown_.emplace_back(texts, group->head->name(), shown).cell());
-    }
-    cells_.push_back(period_key(sum.key, table));
-    if (period == SummaryPeriod::week) {
-      monday_ = sum.first ? date_text(*sum.first) : std::string();
-      cells_.push_back(Cell(monday_));
-    }
-    for (const Cell& cell : totals_.cells()) cells_.push_back(cell);
-    if (scope != SummaryScope::student) cells_.push_back(average_.cell());
-  }
-  std::span<const Cell> cells() const { return cells_; }
-
- private:
-  std::deque<ShownText> shown_;  // which never move, as the cells point into them
-  std::string monday_;
-  TotalsRow totals_;
-  AverageStay average_;
-  std::vector<Cell> cells_;
-};
-
-}  // namespace
 
 void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPeriod period,
                       Texts& texts, const std::vector<Stay>& stays, const Summary& summary,
                       const Files& files) {
-  const bool table = format == Format::table;
-  const RoomPlaces rooms = room_places(files);
-  const std::vector<ScopedSum> sums =
-      scope == SummaryScope::room
-          ? room_sums_by(period_of(period), summary.per_file, files)
-          : sums_by_scope(period_of(period), stays,
-                          scope == SummaryScope::klass ? summary.class_of : summary.student_of, files);
-  // A run of one room is that room, unnamed.
-  const RoomPlaces one_room{{std::string()}, {}};
-  const std::vector<const Column*> columns = scoped_columns(scope, period);
-  RowOutput(out, format, columns).print([&](auto&& use) {
-    for (const ScopedSum& sum : sums) {
-      use(ScopedRow(texts, shown_in(format), table, scope, period, sum, summary,
-                    files.of_rooms() ? rooms : one_room)
-              .cells());
-    }
-    // A table ends with what they add up to.
-    if (!table) return;
-    const bool averaged = scope != SummaryScope::student;
-    std::vector<Cell> cells(columns.size() - std::size(kTotalsColumns) - (averaged ? 1 : 0));
-    cells[0] = Cell("Total");
-    const TotalsRow total(summary.total);
-    const AverageStay average(summary.total);
-    for (const Cell& cell : total.cells()) cells.push_back(cell);
-    if (averaged) cells.push_back(average.cell());
-    use(std::span<const Cell>(cells));
-  });
+  print_table(out, format, scoped_table(scope, period, texts, stays, summary, files));
 }
 
 namespace {
@@ -384,58 +300,6 @@ void print_files(Output& out, Format format, const Summary& summary, const Files
       });
 }
 
-// The weeks', months' or rooms' sums, in `columns`.
-void print_periods(Output& out, Format format, Period period, Columns columns,
-                   const Summary& summary, const Files& files, const StudentsOfStays& of) {
-  const bool table = format == Format::table;
-  const std::vector<PeriodSum> sums = sums_by(period, summary.per_file, files, &of);
-  RowOutput(out, format, columns).print([&](auto&& use) {
-    for (const PeriodSum& sum : sums) {
-      const std::string monday = sum.first ? date_text(*sum.first) : std::string();
-      const Decimal days(sum.days);
-      const TotalsRow row(sum.totals);
-      const AverageStay average(sum.totals);
-      const Decimal students(sum.students);
-      const auto totals = joined(row.cells(), std::array{Cell(students.text()), average.cell()});
-      // Of no known day (or room): empty in CSV, said in a table.
-      const Cell key = sum.key.empty() && table ? Cell(period == Period::room ? "none" : "not known")
-                                                : file_cell(sum.key, shown_in(format));
-      if (period == Period::week) {
-        use(joined(std::array<Cell, 3>{key, Cell(monday), days.text()}, totals));
-      } else {
-        use(joined(std::array<Cell, 2>{key, days.text()}, totals));
-      }
-    }
-  });
-}
-
-void print_classes(Output& out, Format format, Texts& texts, const Summary& summary) {
-  RowOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
-    for (std::size_t k = 0; k < summary.classes.size(); ++k) {
-      const Group& group = summary.classes[k];
-      texts.use_file(group.head->file);
-      const ShownText klass(texts, group.head->klass(), shown_in(format));
-      const Share share(group.totals.minutes, summary.total.minutes);
-      const Decimal students(k < summary.students_per_class.size() ? summary.students_per_class[k]
-                                                                   : 0);
-      use(joined(joined(std::array{klass.cell()}, TotalsRow(group.totals).cells()),
-                 std::array{Cell(share.text()), Cell(students.text()),
-                            AverageStay(group.totals).cell()}));
-    }
-  });
-}
-
-void print_students(Output& out, Format format, Texts& texts, const Summary& summary) {
-  RowOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
-    for (const Group& group : summary.students) {
-      texts.use_file(group.head->file);
-      const ShownText no(texts, group.head->no(), shown_in(format));
-      const ShownText name(texts, group.head->name(), shown_in(format));
-      use(joined(std::array{no.cell(), name.cell()}, TotalsRow(group.totals).cells()));
-    }
-  });
-}
-
 }  // namespace
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
@@ -454,33 +318,29 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
     first = false;
     return true;
   };
-  if (title(SummaryScope::total, "In all")) {
-    RowOutput(out, format, kInAllColumns).print([&](auto&& use) {
-      use(joined(TotalsRow(summary.total).cells(), std::array{AverageStay(summary.total).cell()}));
-    });
-  }
+  if (title(SummaryScope::total, "In all")) print_table(out, format, in_all_table(summary));
   if (files.of_rooms() && title(SummaryScope::day, "Per day, the rooms together")) {
-    print_dates(out, format, summary, files, of);
+    print_table(out, format, dates_table(summary, files, of));
   } else if (!files.of_rooms() && title(SummaryScope::day, "Per day")) {
     print_files(out, format, summary, files, of);
   }
   // A table of every scope has the weeks and months of a run too long to
   // read day by day, and the rooms of several.
   const bool long_run = days_spanned(files) > kDaysShownOneByOne;
-  auto periods = [&](SummaryScope mine, bool in_all, std::string_view text, Period period,
-                     Columns columns) {
+  auto periods = [&](SummaryScope mine, bool in_all, std::string_view text, Period period) {
     if ((scope != SummaryScope::all || in_all) && title(mine, text)) {
-      print_periods(out, format, period, columns, summary, files, of);
+      print_table(out, format, periods_table(period, summary, files, &of));
     }
   };
-  periods(SummaryScope::week, long_run, "Per week, Monday to Sunday", Period::week,
-          kWeekTotalsColumns);
-  periods(SummaryScope::month, long_run, "Per month", Period::month, kMonthTotalsColumns);
-  periods(SummaryScope::room, files.of_rooms(), "Per room", Period::room, kRoomTotalsColumns);
+  periods(SummaryScope::week, long_run, "Per week, Monday to Sunday", Period::week);
+  periods(SummaryScope::month, long_run, "Per month", Period::month);
+  periods(SummaryScope::room, files.of_rooms(), "Per room", Period::room);
   if (title(SummaryScope::klass, "Per class, the most money first")) {
-    print_classes(out, format, texts, summary);
+    print_table(out, format, classes_table(texts, summary));
   }
-  if (title(SummaryScope::student, "Per student")) print_students(out, format, texts, summary);
+  if (title(SummaryScope::student, "Per student")) {
+    print_table(out, format, students_table(texts, summary));
+  }
 }
 
 }  // namespace labdesk::records_tool

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page.h"
 #include "records_tool/rendering/rows.h"
+#include "records_tool/rendering/tables.h"
 
 namespace labdesk::records_tool {
 
@@ -78,10 +80,12 @@ std::string time_text(std::int32_t minutes) {
 void day_table(Html& html, const Files& files, const Summary& summary,
                const std::vector<Hours>& hours, const Hours& all,
                const std::vector<LastSave>& last_saves) {
-  std::vector<PageColumn> columns = with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}});
+  std::vector<PageColumn> columns =
+      with_totals({{column::file.head}, {column::weekday.head}}, {{column::busiest.head, true}});
   for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (columns[k].head == column::unbilled.page_head()) {
-      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(k) + 1, {"Last saved", true});
+    if (columns[k].head == column::unbilled.head) {
+      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                     {column::last_saved.head, true});
       break;
     }
   }
@@ -375,6 +379,78 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
       "who came in that hour; when they left is not known.</p></figure>\n");
 }
 
+// ---- The account's tables --------------------------------------------------------
+
+// Where the page puts a table's columns: the money right before the stays
+// (after what a row is of), so that a phone shows both before the box
+// scrolls; the rest in the table's order.
+std::vector<std::size_t> page_order(const SumTable& table) {
+  std::vector<std::size_t> order;
+  const auto& columns = table.columns;
+  const auto money = std::find(columns.begin(), columns.end(), &column::amount);
+  const auto stays = std::find(columns.begin(), columns.end(), &column::stays);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const auto at = columns.begin() + static_cast<std::ptrdiff_t>(k);
+    if (at == stays && money != columns.end()) order.push_back(static_cast<std::size_t>(money - columns.begin()));
+    if (at != money || stays == columns.end()) order.push_back(k);
+  }
+  return order;
+}
+
+// One row of a table on the page, in the page's order of its columns.
+void page_row(Html& html, const SumTable& table, const std::vector<Value>& row,
+              const std::vector<std::size_t>& order) {
+  char room[48];
+  for (std::size_t k : order) {
+    const Column& column = *table.columns[k];
+    html.cell(written(table, row[k], column, Writes::page, room).text,
+              column.align() == Align::right);
+  }
+}
+
+// One of the account's tables: its heads, its first `most` rows, and its
+// total when it shows one, the row `total_id`.
+void page_table(Html& html, std::string_view id, const SumTable& table,
+                std::size_t most = SIZE_MAX, std::string_view total_id = {}) {
+  if (!table.whole()) return;
+  const std::vector<std::size_t> order = page_order(table);
+  std::vector<PageColumn> heads;
+  for (std::size_t k : order) {
+    heads.push_back({table.columns[k]->head, table.columns[k]->align() == Align::right});
+  }
+  html.open_table(id, heads);
+  for (std::size_t k = 0; k < table.rows.size() && k < most; ++k) {
+    html.raw("<tr>");
+    page_row(html, table, table.rows[k], order);
+    html.raw("</tr>\n");
+  }
+  if (table.total_shown) {
+    html.raw("<tr class=sum id=");
+    html.raw(total_id);
+    html.raw(">");
+    page_row(html, table, table.total, order);
+    html.raw("</tr>\n");
+  }
+  html.close_table();
+}
+
+// A bar for each of the first `most` rows of `table`: its key (the first
+// column) and its cell of `of`.
+std::vector<Bar> bars_of(const SumTable& table, const Column& of, std::size_t most = SIZE_MAX) {
+  std::vector<Bar> bars;
+  const auto at = std::find(table.columns.begin(), table.columns.end(), &of);
+  if (at == table.columns.end() || !table.whole()) return bars;
+  const auto k = static_cast<std::size_t>(at - table.columns.begin());
+  char room[48];
+  for (std::size_t r = 0; r < table.rows.size() && r < most; ++r) {
+    const std::vector<Value>& row = table.rows[r];
+    std::string label(written(table, row[0], *table.columns[0], Writes::page, room).text);
+    const std::string shown(written(table, row[k], of, Writes::page, room).text);
+    bars.push_back({std::move(label), row[k].number, shown});
+  }
+  return bars;
+}
+
 // ---- The stays -----------------------------------------------------------------
 
 // The page's columns of a stay, each found in kStayColumns.
@@ -389,8 +465,7 @@ constexpr const Column* kPageUnbilledColumns[] = {&column::file,  &column::no,  
 std::vector<PageColumn> page_columns(Columns columns) {
   std::vector<PageColumn> page;
   for (const Column* column : columns) {
-    page.push_back({column->page_head(),
-                    column->align() == Align::right});
+    page.push_back({column->head, column->align() == Align::right});
   }
   return page;
 }
@@ -452,6 +527,7 @@ struct Page {
   const Summary& summary;
   const std::vector<Hours>& hours;
   const Account& whole;
+  const StudentsOfStays of;  // to count the students of each sum
 };
 
 // The page's head, its title and what it is made from.
@@ -569,35 +645,16 @@ void totals_section(Html& html, const Totals& total) {
 // their bars, in place of the days'.
 void period_section(Html& html, const Page& account, Period period) {
   const bool weeks = period == Period::week;
-  const std::vector<PeriodSum> sums = sums_by(period, account.summary.per_file, account.files);
+  const SumTable table = periods_table(period, account.summary, account.files, &account.of);
   html.raw(weeks ? "<h2>Per week</h2>\n" : "<h2>Per month</h2>\n");
-  html.open_table(weeks ? "weeks" : "months",
-                  weeks ? with_totals({{"Week"}, {"From"}, {"Days", true}})
-                        : with_totals({{"Month"}, {"Days", true}}));
-  std::vector<Bar> money, minutes;
-  for (const PeriodSum& sum : sums) {
-    const std::string key = sum.key.empty() ? "Day not known" : sum.key;
-    html.raw("<tr>");
-    html.cell(key);
-    if (weeks) html.cell(sum.first ? date_text(*sum.first) : "");
-    html.cell(Decimal(sum.days).text(), true);
-    totals_cells(html, sum.totals);
-    html.raw("</tr>\n");
-    money.push_back({key, sum.totals.minutes, money_text(sum.totals.minutes)});
-    minutes.push_back({key, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())});
-  }
-  html.raw(weeks ? "<tr class=sum id=weeks-total>" : "<tr class=sum id=months-total>");
-  html.cell("Total");
-  if (weeks) html.cell("");
-  html.cell("");
-  totals_cells(html, account.summary.total);
-  html.raw("</tr>\n");
-  html.close_table();
+  page_table(html, weeks ? "weeks" : "months", table, SIZE_MAX,
+             weeks ? "weeks-total" : "months-total");
   html.raw(
       "<p>The days one by one: <code>labdesk-records --summary=day</code>, or the Days sheet "
       "of <code>--xlsx FILE</code>.</p>\n");
-  bar_chart(html, weeks ? "Money per week" : "Money per month", money);
-  bar_chart(html, weeks ? "Minutes per week" : "Minutes per month", minutes);
+  bar_chart(html, weeks ? "Money per week" : "Money per month", bars_of(table, column::amount));
+  bar_chart(html, weeks ? "Minutes per week" : "Minutes per month",
+            bars_of(table, column::minutes));
 }
 
 // Beside the rooms' grid, each room's own, as a page of that room alone draws it.
@@ -650,73 +707,34 @@ void day_section(Html& html, const Page& account) {
 // A term of several rooms: each room's weeks, room by room (as
 // --summary=room,week has them).
 void room_weeks(Html& html, const Page& account) {
-  const Files& files = account.files;
-  const RoomPlaces rooms = room_places(files);
   html.raw("<h3>Each room by week</h3>\n");
-  html.open_table("room-weeks", with_totals({{"Room"}, {"Week"}, {"From"}}));
-  for (const ScopedSum& sum : room_sums_by(Period::week, account.summary.per_file, files)) {
-    html.raw("<tr>");
-    html.cell(rooms.names[sum.scope]);
-    html.cell(sum.key.empty() ? "Day not known" : sum.key);
-    html.cell(sum.first ? date_text(*sum.first) : "");
-    totals_cells(html, sum.totals);
-    html.raw("</tr>\n");
-  }
-  html.close_table();
+  page_table(html, "room-weeks",
+             scoped_table(SummaryScope::room, SummaryPeriod::week, html.texts(), account.stays,
+                          account.summary, account.files),
+             SIZE_MAX, "room-weeks-total");
 }
 
 // A run of several rooms: what each took.
 void room_section(Html& html, const Page& account) {
   if (!account.files.of_rooms()) return;
   html.raw("<h2>Per room</h2>\n");
-  html.open_table("rooms", with_totals({{"Room"}, {"Days", true}}, {{"Share", true}}));
-  std::vector<Bar> money;
-  const Totals& total = account.summary.total;
-  for (const PeriodSum& room : sums_by(Period::room, account.summary.per_file, account.files)) {
-    html.raw("<tr>");
-    html.cell(room.key);
-    html.cell(Decimal(room.days).text(), true);
-    totals_cells(html, room.totals);
-    html.cell(Share(room.totals.minutes, total.minutes).text(), true);
-    html.raw("</tr>\n");
-    money.push_back({room.key, room.totals.minutes, money_text(room.totals.minutes)});
-  }
-  html.close_table();
-  bar_chart(html, "Money per room", money);
+  const SumTable table = periods_table(Period::room, account.summary, account.files, &account.of);
+  page_table(html, "rooms", table);
+  bar_chart(html, "Money per room", bars_of(table, column::amount));
   if (days_spanned(account.files) > kDaysShownOneByOne) room_weeks(html, account);
 }
 
 void class_section(Html& html, const Page& account) {
-  const Summary& summary = account.summary;
-  const Totals& total = summary.total;
-  Texts& texts = html.texts();
+  const SumTable table = classes_table(html.texts(), account.summary);
   html.raw("<h2>Per class</h2>\n");
-  html.open_table("classes", with_totals({{"Class"}}, {{"Share", true}}));
-  std::vector<Bar> money_by_class;
-  const std::size_t listed = std::min(summary.classes.size(), kListMost);
-  for (std::size_t k = 0; k < listed; ++k) {
-    const Group& group = summary.classes[k];
-    texts.use_file(group.head->file);
-    const ShownText klass(texts, group.head->klass(), Shown::as_stored);
-    const Totals& sum = group.totals;
-    html.raw("<tr>");
-    html.cell(klass.cell().text);
-    totals_cells(html, sum);
-    html.cell(Share(sum.minutes, total.minutes).text(), true);
-    html.raw("</tr>\n");
-    if (money_by_class.size() < kBarsMost) {
-      money_by_class.push_back(
-          {std::string(klass.cell().text), sum.minutes, money_text(sum.minutes)});
-    }
-  }
-  html.close_table();
-  more_than_shown(html, summary.classes.size(), listed,
+  page_table(html, "classes", table, kListMost);
+  more_than_shown(html, table.rows.size(), std::min(table.rows.size(), kListMost),
                   "<code>labdesk-records --summary=class</code> lists every class, and "
                   "<code>--xlsx FILE</code> writes them to a workbook's Classes sheet.");
   bar_chart(html,
-            summary.classes.size() > kBarsMost ? "Money per class, the 25 with the most"
-                                               : "Money per class",
-            money_by_class);
+            table.rows.size() > kBarsMost ? "Money per class, the 25 with the most"
+                                          : "Money per class",
+            bars_of(table, column::amount, kBarsMost));
 }
 
 void student_section(Html& html, const Page& account) {
@@ -825,7 +843,8 @@ void write_report(Output& out, Texts& texts, const Account& whole, const Files& 
                   const std::vector<std::string>& attention, std::string_view made) {
   Html html(out, texts);
   const Summary& summary = whole.summary;
-  const Page account{whole.stays, files, summary, whole.hours, whole};
+  const Page account{whole.stays, files, summary, whole.hours, whole,
+                     {whole.stays, summary.student_of, summary.students.size()}};
   title_section(html, files, made);
   attention_section(html, attention,
                     days_spanned(files) > kDaysShownOneByOne ? kTermAttentionMost : kListMost);
