@@ -465,8 +465,12 @@ class TermInABrowser(MadeTerm):
                     for r in table(records("--summary=room,week", "--csv",
                                            *(a for room in ROOMS for a in ("--room=" + room, room + "/days")),
                                            cwd=self.dir).out)]
-        self.assertEqual([row[:5] for row in self.tables.tables["room-weeks"]], expected)
-        self.assertEqual(sorted({row[0] for row in self.tables.tables["room-weeks"]}), sorted(ROOMS))
+        # Ended by their total, the term's.
+        total = table(records("--summary=total", "--csv", *(a for room in ROOMS for a in ("--room=" + room, room + "/days")),
+                              cwd=self.dir).out)[0]
+        self.assertEqual([row[:5] for row in self.tables.tables["room-weeks"]],
+                         expected + [["Total", "", "", "\u00a5" + total["amount"], total["stays"]]])
+        self.assertEqual(sorted({row[0] for row in self.tables.tables["room-weeks"][:-1]}), sorted(ROOMS))
 
     def test_on_a_phone_and_a_desktop(self):
         for width in (390, 1280):
@@ -477,7 +481,7 @@ class TermInABrowser(MadeTerm):
                 seen = self.browser.seen(self.page, width)
                 # Each table's key and its money whole in the window, unscrolled.
                 for table in ("totals", "rooms", "weeks", "room-weeks", "classes"):
-                    money = seen["heads"][table].index("Money")
+                    money = seen["heads"][table].index("Amount")
                     for row in seen["rows"][table]:
                         self.assertLessEqual(row[0], seen["shown"], (table, row))
                         self.assertLessEqual(row[money], seen["shown"], (table, row))

@@ -113,6 +113,11 @@ inline constexpr Column room{"Room", "room", Kind::text, true};
 inline constexpr Column days{"Days", "days", Kind::count};
 // The files read of a week, a month or a room (a day may have several).
 inline constexpr Column files{"Files", "files", Kind::count};
+// Of a student with no saved bill: what her stays would come to at least,
+// how many they are, and the days (the files' labels) they are of.
+inline constexpr Column at_least{"At least", "at_least", Kind::money};
+inline constexpr Column unbilled_stays{"Unbilled stays", "unbilled_stays", Kind::count};
+inline constexpr Column on_days{"Days", "days", Kind::text};
 // One line of what needs the owner's attention.
 inline constexpr Column attention{"Attention", "attention", Kind::text};
 }  // namespace column

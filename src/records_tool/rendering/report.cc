@@ -315,6 +315,37 @@ void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours
       "came.</p></figure>\n");
 }
 
+// The cells of the grid of a run day by day, from the hour `first` to `last`,
+// shaded by `most`: each day's, then the average day's, each hour's
+// students over the days, to one decimal.
+std::vector<std::vector<HourCell>> day_cells(const Files& files, const std::vector<Hours>& hours,
+                                             int first, int last, std::int64_t most) {
+  std::vector<std::vector<HourCell>> cells;
+  for (std::size_t k = 0; k < hours.size(); ++k) {
+    std::vector<HourCell>& row = cells.emplace_back();
+    for (int hour = first; hour <= last; ++hour) {
+      const auto h = static_cast<std::size_t>(hour);
+      const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
+      std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
+                          std::string(Decimal(billed).text()) + " billed in the room";
+      if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
+      row.push_back({hours[k].at(hour), most,
+                     billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
+                     title});
+    }
+  }
+  const auto days = static_cast<std::int64_t>(hours.size());
+  std::vector<HourCell>& average = cells.emplace_back();
+  for (int hour = first; hour <= last; ++hour) {
+    std::int64_t sum = 0;
+    for (const Hours& day : hours) sum += day.at(hour);
+    const std::string shown = quotient_text(sum, days, 1);
+    average.push_back({sum, most * days, sum > 0 ? shown : "", 0,
+                       "Average day, " + hour_text(hour) + ": " + shown});
+  }
+  return cells;
+}
+
 // The grid of `files` (a run's, or one room's of several), in a figure of
 // its own: `id` names it, `room` (when given) says whose it is.
 void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
@@ -347,30 +378,7 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
   if (by_weekday) return weekday_map(html, files, hours, first, last);
   std::vector<std::string> labels(files.labels);
   labels.emplace_back("Average day");
-  std::vector<std::vector<HourCell>> cells;
-  for (std::size_t k = 0; k < hours.size(); ++k) {
-    std::vector<HourCell>& row = cells.emplace_back();
-    for (int hour = first; hour <= last; ++hour) {
-      const auto h = static_cast<std::size_t>(hour);
-      const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
-      std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
-                          std::string(Decimal(billed).text()) + " billed in the room";
-      if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
-      row.push_back({hours[k].at(hour), most,
-                     billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
-                     title});
-    }
-  }
-  // The average day: each hour's students over the days, to one decimal.
-  const auto days = static_cast<std::int64_t>(hours.size());
-  std::vector<HourCell>& average = cells.emplace_back();
-  for (int hour = first; hour <= last; ++hour) {
-    std::int64_t sum = 0;
-    for (const Hours& day : hours) sum += day.at(hour);
-    const std::string shown = quotient_text(sum, days, 1);
-    average.push_back({sum, most * days, sum > 0 ? shown : "", 0,
-                       "Average day, " + hour_text(hour) + ": " + shown});
-  }
+  const std::vector<std::vector<HourCell>> cells = day_cells(files, hours, first, last, most);
   hour_grid(html, labels, cells, first, true);
   hour_grid(html, labels, cells, first, false);
   html.raw(
@@ -530,49 +538,30 @@ struct Page {
   const StudentsOfStays of;  // to count the students of each sum
 };
 
-// The page's head, its title and what it is made from.
-void title_section(Html& html, const Files& files, std::string_view made) {
-  // The days the account covers, as its title says them.
-  std::string covered;
+// The days the account covers, as its title says them ("2026-11-02 to
+// 2026-11-06"); nothing when no day is known.
+std::string covered_days(const Files& files) {
   std::optional<Day> earliest, latest;
   for (const std::optional<Day>& day : files.days) {
     if (!day) continue;
     if (!earliest || *day < *earliest) earliest = day;
     if (!latest || *day > *latest) latest = day;
   }
-  if (earliest) {
-    covered = day_text(*earliest);
-    if (*latest != *earliest) covered += " to " + day_text(*latest);
-  }
-  html.raw(
-      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
-      "<meta name=viewport content=\"width=device-width\"><title>labdesk: the room's account");
-  if (!covered.empty()) {
-    html.raw(", ");
-    html.text(covered);
-  }
-  // A saved page, or its printout, says when it was made.
-  html.raw(" (made ");
-  html.text(made);
-  html.raw(")</title><style>");
-  html.raw(kStyle);
-  html.raw("</style></head><body>\n<h1 id=title>The room's account");
-  if (!covered.empty()) {
-    html.raw(", ");
-    html.text(covered);
-  }
-  html.raw("</h1>\n<p id=made>Made ");
-  html.text(made);
-  html.raw(". Money is in yuan (");
-  html.text(kYuan);
-  html.raw("), at ");
-  html.raw(kRateText);
-  html.raw(" a minute.</p>\n<p>From ");
+  if (!earliest) return {};
+  std::string covered = day_text(*earliest);
+  if (*latest != *earliest) covered += " to " + day_text(*latest);
+  return covered;
+}
+
+// What the page is made from: each file, or a term's many by their count,
+// days and rooms.
+void sources_said(Html& html, const Files& files, const std::string& covered) {
+  html.raw("<p>From ");
   if (files.size() > kDaysShownOneByOne) {
     // A term's files are too many to name: how many, of which days and rooms.
     html.number(static_cast<std::int64_t>(files.size()));
     html.raw(" files");
-    if (earliest) {
+    if (!covered.empty()) {
       html.raw(" of the days from ");
       html.text(covered);
     }
@@ -599,6 +588,36 @@ void title_section(Html& html, const Files& files, std::string_view made) {
     }
   }
   html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
+}
+
+// The page's head, its title and what it is made from.
+void title_section(Html& html, const Files& files, std::string_view made) {
+  const std::string covered = covered_days(files);
+  html.raw(
+      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
+      "<meta name=viewport content=\"width=device-width\"><title>labdesk: the room's account");
+  if (!covered.empty()) {
+    html.raw(", ");
+    html.text(covered);
+  }
+  // A saved page, or its printout, says when it was made.
+  html.raw(" (made ");
+  html.text(made);
+  html.raw(")</title><style>");
+  html.raw(kStyle);
+  html.raw("</style></head><body>\n<h1 id=title>The room's account");
+  if (!covered.empty()) {
+    html.raw(", ");
+    html.text(covered);
+  }
+  html.raw("</h1>\n<p id=made>Made ");
+  html.text(made);
+  html.raw(". Money is in yuan (");
+  html.text(kYuan);
+  html.raw("), at ");
+  html.raw(kRateText);
+  html.raw(" a minute.</p>\n");
+  sources_said(html, files, covered);
 }
 
 void attention_section(Html& html, const std::vector<std::string>& attention, std::size_t most) {
@@ -743,8 +762,9 @@ void student_section(Html& html, const Page& account) {
   const std::vector<const Group*>& top = account.whole.top_students;
   const std::size_t shown = top.size();
   html.raw("<h3>The most minutes, and so the most money</h3>\n");
-  static constexpr PageColumn kTopColumns[] = {{"No"},    {"Name"},        {"Money", true},
-                                               {"Class"}, {"Stays", true}, {"Minutes", true}};
+  static constexpr PageColumn kTopColumns[] = {{column::no.head},         {column::name.head},
+                                               {column::amount.head, true}, {column::klass.head},
+                                               {column::stays.head, true},  {column::minutes.head, true}};
   html.open_table("top-students", kTopColumns);
   for (std::size_t k = 0; k < shown; ++k) {
     const Group& group = *top[k];
@@ -763,9 +783,10 @@ void student_section(Html& html, const Page& account) {
 
   const std::vector<UnbilledStudent>& unbilled = account.whole.unbilled;
   html.raw("<h3>Everyone with an unbilled stay</h3>\n");
-  static constexpr PageColumn kUnbilledColumns[] = {{"No"},    {"Name"},
-                                                    {"At least", true}, {"Class"},
-                                                    {"Unbilled stays", true}, {"Days"}};
+  static constexpr PageColumn kUnbilledColumns[] = {
+      {column::no.head},    {column::name.head},
+      {column::at_least.head, true}, {column::klass.head},
+      {column::unbilled_stays.head, true}, {column::on_days.head}};
   html.open_table("unbilled-students", kUnbilledColumns);
   const std::size_t listed = std::min(unbilled.size(), kListMost);
   for (std::size_t k = 0; k < listed; ++k) {
