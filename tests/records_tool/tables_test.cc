@@ -1,0 +1,105 @@
+// Tests of labdesk-records: the account's tables of typed cells, and the
+// text table and CSV that print them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records_tool/helpers.h"
+#include "records_tool/rendering/listing.h"
+#include "records_tool/rendering/tables.h"
+
+namespace labdesk::records_tool {
+namespace {
+
+// A cell of each kind, as the text table, CSV and the page write it.
+TEST(Tables, EachKindOfCellIsWrittenEachPrintersWay) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::utf8, gbk);
+  SumTable table;
+  static constexpr Column kWhen{"When", "when", Kind::time};
+  table.columns = {&column::stays,  &column::average, &column::amount, &column::share,
+                   &column::monday, &kWhen,           &column::name,   &column::week};
+  Totals totals;
+  totals.billed = 2;
+  totals.minutes = 125;  // 62.5 minutes a billed stay
+  RowMaker(table)
+      .count(-7)
+      .average(totals)
+      .money(125)
+      .share(1, 8)
+      .date(Day{2026, 12, 28})
+      .count(9)
+      .typed(texts, "A\tB")
+      .word("", "not known")
+      .add();
+  table.rows[0][5].whole = 5;  // 9:05
+  struct Case {
+    Writes where;
+    std::vector<std::string> cells;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Writes::table, {"-7", "62.5", "12.50", "12.5%", "2026-12-28", "9:05", "A?B", "not known"}},
+           {Writes::csv, {"-7", "62.5", "12.50", "12.5%", "2026-12-28", "9:05", "A\tB", ""}},
+           {Writes::page, {"-7", "62.5", "\xC2\xA5" "12.50", "12.5%", "2026-12-28", "9:05", "A\tB", "not known"}},
+       }) {
+    std::vector<std::string> cells;
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+      char room[48];
+      cells.emplace_back(written(table, table.rows[0][k], *table.columns[k], c.where, room).text);
+    }
+    EXPECT_EQ(cells, c.cells) << static_cast<int>(c.where);
+  }
+  // An average of no billed stay is an empty cell.
+  RowMaker(table).average(Totals{}).add();
+  char room[48];
+  EXPECT_EQ(written(table, table.rows[1][0], column::average, Writes::table, room).text, "");
+}
+
+// A row short of a cell would put every later cell under another head: the
+// printer prints nothing of such a table.
+TEST(Tables, APrinterPrintsOnlyATableWhoseRowsHaveTheirColumns) {
+  SumTable table;
+  table.columns = {&column::week, &column::stays, &column::amount};
+  RowMaker(table).word("2026-W45").count(3).money(600).add();
+  RowMaker(table).word("Total").count(3).money(600).add_total();
+  table.total_shown = true;
+  EXPECT_EQ(printed([&](Output& out) { EXPECT_TRUE(print_table(out, Format::csv, table)); }),
+            "week,stays,amount\r\n2026-W45,3,60.00\r\n");
+  EXPECT_EQ(printed([&](Output& out) { print_table(out, Format::table, table); }),
+            "Week      Stays  Amount\n2026-W45      3   60.00\nTotal         3   60.00\n");
+  RowMaker(table).word("2026-W46").count(1).add();
+  EXPECT_FALSE(table.whole());
+  EXPECT_EQ(printed([&](Output& out) { EXPECT_FALSE(print_table(out, Format::csv, table)); }), "");
+}
+
+// Each class by week: its students each once a week, whatever else she did.
+TEST(Tables, AClassByWeekCountsItsStudentsOnceAWeek) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::utf8, gbk);
+  StayBook book;
+  const std::vector<std::vector<Typed>> days = {
+      {{"A1", "CS1", "Zoe", 8, 0, 9, 0}, {"B2", "CS1", "Bo", 8, 0, 0, 0}},  // Monday of W45
+      {{"A1", "CS1", "Zoe", 8, 0, 8, 30}},                                 // its Tuesday
+      {{"A1", "CS1", "Zoe", 9, 0, 9, 30}, {"C3", "EE2", "Cy", 9, 0, 10, 0}}};  // W46
+  for (std::size_t k = 0; k < days.size(); ++k) {
+    book.start_file(static_cast<std::uint32_t>(k));
+    for (const Typed& t : days[k]) book.add(record_of(t));
+  }
+  const Files files = files_of({"a", "b", "c"}, {Day{2026, 11, 2}, Day{2026, 11, 3}, Day{2026, 11, 9}});
+  const Account account = account_of(book, {}, 3, kSums | kOfEachStay, &texts);
+  const SumTable table = scoped_table(SummaryScope::klass, SummaryPeriod::week, texts,
+                                      account.stays, account.summary, files);
+  EXPECT_EQ(printed([&](Output& out) { print_table(out, Format::csv, table); }),
+            "class,week,from,stays,billed,unbilled,minutes,amount,students,average_minutes\r\n"
+            "CS1,2026-W45,2026-11-02,3,2,1,90,9.00,2,45.0\r\n"
+            "CS1,2026-W46,2026-11-09,1,1,0,30,3.00,1,30.0\r\n"
+            "EE2,2026-W46,2026-11-09,1,1,0,60,6.00,1,60.0\r\n");
+  // Its total: the three students of the run, each once.
+  char room[48];
+  EXPECT_EQ(written(table, table.total[8], column::students, Writes::table, room).text, "3");
+}
+
+}  // namespace
+}  // namespace labdesk::records_tool
