@@ -17,14 +17,14 @@ namespace {
 TEST(Tables, EachKindOfCellIsWrittenEachPrintersWay) {
   GbkToUtf8 gbk;
   Texts texts(Encoding::utf8, gbk);
-  SumTable table;
   static constexpr Column kWhen{"When", "when", Kind::time};
-  table.columns = {&column::stays,  &column::average, &column::amount, &column::share,
-                   &column::monday, &kWhen,           &column::name,   &column::week};
+  const Column* const columns[] = {&column::stays,  &column::average, &column::amount, &column::share,
+                                   &column::monday, &kWhen,           &column::name,   &column::week};
   Totals totals;
   totals.billed = 2;
   totals.minutes = 125;  // 62.5 minutes a billed stay
-  RowMaker(table)
+  Row row;
+  RowMaker(row)
       .count(-7)
       .average(totals)
       .money(125)
@@ -32,9 +32,8 @@ TEST(Tables, EachKindOfCellIsWrittenEachPrintersWay) {
       .date(Day{2026, 12, 28})
       .count(9)
       .typed(texts, "A\tB")
-      .word("", "not known")
-      .add();
-  table.rows[0][5].whole = 5;  // 9:05
+      .word("", Value::not_known);
+  row.cells[5].whole = 5;  // 9:05
   struct Case {
     Writes where;
     std::vector<std::string> cells;
@@ -45,33 +44,37 @@ TEST(Tables, EachKindOfCellIsWrittenEachPrintersWay) {
            {Writes::page, {"-7", "62.5", "\xC2\xA5" "12.50", "12.5%", "2026-12-28", "9:05", "A\tB", "not known"}},
        }) {
     std::vector<std::string> cells;
-    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+    for (std::size_t k = 0; k < std::size(columns); ++k) {
       char room[48];
-      cells.emplace_back(written(table, table.rows[0][k], *table.columns[k], c.where, room).text);
+      cells.emplace_back(written(row, row.cells[k], *columns[k], c.where, room).text);
     }
     EXPECT_EQ(cells, c.cells) << static_cast<int>(c.where);
   }
   // An average of no billed stay is an empty cell.
-  RowMaker(table).average(Totals{}).add();
+  Row none;
+  RowMaker(none).average(Totals{});
   char room[48];
-  EXPECT_EQ(written(table, table.rows[1][0], column::average, Writes::table, room).text, "");
+  EXPECT_EQ(written(none, none.cells[0], column::average, Writes::table, room).text, "");
 }
 
 // A row short of a cell would put every later cell under another head: the
-// printer prints nothing of such a table.
-TEST(Tables, APrinterPrintsOnlyATableWhoseRowsHaveTheirColumns) {
-  SumTable table;
-  table.columns = {&column::week, &column::stays, &column::amount};
-  RowMaker(table).word("2026-W45").count(3).money(600).add();
-  RowMaker(table).word("Total").count(3).money(600).add_total();
-  table.total_shown = true;
-  EXPECT_EQ(printed([&](Output& out) { EXPECT_TRUE(print_table(out, Format::csv, table)); }),
+// printer stops there, and a text table prints nothing.
+TEST(Tables, APrinterStopsAtARowShortOfACell) {
+  static constexpr const Column* kColumns[] = {&column::week, &column::stays, &column::amount};
+  const std::vector<std::string> weeks = {"2026-W45", "2026-W46"};
+  SumTable table(kColumns, 2, [&](std::size_t k, RowMaker& row) {
+    row.word(weeks[k]).count(3);
+    if (k == 0) row.money(600);
+  }, true);
+  table.total_maker().word("Total").count(6).money(600);
+  EXPECT_EQ(printed([&](Output& out) { EXPECT_FALSE(print_table(out, Format::csv, table)); }),
             "week,stays,amount\r\n2026-W45,3,60.00\r\n");
-  EXPECT_EQ(printed([&](Output& out) { print_table(out, Format::table, table); }),
+  EXPECT_EQ(printed([&](Output& out) { EXPECT_FALSE(print_table(out, Format::table, table)); }), "");
+  SumTable whole(kColumns, 1, [&](std::size_t, RowMaker& row) { row.word(weeks[0]).count(3).money(600); },
+                 true);
+  whole.total_maker().word("Total").count(3).money(600);
+  EXPECT_EQ(printed([&](Output& out) { EXPECT_TRUE(print_table(out, Format::table, whole)); }),
             "Week      Stays  Amount\n2026-W45      3   60.00\nTotal         3   60.00\n");
-  RowMaker(table).word("2026-W46").count(1).add();
-  EXPECT_FALSE(table.whole());
-  EXPECT_EQ(printed([&](Output& out) { EXPECT_FALSE(print_table(out, Format::csv, table)); }), "");
 }
 
 // Each class by week: its students each once a week, whatever else she did.
@@ -98,7 +101,8 @@ TEST(Tables, AClassByWeekCountsItsStudentsOnceAWeek) {
             "EE2,2026-W46,2026-11-09,1,1,0,60,6.00,1,60.0\r\n");
   // Its total: the three students of the run, each once.
   char room[48];
-  EXPECT_EQ(written(table, table.total[8], column::students, Writes::table, room).text, "3");
+  EXPECT_EQ(written(table.total(), table.total().cells[8], column::students, Writes::table, room).text,
+            "3");
 }
 
 }  // namespace

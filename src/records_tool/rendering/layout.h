@@ -40,6 +40,13 @@ class Clock {
   std::size_t size_ = 0;
 };
 
+// A figure's digits written at `at`, as Decimal and Amount have them; each
+// returns where it ends. Two digits a step: the positions, minutes and
+// amounts of a long listing are most of what its CSV holds.
+char* put_digits(char* at, std::uint64_t value);
+char* put_count(char* at, std::int64_t value);
+char* put_amount(char* at, std::int64_t minutes);  // the amount `minutes` cost
+
 // "hour, minute, end before begin", as many as there are.
 std::string odd_text(const Oddities& odd);
 

@@ -36,54 +36,6 @@ std::span<const Cell> in_table(const std::array<Cell, N>& cells, bool with_file)
 
 std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_text(odd) : ""; }
 
-// The digits of `value` at `at`, as Decimal has them; returns where they end.
-// Two digits a step: the positions, minutes and amounts of a long listing
-// are most of what its CSV holds.
-char* put_digits(char* at, std::uint64_t value) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char digits[20];
-  char* first = digits + sizeof digits;
-  while (value >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    value /= 100;
-    *--first = kPairs[pair + 1];
-    *--first = kPairs[pair];
-  }
-  if (value >= 10) {
-    *--first = kPairs[2 * value + 1];
-    *--first = kPairs[2 * value];
-  } else {
-    *--first = static_cast<char>('0' + value);
-  }
-  // A byte at a time: a call to memcpy costs more than these few.
-  while (first < digits + sizeof digits) *at++ = *first++;
-  return at;
-}
-
-// A magnitude, as unsigned so that even the most negative value negates.
-std::uint64_t magnitude(std::int64_t value) {
-  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-}
-
-char* put_count(char* at, std::int64_t value) {
-  if (value < 0) *at++ = '-';
-  return put_digits(at, magnitude(value));
-}
-
-// The amount `minutes` cost, as Amount has it.
-char* put_amount(char* at, std::int64_t minutes) {
-  if (minutes < 0) *at++ = '-';
-  const std::uint64_t tenths = magnitude(minutes);
-  at = put_digits(at, tenths / 10);
-  *at++ = '.';
-  *at++ = static_cast<char>('0' + tenths % 10);
-  *at++ = '0';
-  return at;
-}
-
 // A clock's few bytes, one at a time.
 char* put_text(char* at, std::string_view text) {
   for (char c : text) *at++ = c;
@@ -253,22 +205,43 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 // ---- The sums ------------------------------------------------------------------
 
 bool print_table(Output& out, Format format, const SumTable& table) {
-  // A row short of a cell would shift every cell after it under another head.
-  if (!table.whole()) return false;
-  const bool in_table = format == Format::table;
-  std::vector<Cell> cells(table.columns.size());
-  std::vector<std::array<char, 48>> rooms(table.columns.size());
-  auto cells_of = [&](const std::vector<Value>& row) {
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      cells[k] = written(table, row[k], *table.columns[k], in_table ? Writes::table : Writes::csv,
-                         rooms[k].data());
+  const std::vector<const Column*>& columns = table.columns();
+  std::vector<Cell> cells(columns.size());
+  std::vector<std::array<char, 48>> rooms(columns.size());
+  const Writes where = format == Format::table ? Writes::table : Writes::csv;
+  auto cells_of = [&](const Row& row) {
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      cells[k] = written(row, row.cells[k], *columns[k], where, rooms[k].data());
     }
     return std::span<const Cell>(cells);
   };
-  RowOutput(out, format, table.columns).print([&](auto&& use) {
-    for (const std::vector<Value>& row : table.rows) use(cells_of(row));
-    if (in_table && table.total_shown) use(cells_of(table.total));
-  });
+  // A row short of a cell would shift every cell after it under another
+  // head: the printer stops there. A text table meets it as it sizes its
+  // columns, before it prints a line.
+  table.measure(format == Format::table);
+  if (format != Format::table) {
+    put_csv_head(out, columns);
+    std::vector<char> line;
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      const Row& row = table.row(k);
+      if (!table.fits(row)) return false;
+      line.resize(std::max(line.size(), csv_row_room(row, columns.size())));
+      const char* end = put_csv_row(line.data(), row, columns, format == Format::csv_raw);
+      out.put(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
+    }
+    return true;
+  }
+  const bool total = table.total_shown() && table.fits(table.total());
+  Table shown(columns);
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const Row& row = table.row(k);
+    if (!table.fits(row)) return false;
+    shown.fit(cells_of(row));
+  }
+  if (total) shown.fit(cells_of(table.total()));
+  shown.put_head(out);
+  for (std::size_t k = 0; k < table.size(); ++k) shown.put_row(out, cells_of(table.row(k)));
+  if (total) shown.put_row(out, cells_of(table.total()));
   return true;
 }
 

@@ -394,7 +394,7 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
 // scrolls; the rest in the table's order.
 std::vector<std::size_t> page_order(const SumTable& table) {
   std::vector<std::size_t> order;
-  const auto& columns = table.columns;
+  const auto& columns = table.columns();
   const auto money = std::find(columns.begin(), columns.end(), &column::amount);
   const auto stays = std::find(columns.begin(), columns.end(), &column::stays);
   for (std::size_t k = 0; k < columns.size(); ++k) {
@@ -406,37 +406,42 @@ std::vector<std::size_t> page_order(const SumTable& table) {
 }
 
 // One row of a table on the page, in the page's order of its columns.
-void page_row(Html& html, const SumTable& table, const std::vector<Value>& row,
+void page_row(Html& html, const SumTable& table, const Row& row,
               const std::vector<std::size_t>& order) {
   char room[48];
   for (std::size_t k : order) {
-    const Column& column = *table.columns[k];
-    html.cell(written(table, row[k], column, Writes::page, room).text,
+    const Column& column = *table.columns()[k];
+    html.cell(written(row, row.cells[k], column, Writes::page, room).text,
               column.align() == Align::right);
   }
 }
 
 // One of the account's tables: its heads, its first `most` rows, and its
-// total when it shows one, the row `total_id`.
+// total when it shows one, the row `total_id`; it stops at a row short of a
+// cell.
 void page_table(Html& html, std::string_view id, const SumTable& table,
                 std::size_t most = SIZE_MAX, std::string_view total_id = {}) {
-  if (!table.whole()) return;
+  table.measure(false);
   const std::vector<std::size_t> order = page_order(table);
   std::vector<PageColumn> heads;
   for (std::size_t k : order) {
-    heads.push_back({table.columns[k]->head, table.columns[k]->align() == Align::right});
+    heads.push_back({table.columns()[k]->head, table.columns()[k]->align() == Align::right});
   }
   html.open_table(id, heads);
-  for (std::size_t k = 0; k < table.rows.size() && k < most; ++k) {
+  bool fits = true;
+  for (std::size_t k = 0; k < table.size() && k < most && fits; ++k) {
+    const Row& row = table.row(k);
+    fits = table.fits(row);
+    if (!fits) break;
     html.raw("<tr>");
-    page_row(html, table, table.rows[k], order);
+    page_row(html, table, row, order);
     html.raw("</tr>\n");
   }
-  if (table.total_shown) {
+  if (fits && table.total_shown() && table.fits(table.total())) {
     html.raw("<tr class=sum id=");
     html.raw(total_id);
     html.raw(">");
-    page_row(html, table, table.total, order);
+    page_row(html, table, table.total(), order);
     html.raw("</tr>\n");
   }
   html.close_table();
@@ -446,15 +451,18 @@ void page_table(Html& html, std::string_view id, const SumTable& table,
 // column) and its cell of `of`.
 std::vector<Bar> bars_of(const SumTable& table, const Column& of, std::size_t most = SIZE_MAX) {
   std::vector<Bar> bars;
-  const auto at = std::find(table.columns.begin(), table.columns.end(), &of);
-  if (at == table.columns.end() || !table.whole()) return bars;
-  const auto k = static_cast<std::size_t>(at - table.columns.begin());
+  const auto& columns = table.columns();
+  const auto at = std::find(columns.begin(), columns.end(), &of);
+  if (at == columns.end()) return bars;
+  const auto k = static_cast<std::size_t>(at - columns.begin());
+  table.measure(false);
   char room[48];
-  for (std::size_t r = 0; r < table.rows.size() && r < most; ++r) {
-    const std::vector<Value>& row = table.rows[r];
-    std::string label(written(table, row[0], *table.columns[0], Writes::page, room).text);
-    const std::string shown(written(table, row[k], of, Writes::page, room).text);
-    bars.push_back({std::move(label), row[k].number, shown});
+  for (std::size_t r = 0; r < table.size() && r < most; ++r) {
+    const Row& row = table.row(r);
+    if (!table.fits(row)) break;
+    std::string label(written(row, row.cells[0], *columns[0], Writes::page, room).text);
+    const std::string shown(written(row, row.cells[k], of, Writes::page, room).text);
+    bars.push_back({std::move(label), row.cells[k].number, shown});
   }
   return bars;
 }
@@ -747,11 +755,11 @@ void class_section(Html& html, const Page& account) {
   const SumTable table = classes_table(html.texts(), account.summary);
   html.raw("<h2>Per class</h2>\n");
   page_table(html, "classes", table, kListMost);
-  more_than_shown(html, table.rows.size(), std::min(table.rows.size(), kListMost),
+  more_than_shown(html, table.size(), std::min(table.size(), kListMost),
                   "<code>labdesk-records --summary=class</code> lists every class, and "
                   "<code>--xlsx FILE</code> writes them to a workbook's Classes sheet.");
   bar_chart(html,
-            table.rows.size() > kBarsMost ? "Money per class, the 25 with the most"
+            table.size() > kBarsMost ? "Money per class, the 25 with the most"
                                           : "Money per class",
             bars_of(table, column::amount, kBarsMost));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include "records/charge.h"
@@ -11,23 +12,24 @@
 
 namespace labdesk::records_tool {
 
-bool SumTable::whole() const {
-  const auto fits = [&](const std::vector<Value>& row) { return row.size() == columns.size(); };
-  return std::all_of(rows.begin(), rows.end(), fits) && (total.empty() || fits(total));
+const Row& SumTable::row(std::size_t k) const {
+  row_.cells.clear();
+  row_.texts.clear();
+  RowMaker maker(row_);
+  make_(k, maker);
+  return row_;
 }
 
 RowMaker& RowMaker::count(std::int64_t value) {
-  Value& cell = row_.emplace_back();
+  Value& cell = row_.cells.emplace_back();
   cell.empty = false;
   cell.number = value;
   return *this;
 }
 
-RowMaker& RowMaker::money(std::int64_t minutes) { return count(minutes); }
-
 RowMaker& RowMaker::share(std::int64_t part, std::int64_t whole) {
   count(part);
-  row_.back().whole = whole;
+  row_.cells.back().whole = whole;
   return *this;
 }
 
@@ -36,56 +38,87 @@ RowMaker& RowMaker::average(const Totals& totals) {
   return count(AverageStay(totals).tenths());
 }
 
-RowMaker& RowMaker::date(const std::optional<Day>& day, std::string_view unknown) {
+RowMaker& RowMaker::date(const std::optional<Day>& day, Value::Unknown unknown) {
   if (!day) {
-    row_.emplace_back().unknown = unknown;
+    row_.cells.emplace_back().unknown = unknown;
     return *this;
   }
   return count(day_number(*day));
 }
 
 RowMaker& RowMaker::totals(const Totals& totals) {
-  return count(totals.stays).count(totals.billed).count(totals.unbilled).count(totals.minutes).money(
-      totals.minutes);
+  // The five at once: the most of every table's cells.
+  const std::size_t at = row_.cells.size();
+  row_.cells.resize(at + 5);
+  Value* cells = row_.cells.data() + at;
+  for (const std::int64_t figure :
+       {totals.stays, totals.billed, totals.unbilled, totals.minutes, totals.minutes}) {
+    cells->empty = false;
+    cells->number = figure;
+    ++cells;
+  }
+  return *this;
 }
 
-Value& RowMaker::text_cell(std::string_view text, std::size_t columns) {
-  Value& cell = row_.emplace_back();
+Value& RowMaker::text_cell(std::string_view text, std::size_t columns, bool kept) {
+  Value& cell = row_.cells.emplace_back();
   cell.empty = false;
-  cell.at = static_cast<std::uint32_t>(table_.texts.size());
   cell.size = static_cast<std::uint32_t>(text.size());
   cell.columns = static_cast<std::uint32_t>(columns);
-  table_.texts += text;
+  if (kept) {
+    cell.kept = text.data();
+  } else {
+    cell.at = static_cast<std::uint32_t>(row_.texts.size());
+    row_.texts += text;
+  }
   return cell;
 }
+
+namespace {
+
+// Whether a text holds a control character, which a table shows as '?'.
+bool has_control(std::string_view text) {
+  if (is_ascii(text)) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c < 0x20 || c == 0x7f; });
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    const Character c = character_at(text, at);
+    if (c.control) return true;
+    at += c.length;
+  }
+  return false;
+}
+
+}  // namespace
 
 RowMaker& RowMaker::typed(Texts& texts, std::string_view stored) {
   char room[Texts::kMaxGrowth * sizeof(student::name)];
   const std::string_view read = texts.decode(stored, room);
-  bool control = false;
-  for (std::size_t at = 0; at < read.size() && !control;) {
-    const Character c = character_at(read, at);
-    control = c.control;
-    at += c.length;
+  // A text that needed no converting is the stay's own, kept as long as it.
+  const bool kept = read.data() != room;
+  if (!row_.measured) {
+    text_cell(read, 0, kept);
+    return *this;
   }
-  if (!control) {
-    text_cell(read, texts.columns(read));
+  if (!has_control(read)) {
+    text_cell(read, texts.columns(read), kept);
     return *this;
   }
   const std::string masked = without_controls(read);
-  Value& cell = text_cell(read, texts.columns(masked));
+  Value& cell = text_cell(read, texts.columns(masked), kept);
   cell.masked = true;
+  cell.masked_at = static_cast<std::uint32_t>(row_.texts.size());
   cell.masked_size = static_cast<std::uint32_t>(masked.size());
-  table_.texts += masked;
+  row_.texts += masked;
   return *this;
 }
 
-RowMaker& RowMaker::word(std::string_view text, std::string_view unknown) {
-  if (text.empty() && !unknown.empty()) {
-    row_.emplace_back().unknown = unknown;
+RowMaker& RowMaker::word(std::string_view text, Value::Unknown unknown) {
+  if (text.empty() && unknown != Value::unsaid) {
+    row_.cells.emplace_back().unknown = unknown;
     return *this;
   }
-  text_cell(text, is_ascii(text) ? text.size() : utf8_columns(text));
+  text_cell(text, is_ascii(text) ? text.size() : utf8_columns(text), true);
   return *this;
 }
 
@@ -95,42 +128,24 @@ Period period_of(SummaryPeriod period) {
                                          : Period::month;
 }
 
-namespace {
-
-SumTable table_of(Columns columns, bool total_shown = false) {
-  SumTable table;
-  table.columns.assign(columns.begin(), columns.end());
-  table.total_shown = total_shown;
-  return table;
-}
-
-// What a table says of a period (or a room) whose files' day is not known.
-constexpr std::string_view kNotKnown = "not known";
-
-}  // namespace
-
 SumTable in_all_table(const Summary& summary) {
-  SumTable table = table_of(kInAllColumns);
-  RowMaker(table).totals(summary.total).average(summary.total).add();
-  return table;
+  return SumTable(kInAllColumns, 1, [&summary](std::size_t, RowMaker& row) {
+    row.totals(summary.total).average(summary.total);
+  });
 }
 
 SumTable dates_table(const Summary& summary, const Files& files, const StudentsOfStays& of) {
-  SumTable table = table_of(kDateTotalsColumns);
-  for (const PeriodSum& sum : sums_by(Period::day, summary.per_file, files, &of)) {
-    RowMaker(table)
-        .date(sum.first, kNotKnown)
-        .totals(sum.totals)
-        .count(sum.students)
-        .average(sum.totals)
-        .add();
-  }
-  RowMaker(table)
+  auto sums = std::make_shared<const std::vector<PeriodSum>>(
+      sums_by(Period::day, summary.per_file, files, &of));
+  SumTable table(kDateTotalsColumns, sums->size(), [sums](std::size_t k, RowMaker& row) {
+    const PeriodSum& sum = (*sums)[k];
+    row.date(sum.first, Value::not_known).totals(sum.totals).count(sum.students).average(sum.totals);
+  });
+  table.total_maker()
       .word("Total")
       .totals(summary.total)
       .count(static_cast<std::int64_t>(of.students))
-      .average(summary.total)
-      .add_total();
+      .average(summary.total);
   return table;
 }
 
@@ -154,61 +169,63 @@ void period_cells(RowMaker& row, Period period, const PeriodSum& sum, const Stud
 SumTable periods_table(Period period, const Summary& summary, const Files& files,
                        const StudentsOfStays* of) {
   const bool room = period == Period::room;
-  SumTable table = table_of(period == Period::week    ? Columns(kWeekTotalsColumns)
-                            : period == Period::month ? Columns(kMonthTotalsColumns)
-                                                      : Columns(kRoomTotalsColumns),
-                            !room);
-  PeriodSum all{"Total", std::nullopt, 0, 0, 0, summary.total};
-  for (const PeriodSum& sum : sums_by(period, summary.per_file, files, of)) {
-    RowMaker row(table);
-    row.word(sum.key, room ? "none" : kNotKnown);
-    if (period == Period::week) row.date(sum.first);
-    period_cells(row, period, sum, of, summary.total);
-    row.add();
+  auto sums = std::make_shared<const std::vector<PeriodSum>>(
+      sums_by(period, summary.per_file, files, of));
+  SumTable table(period == Period::week    ? Columns(kWeekTotalsColumns)
+                 : period == Period::month ? Columns(kMonthTotalsColumns)
+                                           : Columns(kRoomTotalsColumns),
+                 sums->size(),
+                 [sums, period, of, &summary](std::size_t k, RowMaker& row) {
+                   const PeriodSum& sum = (*sums)[k];
+                   row.word(sum.key, period == Period::room ? Value::none : Value::not_known);
+                   if (period == Period::week) row.date(sum.first);
+                   period_cells(row, period, sum, of, summary.total);
+                 },
+                 !room);
+  PeriodSum all{{}, std::nullopt, 0, 0, 0, summary.total};
+  for (const PeriodSum& sum : *sums) {
     all.days += sum.days;
     all.files += sum.files;
   }
   all.students = of != nullptr ? static_cast<std::int64_t>(of->students) : 0;
-  RowMaker row(table);
-  row.word(all.key);
-  if (period == Period::week) row.empty();
-  period_cells(row, period, all, of, summary.total);
-  row.add_total();
+  RowMaker total = table.total_maker();
+  total.word("Total");
+  if (period == Period::week) total.empty();
+  period_cells(total, period, all, of, summary.total);
   return table;
 }
 
 SumTable classes_table(Texts& texts, const Summary& summary) {
-  SumTable table = table_of(kClassTotalsColumns);
-  for (std::size_t k = 0; k < summary.classes.size(); ++k) {
-    const Group& group = summary.classes[k];
-    texts.use_file(group.head->file);
-    RowMaker(table)
-        .typed(texts, group.head->klass())
-        .totals(group.totals)
-        .share(group.totals.minutes, summary.total.minutes)
-        .count(k < summary.students_per_class.size() ? summary.students_per_class[k] : 0)
-        .average(group.totals)
-        .add();
-  }
-  RowMaker(table)
+  SumTable table(kClassTotalsColumns, summary.classes.size(),
+                 [&texts, &summary](std::size_t k, RowMaker& row) {
+                   const Group& group = summary.classes[k];
+                   texts.use_file(group.head->file);
+                   row.typed(texts, group.head->klass())
+                       .totals(group.totals)
+                       .share(group.totals.minutes, summary.total.minutes)
+                       .count(k < summary.students_per_class.size() ? summary.students_per_class[k]
+                                                                    : 0)
+                       .average(group.totals);
+                 });
+  table.total_maker()
       .word("Total")
       .totals(summary.total)
       .share(summary.total.minutes, summary.total.minutes)
       .count(static_cast<std::int64_t>(summary.students.size()))
-      .average(summary.total)
-      .add_total();
+      .average(summary.total);
   return table;
 }
 
 SumTable students_table(Texts& texts, const Summary& summary) {
-  SumTable table = table_of(kStudentTotalsColumns);
-  table.rows.reserve(summary.students.size());
-  for (const Group& group : summary.students) {
-    texts.use_file(group.head->file);
-    RowMaker(table).typed(texts, group.head->no()).typed(texts, group.head->name()).totals(
-        group.totals).add();
-  }
-  RowMaker(table).word("Total").empty().totals(summary.total).add_total();
+  SumTable table(kStudentTotalsColumns, summary.students.size(),
+                 [&texts, &summary](std::size_t k, RowMaker& row) {
+                   const Group& group = summary.students[k];
+                   texts.use_file(group.head->file);
+                   row.typed(texts, group.head->no())
+                       .typed(texts, group.head->name())
+                       .totals(group.totals);
+                 });
+  table.total_maker().word("Total").empty().totals(summary.total);
   return table;
 }
 
@@ -271,31 +288,37 @@ void scope_cells(RowMaker& row, SummaryScope scope, Texts& texts, const ScopedSu
 
 SumTable scoped_table(SummaryScope scope, SummaryPeriod period, Texts& texts,
                       const std::vector<Stay>& stays, const Summary& summary, const Files& files) {
-  SumTable table = table_of(scoped_columns(scope, period), true);
   // A run of one room is that room, unnamed.
-  const RoomPlaces rooms = files.of_rooms() ? room_places(files) : RoomPlaces{{std::string()}, {}};
+  auto rooms = std::make_shared<const RoomPlaces>(
+      files.of_rooms() ? room_places(files) : RoomPlaces{{std::string()}, {}});
+  auto sums = std::make_shared<const std::vector<ScopedSum>>(
+      scoped_sums(scope, period, stays, summary, files, *rooms));
   const bool averaged = scope != SummaryScope::student;
-  for (const ScopedSum& sum : scoped_sums(scope, period, stays, summary, files, rooms)) {
-    RowMaker row(table);
-    scope_cells(row, scope, texts, sum, summary, rooms);
-    if (period == SummaryPeriod::day) row.date(sum.first, kNotKnown);
-    if (period != SummaryPeriod::day) row.word(sum.key, kNotKnown);
-    if (period == SummaryPeriod::week) row.date(sum.first);
-    row.totals(sum.totals);
-    if (averaged) row.count(sum.students).average(sum.totals);
-    row.add();
-  }
-  RowMaker total(table);
+  SumTable table(
+      scoped_columns(scope, period), sums->size(),
+      [=, &texts, &summary](std::size_t k, RowMaker& row) {
+        const ScopedSum& sum = (*sums)[k];
+        scope_cells(row, scope, texts, sum, summary, *rooms);
+        if (period == SummaryPeriod::day) row.date(sum.first, Value::not_known);
+        if (period != SummaryPeriod::day) row.word(sum.key, Value::not_known);
+        if (period == SummaryPeriod::week) row.date(sum.first);
+        row.totals(sum.totals);
+        if (averaged) row.count(sum.students).average(sum.totals);
+      },
+      true);
+  RowMaker total = table.total_maker();
   total.word("Total");
-  const std::size_t keys = table.columns.size() - std::size(kTotalsColumns) - (averaged ? 2 : 0);
+  const std::size_t keys = table.columns().size() - std::size(kTotalsColumns) - (averaged ? 2 : 0);
   for (std::size_t k = 1; k < keys; ++k) total.empty();
   total.totals(summary.total);
   if (averaged) total.count(static_cast<std::int64_t>(summary.students.size())).average(summary.total);
-  total.add_total();
   return table;
 }
 
 namespace {
+
+// What a table says of a period (or a room) whose files' day is not known.
+constexpr std::string_view kNotKnown = "not known";
 
 Cell copied(std::string_view text, char* room) {
   std::copy(text.begin(), text.end(), room);
@@ -304,12 +327,16 @@ Cell copied(std::string_view text, char* room) {
 
 }  // namespace
 
-Cell written(const SumTable& table, const Value& value, const Column& column, Writes where,
-             char* room) {
-  if (value.empty) return where != Writes::csv ? Cell(value.unknown) : Cell();
+Cell written(const Row& row, const Value& value, const Column& column, Writes where, char* room) {
+  if (value.empty) {
+    if (where == Writes::csv) return Cell();
+    return Cell(value.unknown == Value::not_known ? kNotKnown
+                : value.unknown == Value::none    ? std::string_view("none")
+                                                  : std::string_view());
+  }
   if (value.size > 0 || column.kind == Kind::text) {
-    return where == Writes::table ? Cell(table.masked(value), value.columns)
-                                  : Cell(table.text(value), 0);
+    return where == Writes::table ? Cell(row.masked(value), value.columns)
+                                  : Cell(row.text(value), 0);
   }
   switch (column.kind) {
     case Kind::tenths: {
@@ -318,14 +345,15 @@ Cell written(const SumTable& table, const Value& value, const Column& column, Wr
       tenths.minutes = value.number;
       return copied(AverageStay(tenths).cell().text, room);
     }
-    case Kind::money:
+    case Kind::money: {
+      char* at = room;
       if (where == Writes::page) {
         const std::string_view yuan = kYuanSign;
-        std::copy(yuan.begin(), yuan.end(), room);
-        const Cell amount = copied(Amount(value.number).text(), room + yuan.size());
-        return Cell(std::string_view(room, yuan.size() + amount.text.size()));
+        at = std::copy(yuan.begin(), yuan.end(), at);
       }
-      return copied(Amount(value.number).text(), room);
+      at = put_amount(at, value.number);
+      return Cell(std::string_view(room, static_cast<std::size_t>(at - room)));
+    }
     case Kind::share:
       return copied(Share(value.number, value.whole).text(), room);
     case Kind::time:
@@ -339,7 +367,36 @@ Cell written(const SumTable& table, const Value& value, const Column& column, Wr
     case Kind::text:
       break;
   }
-  return copied(Decimal(value.number).text(), room);
+  return Cell(std::string_view(room, static_cast<std::size_t>(put_count(room, value.number) - room)));
+}
+
+char* put_csv_row(char* at, const Row& row, const std::vector<const Column*>& columns, bool raw) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (k > 0) *at++ = ',';
+    const Value& value = row.cells[k];
+    const Column& column = *columns[k];
+    if (value.empty) continue;
+    if (value.size > 0 || column.kind == Kind::text) {
+      at = put_csv_text(at, row.text(value), !raw && column.outside);
+    } else if (column.kind == Kind::count) {
+      at = put_count(at, value.number);
+    } else if (column.kind == Kind::money) {
+      at = put_amount(at, value.number);
+    } else {
+      // A figure of ours: nothing to quote.
+      const Cell cell = written(row, value, column, Writes::csv, at);
+      at += cell.text.size();
+    }
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  return at;
+}
+
+std::size_t csv_row_room(const Row& row, std::size_t columns) {
+  // Each text quoted with every byte doubled and a ' before it; each figure
+  // in a written cell's room.
+  return 2 * row.texts.size() + columns * (kWrittenRoom + 4) + 2;
 }
 
 }  // namespace labdesk::records_tool

@@ -100,9 +100,9 @@ class Sheet {
   void skip() { ++column_; }
   // A cell of one of the account's tables, as its column's kind says; an
   // empty one is no cell.
-  void value(const SumTable& table, const Value& value, const Column& column) {
+  void value(const Row& row, const Value& value, const Column& column) {
     if (value.empty) return skip();
-    if (value.size > 0 || column.kind == Kind::text) return text(table.masked(value));
+    if (value.size > 0 || column.kind == Kind::text) return text(row.masked(value));
     switch (column.kind) {
       case Kind::time:
         return time(static_cast<std::int32_t>(value.number), static_cast<std::int32_t>(value.whole));
@@ -130,12 +130,12 @@ class Sheet {
   // With `total`, the totals row of one of the account's tables: its sums
   // are the cached values of the SUBTOTALs, and its figures that do not add
   // up (the students, each once; an average) are written as they are.
-  lxw_error finish(const std::vector<Value>* total = nullptr) {
+  lxw_error finish(const Row* total = nullptr) {
     if (!ready()) return error_;
-    if (total != nullptr && total->size() == columns_.size()) {
+    if (total != nullptr && total->cells.size() == columns_.size()) {
       for (std::size_t k = 0; k < columns_.size(); ++k) {
         const Column& column = *columns_[k];
-        const Value& value = (*total)[k];
+        const Value& value = total->cells[k];
         if (value.empty || value.size > 0 || !figured(column)) continue;
         sums_[k] = figure(value, column);
         if (!column.summed()) {
@@ -422,7 +422,7 @@ struct Book {
   lxw_workbook* book;
   Sheet::Formats formats{};
   lxw_error failed = LXW_NO_ERROR;
-  void finish(Sheet& sheet, const std::vector<Value>* total = nullptr) {
+  void finish(Sheet& sheet, const Row* total = nullptr) {
     const lxw_error finished = sheet.finish(total);
     if (failed == LXW_NO_ERROR) failed = finished;
   }
@@ -469,16 +469,18 @@ void add_days(Book& book, const Account& account, const Files& files) {
   book.finish(days);
 }
 
-// One of the account's tables as the sheet `name`, with its totals row; a
-// table with a row short of a cell is no sheet.
+// One of the account's tables as the sheet `name`, with its totals row; it
+// stops at a row short of a cell.
 void add_table(Book& book, const char* name, const SumTable& table) {
-  if (!table.whole()) return;
-  Sheet sheet(book.book, name, book.formats, table.columns);
-  for (const std::vector<Value>& row : table.rows) {
-    for (std::size_t k = 0; k < row.size(); ++k) sheet.value(table, row[k], *table.columns[k]);
+  const std::vector<const Column*>& columns = table.columns();
+  Sheet sheet(book.book, name, book.formats, table.columns());
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    const Row& row = table.row(r);
+    if (!table.fits(row)) break;
+    for (std::size_t k = 0; k < columns.size(); ++k) sheet.value(row, row.cells[k], *columns[k]);
     sheet.next_row();
   }
-  book.finish(sheet, &table.total);
+  book.finish(sheet, &table.total());
 }
 
 // The weeks and months of a run too long to read day by day, and the rooms
