@@ -14,7 +14,7 @@ import shutil
 import tempfile
 import unittest
 
-from desk import RECORDS, close_days, records
+from desk import RECORDS, close_days, csv_text_of_cell, records
 import records_test
 
 HE_JING, CLASS = "何静", "软件1班"
@@ -102,7 +102,7 @@ class OneTableFourWays(unittest.TestCase):
                                ("student,week", "Student weeks")]:
             with self.subTest(sheet=sheet):
                 rows = rows_of(self.ok("--summary=" + summary, "--csv"))[1:]
-                self.assertEqual([[written(c) for c in row] for row in book[sheet][1:-1]], rows)
+                self.assertEqual([[csv_text_of_cell(c) for c in row] for row in book[sheet][1:-1]], rows)
 
     def test_she_is_one_student_in_each_room_class_and_week(self):
         # 何静, typed in GBK in the east and in UTF-8 in the west, is one student of her class each week.
@@ -123,22 +123,6 @@ class OneTableFourWays(unittest.TestCase):
         if not os.path.exists(path):
             self.ok("--xlsx=" + path)
         return path
-
-
-def written(cell):
-    """A workbook's cell [value, type, format] as --csv writes the same figure or text."""
-    value, _, number_format = cell
-    if value is None:
-        return ""
-    if number_format.endswith("0.00"):
-        return "%.2f" % value
-    if number_format == "0.0":
-        return "%.1f" % value
-    if number_format == "0.0%":
-        return "%.1f%%" % (value * 100)
-    if isinstance(value, float) and value.is_integer():
-        return "%d" % value
-    return str(value)
 
 
 if __name__ == "__main__":

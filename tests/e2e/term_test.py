@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 import records_test
-from desk import RECORDS, close_days, ctest_entry, records, run
+from desk import RECORDS, close_days, csv_text_of_cell, ctest_entry, records, run
 
 WEEK = list(records_test.WhatHappened.WEEK.values())  # (session, its money), Monday to Friday
 FIRST = datetime.date(2026, 11, 2)  # a Monday; the term runs over the new year, into 2026's week 53
@@ -351,7 +351,7 @@ class Term(MadeTerm):
                 # The same columns in the same order, a head each: "average_minutes" is "Average minutes".
                 self.assertEqual([c[0].lower().replace(" ", "_") for c in book[sheet][0]],
                                  by_week[0])
-                self.assertEqual([[csv_field(c) for c in row] for row in book[sheet][1:-1]], by_week[1:])
+                self.assertEqual([[csv_text_of_cell(c) for c in row] for row in book[sheet][1:-1]], by_week[1:])
         self.assertEqual([c[0] for c in book["Days"][0]][:3], ["Room", "Day", "Weekday"])
         self.assertEqual([c[0] for c in book["Stays"][0]][:3], ["Room", "Day", "File"])
         self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Stays", "Billed", "Unbilled",
@@ -388,20 +388,6 @@ class Term(MadeTerm):
                     last = sheets[sheet][-1]
                     self.assertEqual(last[0], "Total")
                     self.assertEqual([round(float(x), 2) for x in last[first:first + 5]], expected)
-
-
-def csv_field(cell):
-    """A workbook's cell [value, type, format] as --csv writes the same figure or text."""
-    value, _, number_format = cell
-    if value is None:
-        return ""
-    if number_format.endswith("0.00"):
-        return "%.2f" % value
-    if number_format == "0.0":
-        return "%.1f" % value
-    if isinstance(value, float) and value.is_integer():
-        return "%d" % value
-    return str(value)
 
 
 def expected_weeks(days, rooms=ROOMS):

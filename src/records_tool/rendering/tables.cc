@@ -128,6 +128,16 @@ Period period_of(SummaryPeriod period) {
                                          : Period::month;
 }
 
+namespace {
+
+// `texts`, reading the texts of `stay`'s file.
+Texts& reading(Texts& texts, const Stay& stay) {
+  texts.use_file(stay.file);
+  return texts;
+}
+
+}  // namespace
+
 SumTable in_all_table(const Summary& summary) {
   return SumTable(kInAllColumns, 1, [&summary](std::size_t, RowMaker& row) {
     row.totals(summary.total).average(summary.total);
@@ -199,8 +209,7 @@ SumTable classes_table(Texts& texts, const Summary& summary) {
   SumTable table(kClassTotalsColumns, summary.classes.size(),
                  [&texts, &summary](std::size_t k, RowMaker& row) {
                    const Group& group = summary.classes[k];
-                   texts.use_file(group.head->file);
-                   row.typed(texts, group.head->klass())
+                   row.typed(reading(texts, *group.head), group.head->klass())
                        .totals(group.totals)
                        .share(group.totals.minutes, summary.total.minutes)
                        .count(k < summary.students_per_class.size() ? summary.students_per_class[k]
@@ -219,11 +228,9 @@ SumTable classes_table(Texts& texts, const Summary& summary) {
 SumTable students_table(Texts& texts, const Summary& summary) {
   SumTable table(kStudentTotalsColumns, summary.students.size(),
                  [&texts, &summary](std::size_t k, RowMaker& row) {
-                   const Group& group = summary.students[k];
-                   texts.use_file(group.head->file);
-                   row.typed(texts, group.head->no())
-                       .typed(texts, group.head->name())
-                       .totals(group.totals);
+                   const Stay& head = *summary.students[k].head;
+                   row.typed(reading(texts, head), head.no()).typed(texts, head.name());
+                   row.totals(summary.students[k].totals);
                  });
   table.total_maker().word("Total").empty().totals(summary.total);
   return table;
