@@ -173,6 +173,14 @@ inline constexpr const Column* kRoomTotalsColumns[] = {
 inline constexpr const Column* kDateTotalsColumns[] = {
     &column::day,     &column::stays,  &column::billed, &column::unbilled,
     &column::minutes, &column::amount, &column::students, &column::average};
+// The students the page names: the most money first, then what the unbilled
+// owe at least.
+inline constexpr const Column* kTopStudentColumns[] = {&column::no,    &column::name,
+                                                       &column::amount, &column::klass,
+                                                       &column::stays, &column::minutes};
+inline constexpr const Column* kUnbilledStudentColumns[] = {
+    &column::no,    &column::name,           &column::at_least,
+    &column::klass, &column::unbilled_stays, &column::on_days};
 inline constexpr const Column* kStudentTotalsColumns[] = {
     &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};

@@ -389,8 +389,8 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
 
 // ---- The account's tables --------------------------------------------------------
 
-// Where the page puts a table's columns: the money right before the stays
-// (after what a row is of), so that a phone shows both before the box
+// Where the page puts a table's columns: the money no later than the stays
+// (right after what a row is of), so that a phone shows both before the box
 // scrolls; the rest in the table's order.
 std::vector<std::size_t> page_order(const SumTable& table) {
   std::vector<std::size_t> order;
@@ -399,8 +399,10 @@ std::vector<std::size_t> page_order(const SumTable& table) {
   const auto stays = std::find(columns.begin(), columns.end(), &column::stays);
   for (std::size_t k = 0; k < columns.size(); ++k) {
     const auto at = columns.begin() + static_cast<std::ptrdiff_t>(k);
-    if (at == stays && money != columns.end()) order.push_back(static_cast<std::size_t>(money - columns.begin()));
-    if (at != money || stays == columns.end()) order.push_back(k);
+    if (at == stays && money != columns.end() && money > stays) {
+      order.push_back(static_cast<std::size_t>(money - columns.begin()));
+    }
+    if (at != money || money < stays) order.push_back(k);
   }
   return order;
 }
@@ -765,59 +767,13 @@ void class_section(Html& html, const Page& account) {
 }
 
 void student_section(Html& html, const Page& account) {
-  const Files& files = account.files;
   html.raw("<h2>Per student</h2>\n");
-  const std::vector<const Group*>& top = account.whole.top_students;
-  const std::size_t shown = top.size();
   html.raw("<h3>The most minutes, and so the most money</h3>\n");
-  static constexpr PageColumn kTopColumns[] = {{column::no.head},         {column::name.head},
-                                               {column::amount.head, true}, {column::klass.head},
-                                               {column::stays.head, true},  {column::minutes.head, true}};
-  html.open_table("top-students", kTopColumns);
-  for (std::size_t k = 0; k < shown; ++k) {
-    const Group& group = *top[k];
-    html.raw("<tr>");
-    html.texts().use_file(group.head->file);
-    for (std::string_view stored : {group.head->no(), group.head->name()}) {
-      html.cell(ShownText(html.texts(), stored, Shown::as_stored).cell().text);
-    }
-    html.cell(money_text(group.totals.minutes), true);
-    html.cell(ShownText(html.texts(), group.head->klass(), Shown::as_stored).cell().text);
-    html.cell(Decimal(group.totals.stays).text(), true);
-    html.cell(Decimal(group.totals.minutes).text(), true);
-    html.raw("</tr>\n");
-  }
-  html.close_table();
-
-  const std::vector<UnbilledStudent>& unbilled = account.whole.unbilled;
+  page_table(html, "top-students", top_students_table(html.texts(), account.whole));
   html.raw("<h3>Everyone with an unbilled stay</h3>\n");
-  static constexpr PageColumn kUnbilledColumns[] = {
-      {column::no.head},    {column::name.head},
-      {column::at_least.head, true}, {column::klass.head},
-      {column::unbilled_stays.head, true}, {column::on_days.head}};
-  html.open_table("unbilled-students", kUnbilledColumns);
-  const std::size_t listed = std::min(unbilled.size(), kListMost);
-  for (std::size_t k = 0; k < listed; ++k) {
-    const UnbilledStudent& student = unbilled[k];
-    std::string days;
-    for (std::uint32_t file : student.files) {
-      if (!days.empty()) days += ", ";
-      days += files.labels[file];
-    }
-    html.raw("<tr>");
-    const Stay& head = *student.head;
-    html.texts().use_file(head.file);
-    for (std::string_view stored : {head.no(), head.name()}) {
-      html.cell(ShownText(html.texts(), stored, Shown::as_stored).cell().text);
-    }
-    html.cell(money_text(student.at_least_minutes), true);
-    html.cell(ShownText(html.texts(), head.klass(), Shown::as_stored).cell().text);
-    html.cell(Decimal(student.stays).text(), true);
-    html.cell(days);
-    html.raw("</tr>\n");
-  }
-  html.close_table();
-  more_than_shown(html, unbilled.size(), listed);
+  const SumTable unbilled = unbilled_students_table(html.texts(), account.whole, account.files);
+  page_table(html, "unbilled-students", unbilled, kListMost);
+  more_than_shown(html, unbilled.size(), std::min(unbilled.size(), kListMost));
   html.raw(
       "<p>At least: what a student's unbilled stays would come to, each billed at its day's "
       "last save (the latest time that save holds); the file cannot tell when the student "

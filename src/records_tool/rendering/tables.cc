@@ -113,6 +113,11 @@ RowMaker& RowMaker::typed(Texts& texts, std::string_view stored) {
   return *this;
 }
 
+RowMaker& RowMaker::copy(std::string_view text) {
+  text_cell(text, is_ascii(text) ? text.size() : utf8_columns(text), false);
+  return *this;
+}
+
 RowMaker& RowMaker::word(std::string_view text, Value::Unknown unknown) {
   if (text.empty() && unknown != Value::unsaid) {
     row_.cells.emplace_back().unknown = unknown;
@@ -234,6 +239,33 @@ SumTable students_table(Texts& texts, const Summary& summary) {
                  });
   table.total_maker().word("Total").empty().totals(summary.total);
   return table;
+}
+
+SumTable top_students_table(Texts& texts, const Account& account) {
+  const std::vector<const Group*>& top = account.top_students;
+  return SumTable(kTopStudentColumns, top.size(), [&texts, &top](std::size_t k, RowMaker& row) {
+    const Stay& head = *top[k]->head;
+    row.typed(reading(texts, head), head.no()).typed(texts, head.name());
+    row.money(top[k]->totals.minutes).typed(texts, head.klass());
+    row.count(top[k]->totals.stays).count(top[k]->totals.minutes);
+  });
+}
+
+SumTable unbilled_students_table(Texts& texts, const Account& account, const Files& files) {
+  const std::vector<UnbilledStudent>& unbilled = account.unbilled;
+  return SumTable(kUnbilledStudentColumns, unbilled.size(),
+                  [&texts, &unbilled, &files](std::size_t k, RowMaker& row) {
+                    const UnbilledStudent& student = unbilled[k];
+                    std::string days;
+                    for (std::uint32_t file : student.files) {
+                      if (!days.empty()) days += ", ";
+                      days += files.labels[file];
+                    }
+                    const Stay& head = *student.head;
+                    row.typed(reading(texts, head), head.no()).typed(texts, head.name());
+                    row.money(student.at_least_minutes).typed(texts, head.klass());
+                    row.count(student.stays).copy(days);
+                  });
 }
 
 namespace {

@@ -76,6 +76,8 @@ class RowMaker {
   // A text of this tool or a name of its files' (ASCII or UTF-8), kept as
   // long as the table.
   RowMaker& word(std::string_view text, Value::Unknown unknown = Value::unsaid);
+  // A text made for this row, copied into it.
+  RowMaker& copy(std::string_view text);
   RowMaker& empty() {
     row_.cells.emplace_back();
     return *this;
@@ -135,6 +137,12 @@ SumTable classes_table(Texts& texts, const Summary& summary);
 SumTable students_table(Texts& texts, const Summary& summary);
 SumTable scoped_table(SummaryScope scope, SummaryPeriod period, Texts& texts,
                       const std::vector<Stay>& stays, const Summary& summary, const Files& files);
+
+// The page's students: the kTopStudents with the most minutes, and
+// everyone with an unbilled stay, with what those would come to at least
+// and the days (the files' labels) they are of.
+SumTable top_students_table(Texts& texts, const Account& account);
+SumTable unbilled_students_table(Texts& texts, const Account& account, const Files& files);
 
 Period period_of(SummaryPeriod period);
 
