@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 
+#include "captured_output.h"
 #include "faults.h"
 
 namespace labdesk {
@@ -16,8 +16,8 @@ namespace {
 TEST(Output, KeepsTheFirstWriteErrorWhateverLaterWritesDo) {
   // Standard output that failed once is told at the end, even when the
   // device takes later writes again.
-  std::FILE* file = std::tmpfile();
-  Output out(fileno(file));
+  CapturedOutput captured;
+  Output out(captured.fd());
   faults::fill_disk_after(0, ENOSPC);
   out.put("lost");
   out.flush();
@@ -25,7 +25,7 @@ TEST(Output, KeepsTheFirstWriteErrorWhateverLaterWritesDo) {
   out.put("written");
   out.flush();
   EXPECT_EQ(out.error(), ENOSPC);
-  std::fclose(file);
 }
+
 }  // namespace
 }  // namespace labdesk

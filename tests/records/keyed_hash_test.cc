@@ -23,5 +23,6 @@ TEST(KeyedHash, EachRunHasAKeyOfItsOwn) {
   EXPECT_NE(KeyedHash(1, 2)("Zoe"), KeyedHash(1, 3)("Zoe"));
   EXPECT_EQ(KeyedHash(1, 2)("Zoe"), KeyedHash(1, 2)("Zoe"));
 }
+
 }  // namespace
 }  // namespace labdesk

@@ -33,5 +33,6 @@ TEST(HashIndex, EntriesWhoseHashesCollideAreStillTold) {
     EXPECT_EQ(keys.size(), kCount);
   }
 }
+
 }  // namespace
 }  // namespace labdesk::records_tool

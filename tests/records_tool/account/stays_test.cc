@@ -252,12 +252,14 @@ std::vector<student> desk_like_file(std::mt19937& rng, int size) {
       s = file[static_cast<std::size_t>(pick(static_cast<int>(file.size())))];  // a copy saved again
     } else {
       if (!file.empty() && pick(4) == 0) s = file.front();  // entered over the spare slot
-      std::snprintf(s.no, sizeof s.no, "%s", numbers[pick(4)]);
-      std::snprintf(s.klass, sizeof s.klass, "%s", pick(5) == 0 ? "EE2" : "CS1");
-      std::snprintf(s.name, sizeof s.name, "%s", names[pick(3)]);
-      if (pick(8) == 0) std::memcpy(s.name + 5, "\x01\x02", 2);  // bytes after the NUL
-      s.begin_hour = 8 + pick(8);
-      s.begin_minute = pick(10) == 0 ? 75 : 15 * pick(4);
+      made::Typed typed{numbers[pick(4)], pick(5) == 0 ? "EE2" : "CS1", names[pick(3)]};
+      const bool tail = pick(8) == 0;  // bytes after the NUL
+      typed.begin_hour = 8 + pick(8);
+      typed.begin_minute = pick(10) == 0 ? 75 : 15 * pick(4);
+      typed.end_hour = s.end_hour;
+      typed.end_minute = s.end_minute;
+      s = made::record_of(typed, s);
+      if (tail) std::memcpy(s.name + 5, "\x01\x02", 2);
     }
     switch (pick(4)) {
       case 0:

@@ -25,5 +25,6 @@ TEST(Reading, EachFileProblemInItsTwoWordings) {
   EXPECT_EQ(gone.listed(), "could not be read: No such file or directory");
   EXPECT_EQ(gone.status(), kTrouble);
 }
+
 }  // namespace
 }  // namespace labdesk::records_tool
