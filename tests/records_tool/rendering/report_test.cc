@@ -13,10 +13,53 @@
 
 #include "records_tool/account/account.h"
 #include "records_tool/helpers.h"
+#include "records_tool/rendering/page.h"
 #include "records_tool/rendering/report.h"
 
 namespace labdesk::records_tool {
 namespace {
+
+// Each bar chart of `page` as drawn: its title, its size and its viewBox's,
+// and each bar's place and size and the place of the figure printed beside
+// it, with that figure read as a whole number (10.50 as 1050).
+struct DrawnBar {
+  std::int64_t x, y, width, height, figure_x, figure;
+};
+struct Chart {
+  std::string title;
+  std::int64_t width, height, view_width, view_height;
+  std::vector<DrawnBar> bars;
+};
+// (Read by finding its pieces, not with <regex>, which g++ 12 with the
+// sanitizers warns of inside std::function.)
+std::vector<Chart> charts_of(const std::string& page) {
+  std::vector<Chart> charts;
+  const std::string caption = "<figure><figcaption>", bar = "<rect x=", fill = " fill=\"#4a7ab5\"/><text ";
+  // The digits after the first `key` from `at` on, up to a blank, a quote or a tag.
+  auto number = [&](std::size_t at, const std::string& key) {
+    at = page.find(key, at);
+    std::string digits;
+    for (at = at == std::string::npos ? page.size() : at + key.size();
+         at < page.size() && page[at] != '<' && page[at] != ' ' && page[at] != '"'; ++at) {
+      if (page[at] >= '0' && page[at] <= '9') digits += page[at];
+    }
+    return digits.empty() ? std::int64_t{-1} : std::stoll(digits);
+  };
+  for (std::size_t at = page.find(caption); at != std::string::npos; at = page.find(caption, at + 1)) {
+    const std::size_t title = at + caption.size(), svg = page.find("<svg", at);
+    const std::size_t view = page.find("viewBox=\"0 0 ", svg);
+    Chart chart{page.substr(title, page.find('<', title) - title), number(svg, " width="),
+                number(svg, " height="), number(view, "0 0 "), number(view + 13, " "), {}};
+    const std::size_t figure_end = page.find("</figure>", at);
+    for (std::size_t b = page.find(bar, at); b < figure_end; b = page.find(bar, b + 1)) {
+      const std::size_t text = page.find(fill, b) + fill.size();
+      chart.bars.push_back({number(b, bar), number(b, " y="), number(b, " width="), number(b, " height="),
+                            number(text, "x="), number(text, ">")});
+    }
+    charts.push_back(std::move(chart));
+  }
+  return charts;
+}
 
 TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   GbkToUtf8 gbk;
@@ -34,23 +77,47 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
                       "</code>."),
             std::string::npos);
   EXPECT_EQ(page.find("<b>mon"), std::string::npos);
-  // The labels take 0.6 of the 14px font a column and 12 (the longer name
-  // has 11 columns: 104); the widest bar is 240 wide; the other is drawn in
-  // proportion, with its figure beside it.
-  EXPECT_NE(
-      page.find("<rect x=104 y=5 width=240 height=18 fill=\"#4a7ab5\"/><text x=350 y=19>\xC2\xA5"
-                "10.00</text>"),
-      std::string::npos);
-  EXPECT_NE(
-      page.find("<rect x=104 y=29 width=60 height=18 fill=\"#4a7ab5\"/><text x=170 y=43>\xC2\xA5"
-                "2.50</text>"),
-      std::string::npos);
+  // The most money draws the full bar, as long as the longest of every
+  // chart; the other is drawn in proportion: a quarter of it.
+  const std::vector<Chart> charts = charts_of(page);
+  ASSERT_EQ(charts.size(), 3u);
+  const Chart& money = charts[0];
+  ASSERT_EQ(money.title, "Money per day");
+  ASSERT_EQ(money.bars.size(), 2u);
+  const DrawnBar &mon = money.bars[0], &tue = money.bars[1];
+  EXPECT_EQ(mon.figure, 1000);
+  EXPECT_EQ(tue.figure, 250);
+  EXPECT_GT(tue.width, 0);
+  EXPECT_EQ(mon.width, 4 * tue.width);
+  for (const Chart& chart : charts) {
+    SCOPED_TRACE(chart.title);
+    std::int64_t longest = 0;
+    for (const DrawnBar& b : chart.bars) longest = std::max(longest, b.width);
+    EXPECT_EQ(longest, mon.width);
+  }
+  // The bars begin at one x, past the longer label (11 columns, of more than
+  // half the font's size each), each below the other, and each figure a like
+  // few pixels right of its own bar.
+  EXPECT_EQ(mon.x, tue.x);
+  EXPECT_GT(2 * mon.x, 11 * kChartFontPx);
+  EXPECT_GE(tue.y, mon.y + mon.height);
+  const std::int64_t gap = mon.figure_x - (mon.x + mon.width);
+  EXPECT_GT(gap, 0);
+  EXPECT_LT(gap, kChartFontPx);
+  EXPECT_EQ(tue.figure_x - (tue.x + tue.width), gap);
   EXPECT_NE(page.find("<td class=n id=total-money>\xC2\xA5"
                       "12.50</td>"),
             std::string::npos);
-  // Charts that scale to a phone's width, and tables whose heads come again
-  // on every printed page, in a box of their own that scrolls.
-  EXPECT_NE(page.find("width=424 height=52 viewBox=\"0 0 424 52\""), std::string::npos);
+  // Charts drawn at 14px, so that shrunk to a phone's 390px their labels stay
+  // above 11px, and scaled: their viewBox their own size, with room for the
+  // rows and for the widest figure (six columns) beside the longest bar.
+  EXPECT_NE(page.find("<svg role=img style=\"font-size:14px\" width="), std::string::npos);
+  EXPECT_EQ(money.view_width, money.width);
+  EXPECT_EQ(money.view_height, money.height);
+  EXPECT_GE(money.height, tue.y + tue.height);
+  EXPECT_GT(2 * (money.width - mon.figure_x), 6 * kChartFontPx);
+  // Tables whose heads come again on every printed page, in a box of their
+  // own that scrolls.
   EXPECT_NE(page.find("<div class=wide><table id=days>\n<thead><tr>"), std::string::npos);
   EXPECT_NE(page.find("thead{display:table-header-group}"), std::string::npos);
 }
@@ -60,22 +127,39 @@ TEST(Report, AnOddStayCountsInNoBar) {
   // sum, so its day draws no bar, and the other day's minute is the widest.
   GbkToUtf8 gbk;
   Texts texts(Encoding::automatic, gbk);
-  StayBook book;
-  book.start_file(0);
-  book.add(record_of({"A1", "CS1", "Zoe", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
-  book.start_file(1);
-  book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, 1}));
-  const std::string page = printed([&](Output& out) {
-    write_report(out, texts, whole_account(book), files_of({"mon", "tue"}, {std::nullopt, std::nullopt}),
-                 {}, "now");
-  });
-  // Short labels still get 60.
-  EXPECT_NE(page.find("width=0 height=18 fill=\"#4a7ab5\"/><text x=66 y=19>\xC2\xA5"
-                      "0.00</text>"),
-            std::string::npos);
-  EXPECT_NE(page.find("width=240 height=18 fill=\"#4a7ab5\"/><text x=306 y=43>\xC2\xA5"
-                      "0.10</text>"),
-            std::string::npos);
+  // The money per day of two days named `mon` and `tue`: the odd stay, and
+  // Bo's `minutes`.
+  auto money_per_day = [&](std::int32_t minutes, std::vector<std::string> names) {
+    StayBook book;
+    book.start_file(0);
+    book.add(record_of({"A1", "CS1", "Zoe", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+    book.start_file(1);
+    book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, minutes}));
+    const std::vector<Chart> charts = charts_of(printed([&](Output& out) {
+      write_report(out, texts, whole_account(book), files_of(std::move(names), {std::nullopt, std::nullopt}),
+                   {}, "now");
+    }));
+    return charts.empty() ? Chart{} : charts[0];
+  };
+  const Chart money = money_per_day(1, {"mon", "tue"});
+  ASSERT_EQ(money.title, "Money per day");
+  ASSERT_EQ(money.bars.size(), 2u);
+  EXPECT_EQ(money.bars[0].figure, 0);
+  EXPECT_EQ(money.bars[0].width, 0);
+  EXPECT_EQ(money.bars[1].figure, 10);
+  EXPECT_GT(money.bars[1].width, 0);
+  EXPECT_EQ(money.bars[1].figure_x - (money.bars[1].x + money.bars[1].width),
+            money.bars[0].figure_x - money.bars[0].x);  // each figure as far from its bar's end
+  // The longest bar is as long whatever its figure: that of ten times more.
+  const Chart more = money_per_day(10, {"mon", "tue"});
+  ASSERT_EQ(more.bars.size(), 2u);
+  EXPECT_EQ(more.bars[1].figure, 100);
+  EXPECT_EQ(more.bars[1].width, money.bars[1].width);
+  // Short labels still get room: shorter ones still do not move the bars.
+  const Chart shorter = money_per_day(1, {"mo", "tu"});
+  ASSERT_EQ(shorter.bars.size(), 2u);
+  EXPECT_EQ(shorter.bars[0].x, money.bars[0].x);
+  EXPECT_GT(2 * money.bars[0].x, 3 * kChartFontPx);
 }
 
 TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
@@ -118,38 +202,6 @@ TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
   EXPECT_LT(light.size(), listed.size() / 2);
 }
 
-// Each bar chart of `page` as its title and its bars: each bar's width and
-// the figure printed beside it, read as a whole number (10.50 as 1050).
-struct Chart {
-  std::string title;
-  std::vector<std::pair<std::int64_t, std::int64_t>> bars;  // width, figure
-};
-// (Read by finding its pieces, not with <regex>, which g++ 12 with the
-// sanitizers warns of inside std::function.)
-std::vector<Chart> charts_of(const std::string& page) {
-  std::vector<Chart> charts;
-  const std::string caption = "<figure><figcaption>", bar = "<rect x=", fill = " fill=\"#4a7ab5\"/><text ";
-  auto digits_at = [&](std::size_t at) {
-    std::string digits;
-    for (; at < page.size() && page[at] != '<' && page[at] != ' '; ++at) {
-      if (page[at] >= '0' && page[at] <= '9') digits += page[at];
-    }
-    return digits.empty() ? std::int64_t{-1} : std::stoll(digits);
-  };
-  for (std::size_t at = page.find(caption); at != std::string::npos; at = page.find(caption, at + 1)) {
-    const std::size_t title = at + caption.size();
-    Chart chart{page.substr(title, page.find('<', title) - title), {}};
-    const std::size_t figure_end = page.find("</figure>", at);
-    for (std::size_t b = page.find(bar, at); b < figure_end; b = page.find(bar, b + 1)) {
-      const std::size_t width = page.find(" width=", b) + 7;
-      const std::size_t figure = page.find('>', page.find(fill, b) + fill.size()) + 1;
-      chart.bars.emplace_back(digits_at(width), digits_at(figure));
-    }
-    charts.push_back(std::move(chart));
-  }
-  return charts;
-}
-
 TEST(Report, EachBarIsDrawnFromTheFigureBesideIt) {
   // Days and classes whose minutes, money, stays and bills all differ in
   // their order, so that a bar drawn from any other figure is drawn wrong.
@@ -177,9 +229,9 @@ TEST(Report, EachBarIsDrawnFromTheFigureBesideIt) {
   for (std::size_t c = 0; c < charts.size(); ++c) {
     SCOPED_TRACE(charts[c].title);
     std::vector<std::int64_t> shown, widths, expected;
-    for (const auto& [width, figure] : charts[c].bars) {
-      widths.push_back(width);
-      shown.push_back(figure);
+    for (const DrawnBar& bar : charts[c].bars) {
+      widths.push_back(bar.width);
+      shown.push_back(bar.figure);
     }
     EXPECT_EQ(shown, figures[c]);
     // Each figure in proportion to its own, against the greatest one's bar.
