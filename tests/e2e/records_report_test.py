@@ -5,8 +5,8 @@ import re
 import shutil
 import unittest
 
-from desk import ctest_entry, record, students, typed
 from browser import BROWSER, Browser, CJK_FONT, PageTables, share_not_white
+from desk import ctest_entry, record, students, typed
 from tool import DAY, Tool, WEEK, desk_file
 
 
