@@ -14,8 +14,8 @@ import shutil
 import tempfile
 import unittest
 
-from desk import RECORDS, close_days, csv_text_of_cell, records
-import records_test
+from desk import OPENPYXL, RECORDS, close_days, csv_text_of_cell, records, workbook_cells
+from tool import WORKBOOKS
 
 HE_JING, CLASS = "何静", "软件1班"
 # Each room's days: the first and the last more than 31 days apart, so that
@@ -71,7 +71,7 @@ class OneTableFourWays(unittest.TestCase):
 
     def test_each_column_has_one_head_in_every_rendering(self):
         # The page, the text table and the workbook say the same head over each column, and CSV its name.
-        book = records_test.workbook_cells(self.workbook()) if records_test.WORKBOOKS and records_test.OPENPYXL else {}
+        book = workbook_cells(self.workbook()) if WORKBOOKS and OPENPYXL else {}
         for summary, table, sheet in [("week", "weeks", "Weeks"), ("month", None, "Months"), ("room", "rooms", "Rooms"),
                                       ("class", "classes", "Classes"), ("room,week", "room-weeks", "Room weeks")]:
             with self.subTest(summary=summary):
@@ -95,9 +95,9 @@ class OneTableFourWays(unittest.TestCase):
                 heads, page_rows = page_table(self.page, table)
                 shown = [{h.lower().replace(" ", "_"): c for h, c in zip(heads, row)} for row in page_rows]
                 self.assertEqual([[r[n].lstrip("\u00a5") for n in names] for r in shown[:len(rows)]], rows)
-        if not (records_test.WORKBOOKS and records_test.OPENPYXL):
+        if not (WORKBOOKS and OPENPYXL):
             self.skipTest("needs the workbook (libxlsxwriter) and python3-openpyxl")
-        book = records_test.workbook_cells(self.workbook())
+        book = workbook_cells(self.workbook())
         for summary, sheet in [("week", "Weeks"), ("room", "Rooms"), ("class,week", "Class weeks"),
                                ("student,week", "Student weeks")]:
             with self.subTest(sheet=sheet):
