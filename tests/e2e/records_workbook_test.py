@@ -41,7 +41,7 @@ class Workbook(Tool):
         days = book["Days"]
         # The heads are the table's and CSV's.
         self.assertEqual([c[0] for c in days[0]], ["Day", "Weekday", "File", "Stays", "Billed", "Unbilled",
-                                                   "Minutes", "Amount", "Busiest hour"])
+                                                   "Minutes", "Amount", "Busiest hour", "Students", "Average minutes"])
         # Each day a date cell, its money what the bills took (worked out by hand), as a number in yuan.
         taken = [25.0, 6.0, 18.0, 12.5, 7.5, 3.0]
         self.assertEqual([row[0][0] for row in days[1:7]],
@@ -59,10 +59,12 @@ class Workbook(Tool):
         # The totals row is the table's: SUBTOTAL over this tool's figures only, the one kind of formula,
         # each over the plain range of its column's rows (not the table's name, which Gnumeric cannot read).
         self.assertEqual([c[0] for c in days[7]], ["Total", None, None] +
-                         ["=SUBTOTAL(9,%s2:%s7)" % (column, column) for column in "DEFGH"] + [None])
+                         ["=SUBTOTAL(9,%s2:%s7)" % (column, column) for column in "DEFGH"] + [None] +
+                         # The week's students, each once, and its average stay: figures, not sums of the days'.
+                         [len(book["Students"]) - 2, book["Classes"][-1][8][0]])
         self.assertEqual([c[2] for c in days[7][3:8]], ["0"] * 3 + ["0", days[1][7][2]])
         tables = workbook_tables(os.path.join(self.dir, "week.xlsx"))
-        for sheet, ref, summed in [("Days", "A1:I8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
+        for sheet, ref, summed in [("Days", "A1:K8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
                                    ("Stays", "A1:L%d" % (len(book["Stays"])), ("Minutes", "Amount", "Copies")),
                                    ("Classes", "A1:I%d" % len(book["Classes"]),
                                     ("Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share")),

@@ -60,6 +60,12 @@ RowMaker& RowMaker::totals(const Totals& totals) {
   return *this;
 }
 
+RowMaker& RowMaker::time(std::int32_t hour, std::int32_t minute) {
+  count(hour);
+  row_.cells.back().whole = minute;
+  return *this;
+}
+
 Value& RowMaker::text_cell(std::string_view text, std::size_t columns, bool kept) {
   Value& cell = row_.cells.emplace_back();
   cell.empty = false;
@@ -238,6 +244,44 @@ SumTable students_table(Texts& texts, const Summary& summary) {
                    row.totals(summary.students[k].totals);
                  });
   table.total_maker().word("Total").empty().totals(summary.total);
+  return table;
+}
+
+namespace {
+
+constexpr const Column* kFilesColumns[] = {
+    &column::day,     &column::weekday, &column::file,    &column::stays,    &column::billed,
+    &column::unbilled, &column::minutes, &column::amount, &column::busiest, &column::students,
+    &column::average};
+constexpr const Column* kRoomFilesColumns[] = {
+    &column::room,     &column::day,     &column::weekday, &column::file,    &column::stays,
+    &column::billed,   &column::unbilled, &column::minutes, &column::amount, &column::busiest,
+    &column::students, &column::average};
+
+}  // namespace
+
+SumTable files_table(const Account& account, const Files& files, const StudentsOfStays& of) {
+  const bool rooms = files.of_rooms();
+  auto students = std::make_shared<const std::vector<std::int64_t>>(
+      students_per_file(of, files.size()));
+  SumTable table(rooms ? Columns(kRoomFilesColumns) : Columns(kFilesColumns), files.size(),
+                 [&account, &files, rooms, students](std::size_t k, RowMaker& row) {
+                   if (rooms) row.word(files.rooms[k]);
+                   row.date(files.days[k]);
+                   row.word(files.days[k] ? weekday_text(*files.days[k]) : "");
+                   row.word(files.shown[k]).totals(account.summary.per_file[k]);
+                   if (const int hour = account.hours[k].busiest(); hour >= 0) {
+                     row.time(hour, 0);
+                   } else {
+                     row.empty();
+                   }
+                   row.count((*students)[k]).average(account.summary.per_file[k]);
+                 });
+  RowMaker total = table.total_maker();
+  total.word("Total").empty().empty();
+  if (rooms) total.empty();
+  total.totals(account.summary.total).empty();
+  total.count(static_cast<std::int64_t>(of.students)).average(account.summary.total);
   return table;
 }
 

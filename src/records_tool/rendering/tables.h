@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "records_tool/account/account.h"
+#include "records_tool/account/hours.h"
 #include "records_tool/account/periods.h"
 #include "records_tool/reading/days.h"
 #include "records_tool/reading/texts.h"
@@ -71,6 +72,7 @@ class RowMaker {
   RowMaker& average(const Totals& totals);  // empty with no billed stay
   RowMaker& date(const std::optional<Day>& day, Value::Unknown unknown = Value::unsaid);
   RowMaker& totals(const Totals& totals);   // the cells of kTotalsColumns
+  RowMaker& time(std::int32_t hour, std::int32_t minute);
   // A text typed at the desk, read as `texts` read its file's texts.
   RowMaker& typed(Texts& texts, std::string_view stored);
   // A text of this tool or a name of its files' (ASCII or UTF-8), kept as
@@ -137,6 +139,11 @@ SumTable classes_table(Texts& texts, const Summary& summary);
 SumTable students_table(Texts& texts, const Summary& summary);
 SumTable scoped_table(SummaryScope scope, SummaryPeriod period, Texts& texts,
                       const std::vector<Stay>& stays, const Summary& summary, const Files& files);
+
+// Each file's sums, as the workbook's Days sheet has them: its room (of a
+// run of several), its day and weekday, its name, its sums, its busiest
+// hour, its students and its average stay.
+SumTable files_table(const Account& account, const Files& files, const StudentsOfStays& of);
 
 // The page's students: the kTopStudents with the most minutes, and
 // everyone with an unbilled stay, with what those would come to at least

@@ -117,13 +117,6 @@ class Sheet {
     ++row_;
     column_ = 0;
   }
-  void totals(const Totals& totals) {
-    count(totals.stays);
-    count(totals.billed);
-    count(totals.unbilled);
-    count(totals.minutes);
-    money(totals.minutes);
-  }
 
   // The totals row, and the table over the heads, the rows and it; the
   // columns as wide as what they hold.
@@ -261,12 +254,6 @@ class Sheet {
   lxw_error error_ = LXW_NO_ERROR;
 };
 
-constexpr const Column* kDaysColumns[] = {
-    &column::day,     &column::weekday, &column::file,   &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::busiest};
-constexpr const Column* kRoomDaysColumns[] = {
-    &column::room,     &column::day,     &column::weekday, &column::file,  &column::stays,
-    &column::billed,   &column::unbilled, &column::minutes, &column::amount, &column::busiest};
 constexpr const Column* kRoomStayColumns[] = {
     &column::room,    &column::day,     &column::file,   &column::no,     &column::klass,
     &column::name,    &column::begin,   &column::end,    &column::minutes, &column::amount,
@@ -448,27 +435,6 @@ Sheet::Formats formats_of(lxw_workbook* book) {
   return formats;
 }
 
-void add_days(Book& book, const Account& account, const Files& files) {
-  // A run of several rooms names each row's room first.
-  const bool rooms = files.of_rooms();
-  Sheet days(book.book, "Days", book.formats,
-             rooms ? Columns(kRoomDaysColumns) : Columns(kDaysColumns));
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    if (rooms) days.text(files.rooms[k]);
-    days.day(files.days[k]);
-    days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
-    days.text(files.shown[k]);
-    days.totals(account.summary.per_file[k]);
-    if (const int hour = account.hours[k].busiest(); hour >= 0) {
-      days.time(hour, 0);
-    } else {
-      days.skip();
-    }
-    days.next_row();
-  }
-  book.finish(days);
-}
-
 // One of the account's tables as the sheet `name`, with its totals row; it
 // stops at a row short of a cell.
 void add_table(Book& book, const char* name, const SumTable& table) {
@@ -559,7 +525,9 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
   Book book{workbook_new_opt(part.c_str(), &options)};
   if (book.book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   book.formats = formats_of(book.book);
-  add_days(book, account, files);
+  const StudentsOfStays of{account.stays, account.summary.student_of,
+                          account.summary.students.size()};
+  add_table(book, "Days", files_table(account, files, of));
   add_periods(book, texts, account, files);
   add_stays(book, texts, account, files);
   add_groups(book, texts, account.summary);
