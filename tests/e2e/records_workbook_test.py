@@ -63,6 +63,11 @@ class Workbook(Tool):
                          # The week's students, each once, and its average stay: figures, not sums of the days'.
                          [len(book["Students"]) - 2, book["Classes"][-1][8][0]])
         self.assertEqual([c[2] for c in days[7][3:8]], ["0"] * 3 + ["0", days[1][7][2]])
+        # Each day's students and average stay, as --summary=day counts them (Wednesday: Ann twice, one student).
+        per_day = [line.split(b",") for line in self.records("--summary=day", "--csv", *self.write_week()).out.splitlines()[1:]]
+        self.assertEqual([[c[0] for c in row[9:]] for row in days[1:7]],
+                         [[int(row[7]), float(row[8]) if row[8] else None] for row in per_day])
+        self.assertEqual(days[3][9][0], 1)
         tables = workbook_tables(os.path.join(self.dir, "week.xlsx"))
         for sheet, ref, summed in [("Days", "A1:K8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
                                    ("Stays", "A1:L%d" % (len(book["Stays"])), ("Minutes", "Amount", "Copies")),
