@@ -9,58 +9,6 @@
 
 namespace labdesk::records_tool {
 
-// The digits of `value` at `at`, as Decimal has them; returns where they end.
-// Two digits a step: the positions, minutes and amounts of a long listing
-// are most of what its CSV holds.
-char* put_digits(char* at, std::uint64_t value) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char digits[20];
-  char* first = digits + sizeof digits;
-  while (value >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    value /= 100;
-    *--first = kPairs[pair + 1];
-    *--first = kPairs[pair];
-  }
-  if (value >= 10) {
-    *--first = kPairs[2 * value + 1];
-    *--first = kPairs[2 * value];
-  } else {
-    *--first = static_cast<char>('0' + value);
-  }
-  // A byte at a time: a call to memcpy costs more than these few.
-  while (first < digits + sizeof digits) *at++ = *first++;
-  return at;
-}
-
-namespace {
-
-// A magnitude, as unsigned so that even the most negative value negates.
-std::uint64_t magnitude(std::int64_t value) {
-  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-}
-
-}  // namespace
-
-char* put_count(char* at, std::int64_t value) {
-  if (value < 0) *at++ = '-';
-  return put_digits(at, magnitude(value));
-}
-
-// The amount `minutes` cost, as Amount has it.
-char* put_amount(char* at, std::int64_t minutes) {
-  if (minutes < 0) *at++ = '-';
-  const std::uint64_t tenths = magnitude(minutes);
-  at = put_digits(at, tenths / 10);
-  *at++ = '.';
-  *at++ = static_cast<char>('0' + tenths % 10);
-  *at++ = '0';
-  return at;
-}
-
 void Clock::any_time(std::int32_t hour, std::int32_t minute) {
   append(Decimal(hour).text());
   text_[size_++] = ':';
