@@ -207,7 +207,7 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 bool print_table(Output& out, Format format, const SumTable& table) {
   const std::vector<const Column*>& columns = table.columns();
   std::vector<Cell> cells(columns.size());
-  std::vector<std::array<char, 48>> rooms(columns.size());
+  std::vector<std::array<char, kWrittenRoom>> rooms(columns.size());
   const Writes where = format == Format::table ? Writes::table : Writes::csv;
   auto cells_of = [&](const Row& row) {
     for (std::size_t k = 0; k < columns.size(); ++k) {

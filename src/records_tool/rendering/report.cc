@@ -410,7 +410,7 @@ std::vector<std::size_t> page_order(const SumTable& table) {
 // One row of a table on the page, in the page's order of its columns.
 void page_row(Html& html, const SumTable& table, const Row& row,
               const std::vector<std::size_t>& order) {
-  char room[48];
+  char room[kWrittenRoom];
   for (std::size_t k : order) {
     const Column& column = *table.columns()[k];
     html.cell(written(row, row.cells[k], column, Writes::page, room).text,
@@ -458,7 +458,7 @@ std::vector<Bar> bars_of(const SumTable& table, const Column& of, std::size_t mo
   if (at == columns.end()) return bars;
   const auto k = static_cast<std::size_t>(at - columns.begin());
   table.measure(false);
-  char room[48];
+  char room[kWrittenRoom];
   for (std::size_t r = 0; r < table.size() && r < most; ++r) {
     const Row& row = table.row(r);
     if (!table.fits(row)) break;

@@ -45,7 +45,7 @@ TEST(Tables, EachKindOfCellIsWrittenEachPrintersWay) {
        }) {
     std::vector<std::string> cells;
     for (std::size_t k = 0; k < std::size(columns); ++k) {
-      char room[48];
+      char room[kWrittenRoom];
       cells.emplace_back(written(row, row.cells[k], *columns[k], c.where, room).text);
     }
     EXPECT_EQ(cells, c.cells) << static_cast<int>(c.where);
@@ -53,7 +53,7 @@ TEST(Tables, EachKindOfCellIsWrittenEachPrintersWay) {
   // An average of no billed stay is an empty cell.
   Row none;
   RowMaker(none).average(Totals{});
-  char room[48];
+  char room[kWrittenRoom];
   EXPECT_EQ(written(none, none.cells[0], column::average, Writes::table, room).text, "");
 }
 
@@ -100,7 +100,7 @@ TEST(Tables, AClassByWeekCountsItsStudentsOnceAWeek) {
             "CS1,2026-W46,2026-11-09,1,1,0,30,3.00,1,30.0\r\n"
             "EE2,2026-W46,2026-11-09,1,1,0,60,6.00,1,60.0\r\n");
   // Its total: the three students of the run, each once.
-  char room[48];
+  char room[kWrittenRoom];
   EXPECT_EQ(written(table.total(), table.total().cells[8], column::students, Writes::table, room).text,
             "3");
 }
