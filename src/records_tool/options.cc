@@ -111,8 +111,8 @@ bool take_now(Options& options, std::string_view value) {
     if (c < '0' || c > '9') return false;
     minute = minute * 10 + (c - '0');
   }
-  if (hour > 23 || minute > 59) return false;
-  options.now_minute = hour * 60 + minute;
+  if (!is_on_the_clock(hour, minute)) return false;
+  options.now_minute = static_cast<std::int32_t>(minute_of_day(hour, minute));
   return true;
 }
 

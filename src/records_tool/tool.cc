@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/watch.h"
+#include "records/charge.h"
 #include "records/datafile.h"
 #include "records/decimal.h"
 #include "records/record_stream.h"
@@ -141,7 +142,7 @@ std::int32_t minute_of(const Options& options) {
   if (options.now_minute != Options::kClockMinute) return options.now_minute;
   platform::Date date;
   if (platform::local_date(static_cast<std::int64_t>(std::time(nullptr)), date) != 0) return 0;
-  return date.hour * 60 + date.minute;
+  return static_cast<std::int32_t>(minute_of_day(date.hour, date.minute));
 }
 
 int render_now(const Finish& f) {
