@@ -55,7 +55,7 @@ bool take_encoding(Options& options, std::string_view value) {
       {"utf8", Encoding::utf8},      {"bytes", Encoding::bytes}};
   // Names of encodings are taken in any case, as other programs give them (UTF-8, GBK).
   std::string lower(value);
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (char& c : lower) c = ascii_lower(c);
   return take_named(kNames, lower, options.encoding);
 }
 

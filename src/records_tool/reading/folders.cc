@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "records/datafile.h"
 #include "records_tool/reading/days.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // `path` without the separators it ends in ("days/" is "days", "/" stays).
 std::string_view trimmed(std::string_view path) {
@@ -36,12 +36,10 @@ std::string joined(std::string_view folder, std::string_view name) {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_without_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
-    if (lower(a[k]) != lower(b[k])) return false;
+    if (ascii_lower(a[k]) != ascii_lower(b[k])) return false;
   }
   return true;
 }
@@ -149,15 +147,6 @@ class Walk {
   bool unnamed_error_ = false;
 };
 
-// The last `parts` parts of `path`, and whether there are fewer.
-std::string_view last_parts(std::string_view path, std::size_t parts, bool& whole) {
-  std::size_t at = path.size();
-  for (std::size_t seen = 0; at > 0; --at) {
-    if (is_separator(path[at - 1]) && ++seen == parts) break;
-  }
-  whole = at == 0;
-  return path.substr(at);
-}
 
 }  // namespace
 
@@ -176,7 +165,7 @@ std::string room_name(const std::string& folder, const std::vector<std::string>&
 }
 
 bool is_day_file_name(std::string_view name) {
-  if (same_without_case(name, "jifang.txt")) return true;
+  if (same_without_case(name, kDataFile)) return true;
   constexpr std::string_view kTxt = ".txt";
   if (name.size() <= kTxt.size() || !same_without_case(name.substr(name.size() - kTxt.size()), kTxt)) {
     return false;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records_tool/reading/paths.h"
+
 namespace labdesk::records_tool {
 
 // Whether a file of this name in a folder is a day's file of the desk: the
@@ -48,8 +50,6 @@ NamedFiles files_named(const std::vector<Named>& named, bool recursive);
 // folder's own name for ".".
 std::string folder_name(std::string_view folder);
 
-// Whether `c` parts a path's folders ('/' and, as Windows writes them, '\\').
-bool is_separator(char c);
 // `path` without the separators it ends in ("days/" is "days", "/" stays).
 std::string_view trimmed(std::string_view path);
 // The folder a file named by itself is in, as its path says it ("." for none).
