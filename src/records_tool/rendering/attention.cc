@@ -5,6 +5,7 @@
 
 #include "records/charge.h"
 #include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/problem_text.h"
 #include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {
@@ -51,7 +52,7 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   const std::vector<Stay>& stays = account.stays;
   std::vector<std::string> lines;
   for (const FileProblem& problem : problems) {
-    lines.push_back(files[problem.file] + problem.after_name() + problem.listed());
+    lines.push_back(files[problem.file] + after_name(problem) + listed_of(problem));
   }
   for (std::size_t k = 0; k < files.size(); ++k) {
     const auto file = static_cast<std::uint32_t>(k);
