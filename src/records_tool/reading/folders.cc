@@ -186,6 +186,11 @@ std::string folder_name(std::string_view folder) {
   return std::string(at == path.size() ? path : path.substr(at));
 }
 
+bool names_a_folder(const Named& one) {
+  platform::FileState state;
+  return one.path != "-" && platform::path_state(one.path.c_str(), state) == 0 && state.folder;
+}
+
 NamedFiles files_named(const std::vector<Named>& named, bool recursive) {
   NamedFiles files;
   std::vector<std::string> folders;  // each file's, for its room
@@ -193,9 +198,7 @@ NamedFiles files_named(const std::vector<Named>& named, bool recursive) {
   bool room_given = false;
   for (const Named& one : named) {
     room_given = room_given || !one.room.empty();
-    platform::FileState state;
-    const bool folder = one.path != "-" && platform::path_state(one.path.c_str(), state) == 0 &&
-                        state.folder;
+    const bool folder = names_a_folder(one);
     if (!folder) {
       files.names.push_back(one.path);
       folders.push_back(one.path == "-" ? std::string() : folder_of(one.path));

@@ -42,6 +42,9 @@ struct NamedFiles {
   std::vector<LeftOut> left_out;
 };
 
+// Whether `one` names a folder ("-", standard input, never does).
+bool names_a_folder(const Named& one);
+
 // The files `named` stands for: each folder's day files, in the order of
 // their names, with its folders' too when `recursive`.
 NamedFiles files_named(const std::vector<Named>& named, bool recursive);
