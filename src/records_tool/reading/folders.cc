@@ -109,7 +109,8 @@ class Walk {
       } else if (state.folder) {
         enter(path, state, depth + 1);
       } else if (!is_day_file_name(name)) {
-        leave_out({path, "is left out: not a day's file (a .txt whose name carries a date, or jifang.txt)"});
+        leave_out({path, std::string("is left out: not a day's file (a .txt whose name carries a date, or ") +
+                             kDataFile + ")"});
       } else {
         files_.push_back(path);
       }
