@@ -84,8 +84,8 @@ Text& operator<<(Text& text, const DeskOption& option) {
 }
 
 void put_usage(Text& text) {
-  constexpr std::string_view kStart = "Usage: labdesk";
-  text << kStart;
+  constexpr std::string_view kUsage = "Usage: ";
+  text << kUsage << "labdesk";
   for (const DeskOption& option : kOptions) {
     if (option.setting != nullptr) text << " [" << option << "]";
   }
@@ -98,7 +98,7 @@ void put_usage(Text& text) {
   text << "]\n";
   for (const DeskOption& option : kOptions) {
     if (option.answer == nullptr || option.value.empty()) continue;
-    text.spaces(kStart.size() - 7) << "labdesk " << option << "\n";
+    text.spaces(kUsage.size()) << "labdesk " << option << "\n";
   }
 }
 
