@@ -77,14 +77,10 @@ inline char* put_count(char* at, std::int64_t value) {
   return put_digits(at, magnitude(value));
 }
 
-// The amount `minutes` cost, as Amount has it.
+// The amount `minutes` cost, as Amount writes it (the rate is said once).
 inline char* put_amount(char* at, std::int64_t minutes) {
-  if (minutes < 0) *at++ = '-';
-  const std::uint64_t tenths = magnitude(minutes);
-  at = put_digits(at, tenths / 10);
-  *at++ = '.';
-  *at++ = static_cast<char>('0' + tenths % 10);
-  *at++ = '0';
+  const Amount amount(minutes);
+  for (char c : amount.text()) *at++ = c;
   return at;
 }
 

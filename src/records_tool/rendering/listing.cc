@@ -11,6 +11,7 @@
 #include "records/decimal.h"
 #include "records_tool/account/periods.h"
 #include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/tables.h"
 
