@@ -15,7 +15,7 @@ import time
 import unittest
 
 from desk import OPENPYXL, PROGRAM, RECORD_SIZE, ZOE, record, run, workbook_cells, workdir
-from records_test import WORKBOOKS, Tool
+from tool import WORKBOOKS, Tool
 
 # A build whose sanitizer maps shadow memory far past any limit set here.
 INSTRUMENTED = os.environ.get("LABDESK_INSTRUMENTED", "") not in ("", "OFF", "0")
@@ -87,8 +87,8 @@ class DaysSpanned(Limits):
                 name = "run%d.xlsx" % days
                 self.ok("--xlsx=" + name, folder)
                 book = workbook_cells(os.path.join(self.dir, name))
-                self.assertEqual(list(book), ["Days"] + (["Weeks", "Months"] if term else [])
-                                 + ["Stays", "Classes", "Students", "Attention"])
+                self.assertEqual(list(book), ["Days"] + (["Weeks", "Months", "Class weeks", "Student weeks"] if term
+                                                         else []) + ["Stays", "Classes", "Students", "Attention"])
                 if term:
                     self.assertEqual([row[0][0] for row in book["Months"][1:-1]], ["2026-03", "2026-04"])
 
