@@ -233,16 +233,19 @@ bool print_table(Output& out, Format format, const SumTable& table) {
     return true;
   }
   const bool total = table.total_shown() && table.fits(table.total());
-  Table shown(columns);
+  // A day named by its file's label is not shown twice.
+  const std::size_t from = table.dated_by_file();
+  auto shown_of = [&](const Row& row) { return cells_of(row).subspan(from); };
+  Table shown(Columns(columns).subspan(from));
   for (std::size_t k = 0; k < table.size(); ++k) {
     const Row& row = table.row(k);
     if (!table.fits(row)) return false;
-    shown.fit(cells_of(row));
+    shown.fit(shown_of(row));
   }
-  if (total) shown.fit(cells_of(table.total()));
+  if (total) shown.fit(shown_of(table.total()));
   shown.put_head(out);
-  for (std::size_t k = 0; k < table.size(); ++k) shown.put_row(out, cells_of(table.row(k)));
-  if (total) shown.put_row(out, cells_of(table.total()));
+  for (std::size_t k = 0; k < table.size(); ++k) shown.put_row(out, shown_of(table.row(k)));
+  if (total) shown.put_row(out, shown_of(table.total()));
   return true;
 }
 
@@ -251,30 +254,6 @@ void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPer
                       const Files& files) {
   print_table(out, format, scoped_table(scope, period, texts, stays, summary, files));
 }
-
-namespace {
-
-// Each file's sums, in a run of one room.
-void print_files(Output& out, Format format, const Summary& summary, const Files& files,
-                 const StudentsOfStays& of) {
-  const bool table = format == Format::table;
-  const std::vector<std::int64_t> students = students_per_file(of, files.size());
-  RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
-      .print([&](auto&& use) {
-        for (std::size_t k = 0; k < files.size(); ++k) {
-          const From from = from_in(format, files, k);
-          const TotalsRow totals(summary.per_file[k]);
-          const AverageStay average(summary.per_file[k]);
-          const Decimal count(students[k]);
-          const auto cells =
-              joined(joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells()),
-                     std::array{Cell(count.text()), average.cell()});
-          use(table ? in_table(cells, true) : std::span<const Cell>(cells));
-        }
-      });
-}
-
-}  // namespace
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
                    const std::vector<Stay>& stays, const Summary& summary, const Files& files) {
@@ -296,7 +275,7 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
   if (files.of_rooms() && title(SummaryScope::day, "Per day, the rooms together")) {
     print_table(out, format, dates_table(summary, files, of));
   } else if (!files.of_rooms() && title(SummaryScope::day, "Per day")) {
-    print_files(out, format, summary, files, of);
+    print_table(out, format, file_sums_table(summary, files, of));
   }
   // A table of every scope has the weeks and months of a run too long to
   // read day by day, and the rooms of several.

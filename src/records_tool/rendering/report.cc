@@ -58,76 +58,6 @@ constexpr std::string_view kStyle =
 
 // ---- The days ----------------------------------------------------------------
 
-// A day's weekday, or nothing when its day is not known.
-std::string_view weekday_of(const Files& files, std::size_t k) {
-  return files.days[k] ? weekday_text(*files.days[k]) : std::string_view();
-}
-
-// What a set of stays adds up to, as cells in the order of with_totals: the
-// money first. A day's last save goes beside its unbilled stays.
-void totals_cells(Html& html, const Totals& totals, const std::string* last_saved = nullptr) {
-  html.cell(money_text(totals.minutes), true);
-  html.cell(Decimal(totals.stays).text(), true);
-  html.cell(Decimal(totals.billed).text(), true);
-  html.cell(Decimal(totals.unbilled).text(), true);
-  if (last_saved) html.cell(*last_saved, true);
-  html.cell(Decimal(totals.minutes).text(), true);
-}
-
-std::string time_text(std::int32_t minutes) {
-  return minutes < 0 ? std::string() : std::string(Clock(minutes / 60, minutes % 60).text());
-}
-
-void day_table(Html& html, const Files& files, const Summary& summary,
-               const std::vector<Hours>& hours, const Hours& all,
-               const std::vector<LastSave>& last_saves) {
-  std::vector<PageColumn> columns =
-      with_totals({{column::file.head}, {column::weekday.head}}, {{column::busiest.head, true}});
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (columns[k].head == column::unbilled.head) {
-      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                     {column::last_saved.head, true});
-      break;
-    }
-  }
-  html.open_table("days", columns);
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const Totals& day = summary.per_file[k];
-    html.raw("<tr>");
-    html.cell(files.labels[k]);
-    html.cell(weekday_of(files, k));
-    const std::string last_saved = time_text(last_saves[k].at);
-    totals_cells(html, day, &last_saved);
-    html.cell(hour_text(hours[k].busiest()), true);
-    html.raw("</tr>\n");
-  }
-  const Totals& total = summary.total;
-  const auto days = static_cast<std::int64_t>(files.size());
-  const std::string none;
-  html.raw("<tr class=sum id=days-total>");
-  html.cell("Total");
-  html.cell("");
-  totals_cells(html, total, &none);
-  html.cell(hour_text(all.busiest()), true);
-  html.raw("</tr>\n<tr class=sum id=days-average>");
-  html.cell("Average day");
-  html.cell("");
-  // The average in yuan, to the fen.
-  html.cell(kYuan + quotient_text(total.minutes, days * kMinutesPerYuan, 2), true);
-  html.cell(quotient_text(total.stays, days, 1), true);
-  html.cell(quotient_text(total.billed, days, 1), true);
-  html.cell(quotient_text(total.unbilled, days, 1), true);
-  html.cell("");
-  html.cell(quotient_text(total.minutes, days, 1), true);
-  html.cell("");
-  html.raw("</tr>\n");
-  html.close_table();
-  html.raw(
-      "<p>Last saved: when the desk last saved its table whole (choice 7), as far as the day's "
-      "file tells: the latest time that save holds. An arrival saved alone (choice 6) saves no "
-      "bill.</p>\n");
-}
-
 // One cell of the hours' grid: a day's (or the average day's) hour.
 struct HourCell {
   std::int64_t shade, of;  // shaded by `shade` of `of`
@@ -409,21 +339,34 @@ std::vector<std::size_t> page_order(const SumTable& table) {
 }
 
 // One row of a table on the page, in the page's order of its columns.
+// A row's empty cell is a figure's column's, but for the average day's,
+// which are blanks (`blanks`).
 void page_row(Html& html, const SumTable& table, const Row& row,
-              const std::vector<std::size_t>& order) {
+              const std::vector<std::size_t>& order, bool blanks = false) {
   char room[kWrittenRoom];
   for (std::size_t k : order) {
     const Column& column = *table.columns()[k];
     html.cell(written(row, row.cells[k], column, Writes::page, room).text,
-              column.align() == Align::right);
+              column.align() == Align::right && !(blanks && row.cells[k].empty));
   }
 }
 
+// A table's row of sums (its total, or its average day), the row `id`.
+void page_sum_row(Html& html, const SumTable& table, const Row& row,
+                  const std::vector<std::size_t>& order, std::string_view id) {
+  html.raw("<tr class=sum id=");
+  html.raw(id);
+  html.raw(">");
+  page_row(html, table, row, order, &row == &table.average());
+  html.raw("</tr>\n");
+}
+
 // One of the account's tables: its heads, its first `most` rows, and its
-// total when it shows one, the row `total_id`; it stops at a row short of a
-// cell.
+// total when it shows one, the row `total_id` (and its average day, if any,
+// the row `average_id`); it stops at a row short of a cell.
 void page_table(Html& html, std::string_view id, const SumTable& table,
-                std::size_t most = SIZE_MAX, std::string_view total_id = {}) {
+                std::size_t most = SIZE_MAX, std::string_view total_id = {},
+                std::string_view average_id = {}) {
   table.measure(false);
   const std::vector<std::size_t> order = page_order(table);
   std::vector<PageColumn> heads;
@@ -441,11 +384,8 @@ void page_table(Html& html, std::string_view id, const SumTable& table,
     html.raw("</tr>\n");
   }
   if (fits && table.total_shown() && table.fits(table.total())) {
-    html.raw("<tr class=sum id=");
-    html.raw(total_id);
-    html.raw(">");
-    page_row(html, table, table.total(), order);
-    html.raw("</tr>\n");
+    page_sum_row(html, table, table.total(), order, total_id);
+    if (table.fits(table.average())) page_sum_row(html, table, table.average(), order, average_id);
   }
   html.close_table();
 }
@@ -709,7 +649,6 @@ void room_heat_maps(Html& html, const Page& account) {
 
 void day_section(Html& html, const Page& account) {
   const Files& files = account.files;
-  const Summary& summary = account.summary;
   const long spanned = days_spanned(files);
   if (spanned > kDaysShownOneByOne) {
     period_section(html, account, spanned > kWeeksShownOneByOne ? Period::month : Period::week);
@@ -719,15 +658,14 @@ void day_section(Html& html, const Page& account) {
     return;
   }
   html.raw("<h2>Per day</h2>\n");
-  day_table(html, files, summary, account.hours, account.whole.all_hours, account.whole.last_saves);
-  std::vector<Bar> money_by_day, minutes_by_day;
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const std::int64_t minutes = summary.per_file[k].minutes;
-    money_by_day.push_back({files.labels[k], minutes, money_text(minutes)});
-    minutes_by_day.push_back({files.labels[k], minutes, std::string(Decimal(minutes).text())});
-  }
-  bar_chart(html, "Money per day", money_by_day);
-  bar_chart(html, "Minutes per day", minutes_by_day);
+  const SumTable days = page_days_table(account.whole, files);
+  page_table(html, "days", days, SIZE_MAX, "days-total", "days-average");
+  html.raw(
+      "<p>Last saved: when the desk last saved its table whole (choice 7), as far as the day's "
+      "file tells: the latest time that save holds. An arrival saved alone (choice 6) saves no "
+      "bill.</p>\n");
+  bar_chart(html, "Money per day", bars_of(days, column::amount));
+  bar_chart(html, "Minutes per day", bars_of(days, column::minutes));
 
   html.raw("<h2>Busy hours</h2>\n");
   heat_map(html, files, account.hours);

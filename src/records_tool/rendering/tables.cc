@@ -8,6 +8,7 @@
 #include "records/charge.h"
 #include "records/decimal.h"
 #include "records/student.h"
+#include "records_tool/rendering/page.h"
 #include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {
@@ -63,6 +64,23 @@ RowMaker& RowMaker::totals(const Totals& totals) {
 RowMaker& RowMaker::time(std::int32_t hour, std::int32_t minute) {
   count(hour);
   row_.cells.back().whole = minute;
+  return *this;
+}
+
+RowMaker& RowMaker::mean(std::int64_t sum, std::int64_t days) {
+  count(sum);
+  row_.cells.back().whole = days;
+  row_.cells.back().form = Value::mean;
+  return *this;
+}
+
+RowMaker& RowMaker::file(std::string_view label, std::string_view name) {
+  const std::size_t columns = is_ascii(label) ? label.size() : utf8_columns(label);
+  Value& cell = text_cell(name, columns, true);
+  cell.form = Value::file;
+  cell.masked_at = static_cast<std::uint32_t>(row_.texts.size());
+  cell.masked_size = static_cast<std::uint32_t>(label.size());
+  row_.texts += label;
   return *this;
 }
 
@@ -285,6 +303,65 @@ SumTable files_table(const Account& account, const Files& files, const StudentsO
   return table;
 }
 
+SumTable file_sums_table(const Summary& summary, const Files& files, const StudentsOfStays& of) {
+  auto students = std::make_shared<const std::vector<std::int64_t>>(
+      students_per_file(of, files.size()));
+  return SumTable(
+      kDayTotalsColumns, files.size(),
+      [&summary, &files, students](std::size_t k, RowMaker& row) {
+        row.date(files.days[k]).file(files.labels[k], files.shown[k]);
+        row.totals(summary.per_file[k]).count((*students)[k]).average(summary.per_file[k]);
+      },
+      false, 1);
+}
+
+namespace {
+
+constexpr const Column* kPageDaysColumns[] = {
+    &column::file,       &column::weekday, &column::stays,  &column::billed, &column::unbilled,
+    &column::last_saved, &column::minutes, &column::amount, &column::busiest};
+
+// A time of day, or nothing where there is none (`minutes` or `hour` below 0).
+void time_or_none(RowMaker& row, std::int32_t minutes) {
+  if (minutes < 0) {
+    row.empty();
+  } else {
+    row.time(minutes / 60, minutes % 60);
+  }
+}
+
+// The page's days' total, and their average day beneath it.
+void page_day_total(SumTable& table, const Account& account, std::int64_t days) {
+  const Totals& total = account.summary.total;
+  RowMaker sum = table.total_maker();
+  sum.word("Total").empty().count(total.stays).count(total.billed).count(total.unbilled);
+  sum.empty().count(total.minutes).money(total.minutes);
+  time_or_none(sum, 60 * account.all_hours.busiest());
+  RowMaker average = table.average_maker();
+  average.word("Average day").empty().mean(total.stays, days).mean(total.billed, days);
+  average.mean(total.unbilled, days).empty().mean(total.minutes, days);
+  average.mean(total.minutes, days).empty();
+}
+
+}  // namespace
+
+SumTable page_days_table(const Account& account, const Files& files) {
+  SumTable table(
+      kPageDaysColumns, files.size(),
+      [&account, &files](std::size_t k, RowMaker& row) {
+        const Totals& day = account.summary.per_file[k];
+        row.file(files.labels[k], files.shown[k]);
+        row.word(files.days[k] ? weekday_text(*files.days[k]) : "");
+        row.count(day.stays).count(day.billed).count(day.unbilled);
+        time_or_none(row, account.last_saves[k].at);
+        row.count(day.minutes).money(day.minutes);
+        time_or_none(row, 60 * account.hours[k].busiest());
+      },
+      true);
+  page_day_total(table, account, static_cast<std::int64_t>(files.size()));
+  return table;
+}
+
 SumTable top_students_table(Texts& texts, const Account& account) {
   const std::vector<const Group*>& top = account.top_students;
   return SumTable(kTopStudentColumns, top.size(), [&texts, &top](std::size_t k, RowMaker& row) {
@@ -408,6 +485,14 @@ Cell copied(std::string_view text, char* room) {
   return Cell(std::string_view(room, text.size()));
 }
 
+// A mean: to one decimal, or money to the fen (with its unit on the page).
+Cell mean_written(const Value& value, const Column& column, Writes where, char* room) {
+  if (column.kind != Kind::money) return copied(quotient_text(value.number, value.whole, 1), room);
+  const std::string yuan =
+      quotient_text(value.number, value.whole * kMinutesPerYuan, 2);
+  return copied(where == Writes::page ? kYuanSign + yuan : yuan, room);
+}
+
 }  // namespace
 
 Cell written(const Row& row, const Value& value, const Column& column, Writes where, char* room) {
@@ -417,6 +502,8 @@ Cell written(const Row& row, const Value& value, const Column& column, Writes wh
                 : value.unknown == Value::none    ? std::string_view("none")
                                                   : std::string_view());
   }
+  if (value.form == Value::file && where != Writes::csv) return Cell(row.label(value), value.columns);
+  if (value.form == Value::mean) return mean_written(value, column, where, room);
   if (value.size > 0 || column.kind == Kind::text) {
     return where == Writes::table ? Cell(row.masked(value), value.columns)
                                   : Cell(row.text(value), 0);
@@ -459,7 +546,9 @@ char* put_csv_row(char* at, const Row& row, const std::vector<const Column*>& co
     const Value& value = row.cells[k];
     const Column& column = *columns[k];
     if (value.empty) continue;
-    if (value.size > 0 || column.kind == Kind::text) {
+    if (value.form == Value::mean) {
+      at += written(row, value, column, Writes::csv, at).text.size();
+    } else if (value.size > 0 || column.kind == Kind::text) {
       at = put_csv_text(at, row.text(value), !raw && column.outside);
     } else if (column.kind == Kind::count) {
       at = put_count(at, value.number);

@@ -57,6 +57,40 @@ TEST(Tables, EachKindOfCellIsWrittenEachPrintersWay) {
   EXPECT_EQ(written(none, none.cells[0], column::average, Writes::table, room).text, "");
 }
 
+// A file is named by its label in a table and on the page, by its name as
+// given in CSV (guarded there as a text from outside); a mean of days is to
+// one decimal, of money to the fen, rounded half up.
+TEST(Tables, AFileAndAMeanOfDaysAreWrittenEachPrintersWay) {
+  const Column* const columns[] = {&column::file, &column::stays, &column::amount,
+                                   &column::minutes};
+  Row row;
+  RowMaker(row).file("Mon 11-02", "=days/mon.txt").mean(7, 2).mean(125, 3).mean(1, 3);
+  struct Case {
+    Writes where;
+    std::vector<std::string> cells;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Writes::table, {"Mon 11-02", "3.5", "4.17", "0.3"}},
+           {Writes::csv, {"=days/mon.txt", "3.5", "4.17", "0.3"}},
+           {Writes::page, {"Mon 11-02", "3.5", "\xC2\xA5" "4.17", "0.3"}},
+       }) {
+    std::vector<std::string> cells;
+    for (std::size_t k = 0; k < std::size(columns); ++k) {
+      char room[kWrittenRoom];
+      cells.emplace_back(written(row, row.cells[k], *columns[k], c.where, room).text);
+    }
+    EXPECT_EQ(cells, c.cells) << static_cast<int>(c.where);
+  }
+  EXPECT_EQ(row.cells[0].columns, 9u);  // a table pads by the label
+  const std::vector<const Column*> csv(std::begin(columns), std::end(columns));
+  for (const bool raw : {false, true}) {
+    std::vector<char> line(csv_row_room(row, csv.size()));
+    const char* end = put_csv_row(line.data(), row, csv, raw);
+    EXPECT_EQ(std::string(static_cast<const char*>(line.data()), end),
+              std::string(raw ? "" : "'") + "=days/mon.txt,3.5,4.17,0.3\r\n");
+  }
+}
+
 // A row short of a cell would put every later cell under another head: the
 // printer stops there, and a text table prints nothing.
 TEST(Tables, APrinterStopsAtARowShortOfACell) {
