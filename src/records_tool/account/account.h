@@ -39,6 +39,14 @@ struct UnsavedBills {
   std::int64_t unbilled;   // the day's stays with no saved bill
 };
 
+// A stay that what needs attention names (its stay, the other of a likely
+// same visit, a number's first few), with its texts as the run reads them,
+// each decoded once.
+struct NamedStay {
+  std::size_t stay;
+  std::string no, klass, name;
+};
+
 // How many students the account names as having spent the most.
 inline constexpr std::size_t kTopStudents = 10;
 
@@ -55,11 +63,15 @@ struct Account {
   std::vector<LastSave> last_saves;
   std::vector<UnsavedBills> unsaved_bills;
   std::vector<Attention> attention;
+  std::vector<NamedStay> named;  // in the order of their stays
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.
   std::vector<const Group*> top_students;
   std::vector<UnbilledStudent> unbilled;  // with kHours, what each would come to at least
 };
+
+// The stay number `stay` of those the attention names, as it reads.
+const NamedStay& named_stay(const Account& account, std::size_t stay);
 
 // What of the account a rendering needs beyond its stays.
 enum Needs : unsigned {
