@@ -181,117 +181,88 @@ void hour_grid(Html& html, const std::vector<std::string>& labels,
   html.raw("</svg></div>\n");
 }
 
-// The day x hour grid: each cell the students in the room in that hour of
-// that day from billed stays, with those whose stay has no saved bill counted
-// apart in the hour they came; the hours from the first with anyone to the
-// last; and the average day beneath. The page holds it twice, the hours
-// across and the hours down, and the screen's width picks one.
-// The hours of a run too long for a row a day: each weekday's average day
-// over the run (the days with a file of that weekday), then the average day
-// of all; its rooms' files of one day are that day together.
-void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours, int first,
-                 int last) {
-  std::array<Hours, 7> sums{};
-  std::array<std::int64_t, 7> days{};
-  std::optional<Day> counted;  // the files are in the order of their days: one day's are together
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    if (!files.days[k]) continue;
-    const auto weekday = static_cast<std::size_t>(weekday_index(*files.days[k]));
-    for (std::size_t h = 0; h < 24; ++h) {
-      sums[weekday].billed[h] += hours[k].billed[h];
-      sums[weekday].unbilled[h] += hours[k].unbilled[h];
-    }
-    if (counted != files.days[k]) ++days[weekday];
-    counted = files.days[k];
-  }
-  // Shaded by the busiest weekday hour's average.
-  std::int64_t most_tenths = 1;
-  for (std::size_t w = 0; w < 7; ++w) {
-    for (int hour = first; hour <= last; ++hour) {
-      if (days[w] > 0) most_tenths = std::max(most_tenths, sums[w].at(hour) * 10 / days[w]);
-    }
-  }
+// A grid's cells, drawn from a table of the busy hours: its rows' labels
+// (the average day's last) and each row's hours.
+struct GridCells {
   std::vector<std::string> labels;
   std::vector<std::vector<HourCell>> cells;
-  std::int64_t all_days = 0;
-  for (std::size_t w = 0; w < 7; ++w) {
-    if (days[w] == 0) continue;
-    all_days += days[w];
-    const std::string_view weekday = weekday_name(static_cast<int>(w));
-    labels.emplace_back(weekday);
-    std::vector<HourCell>& row = cells.emplace_back();
-    for (int hour = first; hour <= last; ++hour) {
-      const std::int64_t sum = sums[w].at(hour);
-      const std::string shown = quotient_text(sum, days[w], 1);
-      row.push_back({sum * 10 / days[w], most_tenths, sum > 0 ? shown : "", 0,
-                     std::string(weekday) + ", " + hour_text(hour) + ": " + shown +
-                         " on average over " + std::string(Decimal(days[w]).text()) +
-                         (days[w] == 1 ? " day" : " days")});
-    }
-  }
-  labels.emplace_back("Average day");
-  std::vector<HourCell>& average = cells.emplace_back();
-  for (int hour = first; hour <= last; ++hour) {
-    std::int64_t sum = 0;
-    for (const Hours& weekday : sums) sum += weekday.at(hour);
-    const std::string shown = quotient_text(sum, std::max<std::int64_t>(all_days, 1), 1);
-    average.push_back({sum * 10 / std::max<std::int64_t>(all_days, 1), most_tenths,
-                       sum > 0 ? shown : "", 0, "Average day, " + hour_text(hour) + ": " + shown});
-  }
-  hour_grid(html, labels, cells, first, true);
-  hour_grid(html, labels, cells, first, false);
-  html.raw(
-      "<p>Each cell: students in the room in that hour on an average day of that weekday over "
-      "the days read, from billed stays; students with no saved bill count in the hour they "
-      "came.</p></figure>\n");
+};
+
+// The cell of a day's hour: shaded by the students in the room in that
+// hour from billed stays and those of unbilled stays that came then, of `most`.
+HourCell day_hour(const Value& value, std::string_view label, int hour, std::int64_t most) {
+  const std::int64_t billed = value.number, apart = value.whole;
+  std::string title = std::string(label) + ", " + hour_text(hour) + ": " +
+                      std::string(Decimal(billed).text()) + " billed in the room";
+  if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
+  return {billed + apart, most,
+          billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart, title};
 }
 
-// The cells of the grid of a run day by day, from the hour `first` to `last`,
-// shaded by `most`: each day's, then the average day's, each hour's
-// students over the days, to one decimal.
-std::vector<std::vector<HourCell>> day_cells(const Files& files, const std::vector<Hours>& hours,
-                                             int first, int last, std::int64_t most) {
-  std::vector<std::vector<HourCell>> cells;
-  for (std::size_t k = 0; k < hours.size(); ++k) {
-    std::vector<HourCell>& row = cells.emplace_back();
-    for (int hour = first; hour <= last; ++hour) {
-      const auto h = static_cast<std::size_t>(hour);
-      const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
-      std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
-                          std::string(Decimal(billed).text()) + " billed in the room";
-      if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
-      row.push_back({hours[k].at(hour), most,
-                     billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
-                     title});
+// The cell of an hour on an average day, over `value.whole` days, shaded
+// by its tenths of `most` (`by_tenths`) or by its sum of `most` a day; a
+// weekday's says over how many days.
+HourCell mean_hour(const Value& value, std::string_view label, int hour, std::int64_t most,
+                   bool by_tenths, bool of_weekday) {
+  const std::int64_t sum = value.number, days = std::max<std::int64_t>(value.whole, 1);
+  const std::string shown = quotient_text(sum, days, 1);
+  std::string title = std::string(label) + ", " + hour_text(hour) + ": " + shown;
+  if (of_weekday) {
+    title += " on average over " + std::string(Decimal(days).text()) + (days == 1 ? " day" : " days");
+  }
+  return {by_tenths ? sum * 10 / days : sum, by_tenths ? most : most * value.whole,
+          sum > 0 ? shown : "", 0, title};
+}
+
+// What a grid shades by: the most students in a day's hour, or in tenths
+// the most on a weekday's average day (at least 1).
+std::int64_t grid_most(const SumTable& table, bool by_weekday) {
+  std::int64_t most = 1;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const Row& row = table.row(k);
+    for (std::size_t c = 1; c < row.cells.size(); ++c) {
+      const Value& value = row.cells[c];
+      most = std::max(most, by_weekday ? value.number * 10 / std::max<std::int64_t>(value.whole, 1)
+                                       : value.number + value.whole);
     }
   }
-  const auto days = static_cast<std::int64_t>(hours.size());
-  std::vector<HourCell>& average = cells.emplace_back();
-  for (int hour = first; hour <= last; ++hour) {
-    std::int64_t sum = 0;
-    for (const Hours& day : hours) sum += day.at(hour);
-    const std::string shown = quotient_text(sum, days, 1);
-    average.push_back({sum, most * days, sum > 0 ? shown : "", 0,
-                       "Average day, " + hour_text(hour) + ": " + shown});
+  return most;
+}
+
+GridCells grid_cells(const SumTable& table, bool by_weekday) {
+  const std::int64_t most = grid_most(table, by_weekday);
+  table.measure(false);
+  GridCells grid;
+  char room[kWrittenRoom];
+  for (std::size_t k = 0; k <= table.size(); ++k) {
+    const Row& row = k < table.size() ? table.row(k) : table.average();
+    if (!table.fits(row)) break;
+    const std::string label(written(row, row.cells[0], *table.columns()[0], Writes::page, room).text);
+    std::vector<HourCell>& cells = grid.cells.emplace_back();
+    for (std::size_t c = 1; c < row.cells.size(); ++c) {
+      const int hour = hour_of(*table.columns()[c]);
+      cells.push_back(row.cells[c].form == Value::mean
+                          ? mean_hour(row.cells[c], label, hour, most, by_weekday,
+                                      by_weekday && k < table.size())
+                          : day_hour(row.cells[c], label, hour, most));
+    }
+    grid.labels.push_back(label);
   }
-  return cells;
+  return grid;
 }
 
 // The grid of `files` (a run's, or one room's of several), in a figure of
-// its own: `id` names it, `room` (when given) says whose it is.
+// its own: `id` names it, `room` (when given) says whose it is. Each cell
+// the students in the room in that hour of that day from billed stays, with
+// those whose stay has no saved bill counted apart in the hour they came;
+// the hours from the first with anyone to the last; and the average day
+// beneath. A run too long for a row a day has each weekday's average day
+// instead. The page holds it twice, the hours across and the hours down,
+// and the screen's width picks one.
 void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
               std::string_view id = "hours", std::string_view room = {}) {
-  int first = 24, last = -1;
-  std::int64_t most = 1;
-  for (const Hours& day : hours) {
-    for (int hour = 0; hour < 24; ++hour) {
-      if (day.at(hour) == 0) continue;
-      first = std::min(first, hour);
-      last = std::max(last, hour);
-      most = std::max(most, day.at(hour));
-    }
-  }
   const bool by_weekday = days_spanned(files) > kDaysShownOneByOne;
+  const SumTable table = by_weekday ? weekday_hours_table(files, hours) : day_hours_table(files, hours);
   html.raw("<figure id=");
   html.raw(id);
   html.raw("><figcaption>Students in ");
@@ -302,20 +273,21 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
   }
   html.raw(by_weekday ? ", by weekday and hour, on average</figcaption>\n"
                       : ", by day and hour</figcaption>\n");
-  if (last < 0) {
+  if (table.columns().size() < 2) {
     html.raw("<p>No stay shows its hours.</p></figure>\n");
     return;
   }
-  if (by_weekday) return weekday_map(html, files, hours, first, last);
-  std::vector<std::string> labels(files.labels);
-  labels.emplace_back("Average day");
-  const std::vector<std::vector<HourCell>> cells = day_cells(files, hours, first, last, most);
-  hour_grid(html, labels, cells, first, true);
-  hour_grid(html, labels, cells, first, false);
-  html.raw(
-      "<p>Each cell: students in the room in that hour, from billed stays. In "
-      "<span style=\"color:#a03c00\">orange after a +</span>: students of unbilled stays "
-      "who came in that hour; when they left is not known.</p></figure>\n");
+  const GridCells grid = grid_cells(table, by_weekday);
+  const int first = hour_of(*table.columns()[1]);
+  hour_grid(html, grid.labels, grid.cells, first, true);
+  hour_grid(html, grid.labels, grid.cells, first, false);
+  html.raw(by_weekday
+               ? "<p>Each cell: students in the room in that hour on an average day of that weekday "
+                 "over the days read, from billed stays; students with no saved bill count in the "
+                 "hour they came.</p></figure>\n"
+               : "<p>Each cell: students in the room in that hour, from billed stays. In "
+                 "<span style=\"color:#a03c00\">orange after a +</span>: students of unbilled stays "
+                 "who came in that hour; when they left is not known.</p></figure>\n");
 }
 
 // ---- The account's tables --------------------------------------------------------

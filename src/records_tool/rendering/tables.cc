@@ -1,6 +1,7 @@
 #include "records_tool/rendering/tables.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -71,6 +72,12 @@ RowMaker& RowMaker::mean(std::int64_t sum, std::int64_t days) {
   count(sum);
   row_.cells.back().whole = days;
   row_.cells.back().form = Value::mean;
+  return *this;
+}
+
+RowMaker& RowMaker::in_room(std::int64_t billed, std::int64_t came_unbilled) {
+  count(billed);
+  row_.cells.back().whole = came_unbilled;
   return *this;
 }
 
@@ -359,6 +366,116 @@ SumTable page_days_table(const Account& account, const Files& files) {
       },
       true);
   page_day_total(table, account, static_cast<std::int64_t>(files.size()));
+  return table;
+}
+
+namespace {
+
+constexpr Column kHourColumns[24] = {
+    {"0", "hour_0", Kind::count},
+    {"1", "hour_1", Kind::count},
+    {"2", "hour_2", Kind::count},
+    {"3", "hour_3", Kind::count},
+    {"4", "hour_4", Kind::count},
+    {"5", "hour_5", Kind::count},
+    {"6", "hour_6", Kind::count},
+    {"7", "hour_7", Kind::count},
+    {"8", "hour_8", Kind::count},
+    {"9", "hour_9", Kind::count},
+    {"10", "hour_10", Kind::count},
+    {"11", "hour_11", Kind::count},
+    {"12", "hour_12", Kind::count},
+    {"13", "hour_13", Kind::count},
+    {"14", "hour_14", Kind::count},
+    {"15", "hour_15", Kind::count},
+    {"16", "hour_16", Kind::count},
+    {"17", "hour_17", Kind::count},
+    {"18", "hour_18", Kind::count},
+    {"19", "hour_19", Kind::count},
+    {"20", "hour_20", Kind::count},
+    {"21", "hour_21", Kind::count},
+    {"22", "hour_22", Kind::count},
+    {"23", "hour_23", Kind::count}};
+
+// The key column, then the hours from the first with anyone to the last.
+std::vector<const Column*> hour_columns(const Column& key, const std::vector<Hours>& hours) {
+  int first = 24, last = -1;
+  for (const Hours& day : hours) {
+    for (int hour = 0; hour < 24; ++hour) {
+      if (day.at(hour) == 0) continue;
+      first = std::min(first, hour);
+      last = std::max(last, hour);
+    }
+  }
+  std::vector<const Column*> columns{&key};
+  for (int hour = first; hour <= last; ++hour) columns.push_back(&kHourColumns[hour]);
+  return columns;
+}
+
+// Each hour's sum of `hours` over `days`, in `columns`' hours.
+void hour_means(RowMaker& row, const std::vector<const Column*>& columns,
+                const std::vector<const Hours*>& hours, std::int64_t days) {
+  for (std::size_t k = 1; k < columns.size(); ++k) {
+    std::int64_t sum = 0;
+    for (const Hours* day : hours) sum += day->at(hour_of(*columns[k]));
+    row.mean(sum, days);
+  }
+}
+
+}  // namespace
+
+int hour_of(const Column& column) {
+  const Column* at = &column;
+  return at >= std::begin(kHourColumns) && at < std::end(kHourColumns)
+             ? static_cast<int>(at - std::begin(kHourColumns))
+             : -1;
+}
+
+SumTable day_hours_table(const Files& files, const std::vector<Hours>& hours) {
+  const std::vector<const Column*> columns = hour_columns(column::file, hours);
+  SumTable table(columns, hours.size(), [&files, &hours, columns](std::size_t k, RowMaker& row) {
+    row.file(files.labels[k], files.shown[k]);
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+      const auto hour = static_cast<std::size_t>(hour_of(*columns[c]));
+      row.in_room(hours[k].billed[hour], hours[k].unbilled[hour]);
+    }
+  });
+  std::vector<const Hours*> all;
+  for (const Hours& day : hours) all.push_back(&day);
+  RowMaker average = table.average_maker();
+  average.word("Average day");
+  hour_means(average, columns, all, static_cast<std::int64_t>(hours.size()));
+  return table;
+}
+
+SumTable weekday_hours_table(const Files& files, const std::vector<Hours>& hours) {
+  auto of = std::make_shared<std::array<std::vector<const Hours*>, 7>>();
+  std::array<std::int64_t, 7> days{};
+  std::optional<Day> counted;  // the files are in the order of their days: one day's are together
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (!files.days[k]) continue;
+    const auto weekday = static_cast<std::size_t>(weekday_index(*files.days[k]));
+    (*of)[weekday].push_back(&hours[k]);
+    if (counted != files.days[k]) ++days[weekday];
+    counted = files.days[k];
+  }
+  auto shown = std::make_shared<std::vector<std::size_t>>();
+  for (std::size_t w = 0; w < 7; ++w) {
+    if (days[w] > 0) shown->push_back(w);
+  }
+  const std::vector<const Column*> columns = hour_columns(column::weekday, hours);
+  SumTable table(columns, shown->size(), [of, shown, days, columns](std::size_t k, RowMaker& row) {
+    const std::size_t w = (*shown)[k];
+    row.word(weekday_name(static_cast<int>(w)));
+    hour_means(row, columns, (*of)[w], days[w]);
+  });
+  std::vector<const Hours*> all;
+  for (const auto& weekday : *of) all.insert(all.end(), weekday.begin(), weekday.end());
+  std::int64_t all_days = 0;
+  for (const std::int64_t count : days) all_days += count;
+  RowMaker average = table.average_maker();
+  average.word("Average day");
+  hour_means(average, columns, all, std::max<std::int64_t>(all_days, 1));
   return table;
 }
 

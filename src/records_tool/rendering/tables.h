@@ -86,6 +86,9 @@ class RowMaker {
   RowMaker& time(std::int32_t hour, std::int32_t minute);
   // `sum` over `days`, as Value::mean.
   RowMaker& mean(std::int64_t sum, std::int64_t days);
+  // The students in the room in an hour from billed stays, and apart (its
+  // cell's `whole`) those of stays with no saved bill that came then.
+  RowMaker& in_room(std::int64_t billed, std::int64_t came_unbilled);
   // A file: its label and its name as given (kept as long as the table).
   RowMaker& file(std::string_view label, std::string_view name);
   // A text typed at the desk, read as `texts` read its file's texts.
@@ -185,6 +188,19 @@ SumTable page_days_table(const Account& account, const Files& files);
 // and the days (the files' labels) they are of.
 SumTable top_students_table(Texts& texts, const Account& account);
 SumTable unbilled_students_table(Texts& texts, const Account& account, const Files& files);
+
+// The busy hours of `files` (a run's, or one room's of several), from the
+// first hour with anyone to the last (a column each, none when no stay shows
+// its hours): a row a file, named by its label, each hour's students
+// (RowMaker::in_room); its average day beneath, each hour's students over
+// the days (means).
+SumTable day_hours_table(const Files& files, const std::vector<Hours>& hours);
+// The same of a run too long for a row a day: a row a weekday with a file,
+// each hour's students on that weekday's average day (the means over its
+// dates, one date's rooms' files together); beneath, the average day of all.
+SumTable weekday_hours_table(const Files& files, const std::vector<Hours>& hours);
+// The hour a column of those tables is of, or -1.
+int hour_of(const Column& column);
 
 Period period_of(SummaryPeriod period);
 

@@ -91,6 +91,48 @@ TEST(Tables, AFileAndAMeanOfDaysAreWrittenEachPrintersWay) {
   }
 }
 
+// The written cells of `row` after its key, each as a table writes it; a
+// cell of students in the room as "billed+came".
+std::vector<std::string> hour_cells(const SumTable& table, const Row& row) {
+  std::vector<std::string> cells;
+  for (std::size_t k = 1; k < row.cells.size(); ++k) {
+    char room[kWrittenRoom];
+    std::string cell(written(row, row.cells[k], *table.columns()[k], Writes::table, room).text);
+    if (row.cells[k].form != Value::mean) cell += "+" + std::to_string(row.cells[k].whole);
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+// The busy hours: a column an hour from the first with anyone to the last;
+// a row a file, or a weekday's average day over its dates (two rooms' files
+// of one date are one day), and the average day beneath.
+TEST(Tables, TheBusyHoursByDayAndByWeekday) {
+  std::vector<Hours> hours(3);
+  hours[0].billed[9] = 2;
+  hours[0].unbilled[11] = 1;
+  hours[1].billed[10] = 3;
+  hours[2].billed[9] = 1;
+  const Day monday{2026, 11, 2}, tuesday{2026, 11, 3};
+  const Files files = files_of({"a/2026-11-02.txt", "b/2026-11-02.txt", "a/2026-11-03.txt"},
+                               {monday, monday, tuesday}, {"a", "b", "a"});
+  const SumTable days = day_hours_table(files, hours);
+  ASSERT_EQ(days.columns().size(), 4u);
+  EXPECT_EQ(hour_of(*days.columns()[1]), 9);
+  EXPECT_EQ(hour_of(*days.columns()[3]), 11);
+  EXPECT_EQ(hour_of(column::file), -1);
+  EXPECT_EQ(hour_cells(days, days.row(0)), (std::vector<std::string>{"2+0", "0+0", "0+1"}));
+  EXPECT_EQ(hour_cells(days, days.average()), (std::vector<std::string>{"1.0", "1.0", "0.3"}));
+  const SumTable weekdays = weekday_hours_table(files, hours);
+  ASSERT_EQ(weekdays.size(), 2u);
+  char room[kWrittenRoom];
+  EXPECT_EQ(written(weekdays.row(0), weekdays.row(0).cells[0], column::weekday, Writes::table, room).text,
+            "Mon");
+  EXPECT_EQ(hour_cells(weekdays, weekdays.row(0)), (std::vector<std::string>{"2.0", "3.0", "1.0"}));
+  EXPECT_EQ(hour_cells(weekdays, weekdays.average()), (std::vector<std::string>{"1.5", "1.5", "0.5"}));
+  EXPECT_EQ(day_hours_table(files, std::vector<Hours>(3)).columns().size(), 1u);  // no hour at all
+}
+
 // A row short of a cell would put every later cell under another head: the
 // printer stops there, and a text table prints nothing.
 TEST(Tables, APrinterStopsAtARowShortOfACell) {
