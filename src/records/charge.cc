@@ -4,10 +4,6 @@
 
 namespace labdesk {
 
-std::int64_t minutes_between(std::int32_t begin_hour, std::int32_t begin_minute,
-                             std::int32_t end_hour, std::int32_t end_minute) {
-  return (std::int64_t{end_hour} - begin_hour) * 60 + (std::int64_t{end_minute} - begin_minute);
-}
 
 Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
                      std::int32_t end_minute) {

@@ -14,8 +14,11 @@ namespace labdesk {
 
 // Minutes from one time to another, as typed and without wrapping past
 // midnight; 64-bit, so that no pair of typed times overflows.
-std::int64_t minutes_between(std::int32_t begin_hour, std::int32_t begin_minute,
-                             std::int32_t end_hour, std::int32_t end_minute);
+// (In the header: the account asks it of every stay, several times.)
+inline std::int64_t minutes_between(std::int32_t begin_hour, std::int32_t begin_minute,
+                                    std::int32_t end_hour, std::int32_t end_minute) {
+  return (std::int64_t{end_hour} - begin_hour) * 60 + (std::int64_t{end_minute} - begin_minute);
+}
 
 // Minutes from the record's begin time to its end time.
 inline std::int64_t minutes_used(const student& s) {

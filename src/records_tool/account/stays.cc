@@ -28,7 +28,7 @@ std::string_view status_name(Status status) {
   return "";
 }
 
-End Stay::counted_end() const {
+End Stay::counted_among_more() const {
   End counted{0, 0};
   for (const End& end : ends()) {
     if (!end.dropped) counted = end;
@@ -36,13 +36,10 @@ End Stay::counted_end() const {
   return counted;
 }
 
-std::int64_t Stay::minutes() const {
-  return minutes_between(begin_hour_, begin_minute_, end_hour(), end_minute());
-}
-
 Oddities Stay::oddities() const {
   // The end that counts; 0:00 when there is none.
-  return oddities_of(begin_hour_, begin_minute_, end_hour(), end_minute());
+  const End end = counted_end();
+  return oddities_of(begin_hour_, begin_minute_, end.hour, end.minute);
 }
 
 namespace {

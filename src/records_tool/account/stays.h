@@ -106,13 +106,21 @@ struct Stay {
   std::int32_t begin_hour() const { return begin_hour_; }
   std::int32_t begin_minute() const { return begin_minute_; }
   // The end that counts: the last one kept (0:00 for none), once the
-  // stay's file is in.
-  End counted_end() const;
+  // stay's file is in. Most stays have one end or none, and every output
+  // asks for it, some several times a stay: the list is walked only for
+  // the few with more.
+  End counted_end() const {
+    if (more_ends == nullptr) return has_end && !first_end.dropped ? first_end : End{0, 0};
+    return counted_among_more();
+  }
   std::int32_t end_hour() const { return counted_end().hour; }
   std::int32_t end_minute() const { return counted_end().minute; }
   bool billed() const { return status == Status::billed || status == Status::rebilled; }
   bool counted() const { return status != Status::odd; }
-  std::int64_t minutes() const;
+  std::int64_t minutes() const {
+    const End end = counted_end();
+    return minutes_between(begin_hour_, begin_minute_, end.hour, end.minute);
+  }
   Oddities oddities() const;
   Ends ends() { return {has_end ? &first_end : nullptr, more_ends}; }
   Ends ends() const {
@@ -120,6 +128,9 @@ struct Stay {
     return {has_end ? &self->first_end : nullptr, more_ends};
   }
   End& last() { return more_ends != nullptr ? more_ends->last->end : first_end; }
+
+ private:
+  End counted_among_more() const;
 };
 
 // Bytes handed out in blocks that never move, so that what points into them
