@@ -92,8 +92,10 @@ StayId stay_key(const student& s, const std::string_view (&texts)[3]) {
 }
 
 // The keyed hash of what makes a stay.
-std::uint64_t hash_of(const KeyedHash& hash, const StayId& s) {
-  char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8];
+std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
+  // The texts, a NUL after each, and the begin; then the zeros the hash
+  // reads up to a whole sixteen bytes.
+  char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8 + 16];
   std::size_t at = 0;
   // Each text is copied with its whole field (a copy of a known size, which
   // is a few moves), and the next one written over what followed it.
@@ -107,7 +109,8 @@ std::uint64_t hash_of(const KeyedHash& hash, const StayId& s) {
   put(s.name, sizeof(student::name));
   std::memcpy(bytes + at, &s.begin_hour, 4);
   std::memcpy(bytes + at + 4, &s.begin_minute, 4);
-  return hash(std::string_view(bytes, at + 8));
+  std::memset(bytes + at + 8, 0, 16);
+  return hash.padded(bytes, at + 8);
 }
 
 }  // namespace
@@ -126,7 +129,7 @@ void for_each_shared_number(const Stays& stays, Each each) {
   // The stays sorted by a keyed hash of their number (then by the number,
   // for the rare two that share a hash, then in order): eight bytes a stay,
   // and the same time whatever the numbers, as no file can know the key.
-  const KeyedHash hash;
+  const KeyedWordHash hash;
   struct Entry {
     std::uint32_t hash, stay;
   };
@@ -460,6 +463,20 @@ bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
+// The keyed hash of a group's two stored texts (each at most a field), a
+// NUL between them.
+std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
+  char bytes[2 * sizeof(student::name) + 1 + 16];
+  // Byte by byte, not memcpy: the texts are short, and an empty view may
+  // have no data at all.
+  std::size_t size = 0;
+  for (char c : a.substr(0, sizeof(student::name))) bytes[size++] = c;
+  bytes[size++] = '\0';
+  for (char c : b.substr(0, sizeof(student::name))) bytes[size++] = c;
+  std::memset(bytes + size, 0, 16);
+  return hash.padded(bytes, size);
+}
+
 // The stays grouped by what `key` gives (two texts) as stored, each group in
 // the order of its first stay. A text that reads as well either way is read
 // as its file leans, so two files may read the same bytes apart.
@@ -469,11 +486,11 @@ std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identit
   std::vector<Group> groups;
   if (group_of != nullptr) group_of->reserve(stays.size());
   HashIndex index;
-  const KeyedHash hash;
+  const KeyedWordHash hash;
   for (const Stay& stay : stays) {
     const auto texts = key(stay);
     const std::uint32_t at = index.find_or_add(
-        hash_of_two<sizeof(student::name)>(hash, texts.first, texts.second),
+        hash_of_texts(hash, texts.first, texts.second),
         [&](std::uint32_t g) {
           const Stay& head = *groups[g].head;
           const auto kept = key(head);

@@ -203,7 +203,7 @@ class StayBook {
   std::size_t file_start_ = 0;  // the current file's first stay
   // The current file's stays, by a hash of number, class, name and begin time.
   HashIndex index_;
-  KeyedHash hash_;
+  KeyedWordHash hash_;
   std::uint32_t file_ = 0;
   bool pending_ = false;
   // The current file's first record, whose end and tail an entry over the
