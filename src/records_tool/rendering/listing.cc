@@ -36,15 +36,17 @@ std::span<const Cell> in_table(const std::array<Cell, N>& cells, bool with_file)
 std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_text(odd) : ""; }
 
 // The digits of `value` at `at`, as Decimal has them; returns where they end.
-// Two digits a step: the positions, minutes and amounts of a long listing
-// are most of what its CSV holds.
+// Two digits a step, from the last, where they go: the positions, minutes
+// and amounts of a long listing are most of what its CSV holds.
 char* put_digits(char* at, std::uint64_t value) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[20];
-  char* first = digits + sizeof digits;
+  std::size_t size = 1;
+  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++size;
+  char* const end = at + size;
+  char* first = end;
   while (value >= 100) {
     const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
     value /= 100;
@@ -57,9 +59,7 @@ char* put_digits(char* at, std::uint64_t value) {
   } else {
     *--first = static_cast<char>('0' + value);
   }
-  // A byte at a time: a call to memcpy costs more than these few.
-  while (first < digits + sizeof digits) *at++ = *first++;
-  return at;
+  return end;
 }
 
 // A magnitude, as unsigned so that even the most negative value negates.
@@ -83,9 +83,22 @@ char* put_amount(char* at, std::int64_t minutes) {
   return at;
 }
 
-// A clock's few bytes, one at a time.
+// A text of a few bytes, one at a time.
 char* put_text(char* at, std::string_view text) {
   for (char c : text) *at++ = c;
+  return at;
+}
+
+// A time as Clock has it, a clock's own written in place.
+char* put_clock(char* at, std::int32_t hour, std::int32_t minute) {
+  if (hour < 0 || hour > 99 || minute < 0 || minute > 59) {
+    return put_text(at, Clock(hour, minute).text());
+  }
+  if (hour >= 10) *at++ = static_cast<char>('0' + hour / 10);
+  *at++ = static_cast<char>('0' + hour % 10);
+  *at++ = ':';
+  *at++ = static_cast<char>('0' + minute / 10);
+  *at++ = static_cast<char>('0' + minute % 10);
   return at;
 }
 
@@ -111,14 +124,14 @@ char* put_csv_texts(char* at, Texts& texts, const std::string_view (&stored)[3],
 char* put_csv_times(char* at, std::int32_t begin_hour, std::int32_t begin_minute, bool billed,
                     std::int32_t end_hour, std::int32_t end_minute) {
   *at++ = ',';
-  at = put_text(at, Clock(begin_hour, begin_minute).text());
+  at = put_clock(at, begin_hour, begin_minute);
   *at++ = ',';
   if (!billed) {
     *at++ = ',';
     *at++ = ',';
     return at;
   }
-  at = put_text(at, Clock(end_hour, end_minute).text());
+  at = put_clock(at, end_hour, end_minute);
   const std::int64_t minutes = minutes_between(begin_hour, begin_minute, end_hour, end_minute);
   *at++ = ',';
   at = put_count(at, minutes);
@@ -147,8 +160,29 @@ void put_stay_csv(Output& out, Texts& texts, bool guarded, const Stay& stay) {
     at = out.room(32);  // a clock of any two figures, and a space
     if (!first) *at++ = ' ';
     first = false;
-    at = put_text(at, Clock(each.hour, each.minute).text());
+    at = put_clock(at, each.hour, each.minute);
   }
+  *at++ = '\r';
+  *at++ = '\n';
+  out.wrote(at);
+}
+
+// A CSV row of one student's sums, written in place in the output: the
+// cells print_students gives RowOutput, without them.
+void put_student_csv(Output& out, Texts& texts, bool guarded, const Group& student) {
+  texts.use_file(student.head->file);
+  char room[Texts::kMaxGrowth * sizeof(student::name)];
+  char* at = out.room(kMostCsvRow);
+  at = put_csv_text(at, texts.decode(student.head->no(), room), guarded);
+  *at++ = ',';
+  at = put_csv_text(at, texts.decode(student.head->name(), room), guarded);
+  const Totals& totals = student.totals;
+  for (std::int64_t count : {totals.stays, totals.billed, totals.unbilled, totals.minutes}) {
+    *at++ = ',';
+    at = put_count(at, count);
+  }
+  *at++ = ',';
+  at = put_amount(at, totals.minutes);
   *at++ = '\r';
   *at++ = '\n';
   out.wrote(at);
@@ -471,6 +505,14 @@ void print_classes(Output& out, Format format, Texts& texts, const Summary& summ
 }
 
 void print_students(Output& out, Format format, Texts& texts, const Summary& summary) {
+  if (format != Format::table) {
+    // Made in place, row by row: a long term has a row for each of thousands.
+    put_csv_head(out, kStudentTotalsColumns);
+    for (const Group& group : summary.students) {
+      put_student_csv(out, texts, format != Format::csv_raw, group);
+    }
+    return;
+  }
   RowOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
     for (const Group& group : summary.students) {
       texts.use_file(group.head->file);
