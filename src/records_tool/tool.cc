@@ -457,7 +457,7 @@ class Run {
     const std::string_view name = name_of(files_.shown[k]);
     // Numbered among the files read, as the account and the texts know them.
     const auto number = static_cast<std::uint32_t>(read_.size());
-    book_.start_file(number);
+    book_.start_file(number, from_stdin ? 0 : length / static_cast<std::int64_t>(kRecordSize));
     RecordStream records(fd, length);
     FirstReading reading;
     student s;

@@ -199,11 +199,15 @@ void StayBook::expect(std::int64_t records) {
   if (records > 0) stays_.reserve(stays_.size() + static_cast<std::size_t>(records));
 }
 
-void StayBook::start_file(std::uint32_t file) {
+void StayBook::start_file(std::uint32_t file, std::int64_t records) {
   finish_file();
   file_ = file;
   file_start_ = stays_.size();
   index_.clear();
+  // A desk saves each stay twice, as it begins and at its bill: room for
+  // half the records, asked for once, where doubling would have copied the
+  // index over and over. A file of more stays grows it.
+  if (records > 0) index_.reserve(static_cast<std::size_t>(records / 2 + 1));
   records_ += records_in_file_;
   records_in_file_ = 0;
   latest_ = saved_again_latest_ = -1;
@@ -467,12 +471,13 @@ bool same_text(std::string_view a, std::string_view b) {
 // NUL between them.
 std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
   char bytes[2 * sizeof(student::name) + 1 + 16];
-  // Byte by byte, not memcpy: the texts are short, and an empty view may
-  // have no data at all.
-  std::size_t size = 0;
-  for (char c : a.substr(0, sizeof(student::name))) bytes[size++] = c;
-  bytes[size++] = '\0';
-  for (char c : b.substr(0, sizeof(student::name))) bytes[size++] = c;
+  // (An empty view may have no data at all, not even for memcpy.)
+  a = a.substr(0, sizeof(student::name));
+  b = b.substr(0, sizeof(student::name));
+  if (!a.empty()) std::memcpy(bytes, a.data(), a.size());
+  bytes[a.size()] = '\0';
+  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), b.size());
+  const std::size_t size = a.size() + 1 + b.size();
   std::memset(bytes + size, 0, 16);
   return hash.padded(bytes, size);
 }

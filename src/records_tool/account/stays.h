@@ -163,8 +163,9 @@ class StayBook {
   // Room for `records` more records' stays, asked for once, so that the
   // stays are not copied as they grow.
   void expect(std::int64_t records);
-  // The records from here on come from file number `file`.
-  void start_file(std::uint32_t file);
+  // The records from here on come from file number `file`, of `records`
+  // records as far as its length tells (0: not known).
+  void start_file(std::uint32_t file, std::int64_t records = 0);
   void add(const student& record);
   // The same, with the record's number, class and name found already: each
   // at the start of its whole field.
