@@ -216,12 +216,13 @@ void StayBook::start_file(std::uint32_t file, std::int64_t records) {
 }
 
 void StayBook::take_toward_last_save(const student& record, std::size_t stay, bool first_copy) {
-  for (auto [hour, minute] : {std::pair{record.begin_hour, record.begin_minute},
-                              std::pair{record.end_hour, record.end_minute}}) {
+  auto take_time = [&](std::int32_t hour, std::int32_t minute) {
     if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) {
       latest_ = std::max(latest_, hour * 60 + minute);
     }
-  }
+  };
+  take_time(record.begin_hour, record.begin_minute);
+  take_time(record.end_hour, record.end_minute);
   const std::int64_t at = records_in_file_++;
   if (!first_copy) {
     saved_again_at_ = at;

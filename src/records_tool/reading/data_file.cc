@@ -78,8 +78,9 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
   return kinds;
 }();
 
-// stored_text(), inlined into the first reading's loop.
-StoredText text_of(const unsigned char* at, std::size_t width) {
+// stored_text(), inlined into the first reading's loop: a call for each of
+// a record's texts cost as much as looking at most of them.
+[[gnu::always_inline]] inline StoredText text_of(const unsigned char* at, std::size_t width) {
   std::size_t length = 0;
   unsigned char seen = 0;
   if constexpr (std::endian::native == std::endian::little) {
