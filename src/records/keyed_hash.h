@@ -120,9 +120,9 @@ class KeyedWordHash {
   // The longest key hashed.
   static constexpr std::size_t kMostBytes = 256;
 
-  // Words of the run's key, drawn through KeyedHash's.
-  KeyedWordHash() {
-    const KeyedHash drawn;
+  // Words of the run's key, drawn through KeyedHash's; or of `drawn`'s key.
+  KeyedWordHash() : KeyedWordHash(KeyedHash()) {}
+  explicit KeyedWordHash(const KeyedHash& drawn) {
     for (std::size_t k = 0; k < std::size(words_); ++k) {
       const char place[1] = {static_cast<char>(k)};
       words_[k] = drawn(std::string_view(place, 1));
