@@ -124,60 +124,40 @@ std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
 // Calls `each` with every group of two or more of `stays` that share a
 // number (positions in `stays`, in order), found through a keyed index: a
 // million stays are grouped in one pass, with no allocation per number.
+// The groups come in the order of their first stays.
 template <typename Stays, typename Each>
 void for_each_shared_number(const Stays& stays, Each each) {
-  // The stays sorted by a keyed hash of their number (then by the number,
-  // for the rare two that share a hash, then in order): eight bytes a stay,
-  // and the same time whatever the numbers, as no file can know the key.
+  // Each stay's number, as the place of its first stay among the numbers:
+  // one look-up a stay, under the run's key, so the same time whatever the
+  // numbers are.
   const KeyedWordHash hash;
-  struct Entry {
-    std::uint32_t hash, stay;
-  };
-  std::vector<Entry> entries(stays.size());
+  HashIndex index;
+  index.reserve(stays.size());
+  std::vector<std::uint32_t> first_of_number, number_of(stays.size());
   for (std::uint32_t k = 0; k < stays.size(); ++k) {
-    entries[k] = {static_cast<std::uint32_t>(hash(stays[k].no()) >> 32), k};
+    const std::string_view no = stays[k].no();
+    number_of[k] = index.find_or_add(
+        hash(no), [&](std::uint32_t n) { return stays[first_of_number[n]].no() == no; },
+        [&] {
+          first_of_number.push_back(k);
+          return static_cast<std::uint32_t>(first_of_number.size() - 1);
+        });
   }
+  index.release();
+  // The stays of each number together, in order: a counting sort.
+  std::vector<std::uint32_t> starts(first_of_number.size() + 1, 0);
+  for (std::uint32_t n : number_of) ++starts[n + 1];
+  for (std::size_t n = 1; n < starts.size(); ++n) starts[n] += starts[n - 1];
+  std::vector<std::uint32_t> sorted(stays.size());
   {
-    // A radix sort, a byte of the hash a pass: it keeps the stays of one
-    // hash in order, and takes the same time however the hashes fall.
-    std::vector<Entry> sorted(entries.size());
-    for (int shift = 0; shift < 32; shift += 8) {
-      std::size_t starts[257] = {};
-      for (const Entry& e : entries) ++starts[((e.hash >> shift) & 0xFF) + 1];
-      for (std::size_t b = 1; b < 257; ++b) starts[b] += starts[b - 1];
-      for (const Entry& e : entries) sorted[starts[(e.hash >> shift) & 0xFF]++] = e;
-      entries.swap(sorted);
-    }
-  }
-  // Two numbers of one hash, which is rare, are parted by the number.
-  for (std::size_t from = 0; from < entries.size();) {
-    std::size_t to = from + 1;
-    bool mixed = false;
-    for (; to < entries.size() && entries[to].hash == entries[from].hash; ++to) {
-      mixed = mixed || stays[entries[to].stay].no() != stays[entries[from].stay].no();
-    }
-    if (mixed) {
-      std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
-                       entries.begin() + static_cast<std::ptrdiff_t>(to),
-                       [&](const Entry& a, const Entry& b) {
-                         return stays[a.stay].no() < stays[b.stay].no();
-                       });
-    }
-    from = to;
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::uint32_t k = 0; k < stays.size(); ++k) sorted[next[number_of[k]]++] = k;
   }
   std::vector<std::size_t> members;
-  for (std::size_t from = 0; from < entries.size();) {
-    std::size_t to = from + 1;
-    while (to < entries.size() && entries[to].hash == entries[from].hash &&
-           stays[entries[to].stay].no() == stays[entries[from].stay].no()) {
-      ++to;
-    }
-    if (to - from >= 2) {
-      members.clear();
-      for (std::size_t k = from; k < to; ++k) members.push_back(entries[k].stay);
-      each(members);
-    }
-    from = to;
+  for (std::size_t n = 0; n + 1 < starts.size(); ++n) {
+    if (starts[n + 1] - starts[n] < 2) continue;
+    members.assign(sorted.begin() + starts[n], sorted.begin() + starts[n + 1]);
+    each(members);
   }
 }
 
