@@ -39,8 +39,19 @@ struct Oddities {
   bool ends_before_begin = false;
   bool any() const { return hour || minute || ends_before_begin; }
 };
-Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
-                     std::int32_t end_minute);
+// (In the header, as minutes_between is: every stay is weighed by it.)
+inline Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute,
+                            std::int32_t end_hour, std::int32_t end_minute) {
+  const bool billed = is_billed(end_hour, end_minute);
+  auto bad_hour = [](std::int32_t h) { return h < 0 || h > 23; };
+  auto bad_minute = [](std::int32_t m) { return m < 0 || m > 59; };
+  Oddities odd;
+  odd.hour = bad_hour(begin_hour) || (billed && bad_hour(end_hour));
+  odd.minute = bad_minute(begin_minute) || (billed && bad_minute(end_minute));
+  odd.ends_before_begin =
+      billed && minutes_between(begin_hour, begin_minute, end_hour, end_minute) < 0;
+  return odd;
+}
 
 // The rate, as the owner's account states it: a tenth of a yuan a minute,
 // so that money is kept as minutes and `kMinutesPerYuan` of them make a
