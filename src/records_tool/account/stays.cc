@@ -163,10 +163,10 @@ void for_each_shared_number(const Stays& stays, Each each) {
 
 }  // namespace
 
-char* Store::take(std::size_t size, std::size_t align) {
+char* Store::take(std::size_t size, std::size_t align, std::size_t spare) {
   used_ = (used_ + align - 1) / align * align;
   // (Before the first block, nothing is taken: a stay of empty texts takes 0.)
-  if (blocks_.empty() || used_ + size > kBlock) {
+  if (blocks_.empty() || used_ + size + spare > kBlock) {
     blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));  // filled as it is taken
     used_ = 0;
   }
@@ -257,13 +257,16 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
       [&] {
         Stay stay;
         const std::string_view no = key.no, klass = key.klass, name = key.name;
-        char* kept = store_.take(no.size() + klass.size() + name.size());
+        // Each text is copied with its whole field (a copy of a known size,
+        // a few moves, where one of its length is a call), the next one
+        // written over what followed it: room for the widest field after.
+        char* kept = store_.take(no.size() + klass.size() + name.size(), 1, sizeof(student::name));
         char* next = kept;
-        for (std::string_view part : {no, klass, name}) {
-          if (part.empty()) continue;  // an empty view may have no data at all
-          std::memcpy(next, part.data(), part.size());
-          next += part.size();
-        }
+        std::memcpy(next, no.data(), sizeof(student::no));
+        next += no.size();
+        std::memcpy(next, klass.data(), sizeof(student::klass));
+        next += klass.size();
+        std::memcpy(next, name.data(), sizeof(student::name));
         stay.texts = kept;
         stay.no_size = static_cast<std::uint8_t>(no.size());
         stay.klass_size = static_cast<std::uint8_t>(klass.size());

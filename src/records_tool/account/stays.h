@@ -137,7 +137,9 @@ struct Stay {
 // stays put however much is added, and nothing is ever copied to grow.
 class Store {
  public:
-  char* take(std::size_t size, std::size_t align = 1);
+  // `size` bytes, and `spare` more after them that may be written over
+  // before the next take hands them out.
+  char* take(std::size_t size, std::size_t align = 1, std::size_t spare = 0);
 
  private:
   static constexpr std::size_t kBlock = 256 * 1024;

@@ -35,14 +35,16 @@ std::span<const Cell> in_table(const std::array<Cell, N>& cells, bool with_file)
 
 std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_text(odd) : ""; }
 
+// The digits of each number below 100, two a number.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The digits of `value` at `at`, as Decimal has them; returns where they end.
 // Two digits a step, from the last, where they go: the positions, minutes
 // and amounts of a long listing are most of what its CSV holds.
 char* put_digits(char* at, std::uint64_t value) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   std::size_t size = 1;
   for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++size;
   char* const end = at + size;
@@ -94,11 +96,12 @@ char* put_clock(char* at, std::int32_t hour, std::int32_t minute) {
   if (hour < 0 || hour > 99 || minute < 0 || minute > 59) {
     return put_text(at, Clock(hour, minute).text());
   }
-  if (hour >= 10) *at++ = static_cast<char>('0' + hour / 10);
-  *at++ = static_cast<char>('0' + hour % 10);
+  const char* hours = kPairs + 2 * hour;
+  if (hour >= 10) *at++ = hours[0];
+  *at++ = hours[1];
   *at++ = ':';
-  *at++ = static_cast<char>('0' + minute / 10);
-  *at++ = static_cast<char>('0' + minute % 10);
+  *at++ = kPairs[2 * minute];
+  *at++ = kPairs[2 * minute + 1];
   return at;
 }
 
