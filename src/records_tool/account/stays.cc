@@ -167,7 +167,8 @@ char* Store::take(std::size_t size, std::size_t align, std::size_t spare) {
   used_ = (used_ + align - 1) / align * align;
   // (Before the first block, nothing is taken: a stay of empty texts takes 0.)
   if (blocks_.empty() || used_ + size + spare > kBlock) {
-    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));  // filled as it is taken
+    // Filled as it is taken, and readable past its end as far as a take is.
+    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock + kReadable]));
     used_ = 0;
   }
   char* at = blocks_.back().get() + used_;
@@ -432,17 +433,6 @@ void Totals::add(const Totals& more) {
   odd += more.odd;
 }
 
-void Totals::add(const Stay& stay) {
-  ++stays;
-  if (!stay.counted()) {
-    ++odd;
-  } else if (stay.billed()) {
-    ++billed;
-    minutes += stay.minutes();
-  } else {
-    ++unbilled;
-  }
-}
 
 namespace {
 
@@ -451,16 +441,18 @@ bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
 }
 
-// The keyed hash of a group's two stored texts (each at most a field), a
-// NUL between them.
+// The keyed hash of a group's two texts as the store keeps them (each at
+// most a field), a NUL between them.
 std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
+  // Each text copied whole with the width of a field (a copy of a known
+  // size, which is a few moves), as the store lets it be read, the next
+  // written over what followed it; an empty one, which may have no data at
+  // all, is not copied.
+  static_assert(sizeof(student::name) <= Store::kReadable);
   char bytes[2 * sizeof(student::name) + 1 + 16];
-  // (An empty view may have no data at all, not even for memcpy.)
-  a = a.substr(0, sizeof(student::name));
-  b = b.substr(0, sizeof(student::name));
-  if (!a.empty()) std::memcpy(bytes, a.data(), a.size());
+  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
   bytes[a.size()] = '\0';
-  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), b.size());
+  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
   const std::size_t size = a.size() + 1 + b.size();
   std::memset(bytes + size, 0, 16);
   return hash.padded(bytes, size);

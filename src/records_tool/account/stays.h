@@ -134,12 +134,15 @@ struct Stay {
 };
 
 // Bytes handed out in blocks that never move, so that what points into them
-// stays put however much is added, and nothing is ever copied to grow.
+// stays put however much is added, and nothing is ever copied to grow. What
+// is taken can be read for kReadable bytes from its start, whatever its
+// size, so that a text can be copied whole with its field's width.
 class Store {
  public:
   // `size` bytes, and `spare` more after them that may be written over
   // before the next take hands them out.
   char* take(std::size_t size, std::size_t align = 1, std::size_t spare = 0);
+  static constexpr std::size_t kReadable = 32;
 
  private:
   static constexpr std::size_t kBlock = 256 * 1024;
@@ -237,7 +240,18 @@ class StayBook {
 // only; an inherited one is unbilled.
 struct Totals {
   std::int64_t stays = 0, billed = 0, unbilled = 0, minutes = 0, odd = 0;
-  void add(const Stay& stay);
+  // (In the header: each stay is added to several sums.)
+  void add(const Stay& stay) {
+    ++stays;
+    if (!stay.counted()) {
+      ++odd;
+    } else if (stay.billed()) {
+      ++billed;
+      minutes += stay.minutes();
+    } else {
+      ++unbilled;
+    }
+  }
   void add(const Totals& more);
 };
 
