@@ -45,8 +45,9 @@ constexpr char kPairs[] =
 // Two digits a step, from the last, where they go: the positions, minutes
 // and amounts of a long listing are most of what its CSV holds.
 char* put_digits(char* at, std::uint64_t value) {
+  // How many digits, by comparisons: a division for each would cost more.
   std::size_t size = 1;
-  for (std::uint64_t rest = value; rest >= 10; rest /= 10) ++size;
+  for (std::uint64_t above = 10; size < 20 && value >= above; above *= 10) ++size;
   char* const end = at + size;
   char* first = end;
   while (value >= 100) {
