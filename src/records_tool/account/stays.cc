@@ -56,7 +56,7 @@ bool same_word(const char* a, const char* b) {
   std::memcpy(&y, b, sizeof y);
   return x == y;
 }
-bool same_bytes(const char* a, const char* b, std::size_t size) {
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t size) {
   if (size >= 8) {
     for (std::size_t k = 0; k + 8 < size; k += 8) {
       if (!same_word<std::uint64_t>(a + k, b + k)) return false;
@@ -196,7 +196,10 @@ void StayBook::start_file(std::uint32_t file, std::int64_t records) {
   first_ends_.clear();
 }
 
-void StayBook::take_toward_last_save(const student& record, std::size_t stay, bool first_copy) {
+// (Inlined into add(), which every record goes through.)
+[[gnu::always_inline]] inline void StayBook::take_toward_last_save(const student& record,
+                                                                   std::size_t stay,
+                                                                   bool first_copy) {
   auto take_time = [&](std::int32_t hour, std::int32_t minute) {
     if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) {
       latest_ = std::max(latest_, hour * 60 + minute);
