@@ -92,8 +92,9 @@ char* put_text(char* at, std::string_view text) {
   return at;
 }
 
-// A time as Clock has it, a clock's own written in place.
-char* put_clock(char* at, std::int32_t hour, std::int32_t minute) {
+// A time as Clock has it, a clock's own written in place (inlined: a row
+// has two or three).
+[[gnu::always_inline]] inline char* put_clock(char* at, std::int32_t hour, std::int32_t minute) {
   if (hour < 0 || hour > 99 || minute < 0 || minute > 59) {
     return put_text(at, Clock(hour, minute).text());
   }
