@@ -124,39 +124,44 @@ std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
 // Calls `each` with every group of two or more of `stays` that share a
 // number (positions in `stays`, in order), found through a keyed index: a
 // million stays are grouped in one pass, with no allocation per number.
-// The groups come in the order of their first stays.
+// The groups come in the order of their first stays. `index` is room to
+// use, as the index of the stays leaves it.
 template <typename Stays, typename Each>
-void for_each_shared_number(const Stays& stays, Each each) {
+void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
   // Each stay's number, as the place of its first stay among the numbers:
   // one look-up a stay, under the run's key, so the same time whatever the
   // numbers are.
   const KeyedWordHash hash;
-  HashIndex index;
+  index.clear();
   index.reserve(stays.size());
-  std::vector<std::uint32_t> first_of_number, number_of(stays.size());
-  for (std::uint32_t k = 0; k < stays.size(); ++k) {
-    const std::string_view no = stays[k].no();
-    number_of[k] = index.find_or_add(
-        hash(no), [&](std::uint32_t n) { return stays[first_of_number[n]].no() == no; },
-        [&] {
-          first_of_number.push_back(k);
-          return static_cast<std::uint32_t>(first_of_number.size() - 1);
-        });
+  std::vector<std::uint32_t> number_of(stays.size());
+  std::uint32_t numbers = 0;
+  {
+    std::vector<std::uint32_t> first_of_number;
+    first_of_number.reserve(stays.size());
+    for (std::uint32_t k = 0; k < stays.size(); ++k) {
+      const std::string_view no = stays[k].no();
+      number_of[k] = index.find_or_add(
+          hash(no), [&](std::uint32_t n) { return stays[first_of_number[n]].no() == no; },
+          [&] {
+            first_of_number.push_back(k);
+            return numbers++;
+          });
+    }
   }
   index.release();
-  // The stays of each number together, in order: a counting sort.
-  std::vector<std::uint32_t> starts(first_of_number.size() + 1, 0);
-  for (std::uint32_t n : number_of) ++starts[n + 1];
-  for (std::size_t n = 1; n < starts.size(); ++n) starts[n] += starts[n - 1];
+  // The stays of each number together, in order: a counting sort, after
+  // which ends[n] is where the stays of number n end (and n + 1's begin).
+  std::vector<std::uint32_t> ends(std::size_t{numbers} + 1, 0);
+  for (std::uint32_t n : number_of) ++ends[n + 1];
+  for (std::size_t n = 1; n < ends.size(); ++n) ends[n] += ends[n - 1];
   std::vector<std::uint32_t> sorted(stays.size());
-  {
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    for (std::uint32_t k = 0; k < stays.size(); ++k) sorted[next[number_of[k]]++] = k;
-  }
+  for (std::uint32_t k = 0; k < stays.size(); ++k) sorted[ends[number_of[k]]++] = k;
+  number_of = {};
   std::vector<std::size_t> members;
-  for (std::size_t n = 0; n + 1 < starts.size(); ++n) {
-    if (starts[n + 1] - starts[n] < 2) continue;
-    members.assign(sorted.begin() + starts[n], sorted.begin() + starts[n + 1]);
+  for (std::uint32_t n = 0, from = 0; n < numbers; from = ends[n++]) {
+    if (ends[n] - from < 2) continue;
+    members.assign(sorted.begin() + from, sorted.begin() + ends[n]);
     each(members);
   }
 }
@@ -319,7 +324,6 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
 void StayBook::finish_file() {
   if (!pending_) return;
   pending_ = false;
-  index_.release();  // the room the grouping below takes
   const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
   // The ends the first record's stay was billed at, which its bills left in
   // the spare slot.
@@ -354,7 +358,8 @@ void StayBook::finish_file() {
   // a later one still has a later one, begun by then, that keeps it.) So
   // each end, with the latest begin by then among the stays it ends, is
   // sorted once per number.
-  for_each_shared_number(file, [&](const std::vector<std::size_t>& group) {
+  // (The index of the file's stays is done with: the grouping takes its room.)
+  for_each_shared_number(file, index_, [&](const std::vector<std::size_t>& group) {
     shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()));
     for (std::size_t k : group) shared_.push_back(static_cast<std::uint32_t>(file_start_ + k));
     struct Ending {
@@ -573,7 +578,8 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
 
 std::vector<Attention> attention_of(const std::vector<Stay>& stays, Identities* identities) {
   std::vector<std::uint32_t> shared, starts;
-  for_each_shared_number(stays, [&](const std::vector<std::size_t>& group) {
+  HashIndex index;
+  for_each_shared_number(stays, index, [&](const std::vector<std::size_t>& group) {
     // Each file's stays of the group, which lie together, as a group of their own.
     for (std::size_t k = 0; k < group.size(); ++k) {
       if (k == 0 || stays[group[k]].file != stays[group[k - 1]].file) {
