@@ -168,10 +168,10 @@ void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
 
 }  // namespace
 
-char* Store::take(std::size_t size, std::size_t align, std::size_t spare) {
+char* Store::take(std::size_t size, std::size_t align) {
   used_ = (used_ + align - 1) / align * align;
   // (Before the first block, nothing is taken: a stay of empty texts takes 0.)
-  if (blocks_.empty() || used_ + size + spare > kBlock) {
+  if (blocks_.empty() || used_ + size > kBlock) {
     // Filled as it is taken, and readable past its end as far as a take is.
     blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock + kReadable]));
     used_ = 0;
@@ -268,8 +268,9 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
         const std::string_view no = key.no, klass = key.klass, name = key.name;
         // Each text is copied with its whole field (a copy of a known size,
         // a few moves, where one of its length is a call), the next one
-        // written over what followed it: room for the widest field after.
-        char* kept = store_.take(no.size() + klass.size() + name.size(), 1, sizeof(student::name));
+        // written over what followed it, as the store lets its room be.
+        static_assert(sizeof(student::name) <= Store::kReadable);
+        char* kept = store_.take(no.size() + klass.size() + name.size());
         char* next = kept;
         std::memcpy(next, no.data(), sizeof(student::no));
         next += no.size();

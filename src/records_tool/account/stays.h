@@ -135,13 +135,12 @@ struct Stay {
 
 // Bytes handed out in blocks that never move, so that what points into them
 // stays put however much is added, and nothing is ever copied to grow. What
-// is taken can be read for kReadable bytes from its start, whatever its
-// size, so that a text can be copied whole with its field's width.
+// is taken can be read, and written, for kReadable bytes from its start
+// whatever its size, so that a text can be copied in or out whole with its
+// field's width (what is written past its size, the next take writes again).
 class Store {
  public:
-  // `size` bytes, and `spare` more after them that may be written over
-  // before the next take hands them out.
-  char* take(std::size_t size, std::size_t align = 1, std::size_t spare = 0);
+  char* take(std::size_t size, std::size_t align = 1);
   static constexpr std::size_t kReadable = 32;
 
  private:
