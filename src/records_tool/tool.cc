@@ -288,7 +288,8 @@ class Run {
 
   // What the summary keeps of each stay: the class and the student of
   // each, to sum them by periods and to count a class's students; the
-  // student alone, to count those of a day, a week, a month or a room.
+  // student alone, to count those of a day, a week, a month or a room. And
+  // the groups it need not sum.
   unsigned of_each_stay() const {
     if (options_.mode != Mode::summary) return 0;
     const SummaryScope scope = options_.summary;
@@ -298,7 +299,10 @@ class Run {
         scope == SummaryScope::klass) {
       return kOfEachStay;
     }
-    return scope == SummaryScope::student || scope == SummaryScope::total ? 0u : unsigned{kStudentsCounted};
+    // A scope of no class sums none, and the sums in all no student either.
+    if (scope == SummaryScope::total) return kNoClasses | kNoStudents;
+    if (scope == SummaryScope::student) return kNoClasses;
+    return kStudentsCounted | kNoClasses;
   }
 
   // The names of the files as the texts number them.

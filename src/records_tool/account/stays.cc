@@ -554,7 +554,7 @@ std::vector<std::int64_t> students_per_group(const std::vector<std::uint32_t>& g
 }  // namespace
 
 Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities* identities,
-                  unsigned of_each_stay) {
+                  unsigned of_each_stay, unsigned groups) {
   Identities as_stored(nullptr);
   Identities& reads = identities != nullptr ? *identities : as_stored;
   Summary summary;
@@ -563,13 +563,17 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
     summary.total.add(stay);
     summary.per_file[stay.file].add(stay);
   }
-  summary.classes = by_what_texts_say(
-      stays, [](const Stay& s) { return std::pair{s.klass(), std::string_view()}; }, reads,
-      (of_each_stay & kClassOfEachStay) != 0 ? &summary.class_of : nullptr);
-  sort_by_money(summary.classes, summary.class_of);
-  summary.students = by_what_texts_say(
-      stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
-      (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr);
+  if ((groups & kClassGroups) != 0) {
+    summary.classes = by_what_texts_say(
+        stays, [](const Stay& s) { return std::pair{s.klass(), std::string_view()}; }, reads,
+        (of_each_stay & kClassOfEachStay) != 0 ? &summary.class_of : nullptr);
+    sort_by_money(summary.classes, summary.class_of);
+  }
+  if ((groups & kStudentGroups) != 0) {
+    summary.students = by_what_texts_say(
+        stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
+        (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr);
+  }
   if (!summary.class_of.empty() && !summary.student_of.empty()) {
     summary.students_per_class = students_per_group(summary.class_of, summary.student_of,
                                                     summary.classes.size());

@@ -318,8 +318,13 @@ struct Summary {
 };
 // What summarize keeps of each stay beside the sums.
 enum OfEachStay : unsigned { kNeitherOfEachStay = 0, kClassOfEachStay = 1, kStudentOfEachStay = 2 };
+// Which groups it sums: an output that shows no class need not have them
+// summed (nor the students, for the sums in all alone), each a keyed look-up
+// a stay.
+enum Groups : unsigned { kClassGroups = 1, kStudentGroups = 2, kEveryGroup = 3 };
 Summary summarize(const std::vector<Stay>& stays, std::size_t files,
-                  Identities* identities = nullptr, unsigned of_each_stay = kNeitherOfEachStay);
+                  Identities* identities = nullptr, unsigned of_each_stay = kNeitherOfEachStay,
+                  unsigned groups = kEveryGroup);
 
 
 }  // namespace labdesk::records_tool
