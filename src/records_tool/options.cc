@@ -55,7 +55,7 @@ bool take_encoding(Options& options, std::string_view value) {
       {"utf8", Encoding::utf8},      {"bytes", Encoding::bytes}};
   // Names of encodings are taken in any case, as other programs give them (UTF-8, GBK).
   std::string lower(value);
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (char& c : lower) c = ascii_lower(c);
   return take_named(kNames, lower, options.encoding);
 }
 
@@ -111,8 +111,8 @@ bool take_now(Options& options, std::string_view value) {
     if (c < '0' || c > '9') return false;
     minute = minute * 10 + (c - '0');
   }
-  if (hour > 23 || minute > 59) return false;
-  options.now_minute = hour * 60 + minute;
+  if (!is_on_the_clock(hour, minute)) return false;
+  options.now_minute = static_cast<std::int32_t>(minute_of_day(hour, minute));
   return true;
 }
 
@@ -144,11 +144,11 @@ constexpr Option kOptions[] = {
      "all of that as one HTML page, with charts, to save and open", take_mode<Mode::report>},
     {"--xlsx", "", "FILE", false, true, true,
      "write the workbook FILE with the sheets Days, Stays, Classes,\n"
-     "Students and Attention (Weeks and Months past 31 days, Rooms for\n"
-     "several), each an Excel table with a totals row whose SUBTOTAL\n"
-     "sums are the only formulas; texts as text cells, minutes and\n"
-     "money as numbers; FILE may be a workbook already or new, never\n"
-     "another kind of file",
+     "Students and Attention (Weeks, Months, Class weeks and Student\n"
+     "weeks past 31 days, Rooms for several), each an Excel table with\n"
+     "a totals row whose SUBTOTAL sums are the only formulas; texts as\n"
+     "text cells, minutes and money as numbers; FILE may be a workbook\n"
+     "already or new, never another kind of file",
      [](Options& o, std::string_view value) {
        if (value.empty()) return false;
        o.mode = Mode::workbook;

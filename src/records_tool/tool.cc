@@ -17,10 +17,12 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/watch.h"
+#include "records/charge.h"
 #include "records/datafile.h"
 #include "records/decimal.h"
 #include "records/record_stream.h"
 #include "records_tool/account/account.h"
+#include "records_tool/exit_status.h"
 #include "records_tool/messages.h"
 #include "records_tool/options.h"
 #include "records_tool/reading/data_file.h"
@@ -35,6 +37,7 @@
 #include "records_tool/rendering/check.h"
 #include "records_tool/rendering/listing.h"
 #include "records_tool/rendering/now.h"
+#include "records_tool/rendering/problem_text.h"
 #include "records_tool/rendering/report.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/workbook.h"
@@ -141,7 +144,7 @@ std::int32_t minute_of(const Options& options) {
   if (options.now_minute != Options::kClockMinute) return options.now_minute;
   platform::Date date;
   if (platform::local_date(static_cast<std::int64_t>(std::time(nullptr)), date) != 0) return 0;
-  return date.hour * 60 + date.minute;
+  return static_cast<std::int32_t>(minute_of_day(date.hour, date.minute));
 }
 
 int render_now(const Finish& f) {
@@ -169,8 +172,8 @@ constexpr Way kWays[] = {
     {Mode::list, Reads::listing, kStaysOnly, render_nothing},
     {Mode::stays, Reads::account, kStaysOnly, render_stays},
     {Mode::summary, Reads::account, kSums, render_summary},
-    {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report},
-    {Mode::workbook, Reads::account, kSums | kHours | kAttention, render_workbook},
+    {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents | kOfEachStay, render_report},
+    {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay, render_workbook},
     {Mode::check, Reads::check, kAttention, render_attention},
     {Mode::now, Reads::account, kStaysOnly, render_now},
 };
@@ -293,8 +296,11 @@ class Run {
   unsigned of_each_stay() const {
     if (options_.mode != Mode::summary) return 0;
     const SummaryScope scope = options_.summary;
-    // (A room's periods are summed from its files'.)
-    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) return 0;
+    // (A room's periods are summed from its files', its students counted
+    // from each stay's.)
+    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) {
+      return kStudentsCounted;
+    }
     if (options_.summary_by != SummaryPeriod::none || scope == SummaryScope::all ||
         scope == SummaryScope::klass) {
       return kOfEachStay;
@@ -317,10 +323,10 @@ class Run {
   // Says a file's problem on standard error, and keeps it for the account.
   int complain(const FileProblem& problem, const char* torn_left_as = "is left out") {
     std::string line(name_of(files_.shown[problem.file]));
-    ((line += problem.after_name()) += problem.said(torn_left_as)) += '\n';
+    ((line += after_name(problem)) += said_of(problem, torn_left_as)) += '\n';
     say(kept_, line);
     problems_.push_back(problem);
-    return problem.status();
+    return status_of(problem);
   }
 
   // Refused as no desk's data file, in every mode, unless --force says otherwise.

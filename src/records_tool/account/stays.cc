@@ -10,6 +10,8 @@
 #include <tuple>
 #include <utility>
 
+#include "records/charge.h"
+
 namespace labdesk::records_tool {
 
 std::string_view status_name(Status status) {
@@ -117,10 +119,6 @@ std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
 
 namespace {
 
-std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
-  return std::int64_t{hour} * 60 + minute;
-}
-
 // Calls `each` with every group of two or more of `stays` that share a
 // number (positions in `stays`, in order), found through a keyed index: a
 // million stays are grouped in one pass, with no allocation per number.
@@ -206,8 +204,8 @@ void StayBook::start_file(std::uint32_t file, std::int64_t records) {
                                                                    std::size_t stay,
                                                                    bool first_copy) {
   auto take_time = [&](std::int32_t hour, std::int32_t minute) {
-    if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) {
-      latest_ = std::max(latest_, hour * 60 + minute);
+    if (is_on_the_clock(hour, minute)) {
+      latest_ = std::max(latest_, static_cast<std::int32_t>(minute_of_day(hour, minute)));
     }
   };
   take_time(record.begin_hour, record.begin_minute);
