@@ -291,7 +291,8 @@ class Run {
 
   // What the summary keeps of each stay: the class and the student of
   // each, to sum them by periods and to count a class's students; the
-  // student alone, to count those of a day, a week, a month or a room.
+  // student alone, to count those of a day, a week, a month or a room. And
+  // the groups it need not sum.
   unsigned of_each_stay() const {
     if (options_.mode != Mode::summary) return 0;
     const SummaryScope scope = options_.summary;
@@ -304,7 +305,10 @@ class Run {
         scope == SummaryScope::klass) {
       return kOfEachStay;
     }
-    return scope == SummaryScope::student || scope == SummaryScope::total ? 0u : unsigned{kStudentsCounted};
+    // A scope of no class sums none, and the sums in all no student either.
+    if (scope == SummaryScope::total) return kNoClasses | kNoStudents;
+    if (scope == SummaryScope::student) return kNoClasses;
+    return kStudentsCounted | kNoClasses;
   }
 
   // The names of the files as the texts number them.
@@ -463,7 +467,7 @@ class Run {
     const std::string_view name = name_of(files_.shown[k]);
     // Numbered among the files read, as the account and the texts know them.
     const auto number = static_cast<std::uint32_t>(read_.size());
-    book_.start_file(number);
+    book_.start_file(number, from_stdin ? 0 : length / static_cast<std::int64_t>(kRecordSize));
     RecordStream records(fd, length);
     FirstReading reading;
     student s;
