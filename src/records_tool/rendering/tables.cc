@@ -29,9 +29,14 @@ RowMaker& RowMaker::count(std::int64_t value) {
   return *this;
 }
 
-RowMaker& RowMaker::share(std::int64_t part, std::int64_t whole) {
-  count(part);
+Value& RowMaker::figures(std::int64_t number, std::int64_t whole) {
+  count(number);
   row_.cells.back().whole = whole;
+  return row_.cells.back();
+}
+
+RowMaker& RowMaker::share(std::int64_t part, std::int64_t whole) {
+  figures(part, whole);
   return *this;
 }
 
@@ -63,21 +68,17 @@ RowMaker& RowMaker::totals(const Totals& totals) {
 }
 
 RowMaker& RowMaker::time(std::int32_t hour, std::int32_t minute) {
-  count(hour);
-  row_.cells.back().whole = minute;
+  figures(hour, minute);
   return *this;
 }
 
 RowMaker& RowMaker::mean(std::int64_t sum, std::int64_t days) {
-  count(sum);
-  row_.cells.back().whole = days;
-  row_.cells.back().form = Value::mean;
+  figures(sum, days).form = Value::mean;
   return *this;
 }
 
 RowMaker& RowMaker::in_room(std::int64_t billed, std::int64_t came_unbilled) {
-  count(billed);
-  row_.cells.back().whole = came_unbilled;
+  figures(billed, came_unbilled);
   return *this;
 }
 

@@ -105,6 +105,8 @@ class RowMaker {
 
  private:
   Value& text_cell(std::string_view text, std::size_t columns, bool kept);
+  // A cell of two figures: `number` and `whole`.
+  Value& figures(std::int64_t number, std::int64_t whole);
   Row& row_;
 };
 
