@@ -276,11 +276,13 @@ bool print_table(Output& out, Format format, const SumTable& table) {
   std::vector<Cell> cells(columns.size());
   std::vector<std::array<char, kWrittenRoom>> rooms(columns.size());
   const Writes where = format == Format::table ? Writes::table : Writes::csv;
-  auto cells_of = [&](const Row& row) {
-    for (std::size_t k = 0; k < columns.size(); ++k) {
+  // A day named by its file's label is not shown twice.
+  const std::size_t from = table.dated_by_file();
+  auto shown_of = [&](const Row& row) {
+    for (std::size_t k = from; k < columns.size(); ++k) {
       cells[k] = written(row, row.cells[k], *columns[k], where, rooms[k].data());
     }
-    return std::span<const Cell>(cells);
+    return std::span<const Cell>(cells).subspan(from);
   };
   // A row short of a cell would shift every cell after it under another
   // head: the printer stops there. A text table meets it as it sizes its
@@ -299,9 +301,6 @@ bool print_table(Output& out, Format format, const SumTable& table) {
     return true;
   }
   const bool total = table.total_shown() && table.fits(table.total());
-  // A day named by its file's label is not shown twice.
-  const std::size_t from = table.dated_by_file();
-  auto shown_of = [&](const Row& row) { return cells_of(row).subspan(from); };
   Table shown(Columns(columns).subspan(from));
   for (std::size_t k = 0; k < table.size(); ++k) {
     const Row& row = table.row(k);

@@ -603,6 +603,21 @@ Cell copied(std::string_view text, char* room) {
   return Cell(std::string_view(room, text.size()));
 }
 
+// A date as date_text writes it, "2026-11-02": a year of four digits
+// digit by digit, as a long listing of days writes many (any other by
+// date_text).
+Cell date_written(long number, char* room) {
+  const Day day = day_at(number);
+  if (day.year < 1000 || day.year > 9999) return copied(date_text(day), room);
+  char* at = put_digits(room, static_cast<std::uint64_t>(day.year));
+  for (const int part : {day.month, day.day}) {
+    *at++ = '-';
+    *at++ = static_cast<char>('0' + part / 10);
+    *at++ = static_cast<char>('0' + part % 10);
+  }
+  return Cell(std::string_view(room, static_cast<std::size_t>(at - room)));
+}
+
 // A mean: to one decimal, or money to the fen (with its unit on the page).
 Cell mean_written(const Value& value, const Column& column, Writes where, char* room) {
   if (column.kind != Kind::money) return copied(quotient_text(value.number, value.whole, 1), room);
@@ -650,7 +665,7 @@ Cell written(const Row& row, const Value& value, const Column& column, Writes wh
                         .text(),
                     room);
     case Kind::date:
-      return copied(date_text(day_at(static_cast<long>(value.number))), room);
+      return date_written(static_cast<long>(value.number), room);
     case Kind::count:
     case Kind::text:
       break;
