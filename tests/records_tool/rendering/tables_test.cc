@@ -97,9 +97,11 @@ std::vector<std::string> hour_cells(const SumTable& table, const Row& row) {
   std::vector<std::string> cells;
   for (std::size_t k = 1; k < row.cells.size(); ++k) {
     char room[kWrittenRoom];
-    std::string cell(written(row, row.cells[k], *table.columns()[k], Writes::table, room).text);
-    if (row.cells[k].form != Value::mean) cell += "+" + std::to_string(row.cells[k].whole);
-    cells.push_back(cell);
+    const std::string_view shown =
+        written(row, row.cells[k], *table.columns()[k], Writes::table, room).text;
+    const bool mean = row.cells[k].form == Value::mean;
+    cells.push_back(mean ? std::string(shown)
+                         : std::string(shown) + '+' + std::to_string(row.cells[k].whole));
   }
   return cells;
 }
