@@ -324,21 +324,17 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   stay.more_ends->last = more;
 }
 
-void StayBook::finish_file() {
-  if (!pending_) return;
-  pending_ = false;
-  index_.release();  // the room the grouping below takes
-  const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
-  // The ends the first record's stay was billed at, which its bills left in
-  // the spare slot.
+namespace {
+
+// Which ends of a file's stays came with the spare slot: the ends its first
+// record's stay was billed at, which its bills left in the slot.
+void mark_inherited_ends(std::span<Stay> file, const Stay& first) {
   std::vector<std::pair<std::int32_t, std::int32_t>> first_stay_ends;
-  for (const End& end : stays_[first_stay_].ends()) {
-    first_stay_ends.emplace_back(end.hour, end.minute);
-  }
+  for (const End& end : first.ends()) first_stay_ends.emplace_back(end.hour, end.minute);
   std::sort(first_stay_ends.begin(), first_stay_ends.end());
   // An inherited end is none of the stay's before or at its begin, or once
   // the stay was billed after it; otherwise it may be a real bill.
-  const StayId first_stay = stays_[first_stay_].id();
+  const StayId first_stay = first.id();
   for (Stay& stay : file) {
     const bool billed_later = stay.more_ends != nullptr;
     for (End& end : stay.ends()) {
@@ -356,83 +352,100 @@ void StayBook::finish_file() {
       }
     }
   }
-  // The ends a student who came back had typed on the earlier stay too: an
-  // end of a stay is moved when a later stay of the same number and name,
-  // begun by then, ends there too. (Such a later stay that lost the end to
-  // a later one still has a later one, begun by then, that keeps it.) So
-  // each end, with the latest begin by then among the stays it ends, is
-  // sorted once per number.
+}
+
+// The ends a student who came back had typed on the earlier stay too, of
+// one `group` of a file's stays that share a number: an end of a stay is
+// moved when a later stay of the same number and name, begun by then, ends
+// there too. (Such a later stay that lost the end to a later one still has
+// a later one, begun by then, that keeps it.) So each end, with the latest
+// begin by then among the stays it ends, is sorted once per number.
+void move_ends_to_later_stays(std::span<Stay> file, const std::vector<std::size_t>& group) {
+  struct Ending {
+    std::string_view name;
+    std::int32_t hour, minute;
+    std::int64_t at, begin;
+    const Stay* stay;
+    End* end;
+  };
+  std::vector<Ending> endings;
+  for (std::size_t k : group) {
+    Stay& stay = file[k];
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    for (End& end : stay.ends()) {
+      // An end the later stay carries moves the earlier's, whether it
+      // counts for the later one or came with the slot (as --resume reads).
+      if (!end.dropped || end.inherited) {
+        endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
+                           begin, &stay, &end});
+      }
+    }
+  }
+  std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
+    return std::tie(a.name, a.hour, a.minute) < std::tie(b.name, b.hour, b.minute);
+  });
+  for (std::size_t from = 0; from < endings.size();) {
+    const Ending& first = endings[from];
+    std::size_t to = from;
+    const Ending* latest = nullptr;  // of the stays it ends, the latest begun by then
+    for (; to < endings.size() && endings[to].name == first.name &&
+           endings[to].hour == first.hour && endings[to].minute == first.minute;
+         ++to) {
+      const Ending& ending = endings[to];
+      if (ending.begin > ending.at) continue;  // begun only after it
+      if (latest == nullptr || ending.begin > latest->begin) latest = &ending;
+    }
+    for (std::size_t k = from; latest != nullptr && k < to; ++k) {
+      if (end_belongs_to_later_stay(endings[k].stay->id(), latest->stay->id(), first.hour,
+                                    first.minute)) {
+        endings[k].end->dropped = true;
+      }
+    }
+    from = to;
+  }
+}
+
+// A stay's status, from the ends it kept.
+void settle_status(Stay& stay) {
+  int kept = 0;
+  bool moved = false, inherited = false;
+  const End* last = nullptr;
+  for (const End& end : stay.ends()) {
+    if (end.dropped) {
+      (end.inherited ? inherited : moved) = true;
+      continue;
+    }
+    if (kept == 0 || end.hour != last->hour || end.minute != last->minute) ++kept;
+    last = &end;
+  }
+  if (kept == 0) {
+    stay.status = inherited ? Status::inherited : Status::unbilled;
+    if (moved) stay.doubts |= kOnlyEndMoved;
+  } else {
+    stay.status = kept == 1 ? Status::billed : Status::rebilled;
+  }
+  // The times of its begin and of the end that counts.
+  if (oddities_of(stay.begin_hour(), stay.begin_minute(), last ? last->hour : 0,
+                  last ? last->minute : 0)
+          .any()) {
+    stay.status = Status::odd;
+  }
+}
+
+}  // namespace
+
+void StayBook::finish_file() {
+  if (!pending_) return;
+  pending_ = false;
+  index_.release();  // the room the grouping below takes
+  const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
+  mark_inherited_ends(file, stays_[first_stay_]);
   for_each_shared_number(file, [&](const std::vector<std::size_t>& group) {
     shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()));
     for (std::size_t k : group) shared_.push_back(static_cast<std::uint32_t>(file_start_ + k));
-    struct Ending {
-      std::string_view name;
-      std::int32_t hour, minute;
-      std::int64_t at, begin;
-      const Stay* stay;
-      End* end;
-    };
-    std::vector<Ending> endings;
-    for (std::size_t k : group) {
-      Stay& stay = file[k];
-      const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
-      for (End& end : stay.ends()) {
-        // An end the later stay carries moves the earlier's, whether it
-        // counts for the later one or came with the slot (as --resume reads).
-        if (!end.dropped || end.inherited) {
-          endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
-                             begin, &stay, &end});
-        }
-      }
-    }
-    std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
-      return std::tie(a.name, a.hour, a.minute) < std::tie(b.name, b.hour, b.minute);
-    });
-    for (std::size_t from = 0; from < endings.size();) {
-      const Ending& first = endings[from];
-      std::size_t to = from;
-      const Ending* latest = nullptr;  // of the stays it ends, the latest begun by then
-      for (; to < endings.size() && endings[to].name == first.name &&
-             endings[to].hour == first.hour && endings[to].minute == first.minute;
-           ++to) {
-        const Ending& ending = endings[to];
-        if (ending.begin > ending.at) continue;  // begun only after it
-        if (latest == nullptr || ending.begin > latest->begin) latest = &ending;
-      }
-      for (std::size_t k = from; latest != nullptr && k < to; ++k) {
-        if (end_belongs_to_later_stay(endings[k].stay->id(), latest->stay->id(), first.hour,
-                                      first.minute)) {
-          endings[k].end->dropped = true;
-        }
-      }
-      from = to;
-    }
+    move_ends_to_later_stays(file, group);
   });
-  for (Stay& stay : file) {
-    int kept = 0;
-    bool moved = false, inherited = false;
-    const End* last = nullptr;
-    for (const End& end : stay.ends()) {
-      if (end.dropped) {
-        (end.inherited ? inherited : moved) = true;
-        continue;
-      }
-      if (kept == 0 || end.hour != last->hour || end.minute != last->minute) ++kept;
-      last = &end;
-    }
-    if (kept == 0) {
-      stay.status = inherited ? Status::inherited : Status::unbilled;
-      if (moved) stay.doubts |= kOnlyEndMoved;
-    } else {
-      stay.status = kept == 1 ? Status::billed : Status::rebilled;
-    }
-    // The times of its begin and of the end that counts.
-    if (oddities_of(stay.begin_hour(), stay.begin_minute(), last ? last->hour : 0,
-                    last ? last->minute : 0)
-            .any()) {
-      stay.status = Status::odd;
-    }
-  }
+  for (Stay& stay : file) settle_status(stay);
   finish_last_save();
 }
 
