@@ -116,6 +116,20 @@ bool take_now(Options& options, std::string_view value) {
   return true;
 }
 
+// --jobs=N: from 1 to kMostJobs files read at a time.
+bool take_jobs(Options& options, std::string_view value) {
+  // Each file being read is open: at most twice as many as the jobs.
+  constexpr unsigned kMostJobs = 256;
+  unsigned jobs = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || jobs > kMostJobs) return false;
+    jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (jobs == 0 || jobs > kMostJobs) return false;
+  options.jobs = jobs;
+  return true;
+}
+
 // A mode that takes no value: its row says what it does.
 bool take_mode(Options&, std::string_view) { return true; }
 
@@ -246,6 +260,10 @@ constexpr Option kOptions[] = {
        o.room = value;
        return true;
      }},
+    {"--jobs", "", "N", false, true,
+     "read N files at a time (the default: one a core), each on a\n"
+     "thread of its own; what is shown and said is the same whatever N",
+     take_jobs},
     {"--help", "-h", "", false, false, "show this help", answered},
     {"--version", "", "", false, false, "show the version", answered},
 };

@@ -59,6 +59,7 @@ struct Options {
   std::int32_t now_minute = kClockMinute;
   bool watch = false;
   std::optional<std::string> student;  // --student: only the stays of this number
+  unsigned jobs = 0;  // files read at a time; 0: one a core
   bool none_named = false;         // no FILE given: `files` is jifang.txt, or the room's (room_files.h)
 };
 

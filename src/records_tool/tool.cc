@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -29,6 +31,7 @@
 #include "records_tool/reading/days.h"
 #include "records_tool/reading/file_reading.h"
 #include "records_tool/reading/folders.h"
+#include "records_tool/reading/in_order.h"
 #include "records_tool/reading/gbk.h"
 #include "records_tool/reading/open_day.h"
 #include "records_tool/reading/problems.h"
@@ -92,8 +95,8 @@ class Run {
     texts_.count(true);
   }
 
-  // Reads one file; returns its status.
-  int file(std::size_t k) {
+  // Lists one file; returns its status.
+  int list(std::size_t k) {
     OpenFile file;
     if (int error = reader_.open(k, file); error != 0) {
       return complain({FileProblem::unreadable, k, error});
@@ -102,8 +105,27 @@ class Run {
       reader_.close(file);
       return complain(*other);
     }
-    const int status = way_.reads == Reads::listing ? list_file(file) : account_file(file);
+    const int status = list_file(file);
     reader_.close(file);
+    return status;
+  }
+
+  // Reads the files into the account, `jobs` at a time, each into a book of
+  // its own, taken into the run's in the files' order with what is said of
+  // it; the run's status. Standard input is read in its turn, as it is read
+  // once.
+  int account(unsigned jobs, int status) {
+    std::vector<Apart> read(files_.size());
+    read_in_order(
+        files_.size(), jobs, 2 * std::size_t{jobs},
+        [&](std::size_t k) {
+          if (files_.names[k] != "-") read_apart(k, read[k]);
+        },
+        [&](std::size_t k) {
+          if (files_.names[k] == "-") read_apart(k, read[k]);
+          status = std::max(status, take(read[k]));
+          read[k] = Apart{};
+        });
     return status;
   }
 
@@ -210,26 +232,68 @@ class Run {
   // Whether a record is of the student asked for, if one is.
   bool wanted(const student& s) const { return !options_.student || text(s.no) == *options_.student; }
 
-  // Adds the records to the stays, and checks them for --check, in one reading.
-  int account_file(const OpenFile& file) {
-    const bool check = way_.reads == Reads::check;
-    // Numbered among the files read, as the account and the texts know them.
-    const auto number = static_cast<std::uint32_t>(read_.size());
-    book_.start_file(number);
-    const AccountReading found = reader_.read_once(
-        file, check, [&](const student& s, const std::string_view (&texts)[3]) { book_.add(s, texts); });
-    return take_reading(file.number, number, found);
+  // A file read apart from the others: open, or why not, and what its
+  // reading found, its stays in a book of its own.
+  struct Apart {
+    OpenFile file;
+    int open_error = 0;
+    AccountReading found;
+    std::unique_ptr<StayBook> book;
+  };
+
+  // Adds the records to the stays, and checks them for --check, in one
+  // reading, on whichever thread; a copy is not read, and one named before
+  // is found out when it is taken.
+  void read_apart(std::size_t k, Apart& apart) const {
+    if ((apart.open_error = reader_.open(k, apart.file)) != 0 || reader_.is_copy(k)) return;
+    apart.book = spare_book();
+    StayBook& book = *apart.book;
+    book.start_file(0);
+    apart.found = reader_.read_once(apart.file, way_.reads == Reads::check,
+                                    [&](const student& s, const std::string_view (&texts)[3]) {
+                                      book.add(s, texts);
+                                    });
+    book.finish_file();  // on this thread too
   }
 
-  // What the account keeps of a file's reading, and says of it; its status.
-  int take_reading(std::size_t k, std::uint32_t number, const AccountReading& found) {
+  // A book to read a file into: one read into before, and taken, whose
+  // room is taken again (a term's files are alike), or a new one.
+  std::unique_ptr<StayBook> spare_book() const {
+    {
+      std::lock_guard<std::mutex> held(spare_lock_);
+      if (!spare_.empty()) {
+        std::unique_ptr<StayBook> book = std::move(spare_.back());
+        spare_.pop_back();
+        return book;
+      }
+    }
+    return std::make_unique<StayBook>();
+  }
+  void give_back(std::unique_ptr<StayBook> book) {
+    if (book == nullptr) return;
+    book->clear();
+    std::lock_guard<std::mutex> held(spare_lock_);
+    spare_.push_back(std::move(book));
+  }
+
+  // What the account keeps of a file read apart, and says of it; its status.
+  int take(Apart& apart) {
+    const std::size_t k = apart.file.number;
+    if (apart.open_error != 0) return complain({FileProblem::unreadable, k, apart.open_error});
+    const std::optional<FileProblem> other = reader_.same_or_copy(apart.file);
+    reader_.close(apart.file);
+    if (other) return complain(*other);
+    const AccountReading& found = apart.found;
     const std::string_view name = name_of(files_.shown[k]);
     for (std::int64_t record : found.foreign) warn_of_foreign_record(out_, name, record);
     if (found.left_out()) {
-      book_.drop_file();
       if (found.problem->kind == FileProblem::unreadable) out_.flush();
       return complain(*found.problem);
     }
+    // Numbered among the files read, as the account and the texts know them.
+    const auto number = static_cast<std::uint32_t>(read_.size());
+    book_.append(std::move(*apart.book), number);
+    give_back(std::move(apart.book));
     read_.push_back(k);
     decide_texts(number, found.first);
     if (!found.problem) return kWhole;
@@ -255,6 +319,8 @@ class Run {
   StayBook book_;
   std::vector<FileProblem> problems_;
   std::vector<std::size_t> read_;  // the files whose stays the account holds
+  mutable std::mutex spare_lock_;
+  mutable std::vector<std::unique_ptr<StayBook>> spare_;  // books taken, to read into again
   bool started_ = false;
   std::int64_t records_ = 0;
 };
@@ -357,10 +423,12 @@ int read_and_render(const Options& options, const WorkbookPlace& place, const Ru
                     Output& out, Texts& texts, int status, std::vector<std::string>* kept = nullptr) {
   const Files& files = run_files.files;
   Run work(options, place, run_files.list, files, out, texts, kept);
-  if (options.mode == Mode::list && options.format == Format::table) work.fit_listing();
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    int file_status = work.file(k);
-    if (file_status > status) status = file_status;
+  if (options.way->reads != Reads::listing) {
+    status = work.account(options.jobs != 0 ? options.jobs : cores(), status);
+  } else {
+    // The listing prints as it reads, file by file.
+    if (options.format == Format::table) work.fit_listing();
+    for (std::size_t k = 0; k < files.size(); ++k) status = std::max(status, work.list(k));
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
     // A workbook of some of the files would pass for the account of them all.

@@ -195,6 +195,33 @@ char* Store::take(std::size_t size, std::size_t align) {
   return at;
 }
 
+const char* Store::keep(const char* bytes, std::size_t size) {
+  char* kept = take(size);
+  if (size != 0) std::memcpy(kept, bytes, size);
+  return kept;
+}
+
+void Store::clear() {
+  if (blocks_.size() > 1) blocks_.resize(1);
+  used_ = blocks_.empty() ? kBlock : 0;
+}
+
+void StayBook::clear() {
+  stays_.clear();
+  shared_.clear();
+  shared_starts_.clear();
+  store_.clear();
+  file_start_ = 0;
+  index_.clear();
+  file_ = 0;
+  pending_ = false;
+  last_saves_.clear();
+  records_ = records_in_file_ = 0;
+  latest_ = saved_again_latest_ = -1;
+  saved_again_at_ = -1;
+  first_ends_.clear();
+}
+
 void StayBook::expect(std::int64_t records) {
   if (records > 0) stays_.reserve(stays_.size() + static_cast<std::size_t>(records));
 }
@@ -315,6 +342,10 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
     stay.first_end = end;
     return;
   }
+  add_more_end(stay, end);
+}
+
+void StayBook::add_more_end(Stay& stay, const End& end) {
   auto* more = new (store_.take(sizeof(MoreEnd), alignof(MoreEnd))) MoreEnd{end};
   if (stay.more_ends == nullptr) {
     stay.more_ends = more;
@@ -322,6 +353,33 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
     stay.more_ends->last->next = more;
   }
   stay.more_ends->last = more;
+}
+
+void StayBook::append(StayBook&& one, std::uint32_t file) {
+  finish_file();
+  one.finish_file();
+  records_ += records_in_file_ + one.records();
+  records_in_file_ = 0;
+  const auto offset = static_cast<std::uint32_t>(stays_.size());
+  for (std::uint32_t start : one.shared_starts_) {
+    shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()) + start);
+  }
+  for (std::uint32_t k : one.shared_) shared_.push_back(offset + k);
+  // Its texts and later ends are copied into this book's store, so that a
+  // run of many small files keeps no block of each.
+  for (Stay stay : one.stays_) {
+    stay.texts = store_.keep(stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size);
+    const MoreEnd* more = stay.more_ends;
+    stay.more_ends = nullptr;
+    for (; more != nullptr; more = more->next) add_more_end(stay, more->end);
+    stay.file = file;
+    stays_.push_back(stay);
+  }
+  if (!one.last_saves_.empty()) {
+    if (last_saves_.size() <= file) last_saves_.resize(file + 1);
+    last_saves_[file] = one.last_saves_.back();
+  }
+  file_start_ = stays_.size();
 }
 
 namespace {

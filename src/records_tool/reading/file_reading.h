@@ -54,6 +54,8 @@ class FileReader {
   // another's (the same file named before, or a copy of one), if anything.
   // The listing asks only for the first.
   std::optional<FileProblem> same_or_copy(const OpenFile& file);
+  // Whether file `k` is a copy of another, and so need not be read.
+  bool is_copy(std::size_t k) const { return k < copy_of_.size() && copy_of_[k].has_value(); }
 
   // The account's one reading: every record into `sink(record, texts)`
   // (its number, class and name), up to one no desk could write, unless
