@@ -115,9 +115,13 @@ class Run {
   // it; the run's status. Standard input is read in its turn, as it is read
   // once.
   int account(unsigned jobs, int status) {
+    // Files read ahead of the one taken, for each job: a file read slowly
+    // (its thread put aside by a busy machine) holds up the rest only once
+    // this many are waiting behind it. Each holds its stays meanwhile.
+    constexpr std::size_t kAhead = 16;
     std::vector<Apart> read(files_.size());
     read_in_order(
-        files_.size(), jobs, 2 * std::size_t{jobs},
+        files_.size(), jobs, kAhead * std::size_t{jobs},
         [&](std::size_t k) {
           if (files_.names[k] != "-") read_apart(k, read[k]);
         },
@@ -254,6 +258,7 @@ class Run {
                                       book.add(s, texts);
                                     });
     book.finish_file();  // on this thread too
+    if (!apart.file.from_stdin) reader_.close(apart.file);  // so that few are open at once
   }
 
   // A book to read a file into: one read into before, and taken, whose
@@ -281,7 +286,7 @@ class Run {
     const std::size_t k = apart.file.number;
     if (apart.open_error != 0) return complain({FileProblem::unreadable, k, apart.open_error});
     const std::optional<FileProblem> other = reader_.same_or_copy(apart.file);
-    reader_.close(apart.file);
+    if (!apart.book) reader_.close(apart.file);  // a copy, not read
     if (other) return complain(*other);
     const AccountReading& found = apart.found;
     const std::string_view name = name_of(files_.shown[k]);

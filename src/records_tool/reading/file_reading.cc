@@ -12,9 +12,11 @@ FileReader::FileReader(const Files& files, bool copies, bool force) : files_(fil
 }
 
 int FileReader::open(std::size_t k, OpenFile& file) const {
-  file = {k, 0, files_.names[k] == "-"};
+  file = {k, 0, files_.names[k] == "-", {}};
   if (file.from_stdin) return 0;
-  return open_data_file(files_.names[k], file.fd);
+  if (int error = open_data_file(files_.names[k], file.fd); error != 0) return error;
+  file.identity = identity_of(file.fd);
+  return 0;
 }
 
 void FileReader::close(const OpenFile& file) const {
@@ -23,7 +25,7 @@ void FileReader::close(const OpenFile& file) const {
 
 std::optional<FileProblem> FileReader::same_or_copy(const OpenFile& file) {
   if (file.from_stdin) return std::nullopt;
-  if (std::optional<std::string> earlier = seen_.seen_before(file.fd, files_.names[file.number])) {
+  if (std::optional<std::string> earlier = seen_.seen_before(file.identity, files_.names[file.number])) {
     FileProblem same{FileProblem::same_file, file.number};
     same.earlier = without_controls(*earlier);
     return same;

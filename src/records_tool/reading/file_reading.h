@@ -27,6 +27,7 @@ struct OpenFile {
   std::size_t number = 0;  // among the run's files
   int fd = 0;
   bool from_stdin = false;
+  FileIdentity identity;  // of a named file, taken when it was opened
 };
 
 // What one reading of a file for the account found.
@@ -47,7 +48,8 @@ class FileReader {
   FileReader(const Files& files, bool copies, bool force);
 
   // Opens file `k`; returns an errno code, or 0. Standard input is open
-  // already. Each file is open on its own: any thread may call it.
+  // already. Each file is open on its own: any thread may call it, and
+  // close it once read, before same_or_copy() is asked.
   int open(std::size_t k, OpenFile& file) const;
   void close(const OpenFile& file) const;
   // In the files' order, once each file is open: what leaves it out as
@@ -165,7 +167,7 @@ std::optional<FileProblem> FileReader::read_twice(const OpenFile& file, Listed l
 
 template <typename Listed, typename Row>
 void FileReader::read_ahead(std::size_t k, Listed listed, Row row) {
-  OpenFile file{k, 0, files_.names[k] == "-"};
+  OpenFile file{k, 0, files_.names[k] == "-", {}};
   if (file.from_stdin ? stdin_kept_ : open(k, file) != 0) return;
   FileBytes held;
   std::int64_t length = -1;
