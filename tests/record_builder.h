@@ -17,17 +17,20 @@ struct Typed {
   std::int32_t begin_hour = 0, begin_minute = 0, end_hour = 0, end_minute = 0;
 };
 
-inline student record_of(const Typed& t) {
-  student s{};
-  std::snprintf(s.no, sizeof s.no, "%s", t.no);
-  std::snprintf(s.klass, sizeof s.klass, "%s", t.klass);
-  std::snprintf(s.name, sizeof s.name, "%s", t.name);
-  s.begin_hour = t.begin_hour;
-  s.begin_minute = t.begin_minute;
-  s.end_hour = t.end_hour;
-  s.end_minute = t.end_minute;
-  return s;
+// The record `t` as the desk enters it over the slot `over`: each text with
+// its NUL, the slot's bytes after it kept as they stood.
+inline student record_of(const Typed& t, student over) {
+  std::snprintf(over.no, sizeof over.no, "%s", t.no);
+  std::snprintf(over.klass, sizeof over.klass, "%s", t.klass);
+  std::snprintf(over.name, sizeof over.name, "%s", t.name);
+  over.begin_hour = t.begin_hour;
+  over.begin_minute = t.begin_minute;
+  over.end_hour = t.end_hour;
+  over.end_minute = t.end_minute;
+  return over;
 }
+
+inline student record_of(const Typed& t) { return record_of(t, student{}); }
 
 inline std::string stored(const student& s) {
   unsigned char bytes[kRecordSize];

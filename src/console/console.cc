@@ -14,6 +14,21 @@ std::string_view currency_for(bool output_is_terminal, bool terminal_is_utf8, bo
   return (output_is_terminal && terminal_is_utf8) || wide ? kYuanUtf8 : kYuanGbk;
 }
 
+void write_line_after(int fd, std::string_view head,
+                      std::initializer_list<std::string_view> parts) {
+  char line[4096 + 256];
+  std::size_t size = 0;
+  auto add = [&](std::string_view part) {
+    for (char c : part) {
+      if (size < sizeof line - 1) line[size++] = c;  // cut short, still a line
+    }
+  };
+  add(head);
+  for (std::string_view part : parts) add(part);
+  line[size++] = '\n';
+  platform::write_all(fd, line, size);
+}
+
 }  // namespace
 
 Console::Console(int in_fd, int out_fd, int err)
@@ -64,17 +79,15 @@ void Console::end_line_on_terminal() {
 
 void Console::tell(std::initializer_list<std::string_view> parts) {
   end_line_on_terminal();
-  char line[256];
-  std::size_t size = 0;
-  auto add = [&](std::string_view part) {
-    for (char c : part) {
-      if (size < sizeof line - 1) line[size++] = c;  // cut short, still a line
-    }
-  };
-  add("labdesk: ");
-  for (std::string_view part : parts) add(part);
-  line[size++] = '\n';
-  platform::write_all(err_fd, line, size);
+  say_as_the_desk(err_fd, parts);
+}
+
+void write_line(int fd, std::initializer_list<std::string_view> parts) {
+  write_line_after(fd, "", parts);
+}
+
+void say_as_the_desk(int fd, std::initializer_list<std::string_view> parts) {
+  write_line_after(fd, "labdesk: ", parts);
 }
 
 }  // namespace labdesk

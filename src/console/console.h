@@ -9,6 +9,13 @@
 
 namespace labdesk {
 
+// Writes `parts` and a line feed to `fd` as one line, in one write, so that the
+// lines of several desks never mix; a line too long for its room (a path as
+// long as any system takes, and the words around it) is cut short, still a line.
+void write_line(int fd, std::initializer_list<std::string_view> parts);
+// The same with "labdesk: " first: what the desk says of itself on standard error.
+void say_as_the_desk(int fd, std::initializer_list<std::string_view> parts);
+
 class Console {
  public:
   // Standard input, output and error unless other descriptors are given.
@@ -18,8 +25,8 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Writes `parts` as one line on standard error, in one write ("labdesk: "
-  // first). On a terminal the line begins on a fresh line: what the screen
+  // Writes `parts` as one line on standard error, as say_as_the_desk does.
+  // On a terminal the line begins on a fresh line: what the screen
   // shows is flushed first, and ended when the cursor stands after a prompt.
   void tell(std::initializer_list<std::string_view> parts);
   // On a terminal, ends the line the cursor stands in, if it is not at the

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/exit_status.h"
 #include "console/reads.h"
 #include "console/screen.h"
 #include "platform/files.h"
@@ -93,21 +94,21 @@ int run_menu(Console& con, std::span<const Choice> choices) {
   const Ending ending = run_choices(con, choices);
   con.end_line_on_terminal();
   con.out.flush();
-  int status = 0;
+  int status = kStatusDone;
   // Input that could not be read is not the attendant's end of input: it is
   // told, whether it came at the menu or inside an operation.
   if (con.in.error() != 0) {
     con.tell({"standard input: ", platform::error_text(con.in.error())});
-    status = 1;
+    status = kStatusSessionFailed;
   } else if (ending == Ending::input_ended_in_operation) {
     con.tell({"the input ended in the middle of an operation; it was dropped"});
-    status = 1;
+    status = kStatusSessionFailed;
   }
   // The desk goes on when the screen cannot be written (records are still
   // appended), but the session did not go as it should have.
   if (con.out.error() != 0) {
     con.tell({"standard output: ", platform::error_text(con.out.error())});
-    status = 1;
+    status = kStatusSessionFailed;
   }
   return status;
 }

@@ -24,11 +24,11 @@ struct Choice {
 };
 
 // Runs the menu over `choices`, choice n being choices[n - 1], and returns the
-// program's exit status: 0 when an operation closes the system or the input
-// ends at the menu; 1, with a line on standard error, when the input ends in
-// the middle of an operation, or standard input could not be read, or
-// standard output could not be written. An answer outside 1 to the number of
-// choices shows the menu again.
+// program's exit status (exit_status.h): kStatusDone when an operation closes
+// the system or the input ends at the menu; kStatusSessionFailed, with a line
+// on standard error, when the input ends in the middle of an operation, or
+// standard input could not be read, or standard output could not be written.
+// An answer outside 1 to the number of choices shows the menu again.
 int run_menu(Console& con, std::span<const Choice> choices);
 
 }  // namespace labdesk

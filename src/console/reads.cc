@@ -2,18 +2,16 @@
 
 #include <cstring>
 
+#include "records/student.h"
+
 namespace labdesk {
 
 namespace {
 
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 void skip_space(Input& in) {
-  while (is_space(in.peek())) in.advance();
+  while (is_word_space(in.peek())) in.advance();
 }
 
 // A sign and digits at the current byte, without skipping anything first.
@@ -58,7 +56,7 @@ Read readword(Input& in, std::span<char> field) {
   const std::size_t limit = field.size() - 1;  // room for the NUL
   std::size_t length = 0;
   bool nul = false;
-  for (int c = in.peek(); c != Input::kEnd && !is_space(c); c = in.peek()) {
+  for (int c = in.peek(); c != Input::kEnd && !is_word_space(c); c = in.peek()) {
     if (length < limit) word[length] = static_cast<char>(c);
     nul = nul || c == '\0';
     ++length;

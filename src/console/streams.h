@@ -46,7 +46,8 @@ class Output {
   // (the rest, a character cut off by the buffer's end, waits for the next
   // flush); `error` gets the errno code of a write that failed.
   using Recoder = std::size_t (*)(int fd, const char* data, std::size_t size, int& error);
-  // labdesk-records writes its UTF-8 as GBK on a Windows console that shows GBK.
+  // The stream knows no encoding: the recoder is its owner's (the desk's
+  // writes its bytes to the terminal as they are; labdesk-records' its own).
   void recode_with(Recoder recoder) { recoder_ = recoder; }
 
   int fd() const { return fd_; }

@@ -3,6 +3,7 @@
 #include "console/dialogue.h"
 #include "console/reads.h"
 #include "console/screen.h"
+#include "desk/asking.h"
 #include "desk/saving.h"
 #include "desk/settings.h"
 #include "records/charge.h"
@@ -36,12 +37,8 @@ void print_bill(Console& con, const student& s) {
 }  // namespace
 
 Flow money(Console& con) {
-  // Prompt, load, read, in that order, as for the lookups (see find in
-  // lookups.cc): ask_word would leave no place for the load.
-  con.out.put(kPrompt);
-  loadspare();
   char key[kKeySize] = {};
-  if (!answer_word(con, kPrompt, key)) return Flow::input_ended;
+  if (!ask_key_loading_spare(con, kPrompt, key)) return Flow::input_ended;
   for (int slot = 0; slot <= i; ++slot) {
     student& s = stu[slot];
     if (text(s.no) != text(key)) continue;

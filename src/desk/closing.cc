@@ -1,10 +1,10 @@
 #include "desk/closing.h"
 
 #include <cerrno>
-#include <cstring>
-#include <initializer_list>
 #include <string_view>
 
+#include "console/console.h"
+#include "console/exit_status.h"
 #include "platform/files.h"
 #include "records/datafile.h"
 #include "records/day_range.h"
@@ -14,20 +14,9 @@ namespace labdesk {
 
 namespace {
 
-void say(int fd, std::initializer_list<std::string_view> parts) {
-  // One line, one write: lines of several desks never mix.
-  char line[kDayFileNameSize + 256];
-  std::size_t size = 0;
-  for (std::string_view part : parts) {
-    const std::size_t n = part.size() < sizeof line - size ? part.size() : sizeof line - size;
-    std::memcpy(line + size, part.data(), n);
-    size += n;
-  }
-  platform::write_all(fd, line, size);
-}
-
 void say_waiting(void*) {
-  say(2, {"labdesk: another desk is saving to ", kDataFile, "; this one waits for it to finish\n"});
+  say_as_the_desk(2,
+                  {"another desk is saving to ", kDataFile, "; this one waits for it to finish"});
 }
 
 }  // namespace
@@ -36,47 +25,48 @@ int close_the_day(const char* folder) {
   platform::LockWaitNotice waiting{kLockNoticeMs, say_waiting, nullptr};
   const CloseResult closed = close_day(folder, &waiting);
   if (closed.repaired > 0) {
-    say(1, {kDataFile, " ended in ", Decimal(closed.repaired).text(),
-            " bytes of an append that never finished; they were removed\n"});
+    write_line(1, {kDataFile, " ended in ", Decimal(closed.repaired).text(),
+                   " bytes of an append that never finished; they were removed"});
   }
   if (closed.error == 0) {
-    say(1, {kDataFile, " is now ", closed.name, "\n"});
+    write_line(1, {kDataFile, " is now ", closed.name});
     const std::int64_t late = closed.appended_after / static_cast<std::int64_t>(kRecordSize);
     if (late > 0) {
-      say(2, {"labdesk: ", closed.name, " grew by ", Decimal(late).text(),
-              late == 1 ? " record" : " records",
+      say_as_the_desk(
+          2, {closed.name, " grew by ", Decimal(late).text(), late == 1 ? " record" : " records",
               " after the close: a desk older than 0.3.0 that waited for the lock saved them"
-              " there, not in a new ", kDataFile, "\n"});
+              " there, not in a new ",
+              kDataFile});
     }
-    return 0;
+    return kStatusDone;
   }
   const std::string_view into = folder == nullptr ? "." : folder;
   const Decimal first(kFirstDayYear), last(kLastDayYear), names(kMaxDayFiles);
   if (closed.error == kNotADayOfDayFiles) {
     const std::string_view when =
         closed.day[0] != '\0' ? " on " : " at a time the system gives no date for";
-    say(2, {"labdesk: ", kDataFile, " was not closed: its last change,", when, closed.day,
-            ", is outside the days a day's file is named for (", first.text(), "-01-01 to ",
-            last.text(), "-12-31)\n"});
+    say_as_the_desk(2, {kDataFile, " was not closed: its last change,", when, closed.day,
+                        ", is outside the days a day's file is named for (", first.text(),
+                        "-01-01 to ", last.text(), "-12-31)"});
   } else if (closed.error == kAllDayNamesTaken) {
-    say(2, {"labdesk: ", kDataFile, " was not closed into ", into, ": the day's ", names.text(),
-            " names are all taken (", closed.day, ".txt to ", closed.day, "-", names.text(),
-            ".txt)\n"});
+    say_as_the_desk(2, {kDataFile, " was not closed into ", into, ": the day's ", names.text(),
+                        " names are all taken (", closed.day, ".txt to ", closed.day, "-",
+                        names.text(), ".txt)"});
   } else {
     const char* why = closed.error == EXDEV
                           ? "it is on another file system, and the day's file is only ever moved,"
                             " never copied"
                           : append_error_text(closed.error);
     if (closed.working_folder) {
-      say(2, {"labdesk: ", kDataFile,
-              " was not closed: the working folder may not be written: ", why, "\n"});
+      say_as_the_desk(2,
+                      {kDataFile, " was not closed: the working folder may not be written: ", why});
     } else if (closed.folder) {
-      say(2, {"labdesk: ", kDataFile, " was not closed into ", into, ": ", why, "\n"});
+      say_as_the_desk(2, {kDataFile, " was not closed into ", into, ": ", why});
     } else {
-      say(2, {"labdesk: ", kDataFile, " was not closed: ", why, "\n"});
+      say_as_the_desk(2, {kDataFile, " was not closed: ", why});
     }
   }
-  return 2;
+  return kStatusNotDone;
 }
 
 }  // namespace labdesk

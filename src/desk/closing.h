@@ -5,8 +5,9 @@
 namespace labdesk {
 
 // Closes the day into `folder` (nullptr: the working folder) and says where
-// it went on standard output. Returns the exit status: 0, or 2 with one line
-// on standard error saying why nothing was moved.
+// it went on standard output. Returns the exit status (console/exit_status.h):
+// kStatusDone, or kStatusNotDone with one line on standard error saying why
+// nothing was moved.
 int close_the_day(const char* folder);
 
 }  // namespace labdesk

@@ -1,9 +1,8 @@
 #include "desk/lookups.h"
 
-#include "console/dialogue.h"
 #include "console/reads.h"
 #include "console/screen.h"
-#include "records/datafile.h"
+#include "desk/asking.h"
 #include "records/table.h"
 
 namespace labdesk {
@@ -41,14 +40,8 @@ void print_record(Output& out, const student& s, std::string_view begin_label) {
 }
 
 Flow find(Console& con, const Lookup& by) {
-  // Prompt, load, read, in that order, and not ask_word, which prints and reads
-  // in one step: the file's first record is loaded once the question is asked
-  // and before the key is taken, as the desk has always done it, so the walk
-  // sees the file as it stood when the attendant was asked.
-  con.out.put(by.prompt);
-  loadspare();
   char key[kKeySize] = {};
-  if (!answer_word(con, by.prompt, key)) return Flow::input_ended;
+  if (!ask_key_loading_spare(con, by.prompt, key)) return Flow::input_ended;
   for (int slot = 0; slot <= i; ++slot) {
     if (by.field(stu[slot]) == text(key)) {
       print_record(con.out, stu[slot], by.begin_label);

@@ -109,40 +109,14 @@ void on_stop_signal(int sig);
 
 // The signals that end the program during a pause put the terminal back
 // first; Ctrl-Z puts it back while the desk is stopped.
-struct PauseSignal {
-  int number;
-  void (*handler)(int);
-};
-constexpr auto kPauseSignals = [] {
-  std::array<PauseSignal, std::size(kTerminatingSignals) + 1> table{};
-  std::size_t k = 0;
-  for (int sig : kTerminatingSignals) table[k++] = {sig, on_terminating_signal};
-  table[k] = {SIGTSTP, on_stop_signal};
-  return table;
-}();
-struct sigaction previous_actions[std::size(kPauseSignals)];
-bool handler_installed[std::size(kPauseSignals)];
-
-void uninstall_handlers() {
-  for (std::size_t k = 0; k < std::size(kPauseSignals); ++k) {
-    if (handler_installed[k]) ::sigaction(kPauseSignals[k].number, &previous_actions[k], nullptr);
-    handler_installed[k] = false;
-  }
-}
+constinit CaughtSignals pause_signals{terminal_signals(on_terminating_signal, on_stop_signal)};
 
 // Puts the terminal back, then lets the signal do what it would have done.
 // tcsetattr and sigaction are async-signal-safe.
 void on_terminating_signal(int sig) {
   restore_terminal();
-  uninstall_handlers();
+  pause_signals.uninstall();
   ::raise(sig);  // delivered with the previous action once this handler returns
-}
-
-void set_action(int sig, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(sig, &action, nullptr);
 }
 
 // Ctrl-Z: the shell gets its terminal back as it was, the desk stops; when it
@@ -153,13 +127,7 @@ void on_stop_signal(int sig) {
   // Outside a pause (between its end and the handlers' removal) there is
   // nothing to put back, either way.
   if (terminal_changed) ::tcsetattr(saved_fd, TCSANOW, &saved_termios);
-  set_action(sig, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, sig);
-  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(sig);  // stops here until SIGCONT
-  set_action(sig, on_stop_signal);
+  stop_until_continued(sig, on_stop_signal);
   if (terminal_changed) {
     ::tcsetattr(saved_fd, TCSANOW, &single_keys_termios);
     // The shell has had the screen meanwhile: say again that a key is awaited.
@@ -169,18 +137,6 @@ void on_stop_signal(int sig) {
     }
   }
   errno = saved_errno;
-}
-
-void install_handlers() {
-  for (std::size_t k = 0; k < std::size(kPauseSignals); ++k) {
-    struct sigaction current;
-    ::sigaction(kPauseSignals[k].number, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;  // an ignored signal stays ignored
-    struct sigaction ours {};
-    ours.sa_handler = kPauseSignals[k].handler;
-    sigemptyset(&ours.sa_mask);
-    handler_installed[k] = ::sigaction(kPauseSignals[k].number, &ours, &previous_actions[k]) == 0;
-  }
 }
 
 bool input_waiting(int fd, int timeout_ms) {
@@ -210,14 +166,14 @@ bool begin_key_wait(int fd, TypedAhead& typed_ahead, int prompt_on, std::string_
   prompt_text = prompt;
   saved_fd = fd;
   saved_termios = raw;
-  install_handlers();
+  pause_signals.install();
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   single_keys_termios = raw;
   // TCSANOW, not TCSAFLUSH: what was typed ahead must survive the switch.
   if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
-    uninstall_handlers();
+    pause_signals.uninstall();
     return false;
   }
   terminal_changed = 1;
@@ -252,7 +208,7 @@ bool console_is_own() { return false; }
 
 void end_key_wait() {
   restore_terminal();
-  uninstall_handlers();
+  pause_signals.uninstall();
 }
 
 }  // namespace labdesk::platform

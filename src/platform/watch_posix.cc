@@ -53,40 +53,15 @@ void on_ending(int sig);
 void on_stop(int sig);
 void on_resize(int) { redraw_asked = 1; }
 
-struct ScreenSignal {
-  int number;
-  void (*handler)(int);
-};
-constexpr auto kScreenSignals = [] {
-  std::array<ScreenSignal, std::size(kTerminatingSignals) + 2> table{};
-  std::size_t k = 0;
-  for (int sig : kTerminatingSignals) table[k++] = {sig, on_ending};
-  table[k++] = {SIGTSTP, on_stop};
-  table[k] = {SIGWINCH, on_resize};
-  return table;
-}();
-struct sigaction previous[std::size(kScreenSignals)];
-bool installed[std::size(kScreenSignals)];
-
-void uninstall() {
-  for (std::size_t k = 0; k < std::size(kScreenSignals); ++k) {
-    if (installed[k]) ::sigaction(kScreenSignals[k].number, &previous[k], nullptr);
-    installed[k] = false;
-  }
-}
+// As the pause's, and a change of the window's size asks for the screen anew.
+constinit CaughtSignals screen_signals{
+    terminal_signals(on_ending, on_stop, std::array{SignalAction{SIGWINCH, on_resize}})};
 
 void on_ending(int sig) {
   if (screen_taken) give_back();
   screen_taken = 0;
-  uninstall();
+  screen_signals.uninstall();
   ::raise(sig);  // delivered with the previous action once this handler returns
-}
-
-void set_action(int sig, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(sig, &action, nullptr);
 }
 
 // Ctrl-Z: the shell gets its terminal back while the program is stopped; when
@@ -94,28 +69,10 @@ void set_action(int sig, void (*handler)(int)) {
 void on_stop(int sig) {
   const int saved_errno = errno;
   if (screen_taken) give_back();
-  set_action(sig, SIG_DFL);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, sig);
-  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(sig);  // stops here until SIGCONT
-  set_action(sig, on_stop);
+  stop_until_continued(sig, on_stop);
   if (screen_taken) take();
   redraw_asked = 1;
   errno = saved_errno;
-}
-
-void install() {
-  for (std::size_t k = 0; k < std::size(kScreenSignals); ++k) {
-    struct sigaction current;
-    ::sigaction(kScreenSignals[k].number, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;  // an ignored signal stays ignored
-    struct sigaction ours {};
-    ours.sa_handler = kScreenSignals[k].handler;
-    sigemptyset(&ours.sa_mask);
-    installed[k] = ::sigaction(kScreenSignals[k].number, &ours, &previous[k]) == 0;
-  }
 }
 
 // The watch: one inotify descriptor, a watch for each folder, and the names
@@ -160,7 +117,7 @@ bool begin_full_screen(int in, int out) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   keys_termios = raw;
-  install();
+  screen_signals.install();
   screen_taken = 1;
   take();
   return true;
@@ -169,7 +126,7 @@ bool begin_full_screen(int in, int out) {
 void end_full_screen() {
   if (screen_taken) give_back();
   screen_taken = 0;
-  uninstall();
+  screen_signals.uninstall();
 }
 
 void screen_size(int fd, int& rows, int& columns) {

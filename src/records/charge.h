@@ -1,7 +1,7 @@
 // The rules of a record's times, for the desk and the owner's account alike:
-// what a stay costs (0.1 per minute, worked out from the begin and end times
-// and printed exactly, with no floating point anywhere), whether a record
-// holds a bill, and which times no clock would show.
+// what a stay costs (at the rate, 0.1 per minute, worked out from the begin
+// and end times and printed exactly, with no floating point anywhere), whether
+// a record holds a bill, and which times no clock would show.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +12,21 @@
 
 namespace labdesk {
 
+// A time's minutes since midnight, as typed: 64-bit, so that no typed time
+// overflows, and not checked, so that an odd time is counted as it stands.
+inline constexpr std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
+  return std::int64_t{hour} * 60 + minute;
+}
+
+// Whether an hour, a minute, a time is one a clock shows: 0:00 to 23:59.
+inline constexpr bool is_clock_hour(std::int32_t hour) { return hour >= 0 && hour <= 23; }
+inline constexpr bool is_clock_minute(std::int32_t minute) { return minute >= 0 && minute <= 59; }
+inline constexpr bool is_on_the_clock(std::int32_t hour, std::int32_t minute) {
+  return is_clock_hour(hour) && is_clock_minute(minute);
+}
+
 // Minutes from one time to another, as typed and without wrapping past
-// midnight; 64-bit, so that no pair of typed times overflows.
+// midnight.
 std::int64_t minutes_between(std::int32_t begin_hour, std::int32_t begin_minute,
                              std::int32_t end_hour, std::int32_t end_minute);
 
@@ -39,16 +52,36 @@ struct Oddities {
 Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
                      std::int32_t end_minute);
 
-// The rate, as the owner's account states it: a tenth of a yuan a minute,
-// so that money is kept as minutes and `kMinutesPerYuan` of them make a
-// yuan. The account shows the yuan sign in UTF-8 (U+00A5); the desk writes
-// its own, the full-width sign of its console.
-inline constexpr std::string_view kRateText = "0.1";
+// The rate, said once: a yuan buys kMinutesPerYuan minutes, so that money is
+// kept as minutes, exact. An amount has two decimals, so a minute costs whole
+// hundredths of a yuan.
 inline constexpr std::int64_t kMinutesPerYuan = 10;
+static_assert(kMinutesPerYuan > 0 && 100 % kMinutesPerYuan == 0);
+
+// The rate as the desk's --help and the owner's account state it: the yuan a
+// minute costs, without trailing zeros ("0.1").
+struct RateText {
+  char bytes[8] = {};
+  std::size_t size = 0;
+  constexpr RateText() {
+    const std::int64_t hundredths = 100 / kMinutesPerYuan;
+    bytes[size++] = static_cast<char>('0' + hundredths / 100);
+    if (hundredths % 100 == 0) return;
+    bytes[size++] = '.';
+    bytes[size++] = static_cast<char>('0' + hundredths / 10 % 10);
+    if (hundredths % 10 != 0) bytes[size++] = static_cast<char>('0' + hundredths % 10);
+  }
+};
+inline constexpr RateText kRate;
+inline constexpr std::string_view kRateText{kRate.bytes, kRate.size};
+
+// The account shows the yuan sign in UTF-8 (U+00A5); the desk writes its own,
+// the full-width sign of its console.
 inline constexpr char kYuanSign[] = "\xC2\xA5";
 
-// What `minutes` cost at 0.1 per minute, exact to the last digit and with two
-// decimals: "15.50", "-0.10", "0.00".
+// What `minutes` cost at the rate, exact to the last digit and with two
+// decimals: "15.50", "-0.10", "0.00". What every amount of both programs is
+// printed as.
 class Amount {
  public:
   explicit Amount(std::int64_t minutes);

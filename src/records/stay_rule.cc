@@ -9,10 +9,6 @@ namespace labdesk {
 
 namespace {
 
-std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
-  return std::int64_t{hour} * 60 + minute;
-}
-
 // Where a field's bytes after its NUL begin (its width when it has none).
 std::size_t tail_start(const char* field, std::size_t width) {
   const void* nul = std::memchr(field, '\0', width);

@@ -21,8 +21,7 @@ std::int32_t get_le32(const unsigned char* at) {
 bool holds_a_word(const unsigned char* at, std::size_t width) {
   std::size_t length = 0;
   for (; length < width && at[length] != 0; ++length) {
-    const unsigned char c = at[length];
-    if (c == ' ' || (c >= '\t' && c <= '\r')) return false;  // a word never holds white space
+    if (is_word_space(at[length])) return false;
   }
   return length > 0 && length < width;
 }
@@ -32,8 +31,7 @@ bool holds_a_word(const unsigned char* at, std::size_t width) {
 bool begins_a_word(const unsigned char* at, std::size_t present) {
   std::size_t length = 0;
   for (; length < present && at[length] != 0; ++length) {
-    const unsigned char c = at[length];
-    if (c == ' ' || (c >= '\t' && c <= '\r')) return false;
+    if (is_word_space(at[length])) return false;
   }
   return length > 0;
 }
@@ -41,16 +39,14 @@ bool begins_a_word(const unsigned char* at, std::size_t present) {
 }  // namespace
 
 bool could_be_written_by_a_desk(const unsigned char* stored) {
-  return holds_a_word(stored + stored_at::no, sizeof(student::no)) &&
-         holds_a_word(stored + stored_at::klass, sizeof(student::klass)) &&
-         holds_a_word(stored + stored_at::name, sizeof(student::name));
+  for (const auto& [start, width] : kTextFields) {
+    if (!holds_a_word(stored + start, width)) return false;
+  }
+  return true;
 }
 
 bool could_begin_a_desks_record(const unsigned char* stored, std::size_t size) {
-  static constexpr std::size_t kFields[][2] = {{stored_at::no, sizeof(student::no)},
-                                               {stored_at::klass, sizeof(student::klass)},
-                                               {stored_at::name, sizeof(student::name)}};
-  for (const auto& [start, width] : kFields) {
+  for (const auto& [start, width] : kTextFields) {
     if (size <= start) break;
     const bool reached = size - start >= width;
     if (reached ? !holds_a_word(stored + start, width)

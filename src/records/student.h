@@ -60,6 +60,20 @@ static_assert(offsetof(student, end_hour) == stored_at::end_hour);
 static_assert(offsetof(student, end_minute) == stored_at::end_minute);
 static_assert(stored_at::end_minute + sizeof(std::int32_t) == kRecordSize);
 
+// The three text fields, as stored: where each begins and how wide it is.
+struct TextField {
+  std::size_t at;
+  std::size_t width;
+};
+inline constexpr TextField kTextFields[] = {{stored_at::no, sizeof(student::no)},
+                                            {stored_at::klass, sizeof(student::klass)},
+                                            {stored_at::name, sizeof(student::name)}};
+
+// Whether `c` (a byte, or an end of input below 0) is white space: space,
+// tab, LF, VT, FF or CR. It ends a word as the desk reads one, so a stored
+// word never holds it.
+inline constexpr bool is_word_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The record's bytes as stored, integers little-endian whatever the machine.
 void encode(const student& s, unsigned char bytes[kRecordSize]);
 student decode(const unsigned char bytes[kRecordSize]);

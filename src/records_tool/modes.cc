@@ -7,6 +7,8 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/watch.h"
+#include "records/charge.h"
+#include "records_tool/exit_status.h"
 #include "records_tool/messages.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/check.h"
@@ -35,7 +37,7 @@ std::int32_t minute_of(const Options& options) {
   if (options.now_minute != Options::kClockMinute) return options.now_minute;
   platform::Date date;
   if (platform::local_date(static_cast<std::int64_t>(std::time(nullptr)), date) != 0) return 0;
-  return date.hour * 60 + date.minute;
+  return static_cast<std::int32_t>(minute_of_day(date.hour, date.minute));
 }
 
 }  // namespace

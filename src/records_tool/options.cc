@@ -60,7 +60,7 @@ bool take_encoding(Options& options, std::string_view value) {
       {"utf8", Encoding::utf8},      {"bytes", Encoding::bytes}};
   // Names of encodings are taken in any case, as other programs give them (UTF-8, GBK).
   std::string lower(value);
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (char& c : lower) c = ascii_lower(c);
   return take_named(kNames, lower, options.encoding);
 }
 
@@ -111,8 +111,8 @@ bool take_now(Options& options, std::string_view value) {
     if (c < '0' || c > '9') return false;
     minute = minute * 10 + (c - '0');
   }
-  if (hour > 23 || minute > 59) return false;
-  options.now_minute = hour * 60 + minute;
+  if (!is_on_the_clock(hour, minute)) return false;
+  options.now_minute = static_cast<std::int32_t>(minute_of_day(hour, minute));
   return true;
 }
 

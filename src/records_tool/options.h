@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records_tool/exit_status.h"
 #include "records_tool/reading/days.h"
-#include "records_tool/reading/problems.h"
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/formats.h"
 

@@ -19,10 +19,12 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "platform/watch.h"
+#include "records/charge.h"
 #include "records/datafile.h"
 #include "records/decimal.h"
 #include "records/record_stream.h"
 #include "records_tool/account/account.h"
+#include "records_tool/exit_status.h"
 #include "records_tool/messages.h"
 #include "records_tool/modes.h"
 #include "records_tool/options.h"
@@ -41,6 +43,7 @@
 #include "records_tool/rendering/check.h"
 #include "records_tool/rendering/listing.h"
 #include "records_tool/rendering/now.h"
+#include "records_tool/rendering/problem_text.h"
 #include "records_tool/rendering/report.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/workbook.h"
@@ -181,10 +184,10 @@ class Run {
   // Says a file's problem on standard error, and keeps it for the account.
   int complain(const FileProblem& problem, const char* torn_left_as = "is left out") {
     std::string line(name_of(files_.shown[problem.file]));
-    ((line += problem.after_name()) += problem.said(torn_left_as)) += '\n';
+    ((line += after_name(problem)) += said_of(problem, torn_left_as)) += '\n';
     say(kept_, line);
     problems_.push_back(problem);
-    return problem.status();
+    return status_of(problem);
   }
 
   // The problems numbered as the account knows the files: a file read by

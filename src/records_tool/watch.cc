@@ -7,7 +7,7 @@
 #include "platform/terminal.h"
 #include "platform/watch.h"
 #include "records_tool/messages.h"
-#include "records_tool/reading/problems.h"
+#include "records_tool/exit_status.h"
 
 namespace labdesk::records_tool {
 

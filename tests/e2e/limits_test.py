@@ -15,7 +15,7 @@ import time
 import unittest
 
 from desk import OPENPYXL, PROGRAM, RECORD_SIZE, ZOE, record, run, workbook_cells, workdir
-from records_test import WORKBOOKS, Tool
+from tool import WORKBOOKS, Tool
 
 # A build whose sanitizer maps shadow memory far past any limit set here.
 INSTRUMENTED = os.environ.get("LABDESK_INSTRUMENTED", "") not in ("", "OFF", "0")

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 from desk import RECORDS, run, workdir
-from records_test import columns_of
+from tool import columns_of
 
 CTEST_LABEL = "e2e"
 

@@ -10,7 +10,7 @@ import subprocess
 import unittest
 
 from desk import PATIENCE, OPENPYXL, RECORDS, record, workbook_cells, workdir
-from records_test import CSV_HEADER, STAY_CSV_HEADER, WORKBOOKS, Tool
+from tool import CSV_HEADER, STAY_CSV_HEADER, WORKBOOKS, Tool
 
 FFFD = "\ufffd".encode()
 # 邪胁 typed in GBK (D0 B0 D0 B2) is ав in UTF-8 too: a tie, read the way its file leans.

@@ -10,12 +10,15 @@ import os
 import re
 import shutil
 import tempfile
+import time
 import unittest
 
-import records_test
-from desk import RECORDS, close_days, ctest_entry, records, run
+import browser
+from desk import (OPENPYXL, RECORDS, SOFFICE, SSCONVERT, close_days, ctest_entry, gnumeric_recalculated_sheets,
+                  recalculated_sheets, records, run, workbook_cells)
+from tool import WEEK as THE_WEEK, WORKBOOKS
 
-WEEK = list(records_test.WhatHappened.WEEK.values())  # (session, its money), Monday to Friday
+WEEK = list(THE_WEEK.values())  # (session, its money), Monday to Friday
 FIRST = datetime.date(2026, 11, 2)  # a Monday; the term runs over the new year, into 2026's week 53
 TERM_DAYS = 90
 ROOMS = ("east", "west", "north")
@@ -69,7 +72,7 @@ class MadeTerm(unittest.TestCase):
         today = datetime.date(2027, 1, 31)
         r = run(session_of("east", today)[0], cwd=east)
         assert r.status == 0, r.err
-        os.utime(os.path.join(east, "jifang.txt"), (records_test.time.mktime((2027, 1, 31, 12, 0, 0, 0, 0, -1)),) * 2)
+        os.utime(os.path.join(east, "jifang.txt"), (time.mktime((2027, 1, 31, 12, 0, 0, 0, 0, -1)),) * 2)
         close_days(os.path.join(east, "days"), [(datetime.date(2025, 6, 30), WEEK[0][0])], folder="2025")
         with open(os.path.join(east, "days", "notes.txt"), "w") as f:
             f.write("closed on the 24th for the heating\n")
@@ -333,11 +336,11 @@ class Term(MadeTerm):
         self.assertNotIn("Per week", week)
         self.assertNotIn("Per room", week)
 
-    @unittest.skipUnless(records_test.WORKBOOKS and records_test.OPENPYXL, "no workbooks or no openpyxl")
+    @unittest.skipUnless(WORKBOOKS and OPENPYXL, "no workbooks or no openpyxl")
     def test_the_workbook_has_the_weeks_months_and_rooms(self):
         path = os.path.join(self.dir, "term.xlsx")
         self.ok("--xlsx=" + path, "--room=east", "east/days", "--room=west", "west/days", err=self.LEFT_OUT_OF_DAYS)
-        book = records_test.workbook_cells(path)
+        book = workbook_cells(path)
         self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Room weeks", "Stays", "Classes", "Students",
                                       "Attention"])
         # Each room's weeks, as --summary=room,week has them.
@@ -359,7 +362,7 @@ class Term(MadeTerm):
                          [["east", len(self.days), len(self.days)], ["west", len(self.days), len(self.days)]])
 
     def test_spreadsheets_work_the_terms_totals_out_to_the_tools(self):
-        if not records_test.WORKBOOKS:
+        if not WORKBOOKS:
             self.skipTest("labdesk-records was built without libxlsxwriter")
         path = os.path.join(self.dir, "recalculated.xlsx")
         both = ("--room=east", "east/days", "--room=west", "west/days")
@@ -367,8 +370,8 @@ class Term(MadeTerm):
         total = table(self.ok("--summary=total", "--csv", *both, err=self.LEFT_OUT_OF_DAYS))[0]
         expected = [float(total[c]) for c in TOTALS]
         tools = [(name, recalculated) for name, tool, recalculated in
-                 [("LibreOffice", records_test.SOFFICE, records_test.recalculated_sheets),
-                  ("Gnumeric", records_test.SSCONVERT, records_test.gnumeric_recalculated_sheets)] if tool]
+                 [("LibreOffice", SOFFICE, recalculated_sheets),
+                  ("Gnumeric", SSCONVERT, gnumeric_recalculated_sheets)] if tool]
         if not tools:
             self.skipTest("neither LibreOffice nor Gnumeric's ssconvert is installed")
         for name, recalculated in tools:
@@ -395,7 +398,7 @@ def expected_weeks(days, rooms=ROOMS):
 
 
 @ctest_entry("browser")
-@unittest.skipUnless(RECORDS and records_test.BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
+@unittest.skipUnless(RECORDS and browser.BROWSER, "no Chromium is installed (Debian: chromium-headless-shell)")
 class TermInABrowser(MadeTerm):
     """The page of a term of three rooms, as a person sees it on a phone and a desktop."""
 
@@ -405,8 +408,8 @@ class TermInABrowser(MadeTerm):
         r = records("--report", *(a for room in ROOMS for a in ("--room=" + room, room + "/days")), cwd=cls.dir)
         assert r.status == 0, r.err
         cls.page = r.out
-        cls.browser = records_test.Browser(cls.dir)
-        cls.tables = records_test.PageTables(cls.browser.dom(cls.page))
+        cls.browser = browser.Browser(cls.dir)
+        cls.tables = browser.PageTables(cls.browser.dom(cls.page))
 
     def test_a_term_is_shown_by_weeks_weekdays_and_rooms(self):
         tables, days = self.tables.tables, term_days()
@@ -464,7 +467,7 @@ class TermInABrowser(MadeTerm):
                     self.assertLessEqual(right, seen["shown"], hour)
                 self.assertGreaterEqual(min(seen["fonts"]), 11)
                 self.assertEqual(seen["cut"], [])
-        self.assertGreater(records_test.share_not_white(self.browser.screenshot(self.page, 390)), 0.01)
+        self.assertGreater(browser.share_not_white(self.browser.screenshot(self.page, 390)), 0.01)
 
 
 if __name__ == "__main__":

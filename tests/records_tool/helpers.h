@@ -4,9 +4,9 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "captured_output.h"
 #include "console/streams.h"
 #include "record_builder.h"
 #include "records_tool/account/account.h"
@@ -27,17 +27,13 @@ using made::Typed;
 // What `write` prints through an Output, as a string.
 template <typename Write>
 std::string printed(Write write) {
-  std::FILE* file = std::tmpfile();
+  CapturedOutput captured;
   {
-    Output out(fileno(file));
+    Output out(captured.fd());
     write(out);
     out.flush();
   }
-  std::string text;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-  std::fclose(file);
-  return text;
+  return captured.text();
 }
 
 }  // namespace labdesk::records_tool

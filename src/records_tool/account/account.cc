@@ -8,6 +8,8 @@
 #include <tuple>
 #include <utility>
 
+#include "records/charge.h"
+
 namespace labdesk::records_tool {
 
 bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); }
@@ -18,7 +20,7 @@ namespace {
 // by then), none when that is not later or there is none.
 std::int64_t minutes_to_last_save(const Stay& stay, const std::vector<LastSave>& last_saves) {
   if (stay.file >= last_saves.size() || last_saves[stay.file].at < 0) return 0;
-  const std::int64_t begun = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+  const std::int64_t begun = minute_of_day(stay.begin_hour(), stay.begin_minute());
   return std::max<std::int64_t>(0, last_saves[stay.file].at - begun);
 }
 

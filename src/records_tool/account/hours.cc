@@ -2,18 +2,19 @@
 
 #include <algorithm>
 
+#include "records/charge.h"
 #include "records/decimal.h"
 
 namespace labdesk::records_tool {
 
 void Hours::add(const Stay& stay) {
   if (!stay.counted()) return;  // an odd stay's hours are not known
-  const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+  const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
   if (!stay.billed()) {
     ++unbilled[static_cast<std::size_t>(begin / 60)];
     return;
   }
-  const std::int64_t end = std::int64_t{stay.end_hour()} * 60 + stay.end_minute();
+  const std::int64_t end = minute_of_day(stay.end_hour(), stay.end_minute());
   // In the room during [hour:00, hour+1:00) when it began before the hour
   // ended and ended after the hour began.
   for (std::int64_t hour = begin / 60; hour < 24 && (hour == begin / 60 || hour * 60 < end);

@@ -75,9 +75,4 @@ std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& pe
 // The days from the first file's to the last's, both in; 0 when no day is known.
 long days_spanned(const Files& files);
 
-// How many days a page takes day by day; a longer run is shown by weeks,
-// and past about a year by months.
-inline constexpr long kDaysShownOneByOne = 31;
-inline constexpr long kWeeksShownOneByOne = 53 * 7;
-
 }  // namespace labdesk::records_tool

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <utility>
 
+#include "records/charge.h"
+
 namespace labdesk::records_tool {
 
 std::string_view status_name(Status status) {
@@ -116,10 +118,6 @@ std::uint64_t hash_of(const KeyedHash& hash, const StayId& s) {
 }  // namespace
 
 namespace {
-
-std::int64_t minute_of_day(std::int32_t hour, std::int32_t minute) {
-  return std::int64_t{hour} * 60 + minute;
-}
 
 // Calls `each` with every group of two or more of `stays` that share a
 // number (positions in `stays`, in order), found through a keyed index: a
@@ -241,8 +239,8 @@ void StayBook::start_file(std::uint32_t file) {
 void StayBook::take_toward_last_save(const student& record, std::size_t stay, bool first_copy) {
   for (auto [hour, minute] : {std::pair{record.begin_hour, record.begin_minute},
                               std::pair{record.end_hour, record.end_minute}}) {
-    if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59) {
-      latest_ = std::max(latest_, hour * 60 + minute);
+    if (is_on_the_clock(hour, minute)) {
+      latest_ = std::max(latest_, static_cast<std::int32_t>(minute_of_day(hour, minute)));
     }
   }
   const std::int64_t at = records_in_file_++;

@@ -73,7 +73,9 @@ enum : unsigned char { kEnd = 1, kBlank = 2, kNotAscii = 4 };
 constexpr std::array<unsigned char, 256> kByteKinds = [] {
   std::array<unsigned char, 256> kinds{};
   kinds[0] = kEnd;
-  for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) kinds[static_cast<std::size_t>(c)] = kBlank;
+  for (std::size_t c = 0; c < 0x80; ++c) {
+    if (is_word_space(static_cast<int>(c))) kinds[c] = kBlank;
+  }
   for (std::size_t c = 0x80; c < 256; ++c) kinds[c] = kNotAscii;
   return kinds;
 }();
@@ -121,12 +123,8 @@ StoredText stored_text(const unsigned char* at, std::size_t width) { return text
 bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3]) {
   ++records;
   bool words = true;
-  static constexpr std::pair<std::size_t, std::size_t> kFields[] = {
-      {stored_at::no, sizeof(student::no)},
-      {stored_at::klass, sizeof(student::klass)},
-      {stored_at::name, sizeof(student::name)}};
   for (std::size_t k = 0; k < 3; ++k) {
-    const StoredText t = text_of(stored + kFields[k].first, kFields[k].second);
+    const StoredText t = text_of(stored + kTextFields[k].at, kTextFields[k].width);
     texts[k] = t.text;
     words = words && t.word;
     if (t.ascii) continue;  // ASCII is UTF-8 and GBK alike, and tells nothing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "records/day_range.h"
+#include "records_tool/reading/paths.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
@@ -163,17 +164,10 @@ std::string day_text(const Day& day) {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
 // The last `parts` parts of `path` (the whole path when it has fewer).
 std::string_view tail(std::string_view path, std::size_t parts) {
-  std::size_t at = path.size();
-  while (at > 0 && is_separator(path[at - 1])) --at;  // "week/" ends in "week"
-  const std::size_t end = at;
-  for (std::size_t seen = 0; at > 0; --at) {
-    if (is_separator(path[at - 1]) && ++seen == parts) break;
-  }
-  return path.substr(at, end - at);
+  bool reaches_start = false;
+  return last_parts(path, parts, reaches_start);
 }
 
 // Each file's label where its day tells it from the others' (a day no other

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "records/datafile.h"
 #include "records_tool/reading/days.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // `path` without the separators it ends in ("days/" is "days", "/" stays).
 std::string_view trimmed(std::string_view path) {
@@ -36,12 +36,10 @@ std::string joined(std::string_view folder, std::string_view name) {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool same_without_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
-    if (lower(a[k]) != lower(b[k])) return false;
+    if (ascii_lower(a[k]) != ascii_lower(b[k])) return false;
   }
   return true;
 }
@@ -111,7 +109,8 @@ class Walk {
       } else if (state.folder) {
         enter(path, state, depth + 1);
       } else if (!is_day_file_name(name)) {
-        leave_out({path, "is left out: not a day's file (a .txt whose name carries a date, or jifang.txt)"});
+        leave_out({path, std::string("is left out: not a day's file (a .txt whose name carries a date, or ") +
+                             kDataFile + ")"});
       } else {
         files_.push_back(path);
       }
@@ -149,15 +148,6 @@ class Walk {
   bool unnamed_error_ = false;
 };
 
-// The last `parts` parts of `path`, and whether there are fewer.
-std::string_view last_parts(std::string_view path, std::size_t parts, bool& whole) {
-  std::size_t at = path.size();
-  for (std::size_t seen = 0; at > 0; --at) {
-    if (is_separator(path[at - 1]) && ++seen == parts) break;
-  }
-  whole = at == 0;
-  return path.substr(at);
-}
 
 }  // namespace
 
@@ -176,7 +166,7 @@ std::string room_name(const std::string& folder, const std::vector<std::string>&
 }
 
 bool is_day_file_name(std::string_view name) {
-  if (same_without_case(name, "jifang.txt")) return true;
+  if (same_without_case(name, kDataFile)) return true;
   constexpr std::string_view kTxt = ".txt";
   if (name.size() <= kTxt.size() || !same_without_case(name.substr(name.size() - kTxt.size()), kTxt)) {
     return false;
@@ -197,6 +187,11 @@ std::string folder_name(std::string_view folder) {
   return std::string(at == path.size() ? path : path.substr(at));
 }
 
+bool names_a_folder(const Named& one) {
+  platform::FileState state;
+  return one.path != "-" && platform::path_state(one.path.c_str(), state) == 0 && state.folder;
+}
+
 NamedFiles files_named(const std::vector<Named>& named, bool recursive) {
   NamedFiles files;
   std::vector<std::string> folders;  // each file's, for its room
@@ -204,9 +199,7 @@ NamedFiles files_named(const std::vector<Named>& named, bool recursive) {
   bool room_given = false;
   for (const Named& one : named) {
     room_given = room_given || !one.room.empty();
-    platform::FileState state;
-    const bool folder = one.path != "-" && platform::path_state(one.path.c_str(), state) == 0 &&
-                        state.folder;
+    const bool folder = names_a_folder(one);
     if (!folder) {
       files.names.push_back(one.path);
       folders.push_back(one.path == "-" ? std::string() : folder_of(one.path));

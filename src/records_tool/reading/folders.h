@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records_tool/reading/paths.h"
+
 namespace labdesk::records_tool {
 
 // Whether a file of this name in a folder is a day's file of the desk: the
@@ -40,6 +42,9 @@ struct NamedFiles {
   std::vector<LeftOut> left_out;
 };
 
+// Whether `one` names a folder ("-", standard input, never does).
+bool names_a_folder(const Named& one);
+
 // The files `named` stands for: each folder's day files, in the order of
 // their names, with its folders' too when `recursive`.
 NamedFiles files_named(const std::vector<Named>& named, bool recursive);
@@ -48,8 +53,6 @@ NamedFiles files_named(const std::vector<Named>& named, bool recursive);
 // folder's own name for ".".
 std::string folder_name(std::string_view folder);
 
-// Whether `c` parts a path's folders ('/' and, as Windows writes them, '\\').
-bool is_separator(char c);
 // `path` without the separators it ends in ("days/" is "days", "/" stays).
 std::string_view trimmed(std::string_view path);
 // The folder a file named by itself is in, as its path says it ("." for none).

@@ -16,9 +16,7 @@ std::vector<OpenDayFile> open_day_files(const std::vector<Named>& named) {
   bool room_given = false;
   for (const Named& one : named) {
     room_given = room_given || !one.room.empty();
-    platform::FileState state;
-    const bool folder = one.path != "-" && platform::path_state(one.path.c_str(), state) == 0 &&
-                        state.folder;
+    const bool folder = names_a_folder(one);
     OpenDayFile file;
     file.room = one.room;
     file.in_folder = folder;

@@ -38,6 +38,10 @@ Likeness likeness_as_utf8(std::string_view text);
 enum class Verdict : std::uint8_t { gbk, utf8, tie };
 Verdict verdict_of(std::string_view text);
 
+// `c` in lower case when it is an ASCII capital, else as it is: what a name
+// taken in any case (an encoding's, a day's file's) is compared by.
+inline char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Whether every byte of `text` is ASCII, which every encoding reads alike.
 inline bool is_ascii(std::string_view text) {
   unsigned char any = 0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "records/charge.h"
 #include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/problem_text.h"
 #include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {
@@ -50,7 +52,7 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   const std::vector<Stay>& stays = account.stays;
   std::vector<std::string> lines;
   for (const FileProblem& problem : problems) {
-    lines.push_back(files[problem.file] + problem.after_name() + problem.listed());
+    lines.push_back(files[problem.file] + after_name(problem) + listed_of(problem));
   }
   for (std::size_t k = 0; k < files.size(); ++k) {
     const auto file = static_cast<std::uint32_t>(k);
@@ -69,7 +71,7 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   std::vector<Said> of_stays;
   // What is said of a stay's whole file goes before any of its stays.
   const auto said_of = [&](const Stay& stay, std::string line, bool of_its_file = false) {
-    const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
     of_stays.push_back({stay.file, of_its_file ? INT64_MIN : begin, std::move(line)});
   };
   // A day with stays unbilled after its last whole save, said before its stays.
@@ -97,7 +99,7 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
     if (stay.status == Status::odd) {
       if (const Oddities odd = stay.oddities(); odd.hour || odd.minute) continue;
     }
-    const std::int64_t begin = std::int64_t{stay.begin_hour()} * 60 + stay.begin_minute();
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
     std::int64_t& last = latest[stay.file];
     if (last >= 0 && begin < last - kFallBack) {
       said_of(

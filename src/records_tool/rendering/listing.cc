@@ -11,6 +11,7 @@
 #include "records/decimal.h"
 #include "records_tool/account/periods.h"
 #include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {
@@ -72,22 +73,13 @@ char* put_count(char* at, std::int64_t value) {
   return put_digits(at, magnitude(value));
 }
 
-// The amount `minutes` cost, as Amount has it.
-char* put_amount(char* at, std::int64_t minutes) {
-  if (minutes < 0) *at++ = '-';
-  const std::uint64_t tenths = magnitude(minutes);
-  at = put_digits(at, tenths / 10);
-  *at++ = '.';
-  *at++ = static_cast<char>('0' + tenths % 10);
-  *at++ = '0';
-  return at;
-}
-
 // A clock's few bytes, one at a time.
 char* put_text(char* at, std::string_view text) {
   for (char c : text) *at++ = c;
   return at;
 }
+
+char* put_amount(char* at, std::int64_t minutes) { return put_text(at, Amount(minutes).text()); }
 
 // A CSV row of one record, past its day and file, written whole at once: the
 // fields of RecordRow in the columns of kRecordColumns, without its cells.

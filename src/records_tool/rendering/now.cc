@@ -18,9 +18,8 @@ namespace labdesk::records_tool {
 
 namespace {
 
-inline constexpr const Column* kNowColumns[] = {&column::room,    &column::no,
-                                                &column::klass,   &column::name,
-                                                &column::begin,   &column::minutes,
+inline constexpr const Column* kNowColumns[] = {&column::room,  &column::no,    &column::klass,
+                                                &column::name,  &column::begin, &column::minutes,
                                                 &column::amount};
 constexpr std::size_t kTexts = 4;  // room, number, class and name: what may be cut
 
@@ -69,7 +68,9 @@ std::array<std::size_t, kTexts> text_widths(const std::vector<NowRow>& rows, boo
   for (std::size_t k = kTexts; k < std::size(kNowColumns); ++k) {
     std::size_t widest = kNowColumns[k]->head.size();
     for (const NowRow& row : rows) {
-      const std::string_view cell = k == 4 ? row.begin.text() : k == 5 ? row.minutes.text() : row.amount.text();
+      const std::string_view cell = k == 4   ? row.begin.text()
+                                    : k == 5 ? row.minutes.text()
+                                             : row.amount.text();
       widest = std::max(widest, cell.size());
     }
     fixed += widest;
@@ -123,8 +124,8 @@ void put_csv(Output& out, Format format, const std::vector<NowRow>& rows) {
   CsvRows csv(out, kNowColumns, format == Format::csv_raw);
   for (const NowRow& row : rows) {
     const std::array<Cell, std::size(kNowColumns)> cells = {
-        Cell(row.texts[0]), Cell(row.texts[1]),   Cell(row.texts[2]),     Cell(row.texts[3]),
-        row.begin.text(),   row.minutes.text(),   row.amount.text()};
+        Cell(row.texts[0]), Cell(row.texts[1]), Cell(row.texts[2]), Cell(row.texts[3]),
+        row.begin.text(),   row.minutes.text(), row.amount.text()};
     csv.row(cells);
   }
 }
@@ -152,7 +153,9 @@ std::vector<Note> notes(const Seated& seated, const Clock& at, const Files& file
     for (std::size_t k = 0; k < seated.last_saved.size(); ++k) {
       const auto [file, minute] = seated.last_saved[k];
       line += k == 0 ? " " : ", ";
-      if (files.size() > 1) (line += cut_to(without_controls(files.of_rooms() ? files.rooms[file] : files.labels[file]), 24)) += ' ';
+      if (files.size() > 1)
+        (line += cut_to(without_controls(files.of_rooms() ? files.rooms[file] : files.labels[file]),
+                        24)) += ' ';
       line += Clock(minute / 60, minute % 60).text();
     }
     said.push_back({line, line});
@@ -221,7 +224,8 @@ Seated seated_at(const std::vector<Stay>& stays, std::int32_t minute,
   }
   std::stable_sort(seated.stays.begin(), seated.stays.end(), [](const Stay* a, const Stay* b) {
     if (a->file != b->file) return a->file < b->file;
-    return a->begin_hour() * 60 + a->begin_minute() < b->begin_hour() * 60 + b->begin_minute();
+    return minute_of_day(a->begin_hour(), a->begin_minute()) <
+           minute_of_day(b->begin_hour(), b->begin_minute());
   });
   for (const UnsavedBills& file : unsaved) {
     const bool any = std::any_of(seated.stays.begin(), seated.stays.end(),
@@ -246,7 +250,8 @@ void print_now(Output& out, Format format, Texts& texts, const Seated& seated, c
   const bool table = format == Format::table;
   const Shown shown = table ? Shown::in_table : Shown::as_stored;
   std::vector<NowRow> rows;
-  const std::size_t shown_rows = table ? std::min(most_rows, seated.stays.size()) : seated.stays.size();
+  const std::size_t shown_rows =
+      table ? std::min(most_rows, seated.stays.size()) : seated.stays.size();
   rows.reserve(shown_rows);
   for (const Stay* stay : std::span(seated.stays).first(shown_rows)) {
     const std::string_view room = files.of_rooms() ? std::string_view(files.rooms[stay->file]) : "";

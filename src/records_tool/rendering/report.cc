@@ -17,6 +17,7 @@
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page.h"
+#include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {

@@ -18,6 +18,7 @@
 #include "records_tool/rendering/attention.h"
 #include "records_tool/account/periods.h"
 #include "records_tool/rendering/layout.h"
+#include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
 #include "records_tool/rendering/workbook.h"
 
@@ -76,7 +77,7 @@ class Sheet {
   // A time of day as a time cell (a fraction of a day, as spreadsheets keep
   // times), so that it sorts and subtracts; one that no clock shows as its text.
   void time(std::int32_t hour, std::int32_t minute) {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) {
+    if (!is_on_the_clock(hour, minute)) {
       text(Clock(hour, minute).text());
       return;
     }

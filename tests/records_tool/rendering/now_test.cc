@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers.h"
+#include "records_tool/helpers.h"
 #include "records_tool/options.h"
 #include "records_tool/rendering/now.h"
 

@@ -1,16 +1,21 @@
-// Tests of labdesk-records: From records to stays: copies, ends, the index they are found by.
+// Tests of labdesk-records: From records to stays (copies, ends), and what they add up to per scope.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "records_tool/helpers.h"
-#include "records_tool/account/hash_index.h"
-#include "records/keyed_hash.h"
+#include "records/datafile.h"
+#include "records/session.h"
+#include "records/stay_rule.h"
 #include "records_tool/account/stays.h"
+#include "records_tool/helpers.h"
+#include "scratch_dir.h"
 
 namespace labdesk::records_tool {
 namespace {
@@ -170,48 +175,148 @@ TEST(Stays, BytesAfterANulDoNotMakeAnotherStay) {
 
 // ---- The summary -------------------------------------------------------------------
 
-TEST(HashIndex, EntriesWhoseHashesCollideAreStillTold) {
-  // Whole hashes alike, hashes alike in their upper half only, and in their
-  // lower half only: each entry must be found as itself, before and after
-  // the index grows.
-  for (auto hash_of : {+[](std::uint32_t) { return std::uint64_t{42}; },
-                       +[](std::uint32_t k) { return (std::uint64_t{7} << 32) | k; },
-                       +[](std::uint32_t k) { return (std::uint64_t{k} << 32) | 7; }}) {
-    HashIndex index;
-    std::vector<std::uint32_t> keys;
-    auto find_or_add = [&](std::uint32_t key) {
-      return index.find_or_add(
-          hash_of(key), [&](std::uint32_t at) { return keys[at] == key; },
-          [&] {
-            keys.push_back(key);
-            return static_cast<std::uint32_t>(keys.size() - 1);
-          });
-    };
-    constexpr std::uint32_t kCount = 2000;  // past the first growth, at 768
-    for (std::uint32_t key = 0; key < kCount; ++key) EXPECT_EQ(find_or_add(key), key);
-    for (std::uint32_t key = 0; key < kCount; ++key) ASSERT_EQ(find_or_add(key), key);
-    EXPECT_EQ(keys.size(), kCount);
+TEST(Summary, ScopesAndTheirKeys) {
+  StayBook book;
+  book.start_file(0);
+  for (const Typed& t : std::vector<Typed>{
+           {"A1", "CS1", "Zoe", 8, 0, 9, 0},     // 60
+           {"B2", "EE2", "Bo", 8, 0, 0, 0},      // unbilled
+           {"A1", "EE2", "Zoe", 14, 0, 14, 30},  // the same student in another class: 30
+           {"A1", "CS1", "Ann", 15, 0, 15, 10},  // the same number, another name: 10
+       }) {
+    book.add(record_of(t));
+  }
+  book.start_file(1);
+  book.add(record_of({"B2", "EE2", "Bo", 9, 0, 10, 0}));  // 60
+  const Summary sum = summarize(book.stays(), 2);
+  auto figures = [](const Totals& t) {
+    return std::vector<std::int64_t>{t.stays, t.billed, t.unbilled, t.minutes};
+  };
+  EXPECT_EQ(figures(sum.total), (std::vector<std::int64_t>{5, 4, 1, 160}));
+  ASSERT_EQ(sum.per_file.size(), 2u);
+  EXPECT_EQ(figures(sum.per_file[0]), (std::vector<std::int64_t>{4, 3, 1, 100}));
+  EXPECT_EQ(figures(sum.per_file[1]), (std::vector<std::int64_t>{1, 1, 0, 60}));
+  // The classes the most money first: EE2 though it came second.
+  ASSERT_EQ(sum.classes.size(), 2u);
+  EXPECT_EQ(sum.classes[0].head->klass(), "EE2");
+  EXPECT_EQ(figures(sum.classes[0].totals), (std::vector<std::int64_t>{3, 2, 1, 90}));
+  EXPECT_EQ(sum.classes[1].head->klass(), "CS1");
+  EXPECT_EQ(figures(sum.classes[1].totals), (std::vector<std::int64_t>{2, 2, 0, 70}));
+  // A student is a number and a name, in the order they first came.
+  ASSERT_EQ(sum.students.size(), 3u);
+  const std::pair<std::string_view, std::string_view> students[] = {
+      {"A1", "Zoe"}, {"B2", "Bo"}, {"A1", "Ann"}};
+  const std::int64_t minutes[] = {90, 60, 10};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(sum.students[k].head->no(), students[k].first);
+    EXPECT_EQ(sum.students[k].head->name(), students[k].second);
+    EXPECT_EQ(sum.students[k].totals.minutes, minutes[k]);
   }
 }
 
-TEST(KeyedHash, EachRunHasAKeyOfItsOwn) {
-  // A file cannot choose collisions for a key drawn anew each run: a run's
-  // indexes share one key, drawn at random, so that they hash a text alike,
-  // and no fixed key (such as one left at zero) hashes it the same.
-  const KeyedHash one, other;
-  int differ = 0;
-  for (const char* text : {"A1", "", "Zoe", "\xd5\xc5\xce\xb0", "a somewhat longer text of 27"}) {
-    EXPECT_EQ(one(text), other(text));
-    differ += one(text) != KeyedHash(0, 0)(text);
-    differ += one(text) != KeyedHash(0x0123456789abcdefu, 0xfedcba9876543210u)(text);
+TEST(Summary, ClassesOfEqualMoneyGoByBilledStaysThenFirstAppearance) {
+  StayBook book;
+  book.start_file(0);
+  for (const Typed& t : std::vector<Typed>{
+           {"A1", "X", "Zoe", 8, 0, 9, 0},  // X: 60 in one stay
+           {"B1", "Y", "Bo", 8, 0, 8, 30},  // Y: 60 in two
+           {"B2", "Y", "Al", 9, 0, 9, 30},
+           {"C1", "Z", "Cy", 10, 0, 11, 0},  // Z: 60 in one, after X
+       }) {
+    book.add(record_of(t));
   }
-  EXPECT_EQ(differ, 10);
-  // And the key is what it is keyed by: SipHash-1-3 is no fixed mixer.
-  EXPECT_NE(KeyedHash(1, 2)("Zoe"), KeyedHash(1, 3)("Zoe"));
-  EXPECT_EQ(KeyedHash(1, 2)("Zoe"), KeyedHash(1, 2)("Zoe"));
+  const Summary sum = summarize(book.stays(), 1);
+  ASSERT_EQ(sum.classes.size(), 3u);
+  EXPECT_EQ(sum.classes[0].head->klass(), "Y");
+  EXPECT_EQ(sum.classes[1].head->klass(), "X");
+  EXPECT_EQ(sum.classes[2].head->klass(), "Z");
 }
 
-// ---- Texts, CSV and table lines --------------------------------------------------------
+// ---- Resume and the account ---------------------------------------------------------
+// --resume and labdesk-records read one file alike: the stays the account
+// calls unbilled (or inherited) are those the desk loads, the latest first,
+// for generated files of the desk's habits (copies saved again, the spare
+// slot's ends and bytes, students who came back, odd times, torn tails), some
+// longer than one window of the desk's fixed memory.
+
+class ResumeAsTheAccount : public InScratchDir {};
+
+std::vector<student> desk_like_file(std::mt19937& rng, int size) {
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* numbers[] = {"A1", "A2", "B7", "C3"};
+  const char* names[] = {"Ann", "Bo", "Zoe"};
+  std::vector<student> file;
+  while (static_cast<int>(file.size()) < size) {
+    student s{};
+    if (!file.empty() && pick(3) == 0) {
+      s = file[static_cast<std::size_t>(pick(static_cast<int>(file.size())))];  // a copy saved again
+    } else {
+      if (!file.empty() && pick(4) == 0) s = file.front();  // entered over the spare slot
+      made::Typed typed{numbers[pick(4)], pick(5) == 0 ? "EE2" : "CS1", names[pick(3)]};
+      const bool tail = pick(8) == 0;  // bytes after the NUL
+      typed.begin_hour = 8 + pick(8);
+      typed.begin_minute = pick(10) == 0 ? 75 : 15 * pick(4);
+      typed.end_hour = s.end_hour;
+      typed.end_minute = s.end_minute;
+      s = made::record_of(typed, s);
+      if (tail) std::memcpy(s.name + 5, "\x01\x02", 2);
+    }
+    switch (pick(4)) {
+      case 0:
+        s.end_hour = s.end_minute = 0;
+        break;
+      case 1:
+        s.end_hour = 8 + pick(10);
+        s.end_minute = 15 * pick(4);
+        break;
+      default:
+        break;  // as it stood
+    }
+    file.push_back(s);
+  }
+  return file;
+}
+
+TEST_F(ResumeAsTheAccount, TheDeskLoadsWhatTheAccountCallsUnbilled) {
+  std::mt19937 rng(33);
+  for (int round = 0; round < 400; ++round) {
+    const int size = round % 50 == 0 ? 2 * UnbilledStays::kWindow + 300 : 1 + static_cast<int>(rng() % 60);
+    const std::vector<student> file = desk_like_file(rng, size);
+    SCOPED_TRACE("file " + std::to_string(round) + " of " + std::to_string(size) + " records");
+    {
+      std::ofstream f(kDataFile, std::ios::binary | std::ios::trunc);
+      for (const student& s : file) {
+        unsigned char bytes[kRecordSize];
+        encode(s, bytes);
+        f.write(reinterpret_cast<const char*>(bytes), kRecordSize);
+      }
+      if (round % 7 == 0) f << "torn";
+    }
+    StayBook book;
+    book.start_file(0);
+    for (const student& s : file) book.add(s);
+    // The account's unbilled stays, the latest first.
+    std::vector<const Stay*> unbilled;
+    for (const Stay& stay : book.stays()) {
+      if (stay.status == Status::unbilled || stay.status == Status::inherited) unbilled.insert(unbilled.begin(), &stay);
+    }
+    for (int room : {kMaxEntered, 2}) {
+      reset_session();
+      const ResumeResult got = load_unbilled_stays(room);
+      ASSERT_EQ(got.error, 0);
+      const std::size_t fit = unbilled.size() < static_cast<std::size_t>(room) ? unbilled.size() : room;
+      ASSERT_EQ(static_cast<std::size_t>(i), fit);
+      EXPECT_EQ(static_cast<std::size_t>(got.left_out), unbilled.size() - fit);
+      for (std::size_t k = 0; k < fit; ++k) {
+        const Stay& want = *unbilled[k];
+        EXPECT_TRUE(text(stu[k].no) == want.no() && text(stu[k].klass) == want.klass() &&
+                    text(stu[k].name) == want.name() && stu[k].begin_hour == want.begin_hour() &&
+                    stu[k].begin_minute == want.begin_minute())
+            << k << ": " << stu[k].no << " " << stu[k].begin_hour;
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace labdesk::records_tool

@@ -21,16 +21,8 @@
 namespace labdesk {
 namespace {
 
-// A record of class CS1: the rule's cases differ in the rest.
-struct Typed {
-  const char* no;
-  const char* name;
-  std::int32_t begin_hour, begin_minute, end_hour, end_minute;
-};
-
-student record_of(const Typed& t) {
-  return made::record_of({t.no, "CS1", t.name, t.begin_hour, t.begin_minute, t.end_hour, t.end_minute});
-}
+using made::record_of;
+using made::Typed;
 
 void write_records(const std::vector<student>& records, const std::string& after = "") {
   std::ofstream f(kDataFile, std::ios::binary | std::ios::trunc);
@@ -68,28 +60,28 @@ TEST_F(Resume, LoadsTheStaysWithNoSavedBillTheLatestFirst) {
     std::int64_t left_out;
   };
   const Case cases[] = {
-      {"three seated students", records_of({{"A1", "Zoe", 8, 30, 0, 0}, {"B2", "Bo", 9, 0, 0, 0},
-                                            {"C3", "Ann", 9, 15, 0, 0}}),
+      {"three seated students", records_of({{"A1", "CS1", "Zoe", 8, 30, 0, 0}, {"B2", "CS1", "Bo", 9, 0, 0, 0},
+                                            {"C3", "CS1", "Ann", 9, 15, 0, 0}}),
        30, "C3 B2 A1", 0},
       {"only as many as the room takes, the latest",
-       records_of({{"A1", "Zoe", 8, 30, 0, 0}, {"B2", "Bo", 9, 0, 0, 0}, {"C3", "Ann", 9, 15, 0, 0}}), 2,
+       records_of({{"A1", "CS1", "Zoe", 8, 30, 0, 0}, {"B2", "CS1", "Bo", 9, 0, 0, 0}, {"C3", "CS1", "Ann", 9, 15, 0, 0}}), 2,
        "C3 B2", 1},
       {"a bill saved in a later copy, copies saved again",
-       records_of({{"A1", "Zoe", 8, 30, 0, 0}, {"B2", "Bo", 9, 0, 0, 0}, {"A1", "Zoe", 8, 30, 10, 5},
-                   {"B2", "Bo", 9, 0, 0, 0}, {"A1", "Zoe", 8, 30, 10, 5}}),
+       records_of({{"A1", "CS1", "Zoe", 8, 30, 0, 0}, {"B2", "CS1", "Bo", 9, 0, 0, 0}, {"A1", "CS1", "Zoe", 8, 30, 10, 5},
+                   {"B2", "CS1", "Bo", 9, 0, 0, 0}, {"A1", "CS1", "Zoe", 8, 30, 10, 5}}),
        30, "B2", 0},
       {"an end that came with the spare slot: before the begin no bill, after it one",
-       records_of({{"A1", "Ann", 8, 0, 9, 0}, {"B2", "Bo", 10, 0, 9, 0}, {"C3", "Cy", 8, 30, 9, 0},
-                   {"B2", "Bo", 10, 0, 9, 0}}),
+       records_of({{"A1", "CS1", "Ann", 8, 0, 9, 0}, {"B2", "CS1", "Bo", 10, 0, 9, 0}, {"C3", "CS1", "Cy", 8, 30, 9, 0},
+                   {"B2", "CS1", "Bo", 10, 0, 9, 0}}),
        30, "B2", 0},
       {"the file's first stay inherits from nobody",
-       records_of({{"A1", "Ann", 10, 0, 9, 0}}), 30, "", 0},
+       records_of({{"A1", "CS1", "Ann", 10, 0, 9, 0}}), 30, "", 0},
       {"an end typed for a later stay of the student is that stay's",
-       records_of({{"A1", "Ann", 8, 0, 0, 0}, {"A1", "Ann", 14, 0, 0, 0}, {"A1", "Ann", 8, 0, 16, 0},
-                   {"A1", "Ann", 14, 0, 16, 0}, {"A1", "Amy", 9, 0, 0, 0}, {"A1", "Amy", 9, 0, 16, 0}}),
+       records_of({{"A1", "CS1", "Ann", 8, 0, 0, 0}, {"A1", "CS1", "Ann", 14, 0, 0, 0}, {"A1", "CS1", "Ann", 8, 0, 16, 0},
+                   {"A1", "CS1", "Ann", 14, 0, 16, 0}, {"A1", "CS1", "Amy", 9, 0, 0, 0}, {"A1", "CS1", "Amy", 9, 0, 16, 0}}),
        30, "A1", 0},
       {"a begin no clock shows is odd, not loaded",
-       records_of({{"A1", "Zoe", 25, 0, 0, 0}, {"B2", "Bo", 9, 75, 0, 0}, {"C3", "Cy", 9, 0, 0, 0}}), 30,
+       records_of({{"A1", "CS1", "Zoe", 25, 0, 0, 0}, {"B2", "CS1", "Bo", 9, 75, 0, 0}, {"C3", "CS1", "Cy", 9, 0, 0, 0}}), 30,
        "C3", 0},
       {"an empty file", {}, 30, "", 0},
   };
@@ -106,9 +98,9 @@ TEST_F(Resume, LoadsTheStaysWithNoSavedBillTheLatestFirst) {
 }
 
 TEST_F(Resume, ALoadedStayIsItsFirstCopyWithNoEndAndTheSpareSlotStaysFree) {
-  student first = record_of({"A1", "Ann", 10, 0, 9, 0});
+  student first = record_of({"A1", "CS1", "Ann", 10, 0, 9, 0});
   std::memcpy(first.name + 4, "tail", 4);  // bytes after the NUL, kept as they stand
-  write_records({record_of({"Z9", "Old", 7, 0, 9, 0}), first, record_of({"A1", "Ann", 10, 0, 9, 0})});
+  write_records({record_of({"Z9", "CS1", "Old", 7, 0, 9, 0}), first, record_of({"A1", "CS1", "Ann", 10, 0, 9, 0})});
   ASSERT_EQ(load_unbilled_stays(30).loaded, 1);
   student want = first;
   want.end_hour = want.end_minute = 0;
@@ -118,7 +110,7 @@ TEST_F(Resume, ALoadedStayIsItsFirstCopyWithNoEndAndTheSpareSlotStaysFree) {
 }
 
 TEST_F(Resume, ATornFileIsReadToItsLastWholeRecordAndOtherFilesNotAtAll) {
-  write_records(records_of({{"A1", "Zoe", 8, 30, 0, 0}}), std::string("B2\0\0", 4));
+  write_records(records_of({{"A1", "CS1", "Zoe", 8, 30, 0, 0}}), std::string("B2\0\0", 4));
   EXPECT_EQ(load_unbilled_stays(30).loaded, 1);
   reset_session();
   // A CSV export named jifang.txt: no record of it is a desk's.
@@ -128,10 +120,10 @@ TEST_F(Resume, ATornFileIsReadToItsLastWholeRecordAndOtherFilesNotAtAll) {
   EXPECT_EQ(load_unbilled_stays(30).error, kNotADataFile);
   EXPECT_EQ(i, 0);
   // A good record, then one that is no desk's: nothing at all is loaded.
-  write_records(records_of({{"A1", "Zoe", 8, 30, 0, 0}}), csv.substr(0, kRecordSize));
+  write_records(records_of({{"A1", "CS1", "Zoe", 8, 30, 0, 0}}), csv.substr(0, kRecordSize));
   EXPECT_EQ(load_unbilled_stays(30).error, kNotADataFile);
   EXPECT_EQ(i, 0);
-  std::vector<student> long_file(kMaxResumeRecords + 1, record_of({"A1", "Zoe", 8, 30, 0, 0}));
+  std::vector<student> long_file(kMaxResumeRecords + 1, record_of({"A1", "CS1", "Zoe", 8, 30, 0, 0}));
   write_records(long_file);
   EXPECT_EQ(load_unbilled_stays(30).error, kTooLongToResume);
   EXPECT_EQ(i, 0);
@@ -145,7 +137,7 @@ TEST_F(Resume, StaysAreWeighedAcrossWindows) {
   for (int k = 0; k < n; ++k) {
     char no[12];
     std::snprintf(no, sizeof no, "N%d", k);
-    file.push_back(record_of({no, "S", 8, 0, 0, 0}));
+    file.push_back(record_of({no, "CS1", "S", 8, 0, 0, 0}));
   }
   // Every stay but these is billed at the file's end, far from its first copy.
   const int unbilled[] = {3, 5, UnbilledStays::kWindow + 1, 2 * UnbilledStays::kWindow + 7, n - 1};
@@ -158,7 +150,7 @@ TEST_F(Resume, StaysAreWeighedAcrossWindows) {
   // N3 came back at 12:00, and the desk typed the 13:00 of its bill on both
   // stays: the first has no bill of its own.
   file[3].end_hour = 13;
-  file.push_back(record_of({"N3", "S", 12, 0, 13, 0}));
+  file.push_back(record_of({"N3", "CS1", "S", 12, 0, 13, 0}));
   write_records(file);
   const ResumeResult got = load_unbilled_stays(30);
   EXPECT_EQ(got.error, 0);
@@ -169,14 +161,14 @@ TEST_F(Resume, StaysAreWeighedAcrossWindows) {
 }
 
 TEST(StayRule, EndsThatAreNoBill) {
-  const student first = record_of({"A1", "Ann", 8, 0, 9, 0});
-  EXPECT_TRUE(end_came_with_spare_slot(record_of({"B2", "Bo", 10, 0, 9, 0}), first));
-  EXPECT_FALSE(end_came_with_spare_slot(record_of({"B2", "Bo", 10, 0, 9, 1}), first));
+  const student first = record_of({"A1", "CS1", "Ann", 8, 0, 9, 0});
+  EXPECT_TRUE(end_came_with_spare_slot(record_of({"B2", "CS1", "Bo", 10, 0, 9, 0}), first));
+  EXPECT_FALSE(end_came_with_spare_slot(record_of({"B2", "CS1", "Bo", 10, 0, 9, 1}), first));
   // An unbilled first record leaves no end to inherit but by its bytes.
-  student unbilled_first = record_of({"A1", "Ann", 8, 0, 0, 0});
-  EXPECT_FALSE(end_came_with_spare_slot(record_of({"B2", "Bo", 10, 0, 9, 0}), unbilled_first));
+  student unbilled_first = record_of({"A1", "CS1", "Ann", 8, 0, 0, 0});
+  EXPECT_FALSE(end_came_with_spare_slot(record_of({"B2", "CS1", "Bo", 10, 0, 9, 0}), unbilled_first));
   std::memcpy(unbilled_first.name + 4, "xyz", 3);
-  student over = record_of({"B2", "Bo", 10, 0, 9, 0});
+  student over = record_of({"B2", "CS1", "Bo", 10, 0, 9, 0});
   std::memcpy(over.name + 4, "xyz", 3);
   EXPECT_TRUE(end_came_with_spare_slot(over, unbilled_first));
 
@@ -184,9 +176,9 @@ TEST(StayRule, EndsThatAreNoBill) {
   // a later entry's first copy to take, but for the stay's own bill typed on
   // that record too (the same student, come back by then).
   // (The ids view the records' texts, which must outlive them.)
-  const student ann_record = record_of({"A1", "Ann", 8, 0, 0, 0});
-  const student bo_record = record_of({"B2", "Bo", 9, 30, 0, 0});
-  const student ann_back_record = record_of({"A1", "Ann", 14, 0, 0, 0});
+  const student ann_record = record_of({"A1", "CS1", "Ann", 8, 0, 0, 0});
+  const student bo_record = record_of({"B2", "CS1", "Bo", 9, 30, 0, 0});
+  const student ann_back_record = record_of({"A1", "CS1", "Ann", 14, 0, 0, 0});
   const StayId ann = stay_id(ann_record);
   const StayId bo = stay_id(bo_record);
   const StayId ann_back = stay_id(ann_back_record);
@@ -212,18 +204,18 @@ TEST(StayRule, EndsThatAreNoBill) {
     EXPECT_EQ(inherited_end_is_no_bill(bo, k.hour, k.minute, k.billed_later), k.no_bill);
   }
 
-  const student morning = record_of({"A1", "Ann", 8, 0, 16, 0});
+  const student morning = record_of({"A1", "CS1", "Ann", 8, 0, 16, 0});
   struct Case {
     Typed later;
     bool moved;
   } cases[] = {
-      {{"A1", "Ann", 14, 0, 16, 0}, true},   // came back at 14:00 and left at 16:00
-      {{"A1", "Ann", 16, 0, 16, 0}, true},   // began at the end itself
-      {{"A1", "Ann", 16, 1, 16, 0}, false},  // began after the end
-      {{"A1", "Ann", 8, 0, 16, 0}, false},   // the same begin: not later
-      {{"A1", "Ann", 7, 0, 16, 0}, false},   // earlier
-      {{"A1", "Amy", 14, 0, 16, 0}, false},  // another student with the number
-      {{"A2", "Ann", 14, 0, 16, 0}, false},
+      {{"A1", "CS1", "Ann", 14, 0, 16, 0}, true},   // came back at 14:00 and left at 16:00
+      {{"A1", "CS1", "Ann", 16, 0, 16, 0}, true},   // began at the end itself
+      {{"A1", "CS1", "Ann", 16, 1, 16, 0}, false},  // began after the end
+      {{"A1", "CS1", "Ann", 8, 0, 16, 0}, false},   // the same begin: not later
+      {{"A1", "CS1", "Ann", 7, 0, 16, 0}, false},   // earlier
+      {{"A1", "CS1", "Amy", 14, 0, 16, 0}, false},  // another student with the number
+      {{"A2", "CS1", "Ann", 14, 0, 16, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.later.no) + c.later.name + std::to_string(c.later.begin_hour));

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "record_builder.h"
+
 namespace labdesk {
 namespace {
 
@@ -36,11 +38,10 @@ TEST(Charge, MinutesAndAmountOfAStay) {
       {kMax32, kMax32, kMin32, kMin32, -261993004995, "-26199300499.50"},
   };
   for (const Stay& stay : stays) {
-    student s{};
-    s.begin_hour = stay.begin_hour;
-    s.begin_minute = stay.begin_minute;
-    s.end_hour = stay.end_hour;
-    s.end_minute = stay.end_minute;
+    const student s = made::record_of({.begin_hour = stay.begin_hour,
+                                       .begin_minute = stay.begin_minute,
+                                       .end_hour = stay.end_hour,
+                                       .end_minute = stay.end_minute});
     SCOPED_TRACE(stay.amount);
     EXPECT_EQ(minutes_used(s), stay.minutes);
     EXPECT_EQ(Amount(minutes_used(s)).text(), stay.amount);

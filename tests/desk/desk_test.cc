@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "captured_output.h"
 #include "console/console.h"
 #include "desk/desk.h"
 #include "records/table.h"
@@ -22,20 +22,11 @@ class MenuLoop : public InScratchDir {
     std::string err;
   };
 
-  static std::string read_all(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text.push_back(static_cast<char>(c));
-    std::fclose(f);
-    return text;
-  }
-
   static Run run(std::string_view script) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    Console con(script, fileno(out), fileno(err));
+    CapturedOutput out, err;
+    Console con(script, out.fd(), err.fd());
     int status = run_desk(con);
-    return {status, read_all(out), read_all(err)};
+    return {status, out.text(), err.text()};
   }
 };
 

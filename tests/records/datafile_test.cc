@@ -67,21 +67,6 @@ TEST_F(DataFile, WithNoFileTheSpareSlotKeepsWhatItHeld) {
   EXPECT_EQ(stored(stu[i]), stored(make("spare", 7, 3)));
 }
 
-TEST(Output, KeepsTheFirstWriteErrorWhateverLaterWritesDo) {
-  // Standard output that failed once is told at the end, even when the
-  // device takes later writes again.
-  std::FILE* file = std::tmpfile();
-  Output out(fileno(file));
-  faults::fill_disk_after(0, ENOSPC);
-  out.put("lost");
-  out.flush();
-  faults::clear();
-  out.put("written");
-  out.flush();
-  EXPECT_EQ(out.error(), ENOSPC);
-  std::fclose(file);
-}
-
 TEST_F(DataFile, AnAppendLandsWholeBehindWhatTheFileHeld) {
   const std::string old = stored(make("B7", 9, 2));
   write_data_file(old);
