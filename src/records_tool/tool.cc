@@ -121,7 +121,7 @@ class Run {
     // Files read ahead of the one taken, for each job: a file read slowly
     // (its thread put aside by a busy machine) holds up the rest only once
     // this many are waiting behind it. Each holds its stays meanwhile.
-    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kAhead = 4;
     std::vector<Apart> read(files_.size());
     read_in_order(
         files_.size(), jobs, kAhead * std::size_t{jobs},
