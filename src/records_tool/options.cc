@@ -161,20 +161,21 @@ constexpr Option kOptions[] = {
      {Mode::summary, Reads::account, kSums, render_summary}},
     {"--report", "", "", false, true,
      "all of that as one HTML page, with charts, to save and open", take_mode,
-     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents, render_report}},
+     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents | kOfEachStay,
+      render_report}},
     {"--xlsx", "", "FILE", false, true,
      "write the workbook FILE with the sheets Days, Stays, Classes,\n"
-     "Students and Attention (Weeks and Months past 31 days, Rooms for\n"
-     "several), each an Excel table with a totals row whose SUBTOTAL\n"
-     "sums are the only formulas; texts as text cells, minutes and\n"
-     "money as numbers; FILE may be a workbook already or new, never\n"
-     "another kind of file",
+     "Students and Attention (Weeks, Months, Class weeks and Student\n"
+     "weeks past 31 days, Rooms for several), each an Excel table with\n"
+     "a totals row whose SUBTOTAL sums are the only formulas; texts as\n"
+     "text cells, minutes and money as numbers; FILE may be a workbook\n"
+     "already or new, never another kind of file",
      [](Options& o, std::string_view value) {
        if (value.empty()) return false;
        o.workbook = value;
        return true;
      },
-     {Mode::workbook, Reads::account, kSums | kHours | kAttention, render_workbook}},
+     {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay, render_workbook}},
     {"--check", "", "", false, true,
      "count the whole records, find a torn tail and odd times, and\n"
      "list what needs the owner's attention: odd and inherited ends,\n"

@@ -163,8 +163,11 @@ class Run {
   unsigned of_each_stay() const {
     if (options_.mode != Mode::summary) return 0;
     const SummaryScope scope = options_.summary;
-    // (A room's periods are summed from its files'.)
-    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) return 0;
+    // (A room's periods are summed from its files', its students counted
+    // from each stay's.)
+    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) {
+      return kStudentsCounted;
+    }
     if (options_.summary_by != SummaryPeriod::none || scope == SummaryScope::all ||
         scope == SummaryScope::klass) {
       return kOfEachStay;

@@ -330,6 +330,22 @@ def workbook_sheets(path):
                                      capture_output=True, check=True).stdout)
 
 
+def csv_text_of_cell(cell):
+    """A workbook's cell [value, type, format] as labdesk-records --csv writes the same figure or text."""
+    value, _, number_format = cell
+    if value is None:
+        return ""
+    if number_format.endswith("0.00"):
+        return "%.2f" % value
+    if number_format == "0.0":
+        return "%.1f" % value
+    if number_format == "0.0%":
+        return "%.1f%%" % (value * 100)
+    if isinstance(value, float) and value.is_integer():
+        return "%d" % value
+    return str(value)
+
+
 def workbook_cells(path):
     """{sheet: rows} of a workbook as openpyxl reads it."""
     return {title: rows for title, rows, *_ in workbook_sheets(path)}

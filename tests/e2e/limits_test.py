@@ -87,8 +87,8 @@ class DaysSpanned(Limits):
                 name = "run%d.xlsx" % days
                 self.ok("--xlsx=" + name, folder)
                 book = workbook_cells(os.path.join(self.dir, name))
-                self.assertEqual(list(book), ["Days"] + (["Weeks", "Months"] if term else [])
-                                 + ["Stays", "Classes", "Students", "Attention"])
+                self.assertEqual(list(book), ["Days"] + (["Weeks", "Months", "Class weeks", "Student weeks"] if term
+                                                         else []) + ["Stays", "Classes", "Students", "Attention"])
                 if term:
                     self.assertEqual([row[0][0] for row in book["Months"][1:-1]], ["2026-03", "2026-04"])
 

@@ -114,21 +114,21 @@ class WorkbookOfStandardInput(Tool):
     def test_standard_input_alone(self):
         book = self.book("-", stdin=self.ANN + self.BO)
         self.assertEqual(book["Days"], [["Day", "Weekday", "File", "Stays", "Billed", "Unbilled", "Minutes", "Amount",
-                                         "Busiest hour"],
-                                        [None, None, "-", 2, 2, 0, 105, 10.5, "9:00"]])
+                                         "Busiest hour", "Students", "Average minutes"],
+                                        [None, None, "-", 2, 2, 0, 105, 10.5, "9:00", 2, 52.5]])
         self.assertEqual(book["Stays"][1:], [[None, "-", "A1", "CS1", "Ann", "9:00", "10:00", 60, 6, 1, "billed", "10:00"],
                                              [None, "-", "B2", "EE2", "Bo", "9:30", "10:15", 45, 4.5, 1, "billed", "10:15"]])
 
     def test_standard_input_after_a_day_and_in_a_room(self):
         self.put("2025-03-10.txt", self.ANN)
         book = self.book("2025-03-10.txt", "-", stdin=self.BO)
-        self.assertEqual(book["Days"][1:], [["2025-03-10", "Mon", "2025-03-10.txt", 1, 1, 0, 60, 6, "9:00"],
-                                            [None, None, "-", 1, 1, 0, 45, 4.5, "9:00"]])
+        self.assertEqual(book["Days"][1:], [["2025-03-10", "Mon", "2025-03-10.txt", 1, 1, 0, 60, 6, "9:00", 1, 60],
+                                            [None, None, "-", 1, 1, 0, 45, 4.5, "9:00", 1, 45]])
         self.assertEqual([cells[:3] for cells in book["Stays"][1:]], [["2025-03-10", "2025-03-10.txt", "A1"],
                                                                        [None, "-", "B2"]])
         book = self.book("--room=east", "2025-03-10.txt", "--room=west", "-", stdin=self.BO)
-        self.assertEqual(book["Days"][1:], [["east", "2025-03-10", "Mon", "2025-03-10.txt", 1, 1, 0, 60, 6, "9:00"],
-                                            ["west", None, None, "-", 1, 1, 0, 45, 4.5, "9:00"]])
+        self.assertEqual(book["Days"][1:], [["east", "2025-03-10", "Mon", "2025-03-10.txt", 1, 1, 0, 60, 6, "9:00", 1, 60],
+                                            ["west", None, None, "-", 1, 1, 0, 45, 4.5, "9:00", 1, 45]])
         self.assertEqual(book["Stays"][2], ["west", None, "-", "B2", "EE2", "Bo", "9:30", "10:15", 45, 4.5, 1, "billed",
                                             "10:15"])
 

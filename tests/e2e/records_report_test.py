@@ -91,8 +91,8 @@ class InABrowser(Tool):
                 seen = self.browser.seen(self.page, width)
                 # Each table's key (its first columns: a stay's day, number and name) and its money,
                 # whole within the window, unscrolled; every stay's too, and what the unbilled owe at least.
-                for table, key, head in [("totals", 1, "Money"), ("days", 1, "Money"), ("classes", 1, "Money"),
-                                         ("top-students", 2, "Money"), ("every-stay", 3, "Money"),
+                for table, key, head in [("totals", 1, "Amount"), ("days", 1, "Amount"), ("classes", 1, "Amount"),
+                                         ("top-students", 2, "Amount"), ("every-stay", 3, "Amount"),
                                          ("unbilled-students", 2, "At least")]:
                     money = seen["heads"][table].index(head)
                     for row in seen["rows"][table]:
@@ -129,7 +129,7 @@ class InABrowser(Tool):
                 pages = self.browser.printed_pages(self.page, size)
                 self.assertGreater(len(pages), 2)
                 first = next(k for k, text in enumerate(pages) if "Every stay" in text)
-                heads = re.compile(r"File\s+No\s+Name\s+Money\s+Class\s+Begin\s+End\s+Minutes\s+Status")
+                heads = re.compile(r"File\s+No\s+Name\s+Amount\s+Class\s+Begin\s+End\s+Minutes\s+Status")
                 for k in range(first, len(pages)):
                     self.assertRegex(pages[k], heads, "page %d" % (k + 1))
                 for caption, last_label in [("Money per day", "2025-03-15"), ("Minutes per day", "2025-03-15"),

@@ -44,7 +44,7 @@ class OneStudentWhoeverTypedHer(Tool):
                          [[self.CLASS, "4", "2", "2", "90", "9.00", "100.0%", "2", "45.0"],
                           ["CS1", "2", "0", "2", "0", "0.00", "0.0%", "1", ""]])
         # Their week has three students, however each desk typed them; each day has the three too.
-        self.assertEqual([row[-2] for row in self.rows("--summary=week", "--csv")], ["3"])
+        self.assertEqual([row[8] for row in self.rows("--summary=week", "--csv")], ["3"])
         self.assertEqual([row[-2] for row in self.rows("--summary=day", "--csv")], ["3", "3"])
         # Each record is listed as stored, and read as it reads.
         listed = self.rows("--csv")

@@ -14,10 +14,10 @@ class SumsByPeriod(Tool):
             self.put(name, desk_file(day, data=b""))
         r = self.records("--summary=class,day", "--csv", "2026-11-02.txt", "2026-11-03.txt")
         self.assertEqual((r.status, r.err), (0, b""))
-        self.assertEqual(r.out.splitlines(), [b"class,day,stays,billed,unbilled,minutes,amount,average_minutes"] + [
+        self.assertEqual(r.out.splitlines(), [b"class,day,stays,billed,unbilled,minutes,amount,students,average_minutes"] + [
             b"%s,%s,%s" % (klass, date, sums) for klass, sums in
-            [(b"MA3", b"1,1,0,60,6.00,60.0"), (b"EE2", b"1,1,0,30,3.00,30.0"), (b"X", b"1,0,1,0,0.00,"),
-             (b"CS1", b"1,0,1,0,0.00,")]
+            [(b"MA3", b"1,1,0,60,6.00,1,60.0"), (b"EE2", b"1,1,0,30,3.00,1,30.0"), (b"X", b"1,0,1,0,0.00,1,"),
+             (b"CS1", b"1,0,1,0,0.00,1,")]
             for date in (b"2026-11-02", b"2026-11-03")])
         students = self.records("--summary=student,week", "2026-11-02.txt", "2026-11-03.txt").out.splitlines()
         self.assertEqual([line.split() for line in students[1:3]], [

@@ -41,7 +41,7 @@ class Workbook(Tool):
         days = book["Days"]
         # The heads are the table's and CSV's.
         self.assertEqual([c[0] for c in days[0]], ["Day", "Weekday", "File", "Stays", "Billed", "Unbilled",
-                                                   "Minutes", "Amount", "Busiest hour"])
+                                                   "Minutes", "Amount", "Busiest hour", "Students", "Average minutes"])
         # Each day a date cell, its money what the bills took (worked out by hand), as a number in yuan.
         taken = [25.0, 6.0, 18.0, 12.5, 7.5, 3.0]
         self.assertEqual([row[0][0] for row in days[1:7]],
@@ -59,12 +59,19 @@ class Workbook(Tool):
         # The totals row is the table's: SUBTOTAL over this tool's figures only, the one kind of formula,
         # each over the plain range of its column's rows (not the table's name, which Gnumeric cannot read).
         self.assertEqual([c[0] for c in days[7]], ["Total", None, None] +
-                         ["=SUBTOTAL(9,%s2:%s7)" % (column, column) for column in "DEFGH"] + [None])
+                         ["=SUBTOTAL(9,%s2:%s7)" % (column, column) for column in "DEFGH"] + [None] +
+                         # The week's students, each once, and its average stay: figures, not sums of the days'.
+                         [len(book["Students"]) - 2, book["Classes"][-1][8][0]])
         self.assertEqual([c[2] for c in days[7][3:8]], ["0"] * 3 + ["0", days[1][7][2]])
+        # Each day's students and average stay, as --summary=day counts them (Wednesday: Ann twice, one student).
+        per_day = [line.split(b",") for line in self.records("--summary=day", "--csv", *self.write_week()).out.splitlines()[1:]]
+        self.assertEqual([[c[0] for c in row[9:]] for row in days[1:7]],
+                         [[int(row[7]), float(row[8]) if row[8] else None] for row in per_day])
+        self.assertEqual(days[3][9][0], 1)
         tables = workbook_tables(os.path.join(self.dir, "week.xlsx"))
-        for sheet, ref, summed in [("Days", "A1:I8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
+        for sheet, ref, summed in [("Days", "A1:K8", ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
                                    ("Stays", "A1:L%d" % (len(book["Stays"])), ("Minutes", "Amount", "Copies")),
-                                   ("Classes", "A1:G%d" % len(book["Classes"]),
+                                   ("Classes", "A1:I%d" % len(book["Classes"]),
                                     ("Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share")),
                                    ("Students", "A1:G%d" % len(book["Students"]),
                                     ("Stays", "Billed", "Unbilled", "Minutes", "Amount")),
@@ -89,7 +96,12 @@ class Workbook(Tool):
         self.assertEqual([typed[0][5][:3], typed[0][6][:3]], [["8:00", "d", "h:mm"], ["8:30", "d", "h:mm"]])
         self.assertEqual(sum(row[8][0] or 0 for row in stays[1:-1]), sum(taken))
         classes = book["Classes"]
-        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share"])
+        self.assertEqual([c[0] for c in classes[0]], ["Class", "Stays", "Billed", "Unbilled", "Minutes", "Amount", "Share",
+                                                      "Students", "Average minutes"])
+        # The students of a class are each counted once, so its totals row counts them once too, as a
+        # figure, not a SUBTOTAL of the rows; so is the average stay of them all.
+        self.assertEqual([c[:2] for c in classes[-1][7:]],
+                         [[len(book["Students"]) - 2, "n"], [round(sum(taken) * 10 / sum(1 for row in stays[1:-1] if row[7][0] is not None), 1), "n"]])
         self.assertEqual(classes[1][0][0], "CS1")  # the most money first
         self.assertAlmostEqual(sum(row[6][0] for row in classes[1:-1]), 1.0)
         self.assertEqual(classes[1][6][2], "0.0%")
@@ -117,8 +129,8 @@ class Workbook(Tool):
         for sheet, (orientation, wide, tall, fitted, heads) in printing.items():
             with self.subTest(sheet=sheet):
                 self.assertEqual([wide or 1, tall, fitted, heads], [1, 0, True, "$1:$1"])
-                # The days and the stays are wider than a portrait page; the rest are not.
-                self.assertEqual(orientation, "landscape" if sheet in ("Days", "Stays") else "portrait")
+                # The days, the stays and the classes are wider than a portrait page; the rest are not.
+                self.assertEqual(orientation, "landscape" if sheet in ("Days", "Stays", "Classes") else "portrait")
 
     @unittest.skipUnless(WORKBOOKS, "labdesk-records was built without libxlsxwriter")
     @unittest.skipUnless(SOFFICE and shutil.which("pdfinfo"), "needs LibreOffice and pdfinfo (Debian: poppler-utils)")

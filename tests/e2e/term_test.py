@@ -14,7 +14,7 @@ import time
 import unittest
 
 import browser
-from desk import (OPENPYXL, RECORDS, SOFFICE, SSCONVERT, close_days, ctest_entry, gnumeric_recalculated_sheets,
+from desk import (OPENPYXL, RECORDS, SOFFICE, SSCONVERT, close_days, csv_text_of_cell, ctest_entry, gnumeric_recalculated_sheets,
                   recalculated_sheets, records, run, workbook_cells)
 from tool import WEEK as THE_WEEK, WORKBOOKS
 
@@ -231,7 +231,7 @@ class Term(MadeTerm):
     def test_a_room_class_or_student_by_day_week_or_month(self):
         args = ("--room=east", "east/days", "--room=west", "west/days", "--room=north", "north/days")
         by_week = table(self.ok("--summary=room,week", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
-        self.assertEqual(list(by_week[0]), ["room", "week", "from"] + list(TOTALS) + ["average_minutes"])
+        self.assertEqual(list(by_week[0]), ["room", "week", "from"] + list(TOTALS) + ["students", "average_minutes"])
         # Room by room in the order of their names, each room's weeks in order.
         self.assertEqual([(r["week"], r["from"], float(r["amount"])) for r in by_week if r["room"] == "west"],
                          [(k, m, a) for k, m, _, a in expected_weeks(self.days, rooms=("west",))])
@@ -249,7 +249,7 @@ class Term(MadeTerm):
             with self.subTest(scope=scope):
                 whole = table(self.ok("--summary=" + scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
                 by_month = table(self.ok("--summary=%s,month" % scope, "--csv", *args, err=self.LEFT_OUT_OF_DAYS))
-                averaged = ["average_minutes"] if scope == "class" else []
+                averaged = ["students", "average_minutes"] if scope == "class" else []
                 self.assertEqual(list(by_month[0]), list(key) + ["month"] + list(TOTALS) + averaged)
                 summed = {}
                 for r in by_month:
@@ -264,7 +264,9 @@ class Term(MadeTerm):
         # A table of them ends with what they add up to.
         total = table(self.ok("--summary=total", "--csv", *args, err=self.LEFT_OUT_OF_DAYS))[0]
         last = self.ok("--summary=class,week", *args, err=self.LEFT_OUT_OF_DAYS).splitlines()[-1].split()
-        self.assertEqual(last, [b"Total"] + [total[c].encode() for c in TOTALS + ("average_minutes",)])
+        students = len(table(self.ok("--summary=student", "--csv", *args, err=self.LEFT_OUT_OF_DAYS)))
+        self.assertEqual(last, [b"Total"] + [total[c].encode() for c in TOTALS] + [b"%d" % students,
+                                                                               total["average_minutes"].encode()])
         # The total, a day, a week and a month are no scope to sum by periods.
         for value in ("total,week", "day,week", "room,room", "room,year", "room,"):
             with self.subTest(value=value):
@@ -341,24 +343,30 @@ class Term(MadeTerm):
         path = os.path.join(self.dir, "term.xlsx")
         self.ok("--xlsx=" + path, "--room=east", "east/days", "--room=west", "west/days", err=self.LEFT_OUT_OF_DAYS)
         book = workbook_cells(path)
-        self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Room weeks", "Stays", "Classes", "Students",
-                                      "Attention"])
-        # Each room's weeks, as --summary=room,week has them.
-        by_week = table(self.ok("--summary=room,week", "--csv", "--room=east", "east/days", "--room=west", "west/days",
-                                err=self.LEFT_OUT_OF_DAYS))
-        self.assertEqual([[c[0] for c in row] for row in book["Room weeks"][1:-1]],
-                         [[r["room"], r["week"], r["from"], int(r["stays"]), int(r["billed"]), int(r["unbilled"]),
-                           int(r["minutes"]), float(r["amount"])] for r in by_week])
+        self.assertEqual(list(book), ["Days", "Weeks", "Months", "Rooms", "Room weeks", "Class weeks", "Student weeks",
+                                      "Stays", "Classes", "Students", "Attention"])
+        # Each room's, class's and student's weeks, as --summary=SCOPE,week has them.
+        for sheet, scope in [("Room weeks", "room"), ("Class weeks", "class"), ("Student weeks", "student")]:
+            with self.subTest(sheet=sheet):
+                by_week = list(csv.reader(io.StringIO(self.ok(
+                    "--summary=%s,week" % scope, "--csv", "--room=east", "east/days", "--room=west", "west/days",
+                    err=self.LEFT_OUT_OF_DAYS).decode(), newline="")))
+                # The same columns in the same order, a head each: "average_minutes" is "Average minutes".
+                self.assertEqual([c[0].lower().replace(" ", "_") for c in book[sheet][0]],
+                                 by_week[0])
+                self.assertEqual([[csv_text_of_cell(c) for c in row] for row in book[sheet][1:-1]], by_week[1:])
         self.assertEqual([c[0] for c in book["Days"][0]][:3], ["Room", "Day", "Weekday"])
         self.assertEqual([c[0] for c in book["Stays"][0]][:3], ["Room", "Day", "File"])
-        self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Files", "Stays", "Billed",
-                                                             "Unbilled", "Minutes", "Amount"])
+        self.assertEqual([c[0] for c in book["Weeks"][0]], ["Week", "From", "Days", "Stays", "Billed", "Unbilled",
+                                                             "Minutes", "Amount", "Students", "Average minutes",
+                                                             "Files"])
         # A week's dates are counted once, its files for each room.
         first_week = [d for d in self.days if d.isocalendar()[:2] == self.days[0].isocalendar()[:2]]
-        self.assertEqual([c[0] for c in book["Weeks"][1][2:4]], [len(first_week), 2 * len(first_week)])
+        self.assertEqual([book["Weeks"][1][2][0], book["Weeks"][1][10][0]], [len(first_week), 2 * len(first_week)])
         rooms = book["Rooms"]
-        self.assertEqual([c[0] for c in rooms[0]][:3], ["Room", "Days", "Files"])
-        self.assertEqual([[c[0] for c in row[:3]] for row in rooms[1:3]],
+        self.assertEqual([c[0] for c in rooms[0]], ["Room", "Days", "Stays", "Billed", "Unbilled", "Minutes", "Amount",
+                                                    "Students", "Average minutes", "Files", "Share"])
+        self.assertEqual([[c[0] for c in (row[0], row[1], row[9])] for row in rooms[1:3]],
                          [["east", len(self.days), len(self.days)], ["west", len(self.days), len(self.days)]])
 
     def test_spreadsheets_work_the_terms_totals_out_to_the_tools(self):
@@ -377,7 +385,8 @@ class Term(MadeTerm):
         for name, recalculated in tools:
             scratch = tempfile.mkdtemp(prefix="labdesk-recalculated-", dir=self.dir)
             sheets = recalculated(path, scratch)
-            for sheet, first in [("Days", 4), ("Weeks", 4), ("Months", 3), ("Rooms", 3), ("Room weeks", 3)]:
+            for sheet, first in [("Days", 4), ("Weeks", 3), ("Months", 2), ("Rooms", 2), ("Room weeks", 3),
+                                 ("Class weeks", 3), ("Student weeks", 4)]:
                 with self.subTest(spreadsheet=name, sheet=sheet):
                     last = sheets[sheet][-1]
                     self.assertEqual(last[0], "Total")
@@ -445,8 +454,12 @@ class TermInABrowser(MadeTerm):
                     for r in table(records("--summary=room,week", "--csv",
                                            *(a for room in ROOMS for a in ("--room=" + room, room + "/days")),
                                            cwd=self.dir).out)]
-        self.assertEqual([row[:5] for row in self.tables.tables["room-weeks"]], expected)
-        self.assertEqual(sorted({row[0] for row in self.tables.tables["room-weeks"]}), sorted(ROOMS))
+        # Ended by their total, the term's.
+        total = table(records("--summary=total", "--csv", *(a for room in ROOMS for a in ("--room=" + room, room + "/days")),
+                              cwd=self.dir).out)[0]
+        self.assertEqual([row[:5] for row in self.tables.tables["room-weeks"]],
+                         expected + [["Total", "", "", "\u00a5" + total["amount"], total["stays"]]])
+        self.assertEqual(sorted({row[0] for row in self.tables.tables["room-weeks"][:-1]}), sorted(ROOMS))
 
     def test_on_a_phone_and_a_desktop(self):
         for width in (390, 1280):
@@ -457,7 +470,7 @@ class TermInABrowser(MadeTerm):
                 seen = self.browser.seen(self.page, width)
                 # Each table's key and its money whole in the window, unscrolled.
                 for table in ("totals", "rooms", "weeks", "room-weeks", "classes"):
-                    money = seen["heads"][table].index("Money")
+                    money = seen["heads"][table].index("Amount")
                     for row in seen["rows"][table]:
                         self.assertLessEqual(row[0], seen["shown"], (table, row))
                         self.assertLessEqual(row[money], seen["shown"], (table, row))

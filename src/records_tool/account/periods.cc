@@ -207,6 +207,30 @@ std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& pe
   return rows_of(sums, periods);
 }
 
+void count_scoped_students(std::vector<ScopedSum>& rows, Period period,
+                           const std::vector<Stay>& stays,
+                           const std::vector<std::uint32_t>& scope_of,
+                           const std::vector<std::uint32_t>& student_of, const Files& files) {
+  const FilePeriods periods(period, files);
+  // Each (scope, period, student) once; the rows are in the order of their
+  // scopes and periods, as these are once sorted.
+  std::vector<std::tuple<std::uint32_t, long, std::uint32_t>> seen;
+  seen.reserve(stays.size());
+  for (std::size_t k = 0; k < stays.size() && k < scope_of.size() && k < student_of.size(); ++k) {
+    seen.emplace_back(scope_of[k], periods.of_file[stays[k].file], student_of[k]);
+  }
+  std::sort(seen.begin(), seen.end());
+  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+  std::size_t row = 0;
+  for (const auto& [scope, of_period, student] : seen) {
+    auto key = [](const ScopedSum& sum) {
+      return std::pair{sum.scope, sum.first ? day_number(*sum.first) : kNotKnown};
+    };
+    while (row < rows.size() && key(rows[row]) < std::pair{scope, of_period}) ++row;
+    if (row < rows.size() && key(rows[row]) == std::pair{scope, of_period}) ++rows[row].students;
+  }
+}
+
 long days_spanned(const Files& files) {
   std::optional<Day> first, last;
   for (const std::optional<Day>& day : files.days) {

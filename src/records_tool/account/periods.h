@@ -49,6 +49,7 @@ struct ScopedSum {
   std::string key;           // the period's, as in PeriodSum; empty when not known
   std::optional<Day> first;  // the day, the week's Monday, the month's first day
   Totals totals;
+  std::int64_t students = 0;  // the students, each once (when counted)
 };
 
 // The room names of a run of several rooms, in order, each once, and each
@@ -71,6 +72,13 @@ std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& sta
 // file is of one room and one day).
 std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& per_file,
                                     const Files& files);
+
+// Counts the students of each of `rows` (sums_by_scope's or room_sums_by's
+// by `period`), each once: `scope_of` gives each stay's scope, by place.
+void count_scoped_students(std::vector<ScopedSum>& rows, Period period,
+                           const std::vector<Stay>& stays,
+                           const std::vector<std::uint32_t>& scope_of,
+                           const std::vector<std::uint32_t>& student_of, const Files& files);
 
 // The days from the first file's to the last's, both in; 0 when no day is known.
 long days_spanned(const Files& files);

@@ -46,10 +46,149 @@ const End* end_where(const Stay& stay, bool (*is)(const End&)) {
 
 }  // namespace
 
+namespace {
+
+// What is said of the stays, by day (the files are in the order of their
+// days), then by the time the stay began; stable, so that what is said of
+// one stay keeps its order. What is said of a stay's whole file goes before
+// any of its stays.
+struct Said {
+  std::uint32_t file;
+  std::int64_t begin;
+  std::string line;
+};
+
+void said_of(std::vector<Said>& said, const Stay& stay, std::string line, bool of_its_file = false) {
+  const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+  said.push_back({stay.file, of_its_file ? INT64_MIN : begin, std::move(line)});
+}
+
+// A day with stays unbilled after its last whole save, said before its stays.
+void unsaved_bills_said(std::vector<Said>& said, const Account& account,
+                        const std::vector<std::string>& files) {
+  for (const UnsavedBills& unsaved : account.unsaved_bills) {
+    const std::string at = clock(unsaved.last_save / 60, unsaved.last_save % 60);
+    said.push_back(
+        {unsaved.file, INT64_MIN,
+         files[unsaved.file] + ": the table was last saved whole at " + at +
+             ", as far as the file tells (after it, only stays first saved with no bill, as "
+             "arrivals are): a bill after " + at +
+             " leaves no trace unless the desks run with labdesk --save-bills; " +
+             std::to_string(unsaved.unbilled) + (unsaved.unbilled == 1 ? " stay is" : " stays are") +
+             " unbilled"});
+  }
+}
+
+// A file of one day has its stays begin later and later, give or take a
+// few hours; a begin far back before the latest one is a second morning.
+// A stay first saved with a bill may have been saved at that bill, ahead
+// of stays entered before it: its begin is no latest one.
+void several_days_said(std::vector<Said>& said, const std::vector<Stay>& stays,
+                       const std::vector<std::string>& files) {
+  constexpr std::int64_t kFallBack = 4 * 60;
+  std::vector<std::int64_t> latest(files.size(), -1);
+  std::vector<bool> told(files.size(), false);
+  for (const Stay& stay : stays) {
+    if (told[stay.file]) continue;
+    // (Only an odd stay has times no clock shows.)
+    if (stay.status == Status::odd) {
+      if (const Oddities odd = stay.oddities(); odd.hour || odd.minute) continue;
+    }
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    std::int64_t& last = latest[stay.file];
+    if (last >= 0 && begin < last - kFallBack) {
+      said_of(
+          said, stay,
+          files[stay.file] + ": may hold several days: a stay begins at " +
+              clock(stay.begin_hour(), stay.begin_minute()) + " after one began at " +
+              clock(static_cast<std::int32_t>(last / 60), static_cast<std::int32_t>(last % 60)) +
+              "; keep one file a day",
+          true);
+      told[stay.file] = true;
+    }
+    if (!stay.first_saved_billed) last = std::max(last, begin);
+  }
+}
+
+// What is said of one stay's ends, after who it is.
+std::string ends_said(const Attention& a, const Stay& stay) {
+  switch (a.kind) {
+    case Attention::odd: {
+      std::string line;
+      if (stay.end_hour() != 0 || stay.end_minute() != 0) {
+        line += " to " + clock(stay.end_hour(), stay.end_minute());
+      }
+      return line + ": odd times (" + odd_text(stay.oddities()) + "); counted in no sum";
+    }
+    case Attention::inherited: {
+      const End* end = end_where(stay, [](const End& e) { return e.inherited; });
+      return ": no bill was saved: the desk entered this student over its copy of the file's "
+             "first record, and the " +
+             (end ? clock(end->hour, end->minute) : std::string()) +
+             " it carries is that record's end, not a bill";
+    }
+    case Attention::inherited_after_begin: {
+      const End* end = end_where(stay, [](const End& e) { return e.inherited && !e.dropped; });
+      return ": its end " + (end ? clock(end->hour, end->minute) : std::string()) +
+             " is counted as a bill, but may be the end of the file's first record, which the "
+             "desk keeps when it enters a student over its copy of that record";
+    }
+    case Attention::only_end_moved: {
+      const End* end = end_where(stay, [](const End& e) { return e.dropped && !e.inherited; });
+      return ": its only end, " + (end ? clock(end->hour, end->minute) : std::string()) +
+             ", is a later stay's of the same student; no bill of its own was saved";
+    }
+    default:
+      return ": billed at " + all_ends(stay) + "; the last counts";
+  }
+}
+
+// What is said of one number's many stays of a file, some likely one visit.
+std::string same_number_said(const Attention& a, const std::vector<Stay>& stays, Texts& texts,
+                             const std::vector<std::string>& files) {
+  const Stay& stay = stays[a.stay];
+  texts.use_file(stay.file);
+  std::string line = files[stay.file] + ": " + shown(texts, stay.no()) + ": " +
+                     std::to_string(a.count) + " stays of this number, some likely one visit; the first:";
+  for (std::size_t k : a.first_few) {
+    const Stay& s = stays[k];
+    for (const std::string& part : {std::string(" "), shown(texts, s.klass()), std::string(" "),
+                                    shown(texts, s.name()), std::string(", "),
+                                    clock(s.begin_hour(), s.begin_minute()), std::string(";")}) {
+      line.append(part);
+    }
+  }
+  return line + " and " + std::to_string(a.count - a.first_few.size()) + " more";
+}
+
+// The line of one thing that needs attention in the stays.
+std::string attention_said(const Attention& a, const std::vector<Stay>& stays, Texts& texts,
+                           const std::vector<std::string>& files) {
+  const Stay& stay = stays[a.stay];
+  std::string line = who(stay, texts, files);
+  switch (a.kind) {
+    case Attention::same_visit_other_class:
+      return line + ": also saved in class " + shown(texts, stays[a.other].klass()) +
+             ": likely one visit";
+    case Attention::same_visit_other_name:
+      return line + ": also saved as " + shown(texts, stays[a.other].name()) + ": likely one visit";
+    case Attention::same_number:
+      return same_number_said(a, stays, texts, files);
+    case Attention::overlapping: {
+      const Stay& other = stays[a.other];
+      return line + " and " + clock(other.begin_hour(), other.begin_minute()) +
+             ": in the room twice at once: likely one visit";
+    }
+    default:
+      return line + ends_said(a, stay);
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> attention_lines(const std::vector<FileProblem>& problems,
                                          const Account& account, Texts& texts,
                                          const std::vector<std::string>& files) {
-  const std::vector<Stay>& stays = account.stays;
   std::vector<std::string> lines;
   for (const FileProblem& problem : problems) {
     lines.push_back(files[problem.file] + after_name(problem) + listed_of(problem));
@@ -60,125 +199,11 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
       lines.push_back(files[k] + guessed_said(guessed, texts.lean(file)));
     }
   }
-  // What is said of the stays, by day (the files are in the order of their
-  // days), then by the time the stay began; stable, so that what is said of
-  // one stay keeps its order.
-  struct Said {
-    std::uint32_t file;
-    std::int64_t begin;
-    std::string line;
-  };
   std::vector<Said> of_stays;
-  // What is said of a stay's whole file goes before any of its stays.
-  const auto said_of = [&](const Stay& stay, std::string line, bool of_its_file = false) {
-    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
-    of_stays.push_back({stay.file, of_its_file ? INT64_MIN : begin, std::move(line)});
-  };
-  // A day with stays unbilled after its last whole save, said before its stays.
-  for (const UnsavedBills& unsaved : account.unsaved_bills) {
-    const std::string at = clock(unsaved.last_save / 60, unsaved.last_save % 60);
-    of_stays.push_back(
-        {unsaved.file, INT64_MIN,
-         files[unsaved.file] + ": the table was last saved whole at " + at +
-             ", as far as the file tells (after it, only stays first saved with no bill, as "
-             "arrivals are): a bill after " + at +
-             " leaves no trace unless the desks run with labdesk --save-bills; " +
-             std::to_string(unsaved.unbilled) + (unsaved.unbilled == 1 ? " stay is" : " stays are") +
-             " unbilled"});
-  }
-  // A file of one day has its stays begin later and later, give or take a
-  // few hours; a begin far back before the latest one is a second morning.
-  // A stay first saved with a bill may have been saved at that bill, ahead
-  // of stays entered before it: its begin is no latest one.
-  constexpr std::int64_t kFallBack = 4 * 60;
-  std::vector<std::int64_t> latest(files.size(), -1);
-  std::vector<bool> said(files.size(), false);
-  for (const Stay& stay : stays) {
-    if (said[stay.file]) continue;
-    // (Only an odd stay has times no clock shows.)
-    if (stay.status == Status::odd) {
-      if (const Oddities odd = stay.oddities(); odd.hour || odd.minute) continue;
-    }
-    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
-    std::int64_t& last = latest[stay.file];
-    if (last >= 0 && begin < last - kFallBack) {
-      said_of(
-          stay,
-          files[stay.file] + ": may hold several days: a stay begins at " +
-              clock(stay.begin_hour(), stay.begin_minute()) + " after one began at " +
-              clock(static_cast<std::int32_t>(last / 60), static_cast<std::int32_t>(last % 60)) +
-              "; keep one file a day",
-          true);
-      said[stay.file] = true;
-    }
-    if (!stay.first_saved_billed) last = std::max(last, begin);
-  }
+  unsaved_bills_said(of_stays, account, files);
+  several_days_said(of_stays, account.stays, files);
   for (const Attention& a : account.attention) {
-    const Stay& stay = stays[a.stay];
-    std::string line = who(stay, texts, files);
-    switch (a.kind) {
-      case Attention::odd:
-        if (stay.end_hour() != 0 || stay.end_minute() != 0) {
-          line += " to " + clock(stay.end_hour(), stay.end_minute());
-        }
-        line += ": odd times (" + odd_text(stay.oddities()) + "); counted in no sum";
-        break;
-      case Attention::inherited: {
-        const End* end = end_where(stay, [](const End& e) { return e.inherited; });
-        line += ": no bill was saved: the desk entered this student over its copy of the file's "
-                "first record, and the " +
-                (end ? clock(end->hour, end->minute) : std::string()) +
-                " it carries is that record's end, not a bill";
-        break;
-      }
-      case Attention::inherited_after_begin: {
-        const End* end = end_where(stay, [](const End& e) { return e.inherited && !e.dropped; });
-        line += ": its end " + (end ? clock(end->hour, end->minute) : std::string()) +
-                " is counted as a bill, but may be the end of the file's first record, which the "
-                "desk keeps when it enters a student over its copy of that record";
-        break;
-      }
-      case Attention::only_end_moved: {
-        const End* end = end_where(stay, [](const End& e) { return e.dropped && !e.inherited; });
-        line += ": its only end, " + (end ? clock(end->hour, end->minute) : std::string()) +
-                ", is a later stay's of the same student; no bill of its own was saved";
-        break;
-      }
-      case Attention::rebilled:
-        line += ": billed at " + all_ends(stay) + "; the last counts";
-        break;
-      case Attention::same_visit_other_class:
-        line +=
-            ": also saved in class " + shown(texts, stays[a.other].klass()) + ": likely one visit";
-        break;
-      case Attention::same_visit_other_name:
-        line += ": also saved as " + shown(texts, stays[a.other].name()) + ": likely one visit";
-        break;
-      case Attention::same_number: {
-        texts.use_file(stay.file);
-        line = files[stay.file] + ": " + shown(texts, stay.no()) + ": " + std::to_string(a.count) +
-               " stays of this number, some likely one visit; the first:";
-        for (std::size_t k : a.first_few) {
-          const Stay& s = stays[k];
-          for (const std::string& part : {std::string(" "), shown(texts, s.klass()),
-                                          std::string(" "), shown(texts, s.name()),
-                                          std::string(", "),
-                                          clock(s.begin_hour(), s.begin_minute()),
-                                          std::string(";")}) {
-            line.append(part);
-          }
-        }
-        line += " and " + std::to_string(a.count - a.first_few.size()) + " more";
-        break;
-      }
-      case Attention::overlapping: {
-        const Stay& other = stays[a.other];
-        line += " and " + clock(other.begin_hour(), other.begin_minute()) +
-                ": in the room twice at once: likely one visit";
-        break;
-      }
-    }
-    said_of(stay, std::move(line));
+    said_of(of_stays, account.stays[a.stay], attention_said(a, account.stays, texts, files));
   }
   std::stable_sort(of_stays.begin(), of_stays.end(), [](const Said& a, const Said& b) {
     return a.file != b.file ? a.file < b.file : a.begin < b.begin;

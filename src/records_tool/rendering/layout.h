@@ -40,19 +40,64 @@ class Clock {
   std::size_t size_ = 0;
 };
 
+// A figure's digits written at `at`, as Decimal and Amount have them; each
+// returns where it ends. Two digits a step, inline: the positions, minutes
+// and amounts of a long listing are most of what its CSV holds.
+inline char* put_digits(char* at, std::uint64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digits[20];
+  char* first = digits + sizeof digits;
+  while (value >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    value /= 100;
+    *--first = kPairs[pair + 1];
+    *--first = kPairs[pair];
+  }
+  if (value >= 10) {
+    *--first = kPairs[2 * value + 1];
+    *--first = kPairs[2 * value];
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  // A byte at a time: a call to memcpy costs more than these few.
+  while (first < digits + sizeof digits) *at++ = *first++;
+  return at;
+}
+
+// A magnitude, as unsigned so that even the most negative value negates.
+inline std::uint64_t magnitude(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+inline char* put_count(char* at, std::int64_t value) {
+  if (value < 0) *at++ = '-';
+  return put_digits(at, magnitude(value));
+}
+
+// The amount `minutes` cost, as Amount writes it (the rate is said once).
+inline char* put_amount(char* at, std::int64_t minutes) {
+  const Amount amount(minutes);
+  for (char c : amount.text()) *at++ = c;
+  return at;
+}
+
 // "hour, minute, end before begin", as many as there are.
 std::string odd_text(const Oddities& odd);
 
 enum class Align { left, right };
 
 // What a column's cells are: text (typed at the desk, a file's name, or a
-// word of ours), or figures of ours: a count, money, a time of day, a date,
-// a share. A table aligns text and dates on the left, the rest on the right;
-// CSV quotes only text, since figures never hold a comma, a quote or a line end.
-enum class Kind { text, count, money, time, date, share };
+// word of ours), or figures of ours: a count, an average to one decimal
+// (tenths), money, a time of day, a date, a share. A table aligns text and
+// dates on the left, the rest on the right; CSV quotes only text, since
+// figures never hold a comma, a quote or a line end.
+enum class Kind { text, count, tenths, money, time, date, share };
 
-// One column: its head in a table and on the page, its name in a CSV header,
-// and what its cells are.
+// One column: its head in a table, on the page and in the workbook, its
+// name in a CSV header, and what its cells are.
 struct Column {
   std::string_view head;
   std::string_view csv;
@@ -61,11 +106,15 @@ struct Column {
   // cell that begins with = + - @, a tab or a CR as a formula (=HYPERLINK,
   // =WEBSERVICE), so CSV guards such a text.
   bool outside = false;
-  // Where the page and the workbook name the column otherwise.
-  std::string_view owners_head = {};
+  // Whether the figures of its rows add up to their total, so that the
+  // workbook's totals row sums them (SUBTOTAL): not the students, counted
+  // once however many rows they are in, nor an average.
+  bool adds_up = true;
 
   Align align() const { return kind == Kind::text || kind == Kind::date ? Align::left : Align::right; }
-  std::string_view page_head() const { return owners_head.empty() ? head : owners_head; }
+  bool summed() const {
+    return adds_up && (kind == Kind::count || kind == Kind::money || kind == Kind::share);
+  }
 };
 
 namespace column {
@@ -79,7 +128,7 @@ inline constexpr Column name{"Name", "name", Kind::text, true};
 inline constexpr Column begin{"Begin", "begin", Kind::time};
 inline constexpr Column end{"End", "end", Kind::time};
 inline constexpr Column minutes{"Minutes", "minutes", Kind::count};
-inline constexpr Column amount{"Amount", "amount", Kind::money, false, "Money"};
+inline constexpr Column amount{"Amount", "amount", Kind::money};
 inline constexpr Column copies{"Copies", "copies", Kind::count};
 inline constexpr Column status{"Status", "status", Kind::text};
 // Every end the stay's copies carry, in file order.
@@ -88,14 +137,16 @@ inline constexpr Column stays{"Stays", "stays", Kind::count};
 inline constexpr Column billed{"Billed", "billed", Kind::count};
 inline constexpr Column unbilled{"Unbilled", "unbilled", Kind::count};
 // The students of a sum, each once, whoever typed her (identity.h).
-inline constexpr Column students{"Students", "students", Kind::count};
+inline constexpr Column students{"Students", "students", Kind::count, false, false};
 // The minutes of a billed stay on average, to one decimal (empty with none).
-inline constexpr Column average{"Average minutes", "average_minutes", Kind::count};
+inline constexpr Column average{"Average minutes", "average_minutes", Kind::tenths};
 // A class's share of the money.
 inline constexpr Column share{"Share", "share", Kind::share};
 // Of the workbook's days: the weekday, and the hour with the most students.
 inline constexpr Column weekday{"Weekday", "weekday", Kind::text};
 inline constexpr Column busiest{"Busiest hour", "busiest_hour", Kind::time};
+// Of the page's days: the latest time of the day's last whole save.
+inline constexpr Column last_saved{"Last saved", "last_saved", Kind::time};
 // Of the sums of several days: an ISO week ("2026-W53") and its Monday, a
 // month ("2026-12"), the room (named by its folder or --room), and the days
 // with a file.
@@ -106,6 +157,11 @@ inline constexpr Column room{"Room", "room", Kind::text, true};
 inline constexpr Column days{"Days", "days", Kind::count};
 // The files read of a week, a month or a room (a day may have several).
 inline constexpr Column files{"Files", "files", Kind::count};
+// Of a student with no saved bill: what her stays would come to at least,
+// how many they are, and the days (the files' labels) they are of.
+inline constexpr Column at_least{"At least", "at_least", Kind::money};
+inline constexpr Column unbilled_stays{"Unbilled stays", "unbilled_stays", Kind::count};
+inline constexpr Column on_days{"Days", "days", Kind::text};
 // One line of what needs the owner's attention.
 inline constexpr Column attention{"Attention", "attention", Kind::text};
 }  // namespace column
@@ -136,19 +192,32 @@ inline constexpr const Column* kDayTotalsColumns[] = {
 inline constexpr const Column* kClassTotalsColumns[] = {
     &column::klass,   &column::stays,  &column::billed, &column::unbilled,
     &column::minutes, &column::amount, &column::share,  &column::students, &column::average};
+// A week's, a month's and a room's count their dates (Days) and their files
+// (Files) apart, as several rooms' files share a date; a room has its share
+// of the money, as a class has.
 inline constexpr const Column* kWeekTotalsColumns[] = {
-    &column::week,     &column::monday,  &column::days,   &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
+    &column::week,     &column::monday,  &column::days,     &column::stays,   &column::billed,
+    &column::unbilled, &column::minutes, &column::amount,   &column::students, &column::average,
+    &column::files};
 inline constexpr const Column* kMonthTotalsColumns[] = {
-    &column::month,    &column::days,    &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
+    &column::month,    &column::days,    &column::stays,    &column::billed,  &column::unbilled,
+    &column::minutes,  &column::amount,  &column::students, &column::average, &column::files};
 inline constexpr const Column* kRoomTotalsColumns[] = {
-    &column::room,     &column::days,    &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::students, &column::average};
+    &column::room,     &column::days,    &column::stays,    &column::billed,  &column::unbilled,
+    &column::minutes,  &column::amount,  &column::students, &column::average, &column::files,
+    &column::share};
 // A date's sums, the rooms' files of that date together.
 inline constexpr const Column* kDateTotalsColumns[] = {
     &column::day,     &column::stays,  &column::billed, &column::unbilled,
     &column::minutes, &column::amount, &column::students, &column::average};
+// The students the page names: the most money first, then what the unbilled
+// owe at least.
+inline constexpr const Column* kTopStudentColumns[] = {&column::no,    &column::name,
+                                                       &column::amount, &column::klass,
+                                                       &column::stays, &column::minutes};
+inline constexpr const Column* kUnbilledStudentColumns[] = {
+    &column::no,    &column::name,           &column::at_least,
+    &column::klass, &column::unbilled_stays, &column::on_days};
 inline constexpr const Column* kStudentTotalsColumns[] = {
     &column::no,       &column::name,    &column::stays, &column::billed,
     &column::unbilled, &column::minutes, &column::amount};

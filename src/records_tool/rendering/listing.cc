@@ -13,6 +13,7 @@
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
+#include "records_tool/rendering/tables.h"
 
 namespace labdesk::records_tool {
 
@@ -36,50 +37,11 @@ std::span<const Cell> in_table(const std::array<Cell, N>& cells, bool with_file)
 
 std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_text(odd) : ""; }
 
-// The digits of `value` at `at`, as Decimal has them; returns where they end.
-// Two digits a step: the positions, minutes and amounts of a long listing
-// are most of what its CSV holds.
-char* put_digits(char* at, std::uint64_t value) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char digits[20];
-  char* first = digits + sizeof digits;
-  while (value >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    value /= 100;
-    *--first = kPairs[pair + 1];
-    *--first = kPairs[pair];
-  }
-  if (value >= 10) {
-    *--first = kPairs[2 * value + 1];
-    *--first = kPairs[2 * value];
-  } else {
-    *--first = static_cast<char>('0' + value);
-  }
-  // A byte at a time: a call to memcpy costs more than these few.
-  while (first < digits + sizeof digits) *at++ = *first++;
-  return at;
-}
-
-// A magnitude, as unsigned so that even the most negative value negates.
-std::uint64_t magnitude(std::int64_t value) {
-  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-}
-
-char* put_count(char* at, std::int64_t value) {
-  if (value < 0) *at++ = '-';
-  return put_digits(at, magnitude(value));
-}
-
 // A clock's few bytes, one at a time.
 char* put_text(char* at, std::string_view text) {
   for (char c : text) *at++ = c;
   return at;
 }
-
-char* put_amount(char* at, std::int64_t minutes) { return put_text(at, Amount(minutes).text()); }
 
 // A CSV row of one record, past its day and file, written whole at once: the
 // fields of RecordRow in the columns of kRecordColumns, without its cells.
@@ -243,115 +205,51 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 
 // ---- The sums ------------------------------------------------------------------
 
-namespace {
-
-// What a period's key shows: of no known day, empty in CSV, said in a table.
-Cell period_key(const std::string& key, bool table) {
-  return key.empty() && table ? Cell("not known") : Cell(key);
-}
-
-// A run of several rooms' days: a row a date, its rooms' files together.
-void print_dates(Output& out, Format format, const Summary& summary, const Files& files,
-                 const StudentsOfStays& of) {
-  const bool table = format == Format::table;
-  const std::vector<PeriodSum> sums = sums_by(Period::day, summary.per_file, files, &of);
-  RowOutput(out, format, kDateTotalsColumns).print([&](auto&& use) {
-    for (const PeriodSum& sum : sums) {
-      const Decimal students(sum.students);
-      use(joined(joined(std::array{period_key(sum.key, table)}, TotalsRow(sum.totals).cells()),
-                 std::array{Cell(students.text()), AverageStay(sum.totals).cell()}));
+bool print_table(Output& out, Format format, const SumTable& table) {
+  const std::vector<const Column*>& columns = table.columns();
+  std::vector<Cell> cells(columns.size());
+  std::vector<std::array<char, kWrittenRoom>> rooms(columns.size());
+  const Writes where = format == Format::table ? Writes::table : Writes::csv;
+  auto cells_of = [&](const Row& row) {
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      cells[k] = written(row, row.cells[k], *columns[k], where, rooms[k].data());
     }
-  });
-}
-
-Period period_of(SummaryPeriod period) {
-  return period == SummaryPeriod::day    ? Period::day
-         : period == SummaryPeriod::week ? Period::week
-                                         : Period::month;
-}
-
-// The columns of a scope by a period: the scope's, the period's, the sums.
-std::vector<const Column*> scoped_columns(SummaryScope scope, SummaryPeriod period) {
-  std::vector<const Column*> columns;
-  if (scope == SummaryScope::room) columns = {&column::room};
-  if (scope == SummaryScope::klass) columns = {&column::klass};
-  if (scope == SummaryScope::student) columns = {&column::no, &column::name};
-  if (period == SummaryPeriod::day) columns.push_back(&column::day);
-  if (period == SummaryPeriod::week) columns.insert(columns.end(), {&column::week, &column::monday});
-  if (period == SummaryPeriod::month) columns.push_back(&column::month);
-  columns.insert(columns.end(), std::begin(kTotalsColumns), std::end(kTotalsColumns));
-  if (scope != SummaryScope::student) columns.push_back(&column::average);
-  return columns;
-}
-
-// One row of a scope by a period, its cells laid out from the left.
-class ScopedRow {
- public:
-  ScopedRow(Texts& texts, Shown shown, bool table, SummaryScope scope, SummaryPeriod period,
-            const ScopedSum& sum, const Summary& summary, const RoomPlaces& rooms)
-      : totals_(sum.totals), average_(sum.totals) {
-    const Group* group = scope == SummaryScope::klass     ? &summary.classes[sum.scope]
-                         : scope == SummaryScope::student ? &summary.students[sum.scope]
-                                                          : nullptr;
-    if (group != nullptr) texts.use_file(group->head->file);
-    if (scope == SummaryScope::room) cells_.push_back(file_cell(rooms.names[sum.scope], shown));
-    if (group != nullptr && scope == SummaryScope::klass) {
-      cells_.push_back(shown_.emplace_back(texts, group->head->klass(), shown).cell());
+    return std::span<const Cell>(cells);
+  };
+  // A row short of a cell would shift every cell after it under another
+  // head: the printer stops there. A text table meets it as it sizes its
+  // columns, before it prints a line.
+  table.measure(format == Format::table);
+  if (format != Format::table) {
+    put_csv_head(out, columns);
+    std::vector<char> line;
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      const Row& row = table.row(k);
+      if (!table.fits(row)) return false;
+      line.resize(std::max(line.size(), csv_row_room(row, columns.size())));
+      const char* end = put_csv_row(line.data(), row, columns, format == Format::csv_raw);
+      out.put(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
     }
-    if (group != nullptr && scope == SummaryScope::student) {
-      cells_.push_back(shown_.emplace_back(texts, group->head->no(), shown).cell());
-      cells_.push_back(shown_.emplace_back(texts, group->head->name(), shown).cell());
-    }
-    cells_.push_back(period_key(sum.key, table));
-    if (period == SummaryPeriod::week) {
-      monday_ = sum.first ? date_text(*sum.first) : std::string();
-      cells_.push_back(Cell(monday_));
-    }
-    for (const Cell& cell : totals_.cells()) cells_.push_back(cell);
-    if (scope != SummaryScope::student) cells_.push_back(average_.cell());
+    return true;
   }
-  std::span<const Cell> cells() const { return cells_; }
-
- private:
-  std::deque<ShownText> shown_;  // which never move, as the cells point into them
-  std::string monday_;
-  TotalsRow totals_;
-  AverageStay average_;
-  std::vector<Cell> cells_;
-};
-
-}  // namespace
+  const bool total = table.total_shown() && table.fits(table.total());
+  Table shown(columns);
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const Row& row = table.row(k);
+    if (!table.fits(row)) return false;
+    shown.fit(cells_of(row));
+  }
+  if (total) shown.fit(cells_of(table.total()));
+  shown.put_head(out);
+  for (std::size_t k = 0; k < table.size(); ++k) shown.put_row(out, cells_of(table.row(k)));
+  if (total) shown.put_row(out, cells_of(table.total()));
+  return true;
+}
 
 void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPeriod period,
                       Texts& texts, const std::vector<Stay>& stays, const Summary& summary,
                       const Files& files) {
-  const bool table = format == Format::table;
-  const RoomPlaces rooms = room_places(files);
-  const std::vector<ScopedSum> sums =
-      scope == SummaryScope::room
-          ? room_sums_by(period_of(period), summary.per_file, files)
-          : sums_by_scope(period_of(period), stays,
-                          scope == SummaryScope::klass ? summary.class_of : summary.student_of, files);
-  // A run of one room is that room, unnamed.
-  const RoomPlaces one_room{{std::string()}, {}};
-  const std::vector<const Column*> columns = scoped_columns(scope, period);
-  RowOutput(out, format, columns).print([&](auto&& use) {
-    for (const ScopedSum& sum : sums) {
-      use(ScopedRow(texts, shown_in(format), table, scope, period, sum, summary,
-                    files.of_rooms() ? rooms : one_room)
-              .cells());
-    }
-    // A table ends with what they add up to.
-    if (!table) return;
-    const bool averaged = scope != SummaryScope::student;
-    std::vector<Cell> cells(columns.size() - std::size(kTotalsColumns) - (averaged ? 1 : 0));
-    cells[0] = Cell("Total");
-    const TotalsRow total(summary.total);
-    const AverageStay average(summary.total);
-    for (const Cell& cell : total.cells()) cells.push_back(cell);
-    if (averaged) cells.push_back(average.cell());
-    use(std::span<const Cell>(cells));
-  });
+  print_table(out, format, scoped_table(scope, period, texts, stays, summary, files));
 }
 
 namespace {
@@ -376,58 +274,6 @@ void print_files(Output& out, Format format, const Summary& summary, const Files
       });
 }
 
-// The weeks', months' or rooms' sums, in `columns`.
-void print_periods(Output& out, Format format, Period period, Columns columns,
-                   const Summary& summary, const Files& files, const StudentsOfStays& of) {
-  const bool table = format == Format::table;
-  const std::vector<PeriodSum> sums = sums_by(period, summary.per_file, files, &of);
-  RowOutput(out, format, columns).print([&](auto&& use) {
-    for (const PeriodSum& sum : sums) {
-      const std::string monday = sum.first ? date_text(*sum.first) : std::string();
-      const Decimal days(sum.days);
-      const TotalsRow row(sum.totals);
-      const AverageStay average(sum.totals);
-      const Decimal students(sum.students);
-      const auto totals = joined(row.cells(), std::array{Cell(students.text()), average.cell()});
-      // Of no known day (or room): empty in CSV, said in a table.
-      const Cell key = sum.key.empty() && table ? Cell(period == Period::room ? "none" : "not known")
-                                                : file_cell(sum.key, shown_in(format));
-      if (period == Period::week) {
-        use(joined(std::array<Cell, 3>{key, Cell(monday), days.text()}, totals));
-      } else {
-        use(joined(std::array<Cell, 2>{key, days.text()}, totals));
-      }
-    }
-  });
-}
-
-void print_classes(Output& out, Format format, Texts& texts, const Summary& summary) {
-  RowOutput(out, format, kClassTotalsColumns).print([&](auto&& use) {
-    for (std::size_t k = 0; k < summary.classes.size(); ++k) {
-      const Group& group = summary.classes[k];
-      texts.use_file(group.head->file);
-      const ShownText klass(texts, group.head->klass(), shown_in(format));
-      const Share share(group.totals.minutes, summary.total.minutes);
-      const Decimal students(k < summary.students_per_class.size() ? summary.students_per_class[k]
-                                                                   : 0);
-      use(joined(joined(std::array{klass.cell()}, TotalsRow(group.totals).cells()),
-                 std::array{Cell(share.text()), Cell(students.text()),
-                            AverageStay(group.totals).cell()}));
-    }
-  });
-}
-
-void print_students(Output& out, Format format, Texts& texts, const Summary& summary) {
-  RowOutput(out, format, kStudentTotalsColumns).print([&](auto&& use) {
-    for (const Group& group : summary.students) {
-      texts.use_file(group.head->file);
-      const ShownText no(texts, group.head->no(), shown_in(format));
-      const ShownText name(texts, group.head->name(), shown_in(format));
-      use(joined(std::array{no.cell(), name.cell()}, TotalsRow(group.totals).cells()));
-    }
-  });
-}
-
 }  // namespace
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
@@ -446,33 +292,29 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
     first = false;
     return true;
   };
-  if (title(SummaryScope::total, "In all")) {
-    RowOutput(out, format, kInAllColumns).print([&](auto&& use) {
-      use(joined(TotalsRow(summary.total).cells(), std::array{AverageStay(summary.total).cell()}));
-    });
-  }
+  if (title(SummaryScope::total, "In all")) print_table(out, format, in_all_table(summary));
   if (files.of_rooms() && title(SummaryScope::day, "Per day, the rooms together")) {
-    print_dates(out, format, summary, files, of);
+    print_table(out, format, dates_table(summary, files, of));
   } else if (!files.of_rooms() && title(SummaryScope::day, "Per day")) {
     print_files(out, format, summary, files, of);
   }
   // A table of every scope has the weeks and months of a run too long to
   // read day by day, and the rooms of several.
   const bool long_run = days_spanned(files) > kDaysShownOneByOne;
-  auto periods = [&](SummaryScope mine, bool in_all, std::string_view text, Period period,
-                     Columns columns) {
+  auto periods = [&](SummaryScope mine, bool in_all, std::string_view text, Period period) {
     if ((scope != SummaryScope::all || in_all) && title(mine, text)) {
-      print_periods(out, format, period, columns, summary, files, of);
+      print_table(out, format, periods_table(period, summary, files, &of));
     }
   };
-  periods(SummaryScope::week, long_run, "Per week, Monday to Sunday", Period::week,
-          kWeekTotalsColumns);
-  periods(SummaryScope::month, long_run, "Per month", Period::month, kMonthTotalsColumns);
-  periods(SummaryScope::room, files.of_rooms(), "Per room", Period::room, kRoomTotalsColumns);
+  periods(SummaryScope::week, long_run, "Per week, Monday to Sunday", Period::week);
+  periods(SummaryScope::month, long_run, "Per month", Period::month);
+  periods(SummaryScope::room, files.of_rooms(), "Per room", Period::room);
   if (title(SummaryScope::klass, "Per class, the most money first")) {
-    print_classes(out, format, texts, summary);
+    print_table(out, format, classes_table(texts, summary));
   }
-  if (title(SummaryScope::student, "Per student")) print_students(out, format, texts, summary);
+  if (title(SummaryScope::student, "Per student")) {
+    print_table(out, format, students_table(texts, summary));
+  }
 }
 
 }  // namespace labdesk::records_tool

@@ -16,6 +16,7 @@
 #include "records_tool/account/account.h"
 #include "records_tool/rendering/formats.h"
 #include "records_tool/reading/texts.h"
+#include "records_tool/rendering/tables.h"
 
 namespace labdesk::records_tool {
 
@@ -43,6 +44,11 @@ class Listing {
 
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
                  const Files& files);
+
+// One of the account's tables as a text table or CSV, each row in the order
+// of its columns (a text table ends with its total when it shows one); false,
+// and nothing printed, when a row has not a cell for each column.
+bool print_table(Output& out, Format format, const SumTable& table);
 
 // The sums of `scope` (or, in a table, of each in turn); the students of a
 // sum are counted from each stay's (the summary's student_of, and for the

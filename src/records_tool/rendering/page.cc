@@ -53,9 +53,9 @@ std::vector<PageColumn> with_totals(std::initializer_list<PageColumn> before,
   std::vector<PageColumn> columns(before);
   // The money right after what the row is of, so that a phone shows both
   // before the box scrolls; then the counts.
-  columns.push_back({column::amount.page_head(), true});
+  columns.push_back({column::amount.head, true});
   for (const Column* column : kTotalsColumns) {
-    if (column != &column::amount) columns.push_back({column->page_head(), true});
+    if (column != &column::amount) columns.push_back({column->head, true});
   }
   columns.insert(columns.end(), after);
   return columns;

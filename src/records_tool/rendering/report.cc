@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "records_tool/rendering/page.h"
 #include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
+#include "records_tool/rendering/tables.h"
 
 namespace labdesk::records_tool {
 
@@ -79,10 +81,12 @@ std::string time_text(std::int32_t minutes) {
 void day_table(Html& html, const Files& files, const Summary& summary,
                const std::vector<Hours>& hours, const Hours& all,
                const std::vector<LastSave>& last_saves) {
-  std::vector<PageColumn> columns = with_totals({{"Day"}, {"Weekday"}}, {{"Busiest hour", true}});
+  std::vector<PageColumn> columns =
+      with_totals({{column::file.head}, {column::weekday.head}}, {{column::busiest.head, true}});
   for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (columns[k].head == column::unbilled.page_head()) {
-      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(k) + 1, {"Last saved", true});
+    if (columns[k].head == column::unbilled.head) {
+      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(k) + 1,
+                     {column::last_saved.head, true});
       break;
     }
   }
@@ -312,6 +316,37 @@ void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours
       "came.</p></figure>\n");
 }
 
+// The cells of the grid of a run day by day, from the hour `first` to `last`,
+// shaded by `most`: each day's, then the average day's, each hour's
+// students over the days, to one decimal.
+std::vector<std::vector<HourCell>> day_cells(const Files& files, const std::vector<Hours>& hours,
+                                             int first, int last, std::int64_t most) {
+  std::vector<std::vector<HourCell>> cells;
+  for (std::size_t k = 0; k < hours.size(); ++k) {
+    std::vector<HourCell>& row = cells.emplace_back();
+    for (int hour = first; hour <= last; ++hour) {
+      const auto h = static_cast<std::size_t>(hour);
+      const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
+      std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
+                          std::string(Decimal(billed).text()) + " billed in the room";
+      if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
+      row.push_back({hours[k].at(hour), most,
+                     billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
+                     title});
+    }
+  }
+  const auto days = static_cast<std::int64_t>(hours.size());
+  std::vector<HourCell>& average = cells.emplace_back();
+  for (int hour = first; hour <= last; ++hour) {
+    std::int64_t sum = 0;
+    for (const Hours& day : hours) sum += day.at(hour);
+    const std::string shown = quotient_text(sum, days, 1);
+    average.push_back({sum, most * days, sum > 0 ? shown : "", 0,
+                       "Average day, " + hour_text(hour) + ": " + shown});
+  }
+  return cells;
+}
+
 // The grid of `files` (a run's, or one room's of several), in a figure of
 // its own: `id` names it, `room` (when given) says whose it is.
 void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
@@ -344,36 +379,95 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
   if (by_weekday) return weekday_map(html, files, hours, first, last);
   std::vector<std::string> labels(files.labels);
   labels.emplace_back("Average day");
-  std::vector<std::vector<HourCell>> cells;
-  for (std::size_t k = 0; k < hours.size(); ++k) {
-    std::vector<HourCell>& row = cells.emplace_back();
-    for (int hour = first; hour <= last; ++hour) {
-      const auto h = static_cast<std::size_t>(hour);
-      const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
-      std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
-                          std::string(Decimal(billed).text()) + " billed in the room";
-      if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
-      row.push_back({hours[k].at(hour), most,
-                     billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
-                     title});
-    }
-  }
-  // The average day: each hour's students over the days, to one decimal.
-  const auto days = static_cast<std::int64_t>(hours.size());
-  std::vector<HourCell>& average = cells.emplace_back();
-  for (int hour = first; hour <= last; ++hour) {
-    std::int64_t sum = 0;
-    for (const Hours& day : hours) sum += day.at(hour);
-    const std::string shown = quotient_text(sum, days, 1);
-    average.push_back({sum, most * days, sum > 0 ? shown : "", 0,
-                       "Average day, " + hour_text(hour) + ": " + shown});
-  }
+  const std::vector<std::vector<HourCell>> cells = day_cells(files, hours, first, last, most);
   hour_grid(html, labels, cells, first, true);
   hour_grid(html, labels, cells, first, false);
   html.raw(
       "<p>Each cell: students in the room in that hour, from billed stays. In "
       "<span style=\"color:#a03c00\">orange after a +</span>: students of unbilled stays "
       "who came in that hour; when they left is not known.</p></figure>\n");
+}
+
+// ---- The account's tables --------------------------------------------------------
+
+// Where the page puts a table's columns: the money no later than the stays
+// (right after what a row is of), so that a phone shows both before the box
+// scrolls; the rest in the table's order.
+std::vector<std::size_t> page_order(const SumTable& table) {
+  std::vector<std::size_t> order;
+  const auto& columns = table.columns();
+  const auto money = std::find(columns.begin(), columns.end(), &column::amount);
+  const auto stays = std::find(columns.begin(), columns.end(), &column::stays);
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const auto at = columns.begin() + static_cast<std::ptrdiff_t>(k);
+    if (at == stays && money != columns.end() && money > stays) {
+      order.push_back(static_cast<std::size_t>(money - columns.begin()));
+    }
+    if (at != money || money < stays) order.push_back(k);
+  }
+  return order;
+}
+
+// One row of a table on the page, in the page's order of its columns.
+void page_row(Html& html, const SumTable& table, const Row& row,
+              const std::vector<std::size_t>& order) {
+  char room[kWrittenRoom];
+  for (std::size_t k : order) {
+    const Column& column = *table.columns()[k];
+    html.cell(written(row, row.cells[k], column, Writes::page, room).text,
+              column.align() == Align::right);
+  }
+}
+
+// One of the account's tables: its heads, its first `most` rows, and its
+// total when it shows one, the row `total_id`; it stops at a row short of a
+// cell.
+void page_table(Html& html, std::string_view id, const SumTable& table,
+                std::size_t most = SIZE_MAX, std::string_view total_id = {}) {
+  table.measure(false);
+  const std::vector<std::size_t> order = page_order(table);
+  std::vector<PageColumn> heads;
+  for (std::size_t k : order) {
+    heads.push_back({table.columns()[k]->head, table.columns()[k]->align() == Align::right});
+  }
+  html.open_table(id, heads);
+  bool fits = true;
+  for (std::size_t k = 0; k < table.size() && k < most && fits; ++k) {
+    const Row& row = table.row(k);
+    fits = table.fits(row);
+    if (!fits) break;
+    html.raw("<tr>");
+    page_row(html, table, row, order);
+    html.raw("</tr>\n");
+  }
+  if (fits && table.total_shown() && table.fits(table.total())) {
+    html.raw("<tr class=sum id=");
+    html.raw(total_id);
+    html.raw(">");
+    page_row(html, table, table.total(), order);
+    html.raw("</tr>\n");
+  }
+  html.close_table();
+}
+
+// A bar for each of the first `most` rows of `table`: its key (the first
+// column) and its cell of `of`.
+std::vector<Bar> bars_of(const SumTable& table, const Column& of, std::size_t most = SIZE_MAX) {
+  std::vector<Bar> bars;
+  const auto& columns = table.columns();
+  const auto at = std::find(columns.begin(), columns.end(), &of);
+  if (at == columns.end()) return bars;
+  const auto k = static_cast<std::size_t>(at - columns.begin());
+  table.measure(false);
+  char room[kWrittenRoom];
+  for (std::size_t r = 0; r < table.size() && r < most; ++r) {
+    const Row& row = table.row(r);
+    if (!table.fits(row)) break;
+    std::string label(written(row, row.cells[0], *columns[0], Writes::page, room).text);
+    const std::string shown(written(row, row.cells[k], of, Writes::page, room).text);
+    bars.push_back({std::move(label), row.cells[k].number, shown});
+  }
+  return bars;
 }
 
 // ---- The stays -----------------------------------------------------------------
@@ -390,8 +484,7 @@ constexpr const Column* kPageUnbilledColumns[] = {&column::file,  &column::no,  
 std::vector<PageColumn> page_columns(Columns columns) {
   std::vector<PageColumn> page;
   for (const Column* column : columns) {
-    page.push_back({column->page_head(),
-                    column->align() == Align::right});
+    page.push_back({column->head, column->align() == Align::right});
   }
   return page;
 }
@@ -453,51 +546,33 @@ struct Page {
   const Summary& summary;
   const std::vector<Hours>& hours;
   const Account& whole;
+  const StudentsOfStays of;  // to count the students of each sum
 };
 
-// The page's head, its title and what it is made from.
-void title_section(Html& html, const Files& files, std::string_view made) {
-  // The days the account covers, as its title says them.
-  std::string covered;
+// The days the account covers, as its title says them ("2026-11-02 to
+// 2026-11-06"); nothing when no day is known.
+std::string covered_days(const Files& files) {
   std::optional<Day> earliest, latest;
   for (const std::optional<Day>& day : files.days) {
     if (!day) continue;
     if (!earliest || *day < *earliest) earliest = day;
     if (!latest || *day > *latest) latest = day;
   }
-  if (earliest) {
-    covered = day_text(*earliest);
-    if (*latest != *earliest) covered += " to " + day_text(*latest);
-  }
-  html.raw(
-      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
-      "<meta name=viewport content=\"width=device-width\"><title>labdesk: the room's account");
-  if (!covered.empty()) {
-    html.raw(", ");
-    html.text(covered);
-  }
-  // A saved page, or its printout, says when it was made.
-  html.raw(" (made ");
-  html.text(made);
-  html.raw(")</title><style>");
-  html.raw(kStyle);
-  html.raw("</style></head><body>\n<h1 id=title>The room's account");
-  if (!covered.empty()) {
-    html.raw(", ");
-    html.text(covered);
-  }
-  html.raw("</h1>\n<p id=made>Made ");
-  html.text(made);
-  html.raw(". Money is in yuan (");
-  html.text(kYuan);
-  html.raw("), at ");
-  html.raw(kRateText);
-  html.raw(" a minute.</p>\n<p>From ");
+  if (!earliest) return {};
+  std::string covered = day_text(*earliest);
+  if (*latest != *earliest) covered += " to " + day_text(*latest);
+  return covered;
+}
+
+// What the page is made from: each file, or a term's many by their count,
+// days and rooms.
+void sources_said(Html& html, const Files& files, const std::string& covered) {
+  html.raw("<p>From ");
   if (files.size() > kDaysShownOneByOne) {
     // A term's files are too many to name: how many, of which days and rooms.
     html.number(static_cast<std::int64_t>(files.size()));
     html.raw(" files");
-    if (earliest) {
+    if (!covered.empty()) {
       html.raw(" of the days from ");
       html.text(covered);
     }
@@ -524,6 +599,36 @@ void title_section(Html& html, const Files& files, std::string_view made) {
     }
   }
   html.raw(". A stay is one student's visit; the desk may have saved it several times.</p>\n");
+}
+
+// The page's head, its title and what it is made from.
+void title_section(Html& html, const Files& files, std::string_view made) {
+  const std::string covered = covered_days(files);
+  html.raw(
+      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>"
+      "<meta name=viewport content=\"width=device-width\"><title>labdesk: the room's account");
+  if (!covered.empty()) {
+    html.raw(", ");
+    html.text(covered);
+  }
+  // A saved page, or its printout, says when it was made.
+  html.raw(" (made ");
+  html.text(made);
+  html.raw(")</title><style>");
+  html.raw(kStyle);
+  html.raw("</style></head><body>\n<h1 id=title>The room's account");
+  if (!covered.empty()) {
+    html.raw(", ");
+    html.text(covered);
+  }
+  html.raw("</h1>\n<p id=made>Made ");
+  html.text(made);
+  html.raw(". Money is in yuan (");
+  html.text(kYuan);
+  html.raw("), at ");
+  html.raw(kRateText);
+  html.raw(" a minute.</p>\n");
+  sources_said(html, files, covered);
 }
 
 void attention_section(Html& html, const std::vector<std::string>& attention, std::size_t most) {
@@ -570,35 +675,16 @@ void totals_section(Html& html, const Totals& total) {
 // their bars, in place of the days'.
 void period_section(Html& html, const Page& account, Period period) {
   const bool weeks = period == Period::week;
-  const std::vector<PeriodSum> sums = sums_by(period, account.summary.per_file, account.files);
+  const SumTable table = periods_table(period, account.summary, account.files, &account.of);
   html.raw(weeks ? "<h2>Per week</h2>\n" : "<h2>Per month</h2>\n");
-  html.open_table(weeks ? "weeks" : "months",
-                  weeks ? with_totals({{"Week"}, {"From"}, {"Days", true}})
-                        : with_totals({{"Month"}, {"Days", true}}));
-  std::vector<Bar> money, minutes;
-  for (const PeriodSum& sum : sums) {
-    const std::string key = sum.key.empty() ? "Day not known" : sum.key;
-    html.raw("<tr>");
-    html.cell(key);
-    if (weeks) html.cell(sum.first ? date_text(*sum.first) : "");
-    html.cell(Decimal(sum.days).text(), true);
-    totals_cells(html, sum.totals);
-    html.raw("</tr>\n");
-    money.push_back({key, sum.totals.minutes, money_text(sum.totals.minutes)});
-    minutes.push_back({key, sum.totals.minutes, std::string(Decimal(sum.totals.minutes).text())});
-  }
-  html.raw(weeks ? "<tr class=sum id=weeks-total>" : "<tr class=sum id=months-total>");
-  html.cell("Total");
-  if (weeks) html.cell("");
-  html.cell("");
-  totals_cells(html, account.summary.total);
-  html.raw("</tr>\n");
-  html.close_table();
+  page_table(html, weeks ? "weeks" : "months", table, SIZE_MAX,
+             weeks ? "weeks-total" : "months-total");
   html.raw(
       "<p>The days one by one: <code>labdesk-records --summary=day</code>, or the Days sheet "
       "of <code>--xlsx FILE</code>.</p>\n");
-  bar_chart(html, weeks ? "Money per week" : "Money per month", money);
-  bar_chart(html, weeks ? "Minutes per week" : "Minutes per month", minutes);
+  bar_chart(html, weeks ? "Money per week" : "Money per month", bars_of(table, column::amount));
+  bar_chart(html, weeks ? "Minutes per week" : "Minutes per month",
+            bars_of(table, column::minutes));
 }
 
 // Beside the rooms' grid, each room's own, as a page of that room alone draws it.
@@ -651,127 +737,44 @@ void day_section(Html& html, const Page& account) {
 // A term of several rooms: each room's weeks, room by room (as
 // --summary=room,week has them).
 void room_weeks(Html& html, const Page& account) {
-  const Files& files = account.files;
-  const RoomPlaces rooms = room_places(files);
   html.raw("<h3>Each room by week</h3>\n");
-  html.open_table("room-weeks", with_totals({{"Room"}, {"Week"}, {"From"}}));
-  for (const ScopedSum& sum : room_sums_by(Period::week, account.summary.per_file, files)) {
-    html.raw("<tr>");
-    html.cell(rooms.names[sum.scope]);
-    html.cell(sum.key.empty() ? "Day not known" : sum.key);
-    html.cell(sum.first ? date_text(*sum.first) : "");
-    totals_cells(html, sum.totals);
-    html.raw("</tr>\n");
-  }
-  html.close_table();
+  page_table(html, "room-weeks",
+             scoped_table(SummaryScope::room, SummaryPeriod::week, html.texts(), account.stays,
+                          account.summary, account.files),
+             SIZE_MAX, "room-weeks-total");
 }
 
 // A run of several rooms: what each took.
 void room_section(Html& html, const Page& account) {
   if (!account.files.of_rooms()) return;
   html.raw("<h2>Per room</h2>\n");
-  html.open_table("rooms", with_totals({{"Room"}, {"Days", true}}, {{"Share", true}}));
-  std::vector<Bar> money;
-  const Totals& total = account.summary.total;
-  for (const PeriodSum& room : sums_by(Period::room, account.summary.per_file, account.files)) {
-    html.raw("<tr>");
-    html.cell(room.key);
-    html.cell(Decimal(room.days).text(), true);
-    totals_cells(html, room.totals);
-    html.cell(Share(room.totals.minutes, total.minutes).text(), true);
-    html.raw("</tr>\n");
-    money.push_back({room.key, room.totals.minutes, money_text(room.totals.minutes)});
-  }
-  html.close_table();
-  bar_chart(html, "Money per room", money);
+  const SumTable table = periods_table(Period::room, account.summary, account.files, &account.of);
+  page_table(html, "rooms", table);
+  bar_chart(html, "Money per room", bars_of(table, column::amount));
   if (days_spanned(account.files) > kDaysShownOneByOne) room_weeks(html, account);
 }
 
 void class_section(Html& html, const Page& account) {
-  const Summary& summary = account.summary;
-  const Totals& total = summary.total;
-  Texts& texts = html.texts();
+  const SumTable table = classes_table(html.texts(), account.summary);
   html.raw("<h2>Per class</h2>\n");
-  html.open_table("classes", with_totals({{"Class"}}, {{"Share", true}}));
-  std::vector<Bar> money_by_class;
-  const std::size_t listed = std::min(summary.classes.size(), kListMost);
-  for (std::size_t k = 0; k < listed; ++k) {
-    const Group& group = summary.classes[k];
-    texts.use_file(group.head->file);
-    const ShownText klass(texts, group.head->klass(), Shown::as_stored);
-    const Totals& sum = group.totals;
-    html.raw("<tr>");
-    html.cell(klass.cell().text);
-    totals_cells(html, sum);
-    html.cell(Share(sum.minutes, total.minutes).text(), true);
-    html.raw("</tr>\n");
-    if (money_by_class.size() < kBarsMost) {
-      money_by_class.push_back(
-          {std::string(klass.cell().text), sum.minutes, money_text(sum.minutes)});
-    }
-  }
-  html.close_table();
-  more_than_shown(html, summary.classes.size(), listed,
+  page_table(html, "classes", table, kListMost);
+  more_than_shown(html, table.size(), std::min(table.size(), kListMost),
                   "<code>labdesk-records --summary=class</code> lists every class, and "
                   "<code>--xlsx FILE</code> writes them to a workbook's Classes sheet.");
   bar_chart(html,
-            summary.classes.size() > kBarsMost ? "Money per class, the 25 with the most"
-                                               : "Money per class",
-            money_by_class);
+            table.size() > kBarsMost ? "Money per class, the 25 with the most"
+                                          : "Money per class",
+            bars_of(table, column::amount, kBarsMost));
 }
 
 void student_section(Html& html, const Page& account) {
-  const Files& files = account.files;
   html.raw("<h2>Per student</h2>\n");
-  const std::vector<const Group*>& top = account.whole.top_students;
-  const std::size_t shown = top.size();
   html.raw("<h3>The most minutes, and so the most money</h3>\n");
-  static constexpr PageColumn kTopColumns[] = {{"No"},    {"Name"},        {"Money", true},
-                                               {"Class"}, {"Stays", true}, {"Minutes", true}};
-  html.open_table("top-students", kTopColumns);
-  for (std::size_t k = 0; k < shown; ++k) {
-    const Group& group = *top[k];
-    html.raw("<tr>");
-    html.texts().use_file(group.head->file);
-    for (std::string_view stored : {group.head->no(), group.head->name()}) {
-      html.cell(ShownText(html.texts(), stored, Shown::as_stored).cell().text);
-    }
-    html.cell(money_text(group.totals.minutes), true);
-    html.cell(ShownText(html.texts(), group.head->klass(), Shown::as_stored).cell().text);
-    html.cell(Decimal(group.totals.stays).text(), true);
-    html.cell(Decimal(group.totals.minutes).text(), true);
-    html.raw("</tr>\n");
-  }
-  html.close_table();
-
-  const std::vector<UnbilledStudent>& unbilled = account.whole.unbilled;
+  page_table(html, "top-students", top_students_table(html.texts(), account.whole));
   html.raw("<h3>Everyone with an unbilled stay</h3>\n");
-  static constexpr PageColumn kUnbilledColumns[] = {{"No"},    {"Name"},
-                                                    {"At least", true}, {"Class"},
-                                                    {"Unbilled stays", true}, {"Days"}};
-  html.open_table("unbilled-students", kUnbilledColumns);
-  const std::size_t listed = std::min(unbilled.size(), kListMost);
-  for (std::size_t k = 0; k < listed; ++k) {
-    const UnbilledStudent& student = unbilled[k];
-    std::string days;
-    for (std::uint32_t file : student.files) {
-      if (!days.empty()) days += ", ";
-      days += files.labels[file];
-    }
-    html.raw("<tr>");
-    const Stay& head = *student.head;
-    html.texts().use_file(head.file);
-    for (std::string_view stored : {head.no(), head.name()}) {
-      html.cell(ShownText(html.texts(), stored, Shown::as_stored).cell().text);
-    }
-    html.cell(money_text(student.at_least_minutes), true);
-    html.cell(ShownText(html.texts(), head.klass(), Shown::as_stored).cell().text);
-    html.cell(Decimal(student.stays).text(), true);
-    html.cell(days);
-    html.raw("</tr>\n");
-  }
-  html.close_table();
-  more_than_shown(html, unbilled.size(), listed);
+  const SumTable unbilled = unbilled_students_table(html.texts(), account.whole, account.files);
+  page_table(html, "unbilled-students", unbilled, kListMost);
+  more_than_shown(html, unbilled.size(), std::min(unbilled.size(), kListMost));
   html.raw(
       "<p>At least: what a student's unbilled stays would come to, each billed at its day's "
       "last save (the latest time that save holds); the file cannot tell when the student "
@@ -826,7 +829,8 @@ void write_report(Output& out, Texts& texts, const Account& whole, const Files& 
                   const std::vector<std::string>& attention, std::string_view made) {
   Html html(out, texts);
   const Summary& summary = whole.summary;
-  const Page account{whole.stays, files, summary, whole.hours, whole};
+  const Page account{whole.stays, files, summary, whole.hours, whole,
+                     {whole.stays, summary.student_of, summary.students.size()}};
   title_section(html, files, made);
   attention_section(html, attention,
                     days_spanned(files) > kDaysShownOneByOne ? kTermAttentionMost : kListMost);

@@ -51,6 +51,7 @@ AverageStay::AverageStay(const Totals& totals) {
   const std::int64_t half = totals.billed / 2;
   const std::int64_t rounded =
       tenths >= 0 ? (tenths + half) / totals.billed : -((-tenths + half) / totals.billed);
+  tenths_ = rounded;
   const std::int64_t size = rounded < 0 ? -rounded : rounded;
   if (rounded < 0) text_[size_++] = '-';
   const Decimal whole(size / 10);

@@ -135,8 +135,11 @@ class AverageStay {
  public:
   explicit AverageStay(const Totals& totals);
   Cell cell() const { return Cell(std::string_view(text_, size_)); }
+  // The average in tenths, as shown.
+  std::int64_t tenths() const { return tenths_; }
 
  private:
+  std::int64_t tenths_ = 0;
   char text_[32];
   std::size_t size_ = 0;
 };

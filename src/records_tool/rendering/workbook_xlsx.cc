@@ -20,6 +20,7 @@
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
+#include "records_tool/rendering/tables.h"
 #include "records_tool/rendering/workbook.h"
 
 namespace labdesk::records_tool {
@@ -42,7 +43,7 @@ constexpr double kPortraitWidth = 95;
 class Sheet {
  public:
   struct Formats {
-    lxw_format *head, *count, *money, *share, *date, *time;
+    lxw_format *head, *count, *tenths, *money, *share, *date, *time;
   };
   Sheet(lxw_workbook* book, const char* name, const Formats& formats, Columns columns)
       : name_(name),
@@ -98,22 +99,45 @@ class Sheet {
     keep(worksheet_write_datetime(sheet_, row_, column_++, &date, formats_.date));
   }
   void skip() { ++column_; }
+  // A cell of one of the account's tables, as its column's kind says; an
+  // empty one is no cell.
+  void value(const Row& row, const Value& value, const Column& column) {
+    if (value.empty) return skip();
+    if (value.size > 0 || column.kind == Kind::text) return text(row.masked(value));
+    switch (column.kind) {
+      case Kind::time:
+        return time(static_cast<std::int32_t>(value.number), static_cast<std::int32_t>(value.whole));
+      case Kind::date:
+        return day(day_at(static_cast<long>(value.number)));
+      default:
+        return number(figure(value, column), format_of(column),
+                      column.kind == Kind::money ? 12 : column.kind == Kind::share ? 7 : 8);
+    }
+  }
   void next_row() {
     ++row_;
     column_ = 0;
   }
-  void totals(const Totals& totals) {
-    count(totals.stays);
-    count(totals.billed);
-    count(totals.unbilled);
-    count(totals.minutes);
-    money(totals.minutes);
-  }
 
   // The totals row, and the table over the heads, the rows and it; the
   // columns as wide as what they hold.
-  lxw_error finish() {
+  // With `total`, the totals row of one of the account's tables: its sums
+  // are the cached values of the SUBTOTALs, and its figures that do not add
+  // up (the students, each once; an average) are written as they are.
+  lxw_error finish(const Row* total = nullptr) {
     if (!ready()) return error_;
+    if (total != nullptr && total->cells.size() == columns_.size()) {
+      for (std::size_t k = 0; k < columns_.size(); ++k) {
+        const Column& column = *columns_[k];
+        const Value& value = total->cells[k];
+        if (value.empty || value.size > 0 || !figured(column)) continue;
+        sums_[k] = figure(value, column);
+        if (!column.summed()) {
+          keep(worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(k), sums_[k],
+                                      format_of(column)));
+        }
+      }
+    }
     for (std::size_t k = 0; k < columns_.size(); ++k) {
       const double width = std::min(kWidestColumn, widths_[k] + 2);
       keep(worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k), width,
@@ -123,14 +147,14 @@ class Sheet {
     if (row_ == 1) return error_;  // no rows: the heads alone, with no table
     // A totals row only under figures: a sheet of texts has nothing to total.
     const bool totals = std::any_of(columns_.begin(), columns_.end(),
-                                    [](const Column* column) { return summed(*column); });
+                                    [](const Column* column) { return column->summed(); });
     std::vector<lxw_table_column> described(columns_.size());
     std::vector<lxw_table_column*> listed;
     std::vector<std::string> formulas(columns_.size());
     for (std::size_t k = 0; k < columns_.size(); ++k) {
       lxw_table_column& column = described[k];
       column.header = const_cast<char*>(columns_[k]->head.data());  // the heads are literals
-      if (totals && summed(*columns_[k])) {
+      if (totals && columns_[k]->summed()) {
         column.total_function = LXW_TABLE_FUNCTION_SUM;
         column.total_value = sums_[k];
         column.format = format_of(*columns_[k]);
@@ -181,13 +205,29 @@ class Sheet {
     worksheet_fit_to_pages(sheet_, 1, 0);
     keep(worksheet_repeat_rows(sheet_, 0, 0));
   }
-  static bool summed(const Column& column) {
-    return column.kind == Kind::count || column.kind == Kind::money || column.kind == Kind::share;
+  static bool figured(const Column& column) {
+    return column.kind == Kind::count || column.kind == Kind::tenths ||
+           column.kind == Kind::money || column.kind == Kind::share;
+  }
+  // A figure as the sheet holds it: money in yuan, a share as a fraction.
+  static double figure(const Value& value, const Column& column) {
+    const auto number = static_cast<double>(value.number);
+    switch (column.kind) {
+      case Kind::money:
+        return number / kMinutesPerYuan;
+      case Kind::share:
+        return value.whole > 0 ? number / static_cast<double>(value.whole) : 0;
+      case Kind::tenths:
+        return number / 10;
+      default:
+        return number;
+    }
   }
   lxw_format* format_of(const Column& column) const {
-    return column.kind == Kind::money ? formats_.money
-           : column.kind == Kind::share ? formats_.share
-                                        : formats_.count;
+    return column.kind == Kind::money    ? formats_.money
+           : column.kind == Kind::share  ? formats_.share
+           : column.kind == Kind::tenths ? formats_.tenths
+                                         : formats_.count;
   }
   void number(double value, lxw_format* format, double width) {
     if (!ready()) return;
@@ -215,33 +255,10 @@ class Sheet {
   lxw_error error_ = LXW_NO_ERROR;
 };
 
-constexpr const Column* kDaysColumns[] = {
-    &column::day,     &column::weekday, &column::file,   &column::stays,  &column::billed,
-    &column::unbilled, &column::minutes, &column::amount, &column::busiest};
-constexpr const Column* kRoomDaysColumns[] = {
-    &column::room,     &column::day,     &column::weekday, &column::file,  &column::stays,
-    &column::billed,   &column::unbilled, &column::minutes, &column::amount, &column::busiest};
 constexpr const Column* kRoomStayColumns[] = {
     &column::room,    &column::day,     &column::file,   &column::no,     &column::klass,
     &column::name,    &column::begin,   &column::end,    &column::minutes, &column::amount,
     &column::copies,  &column::status,  &column::ends};
-// A week's, a month's and a room's sheet count its dates (Days) and its files
-// (Files) apart: several rooms' files share a date.
-constexpr const Column* kWeekSheetColumns[] = {
-    &column::week,   &column::monday,   &column::days,    &column::files, &column::stays,
-    &column::billed, &column::unbilled, &column::minutes, &column::amount};
-constexpr const Column* kMonthSheetColumns[] = {
-    &column::month,  &column::days,     &column::files,   &column::stays,
-    &column::billed, &column::unbilled, &column::minutes, &column::amount};
-constexpr const Column* kRoomSheetColumns[] = {
-    &column::room,   &column::days,     &column::files,   &column::stays,
-    &column::billed, &column::unbilled, &column::minutes, &column::amount};
-constexpr const Column* kRoomWeekSheetColumns[] = {
-    &column::room,     &column::week,    &column::monday, &column::stays, &column::billed,
-    &column::unbilled, &column::minutes, &column::amount};
-constexpr const Column* kClassSheetColumns[] = {
-    &column::klass,   &column::stays,  &column::billed, &column::unbilled,
-    &column::minutes, &column::amount, &column::share};
 constexpr const Column* kAttentionColumns[] = {&column::attention};
 
 // Makes a folder of this run's own beside `path`, where no one else can put
@@ -393,8 +410,8 @@ struct Book {
   lxw_workbook* book;
   Sheet::Formats formats{};
   lxw_error failed = LXW_NO_ERROR;
-  void finish(Sheet& sheet) {
-    const lxw_error finished = sheet.finish();
+  void finish(Sheet& sheet, const Row* total = nullptr) {
+    const lxw_error finished = sheet.finish(total);
     if (failed == LXW_NO_ERROR) failed = finished;
   }
 };
@@ -405,6 +422,8 @@ Sheet::Formats formats_of(lxw_workbook* book) {
   format_set_bold(formats.head);
   formats.count = workbook_add_format(book);
   format_set_num_format(formats.count, "0");
+  formats.tenths = workbook_add_format(book);
+  format_set_num_format(formats.tenths, "0.0");
   formats.money = workbook_add_format(book);
   const std::string money_format = std::string("\"") + kYuanSign + "\"#,##0.00";
   format_set_num_format(formats.money, money_format.c_str());
@@ -417,61 +436,39 @@ Sheet::Formats formats_of(lxw_workbook* book) {
   return formats;
 }
 
-void add_days(Book& book, const Account& account, const Files& files) {
-  // A run of several rooms names each row's room first.
-  const bool rooms = files.of_rooms();
-  Sheet days(book.book, "Days", book.formats,
-             rooms ? Columns(kRoomDaysColumns) : Columns(kDaysColumns));
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    if (rooms) days.text(files.rooms[k]);
-    days.day(files.days[k]);
-    days.text(files.days[k] ? weekday_text(*files.days[k]) : "");
-    days.text(files.shown[k]);
-    days.totals(account.summary.per_file[k]);
-    if (const int hour = account.hours[k].busiest(); hour >= 0) {
-      days.time(hour, 0);
-    } else {
-      days.skip();
-    }
-    days.next_row();
-  }
-  book.finish(days);
-}
-
-// A term of several rooms: each room's weeks, room by room (--summary=room,week).
-void add_room_weeks(Book& book, const Account& account, const Files& files) {
-  const RoomPlaces rooms = room_places(files);
-  Sheet sheet(book.book, "Room weeks", book.formats, kRoomWeekSheetColumns);
-  for (const ScopedSum& sum : room_sums_by(Period::week, account.summary.per_file, files)) {
-    sheet.text(rooms.names[sum.scope]);
-    sheet.text(sum.key);
-    sheet.day(sum.first);
-    sheet.totals(sum.totals);
+// One of the account's tables as the sheet `name`, with its totals row; it
+// stops at a row short of a cell.
+void add_table(Book& book, const char* name, const SumTable& table) {
+  const std::vector<const Column*>& columns = table.columns();
+  Sheet sheet(book.book, name, book.formats, table.columns());
+  for (std::size_t r = 0; r < table.size(); ++r) {
+    const Row& row = table.row(r);
+    if (!table.fits(row)) break;
+    for (std::size_t k = 0; k < columns.size(); ++k) sheet.value(row, row.cells[k], *columns[k]);
     sheet.next_row();
   }
-  book.finish(sheet);
+  book.finish(sheet, &table.total());
 }
 
-// The weeks and months of a run too long to read day by day, and the rooms of several.
-void add_periods(Book& book, const Account& account, const Files& files) {
-  auto periods = [&](const char* name, Period period, Columns columns) {
-    Sheet sheet(book.book, name, book.formats, columns);
-    for (const PeriodSum& sum : sums_by(period, account.summary.per_file, files)) {
-      sheet.text(sum.key);
-      if (period == Period::week) sheet.day(sum.first);
-      sheet.count(sum.days);
-      sheet.count(sum.files);
-      sheet.totals(sum.totals);
-      sheet.next_row();
-    }
-    book.finish(sheet);
-  };
-  if (days_spanned(files) > kDaysShownOneByOne) {
-    periods("Weeks", Period::week, kWeekSheetColumns);
-    periods("Months", Period::month, kMonthSheetColumns);
+// The weeks and months of a run too long to read day by day, and the rooms
+// of several; past 31 days, each room's, each class's and each student's
+// weeks (as --summary=room,week has them).
+void add_periods(Book& book, Texts& texts, const Account& account, const Files& files) {
+  const Summary& summary = account.summary;
+  const StudentsOfStays of{account.stays, summary.student_of, summary.students.size()};
+  const bool long_run = days_spanned(files) > kDaysShownOneByOne;
+  if (long_run) {
+    add_table(book, "Weeks", periods_table(Period::week, summary, files, &of));
+    add_table(book, "Months", periods_table(Period::month, summary, files, &of));
   }
-  if (files.of_rooms()) periods("Rooms", Period::room, kRoomSheetColumns);
-  if (files.of_rooms() && days_spanned(files) > kDaysShownOneByOne) add_room_weeks(book, account, files);
+  if (files.of_rooms()) add_table(book, "Rooms", periods_table(Period::room, summary, files, &of));
+  if (!long_run) return;
+  auto weeks = [&](SummaryScope scope) {
+    return scoped_table(scope, SummaryPeriod::week, texts, account.stays, summary, files);
+  };
+  if (files.of_rooms()) add_table(book, "Room weeks", weeks(SummaryScope::room));
+  add_table(book, "Class weeks", weeks(SummaryScope::klass));
+  add_table(book, "Student weeks", weeks(SummaryScope::student));
 }
 
 void add_stays(Book& book, Texts& texts, const Account& account, const Files& files) {
@@ -507,27 +504,8 @@ void add_stays(Book& book, Texts& texts, const Account& account, const Files& fi
 }
 
 void add_groups(Book& book, Texts& texts, const Summary& summary) {
-  Sheet classes(book.book, "Classes", book.formats, kClassSheetColumns);
-  for (const Group& group : summary.classes) {
-    texts.use_file(group.head->file);
-    const ShownText klass(texts, group.head->klass(), Shown::in_table);
-    classes.text(klass.cell().text);
-    classes.totals(group.totals);
-    classes.share(group.totals.minutes, summary.total.minutes);
-    classes.next_row();
-  }
-  book.finish(classes);
-  Sheet students(book.book, "Students", book.formats, kStudentTotalsColumns);
-  for (const Group& group : summary.students) {
-    texts.use_file(group.head->file);
-    const ShownText no(texts, group.head->no(), Shown::in_table);
-    const ShownText name(texts, group.head->name(), Shown::in_table);
-    students.text(no.cell().text);
-    students.text(name.cell().text);
-    students.totals(group.totals);
-    students.next_row();
-  }
-  book.finish(students);
+  add_table(book, "Classes", classes_table(texts, summary));
+  add_table(book, "Students", students_table(texts, summary));
 }
 
 void add_attention(Book& book, const std::vector<std::string>& attention) {
@@ -548,8 +526,10 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
   Book book{workbook_new_opt(part.c_str(), &options)};
   if (book.book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   book.formats = formats_of(book.book);
-  add_days(book, account, files);
-  add_periods(book, account, files);
+  const StudentsOfStays of{account.stays, account.summary.student_of,
+                          account.summary.students.size()};
+  add_table(book, "Days", files_table(account, files, of));
+  add_periods(book, texts, account, files);
   add_stays(book, texts, account, files);
   add_groups(book, texts, account.summary);
   add_attention(book, attention);
