@@ -159,7 +159,8 @@ class Run {
 
   // What the summary keeps of each stay: the class and the student of
   // each, to sum them by periods and to count a class's students; the
-  // student alone, to count those of a day, a week, a month or a room.
+  // student alone, to count those of a day, a week, a month or a room. And
+  // the groups it need not sum.
   unsigned of_each_stay() const {
     if (options_.mode != Mode::summary) return 0;
     const SummaryScope scope = options_.summary;
@@ -172,7 +173,10 @@ class Run {
         scope == SummaryScope::klass) {
       return kOfEachStay;
     }
-    return scope == SummaryScope::student || scope == SummaryScope::total ? 0u : unsigned{kStudentsCounted};
+    // A scope of no class sums none, and the sums in all no student either.
+    if (scope == SummaryScope::total) return kNoClasses | kNoStudents;
+    if (scope == SummaryScope::student) return kNoClasses;
+    return kStudentsCounted | kNoClasses;
   }
 
   // The names of the files as the texts number them.
@@ -258,11 +262,9 @@ class Run {
     if ((apart.open_error = reader_.open(k, apart.file)) != 0 || reader_.is_copy(k)) return;
     apart.book = spare_book();
     StayBook& book = *apart.book;
-    book.start_file(0);
-    apart.found = reader_.read_once(apart.file, way_.reads == Reads::check,
-                                    [&](const student& s, const std::string_view (&texts)[3]) {
-                                      book.add(s, texts);
-                                    });
+    apart.found = reader_.read_once(
+        apart.file, way_.reads == Reads::check, [&](std::int64_t records) { book.start_file(0, records); },
+        [&](const student& s, const std::string_view (&texts)[3]) { book.add(s, texts); });
     book.finish_file();  // on this thread too
     if (!apart.file.from_stdin) reader_.close(apart.file);  // so that few are open at once
   }

@@ -116,7 +116,9 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
         (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay
         : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
                                             : kNeitherOfEachStay;
-    account.summary = summarize(account.stays, files, &identities, of_each_stay);
+    const unsigned groups = ((needs & kNoClasses) != 0 ? 0u : unsigned{kClassGroups}) |
+                            ((needs & kNoStudents) != 0 ? 0u : unsigned{kStudentGroups});
+    account.summary = summarize(account.stays, files, &identities, of_each_stay, groups);
   } else {
     // What every rendering may say of them all (the check's closing line).
     for (const Stay& stay : account.stays) account.summary.total.add(stay);

@@ -70,6 +70,10 @@ enum Needs : unsigned {
   kStudents = 8,  // the top students and those with no saved bill (with kSums)
   kOfEachStay = 16,  // each stay's class and student among the sums (with kSums)
   kStudentsCounted = 32,  // each stay's student, to count the students of each sum
+  // (With kSums) no class summed, for an output that shows none; and no
+  // student either, for one that shows the sums in all alone.
+  kNoClasses = 64,
+  kNoStudents = 128,
 };
 
 // The account of what `book` holds of `files` files; of the stays of the

@@ -212,22 +212,48 @@ void count_scoped_students(std::vector<ScopedSum>& rows, Period period,
                            const std::vector<std::uint32_t>& scope_of,
                            const std::vector<std::uint32_t>& student_of, const Files& files) {
   const FilePeriods periods(period, files);
-  // Each (scope, period, student) once; the rows are in the order of their
-  // scopes and periods, as these are once sorted.
-  std::vector<std::tuple<std::uint32_t, long, std::uint32_t>> seen;
-  seen.reserve(stays.size());
-  for (std::size_t k = 0; k < stays.size() && k < scope_of.size() && k < student_of.size(); ++k) {
-    seen.emplace_back(scope_of[k], periods.of_file[stays[k].file], student_of[k]);
+  // Each stay's row, found among the rows as they are sorted by scope and
+  // period; then the stays taken row by row (a counting sort), so that a
+  // student is counted again only in another row: linear, where sorting
+  // every (scope, period, student) took a third of a term's page.
+  std::vector<std::pair<std::uint32_t, long>> keys;
+  keys.reserve(rows.size());
+  for (const ScopedSum& sum : rows) {
+    keys.emplace_back(sum.scope, sum.first ? day_number(*sum.first) : kNotKnown);
   }
-  std::sort(seen.begin(), seen.end());
-  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-  std::size_t row = 0;
-  for (const auto& [scope, of_period, student] : seen) {
-    auto key = [](const ScopedSum& sum) {
-      return std::pair{sum.scope, sum.first ? day_number(*sum.first) : kNotKnown};
-    };
-    while (row < rows.size() && key(rows[row]) < std::pair{scope, of_period}) ++row;
-    if (row < rows.size() && key(rows[row]) == std::pair{scope, of_period}) ++rows[row].students;
+  const std::size_t count = std::min({stays.size(), scope_of.size(), student_of.size()});
+  std::vector<std::uint32_t> row_of(count, UINT32_MAX);
+  std::vector<std::uint32_t> starts(rows.size() + 1, 0);
+  std::uint32_t students = 0;
+  std::pair<std::uint32_t, long> last{UINT32_MAX, 0};
+  std::uint32_t last_row = UINT32_MAX;  // a file's stays lie together: often the last row again
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::pair<std::uint32_t, long> at{scope_of[k], periods.of_file[stays[k].file]};
+    if (at != last) {
+      last = at;
+      const auto row = std::lower_bound(keys.begin(), keys.end(), at);
+      last_row = row != keys.end() && *row == at ? static_cast<std::uint32_t>(row - keys.begin())
+                                                 : UINT32_MAX;
+    }
+    if (last_row == UINT32_MAX) continue;
+    row_of[k] = last_row;
+    ++starts[last_row + 1];
+    students = std::max(students, student_of[k] + 1);
+  }
+  for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+  std::vector<std::uint32_t> in_rows(starts.back());
+  for (std::size_t k = 0; k < count; ++k) {
+    if (row_of[k] != UINT32_MAX) in_rows[starts[row_of[k]]++] = student_of[k];
+  }
+  std::vector<std::uint32_t> counted_in(students, UINT32_MAX);
+  std::size_t k = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    // starts[r] now ends row r.
+    for (; k < starts[r]; ++k) {
+      if (counted_in[in_rows[k]] == r) continue;
+      counted_in[in_rows[k]] = static_cast<std::uint32_t>(r);
+      ++rows[r].students;
+    }
   }
 }
 

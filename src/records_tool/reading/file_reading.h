@@ -59,11 +59,12 @@ class FileReader {
   // Whether file `k` is a copy of another, and so need not be read.
   bool is_copy(std::size_t k) const { return k < copy_of_.size() && copy_of_[k].has_value(); }
 
-  // The account's one reading: every record into `sink(record, texts)`
-  // (its number, class and name), up to one no desk could write, unless
-  // forced. Any thread may read a file of its own.
-  template <typename Sink>
-  AccountReading read_once(const OpenFile& file, bool note_foreign, Sink&& sink) const;
+  // The account's one reading: `start(records)` with how many records the
+  // file's length holds (0: not known), then every record into
+  // `sink(record, texts)` (its number, class and name), up to one no desk
+  // could write, unless forced. Any thread may read a file of its own.
+  template <typename Start, typename Sink>
+  AccountReading read_once(const OpenFile& file, bool note_foreign, Start&& start, Sink&& sink) const;
 
   // The listing's two readings of an open file: the first, which decides
   // whether it is listed (`listed(first)`, false if it is refused); then,
@@ -99,8 +100,9 @@ class FileReader {
   bool stdin_kept_ = false;
 };
 
-template <typename Sink>
-AccountReading FileReader::read_once(const OpenFile& file, bool note_foreign, Sink&& sink) const {
+template <typename Start, typename Sink>
+AccountReading FileReader::read_once(const OpenFile& file, bool note_foreign, Start&& start,
+                                     Sink&& sink) const {
   AccountReading found;
   std::int64_t length = RecordStream::kNoLimit;
   if (!file.from_stdin) {
@@ -109,6 +111,7 @@ AccountReading FileReader::read_once(const OpenFile& file, bool note_foreign, Si
       return found;
     }
   }
+  start(length > 0 ? length / static_cast<std::int64_t>(kRecordSize) : 0);
   RecordStream records(file.fd, length);
   FirstReading& reading = found.first;
   student s;
