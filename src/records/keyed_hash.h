@@ -89,8 +89,8 @@ class KeyedHash {
   };
 
   // Drawn at the first use. Plain statics, not one of the class: its guard
-  // would be the C++ runtime's, which the desk does without; both programs
-  // hash on one thread.
+  // would be the C++ runtime's, which the desk does without; the desk hashes
+  // on one thread, and labdesk-records draws the key before its readers start.
   static KeyedHash run_key() {
     static std::uint64_t key[2];
     static bool drawn = false;

@@ -179,6 +179,33 @@ char* Store::take(std::size_t size, std::size_t align) {
   return at;
 }
 
+const char* Store::keep(const char* bytes, std::size_t size) {
+  char* kept = take(size);
+  if (size != 0) std::memcpy(kept, bytes, size);
+  return kept;
+}
+
+void Store::clear() {
+  if (blocks_.size() > 1) blocks_.resize(1);
+  used_ = blocks_.empty() ? kBlock : 0;
+}
+
+void StayBook::clear() {
+  stays_.clear();
+  shared_.clear();
+  shared_starts_.clear();
+  store_.clear();
+  file_start_ = 0;
+  index_.clear();
+  file_ = 0;
+  pending_ = false;
+  last_saves_.clear();
+  records_ = records_in_file_ = 0;
+  latest_ = saved_again_latest_ = -1;
+  saved_again_at_ = -1;
+  first_ends_.clear();
+}
+
 void StayBook::expect(std::int64_t records) {
   if (records > 0) stays_.reserve(stays_.size() + static_cast<std::size_t>(records));
 }
@@ -311,6 +338,10 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
     stay.first_end = end;
     return;
   }
+  add_more_end(stay, end);
+}
+
+void StayBook::add_more_end(Stay& stay, const End& end) {
   auto* more = new (store_.take(sizeof(MoreEnd), alignof(MoreEnd))) MoreEnd{end};
   if (stay.more_ends == nullptr) {
     stay.more_ends = more;
@@ -320,20 +351,44 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   stay.more_ends->last = more;
 }
 
-void StayBook::finish_file() {
-  if (!pending_) return;
-  pending_ = false;
-  const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
-  // The ends the first record's stay was billed at, which its bills left in
-  // the spare slot.
-  std::vector<std::pair<std::int32_t, std::int32_t>> first_stay_ends;
-  for (const End& end : stays_[first_stay_].ends()) {
-    first_stay_ends.emplace_back(end.hour, end.minute);
+void StayBook::append(StayBook&& one, std::uint32_t file) {
+  finish_file();
+  one.finish_file();
+  records_ += records_in_file_ + one.records();
+  records_in_file_ = 0;
+  const auto offset = static_cast<std::uint32_t>(stays_.size());
+  for (std::uint32_t start : one.shared_starts_) {
+    shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()) + start);
   }
+  for (std::uint32_t k : one.shared_) shared_.push_back(offset + k);
+  // Its texts and later ends are copied into this book's store, so that a
+  // run of many small files keeps no block of each.
+  for (Stay stay : one.stays_) {
+    stay.texts = store_.keep(stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size);
+    const MoreEnd* more = stay.more_ends;
+    stay.more_ends = nullptr;
+    for (; more != nullptr; more = more->next) add_more_end(stay, more->end);
+    stay.file = file;
+    stays_.push_back(stay);
+  }
+  if (!one.last_saves_.empty()) {
+    if (last_saves_.size() <= file) last_saves_.resize(file + 1);
+    last_saves_[file] = one.last_saves_.back();
+  }
+  file_start_ = stays_.size();
+}
+
+namespace {
+
+// Which ends of a file's stays came with the spare slot: the ends its first
+// record's stay was billed at, which its bills left in the slot.
+void mark_inherited_ends(std::span<Stay> file, const Stay& first) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> first_stay_ends;
+  for (const End& end : first.ends()) first_stay_ends.emplace_back(end.hour, end.minute);
   std::sort(first_stay_ends.begin(), first_stay_ends.end());
   // An inherited end is none of the stay's before or at its begin, or once
   // the stay was billed after it; otherwise it may be a real bill.
-  const StayId first_stay = stays_[first_stay_].id();
+  const StayId first_stay = first.id();
   for (Stay& stay : file) {
     const bool billed_later = stay.more_ends != nullptr;
     for (End& end : stay.ends()) {
@@ -351,84 +406,100 @@ void StayBook::finish_file() {
       }
     }
   }
-  // The ends a student who came back had typed on the earlier stay too: an
-  // end of a stay is moved when a later stay of the same number and name,
-  // begun by then, ends there too. (Such a later stay that lost the end to
-  // a later one still has a later one, begun by then, that keeps it.) So
-  // each end, with the latest begin by then among the stays it ends, is
-  // sorted once per number.
+}
+
+// The ends a student who came back had typed on the earlier stay too, of
+// one `group` of a file's stays that share a number: an end of a stay is
+// moved when a later stay of the same number and name, begun by then, ends
+// there too. (Such a later stay that lost the end to a later one still has
+// a later one, begun by then, that keeps it.) So each end, with the latest
+// begin by then among the stays it ends, is sorted once per number.
+void move_ends_to_later_stays(std::span<Stay> file, const std::vector<std::size_t>& group) {
+  struct Ending {
+    std::string_view name;
+    std::int32_t hour, minute;
+    std::int64_t at, begin;
+    const Stay* stay;
+    End* end;
+  };
+  std::vector<Ending> endings;
+  for (std::size_t k : group) {
+    Stay& stay = file[k];
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    for (End& end : stay.ends()) {
+      // An end the later stay carries moves the earlier's, whether it
+      // counts for the later one or came with the slot (as --resume reads).
+      if (!end.dropped || end.inherited) {
+        endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
+                           begin, &stay, &end});
+      }
+    }
+  }
+  std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
+    return std::tie(a.name, a.hour, a.minute) < std::tie(b.name, b.hour, b.minute);
+  });
+  for (std::size_t from = 0; from < endings.size();) {
+    const Ending& first = endings[from];
+    std::size_t to = from;
+    const Ending* latest = nullptr;  // of the stays it ends, the latest begun by then
+    for (; to < endings.size() && endings[to].name == first.name &&
+           endings[to].hour == first.hour && endings[to].minute == first.minute;
+         ++to) {
+      const Ending& ending = endings[to];
+      if (ending.begin > ending.at) continue;  // begun only after it
+      if (latest == nullptr || ending.begin > latest->begin) latest = &ending;
+    }
+    for (std::size_t k = from; latest != nullptr && k < to; ++k) {
+      if (end_belongs_to_later_stay(endings[k].stay->id(), latest->stay->id(), first.hour,
+                                    first.minute)) {
+        endings[k].end->dropped = true;
+      }
+    }
+    from = to;
+  }
+}
+
+// A stay's status, from the ends it kept.
+void settle_status(Stay& stay) {
+  int kept = 0;
+  bool moved = false, inherited = false;
+  const End* last = nullptr;
+  for (const End& end : stay.ends()) {
+    if (end.dropped) {
+      (end.inherited ? inherited : moved) = true;
+      continue;
+    }
+    if (kept == 0 || end.hour != last->hour || end.minute != last->minute) ++kept;
+    last = &end;
+  }
+  if (kept == 0) {
+    stay.status = inherited ? Status::inherited : Status::unbilled;
+    if (moved) stay.doubts |= kOnlyEndMoved;
+  } else {
+    stay.status = kept == 1 ? Status::billed : Status::rebilled;
+  }
+  // The times of its begin and of the end that counts.
+  if (oddities_of(stay.begin_hour(), stay.begin_minute(), last ? last->hour : 0,
+                  last ? last->minute : 0)
+          .any()) {
+    stay.status = Status::odd;
+  }
+}
+
+}  // namespace
+
+void StayBook::finish_file() {
+  if (!pending_) return;
+  pending_ = false;
+  const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
+  mark_inherited_ends(file, stays_[first_stay_]);
   // (The index of the file's stays is done with: the grouping takes its room.)
   for_each_shared_number(file, index_, [&](const std::vector<std::size_t>& group) {
     shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()));
     for (std::size_t k : group) shared_.push_back(static_cast<std::uint32_t>(file_start_ + k));
-    struct Ending {
-      std::string_view name;
-      std::int32_t hour, minute;
-      std::int64_t at, begin;
-      const Stay* stay;
-      End* end;
-    };
-    std::vector<Ending> endings;
-    for (std::size_t k : group) {
-      Stay& stay = file[k];
-      const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
-      for (End& end : stay.ends()) {
-        // An end the later stay carries moves the earlier's, whether it
-        // counts for the later one or came with the slot (as --resume reads).
-        if (!end.dropped || end.inherited) {
-          endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
-                             begin, &stay, &end});
-        }
-      }
-    }
-    std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
-      return std::tie(a.name, a.hour, a.minute) < std::tie(b.name, b.hour, b.minute);
-    });
-    for (std::size_t from = 0; from < endings.size();) {
-      const Ending& first = endings[from];
-      std::size_t to = from;
-      const Ending* latest = nullptr;  // of the stays it ends, the latest begun by then
-      for (; to < endings.size() && endings[to].name == first.name &&
-             endings[to].hour == first.hour && endings[to].minute == first.minute;
-           ++to) {
-        const Ending& ending = endings[to];
-        if (ending.begin > ending.at) continue;  // begun only after it
-        if (latest == nullptr || ending.begin > latest->begin) latest = &ending;
-      }
-      for (std::size_t k = from; latest != nullptr && k < to; ++k) {
-        if (end_belongs_to_later_stay(endings[k].stay->id(), latest->stay->id(), first.hour,
-                                      first.minute)) {
-          endings[k].end->dropped = true;
-        }
-      }
-      from = to;
-    }
+    move_ends_to_later_stays(file, group);
   });
-  for (Stay& stay : file) {
-    int kept = 0;
-    bool moved = false, inherited = false;
-    const End* last = nullptr;
-    for (const End& end : stay.ends()) {
-      if (end.dropped) {
-        (end.inherited ? inherited : moved) = true;
-        continue;
-      }
-      if (kept == 0 || end.hour != last->hour || end.minute != last->minute) ++kept;
-      last = &end;
-    }
-    if (kept == 0) {
-      stay.status = inherited ? Status::inherited : Status::unbilled;
-      if (moved) stay.doubts |= kOnlyEndMoved;
-    } else {
-      stay.status = kept == 1 ? Status::billed : Status::rebilled;
-    }
-    // The times of its begin and of the end that counts.
-    if (oddities_of(stay.begin_hour(), stay.begin_minute(), last ? last->hour : 0,
-                    last ? last->minute : 0)
-            .any()) {
-      stay.status = Status::odd;
-    }
-  }
+  for (Stay& stay : file) settle_status(stay);
   finish_last_save();
 }
 

@@ -141,6 +141,10 @@ struct Stay {
 class Store {
  public:
   char* take(std::size_t size, std::size_t align = 1);
+  // A copy of `size` bytes at `bytes`.
+  const char* keep(const char* bytes, std::size_t size);
+  // Forgets what was taken, keeping the first block to take from again.
+  void clear();
   static constexpr std::size_t kReadable = 32;
 
  private:
@@ -176,6 +180,15 @@ class StayBook {
   void add(const student& record, const std::string_view (&texts)[3]);
   // Forgets the current file's stays: it is left out.
   void drop_file();
+  // Takes over the stays of `one`, a book of one file read apart (on
+  // another thread), as file number `file`: as if its records had been
+  // added here.
+  void append(StayBook&& one, std::uint32_t file);
+  // Empty again, as a new book, but for the room it took.
+  void clear();
+  // Reads the current file's ends once all its copies are in: done by the
+  // calls below when it is not yet, or by whoever read the file.
+  void finish_file();
   // Every stay, each file's ends read as the header says.
   const std::vector<Stay>& stays() {
     finish_file();
@@ -199,9 +212,6 @@ class StayBook {
   }
 
  private:
-  // Reads the current file's ends once all its copies are in.
-  void finish_file();
-
   std::vector<Stay> stays_;
   std::vector<std::uint32_t> shared_, shared_starts_;
   Store store_;
@@ -232,6 +242,7 @@ class StayBook {
   };
   std::vector<FirstEnd> first_ends_;
   void take_toward_last_save(const student& record, std::size_t stay, bool first_copy);
+  void add_more_end(Stay& stay, const End& end);
   void finish_last_save();
 };
 

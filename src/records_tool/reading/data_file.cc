@@ -385,10 +385,16 @@ std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::stri
   return copy_of;
 }
 
-std::optional<std::string> FilesSeen::seen_before(int fd, const std::string& file) {
+FileIdentity identity_of(int fd) {
   platform::FileState state;
-  if (platform::file_state(fd, state) != 0) return std::nullopt;
-  const auto [at, added] = seen_.try_emplace({state.device, state.index}, file);
+  if (platform::file_state(fd, state) != 0) return {};
+  return {state.device, state.index, true};
+}
+
+std::optional<std::string> FilesSeen::seen_before(const FileIdentity& identity,
+                                                  const std::string& file) {
+  if (!identity.known) return std::nullopt;
+  const auto [at, added] = seen_.try_emplace({identity.device, identity.index}, file);
   if (!added) return at->second;
   return std::nullopt;
 }
