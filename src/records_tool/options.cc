@@ -1,5 +1,6 @@
 #include "records_tool/options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -162,7 +163,7 @@ constexpr Option kOptions[] = {
     {"--report", "", "", false, true,
      "all of that as one HTML page, with charts, to save and open", take_mode,
      {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents | kOfEachStay,
-      render_report}},
+      render_report, false}},
     {"--xlsx", "", "FILE", false, true,
      "write the workbook FILE with the sheets Days, Stays, Classes,\n"
      "Students and Attention (Weeks, Months, Class weeks and Student\n"
@@ -175,14 +176,14 @@ constexpr Option kOptions[] = {
        o.workbook = value;
        return true;
      },
-     {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay, render_workbook}},
+     {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay, render_workbook, false}},
     {"--check", "", "", false, true,
      "count the whole records, find a torn tail and odd times, and\n"
      "list what needs the owner's attention: odd and inherited ends,\n"
      "stays billed twice, likely one visit; the status is 0 for a\n"
      "whole file, 1 for a torn tail, 2 for an error",
      take_mode,
-     {Mode::check, Reads::check, kAttention, render_attention}},
+     {Mode::check, Reads::check, kAttention, render_attention, false}},
     {"--now", "", "H:MM", true, true,
      "who is seated: the stays of the open day (jifang.txt; a FOLDER\n"
      "stands for its jifang.txt, each folder a room) with no saved\n"
@@ -454,6 +455,21 @@ std::optional<int> take_option(Options& options, int& modes, int argc, const cha
   return std::nullopt;
 }
 
+// "--check, --report and --xlsx": the modes that make no CSV, by name.
+std::string no_csv_modes() {
+  std::vector<std::string_view> names;
+  for (const Option& option : kOptions) {
+    if (option.mode() && !option.way.makes_csv && offered(option)) names.push_back(option.name);
+  }
+  std::sort(names.begin(), names.end());
+  std::string said;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) said += k + 1 == names.size() ? " and " : ", ";
+    said += names[k];
+  }
+  return said;
+}
+
 // What the options given together cannot do, said with the usage: the
 // status, or none.
 std::optional<int> combination_problem(const Options& options, int modes) {
@@ -467,9 +483,8 @@ std::optional<int> combination_problem(const Options& options, int modes) {
     }
     return usage_error("one of " + names + " and " + std::string(last), " at most");
   }
-  if (options.format != Format::table &&
-      (options.mode == Mode::check || options.mode == Mode::report || options.mode == Mode::workbook)) {
-    return usage_error("--check, --report and --xlsx make no CSV, so they take no --csv", "");
+  if (options.format != Format::table && !options.way->makes_csv) {
+    return usage_error(no_csv_modes() + " make no CSV, so they take no --csv", "");
   }
   if (options.format != Format::table && options.mode == Mode::summary &&
       options.summary == SummaryScope::all) {

@@ -35,6 +35,7 @@ struct ModeRow {
   Reads reads;
   unsigned needs;
   int (*render)(const Finish&);
+  bool makes_csv = true;  // takes --csv and --csv-raw
 };
 extern const ModeRow kListing;
 
