@@ -533,14 +533,12 @@ std::vector<ScopedSum> scoped_sums(SummaryScope scope, SummaryPeriod period,
         scope == SummaryScope::klass ? summary.class_of : summary.student_of;
     std::vector<ScopedSum> sums = sums_by_scope(period_of(period), stays, scope_of, files);
     if (scope == SummaryScope::klass) {
-      count_scoped_students(sums, period_of(period), stays, scope_of, summary.student_of, files);
+      count_scoped_students(sums, period_of(period), stays, ScopeOf{&scope_of}, summary.student_of, files);
     }
     return sums;
   }
   std::vector<ScopedSum> sums = room_sums_by(period_of(period), summary.per_file, files);
-  std::vector<std::uint32_t> room_of;
-  room_of.reserve(stays.size());
-  for (const Stay& stay : stays) room_of.push_back(files.of_rooms() ? rooms.of_file[stay.file] : 0);
+  const ScopeOf room_of{nullptr, files.of_rooms() ? &rooms.of_file : nullptr};
   count_scoped_students(sums, period_of(period), stays, room_of, summary.student_of, files);
   return sums;
 }
