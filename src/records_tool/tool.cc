@@ -41,6 +41,7 @@
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/attention.h"
 #include "records_tool/rendering/check.h"
+#include "records_tool/rendering/file_labels.h"
 #include "records_tool/rendering/listing.h"
 #include "records_tool/rendering/now.h"
 #include "records_tool/rendering/problem_text.h"
@@ -147,7 +148,7 @@ class Run {
     if (read_.empty() && way_.reads != Reads::check && way_.mode != Mode::now) return kWhole;
     std::vector<RunFile> read_files;
     for (std::size_t k : read_) read_files.push_back(run_files_[k]);
-    const Files read = files_of(std::move(read_files), files_.of_rooms());
+    const Files read = labelled(files_of(std::move(read_files), files_.of_rooms()));
     std::vector<std::string> labels = read.labels, shown_names = read.shown;
     number_problems(labels, shown_names);
     const Account account =
@@ -470,7 +471,7 @@ RunFiles now_files(const std::vector<OpenDayFile>& open, std::vector<std::string
     }
     now.list.push_back({file.path, std::nullopt, file.room});
   }
-  now.files = files_of(now.list, of_rooms);
+  now.files = labelled(files_of(now.list, of_rooms));
   return now;
 }
 
@@ -512,7 +513,7 @@ RunFiles files_of_run(const Options& options, const std::vector<OpenDayFile>& op
   const bool of_rooms = !named.rooms.empty();
   RunFiles run;
   run.list = in_day_order(std::move(named), options, outside);
-  run.files = files_of(run.list, of_rooms);
+  run.files = labelled(files_of(run.list, of_rooms));
   return run;
 }
 

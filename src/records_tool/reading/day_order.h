@@ -44,7 +44,8 @@ struct DayOrder {
 // cannot be read. `files`' rooms are all empty, or each file's.
 DayOrder order_by_day(std::vector<RunFile> files, std::optional<Day> from, std::optional<Day> to);
 
-// The files as the renderings name them, their labels worked out.
+// The files as the renderings take them; labelled() (rendering/file_labels.h)
+// gives them their labels.
 Files files_of(std::vector<RunFile> files, bool of_rooms);
 
 }  // namespace labdesk::records_tool

@@ -16,6 +16,7 @@
 #include "records_tool/account/hours.h"
 #include "records_tool/account/periods.h"
 #include "records_tool/rendering/attention.h"
+#include "records_tool/rendering/file_labels.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page.h"
 #include "records_tool/rendering/page_limits.h"
@@ -614,7 +615,7 @@ void room_heat_maps(Html& html, const Page& account) {
       days.push_back(files.days[k]);
       hours.push_back(account.hours[k]);
     }
-    heat_map(html, files_of(std::move(names), std::move(days)), hours,
+    heat_map(html, labelled(files_of(std::move(names), std::move(days))), hours,
              "hours-" + std::to_string(r + 1), rooms.names[r]);
   }
 }

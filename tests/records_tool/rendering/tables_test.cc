@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "records_tool/helpers.h"
+#include "records_tool/rendering/file_labels.h"
 #include "records_tool/rendering/listing.h"
 #include "records_tool/rendering/tables.h"
 
@@ -116,8 +117,9 @@ TEST(Tables, TheBusyHoursByDayAndByWeekday) {
   hours[1].billed[10] = 3;
   hours[2].billed[9] = 1;
   const Day monday{2026, 11, 2}, tuesday{2026, 11, 3};
-  const Files files = files_of({"a/2026-11-02.txt", "b/2026-11-02.txt", "a/2026-11-03.txt"},
-                               {monday, monday, tuesday}, {"a", "b", "a"});
+  const Files files =
+      labelled(files_of({"a/2026-11-02.txt", "b/2026-11-02.txt", "a/2026-11-03.txt"},
+                        {monday, monday, tuesday}, {"a", "b", "a"}));
   const SumTable days = day_hours_table(files, hours);
   ASSERT_EQ(days.columns().size(), 4u);
   EXPECT_EQ(hour_of(*days.columns()[1]), 9);
@@ -168,7 +170,8 @@ TEST(Tables, AClassByWeekCountsItsStudentsOnceAWeek) {
     book.start_file(static_cast<std::uint32_t>(k));
     for (const Typed& t : days[k]) book.add(record_of(t));
   }
-  const Files files = files_of({"a", "b", "c"}, {Day{2026, 11, 2}, Day{2026, 11, 3}, Day{2026, 11, 9}});
+  const Files files =
+      labelled(files_of({"a", "b", "c"}, {Day{2026, 11, 2}, Day{2026, 11, 3}, Day{2026, 11, 9}}));
   const Account account = account_of(book, {}, 3, kSums | kOfEachStay, &texts);
   const SumTable table = scoped_table(SummaryScope::klass, SummaryPeriod::week, texts,
                                       account.stays, account.summary, files);
