@@ -12,7 +12,11 @@ day files named as labdesk --close-day names them (300 files, 60 MB), read
 in one run by naming the three folders, against the minimal program naming
 the 300 files.
 
-usage: bench/records.py BUILD_DIR [STAYS] [RUNS] [--instructions] [--term]
+With --term --jobs, the term read with --jobs=1 and with --jobs=8 instead,
+mode by mode: the median wall time of each, the peak memory and how many
+times as fast the eight jobs are, once their bytes are found the same.
+
+usage: bench/records.py BUILD_DIR [STAYS] [RUNS] [--instructions] [--term [--jobs]]
        (defaults: 600000 stays, 5 runs; BUILD_DIR as bench/run or the bench
        preset makes it: its labdesk-records and bench/labdesk_peak_memory)"""
 
@@ -103,6 +107,25 @@ def measure_term(program, launcher, minimal, runs, counting):
             print("  minimal %-15s %6.0f ms median of %d   peak %6.1f MiB" % (least, median * 1000, runs, peak / 1024))
 
 
+def measure_jobs(program, launcher, runs):
+    """The term with one job and with eight, each mode's runs in turn."""
+    with tempfile.TemporaryDirectory(prefix="labdesk-bench-jobs-") as d:
+        folders, files = write_term(d)
+        size = sum(os.path.getsize(f) for f in files)
+        print("term: %d rooms, %d day files, %d records, %.1f MB; %d cores" %
+              (len(folders), len(files), size // 84, size / 1e6, os.cpu_count()))
+        for mode, _ in TERM_MODES + [(["--check"], None)]:
+            outputs = [subprocess.run([program, jobs, *mode, *folders], capture_output=True)
+                       for jobs in ("--jobs=1", "--jobs=8")]
+            if len({(o.returncode, o.stdout, o.stderr) for o in outputs}) != 1:
+                sys.exit("%s: --jobs=1 and --jobs=8 print apart" % " ".join(mode))
+            one, peak_one = measure(launcher, [program, "--jobs=1", *mode, *folders], runs)
+            eight, peak_eight = measure(launcher, [program, "--jobs=8", *mode, *folders], runs)
+            print("  %-23s --jobs=1 %6.0f ms  --jobs=8 %6.0f ms (median of %d): %.2f x as fast;"
+                  "   peak %6.1f and %6.1f MiB" % (" ".join(mode), one * 1000, eight * 1000, runs, one / eight,
+                                                  peak_one / 1024, peak_eight / 1024), flush=True)
+
+
 def measure(launcher, command, runs):
     """Median wall time and peak resident KiB; the peak is read by a launcher
     of its own, since a child forked from Python would count Python's pages."""
@@ -126,9 +149,10 @@ def instructions(command, scratch):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a not in ("--instructions", "--term")]
+    args = [a for a in sys.argv[1:] if a not in ("--instructions", "--term", "--jobs")]
     counting = "--instructions" in sys.argv[1:]
     term = "--term" in sys.argv[1:]
+    jobs = "--jobs" in sys.argv[1:]
     if len(args) not in (1, 2, 3):
         sys.exit(__doc__)
     program = os.path.join(args[0], "labdesk-records")
@@ -136,6 +160,8 @@ def main():
     minimal = os.path.join(args[0], "bench", "labdesk_minimal_records")
     stays = int(args[1]) if len(args) > 1 else 600000
     runs = int(args[2]) if len(args) > 2 else 5
+    if term and jobs:
+        return measure_jobs(program, launcher, runs)
     if term:
         return measure_term(program, launcher, minimal, runs, counting)
     with tempfile.TemporaryDirectory(prefix="labdesk-bench-") as d:

@@ -37,6 +37,14 @@ class Output {
     if (used_ == kSize) flush();
     buffer_[used_++] = c;
   }
+  // Room for `most` bytes (a few KiB at most) to be written in place, ended
+  // by wrote(): a long listing's rows are made where they are written, and
+  // not copied again.
+  char* room(std::size_t most) {
+    if (most > kSize - used_) flush();
+    return buffer_ + used_;
+  }
+  void wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
   // A signed decimal integer without leading zeros or spaces.
   void put_int(std::int64_t value);
   void flush();

@@ -4,22 +4,6 @@
 
 namespace labdesk {
 
-std::int64_t minutes_between(std::int32_t begin_hour, std::int32_t begin_minute,
-                             std::int32_t end_hour, std::int32_t end_minute) {
-  return minute_of_day(end_hour, end_minute) - minute_of_day(begin_hour, begin_minute);
-}
-
-Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
-                     std::int32_t end_minute) {
-  const bool billed = is_billed(end_hour, end_minute);
-  Oddities odd;
-  odd.hour = !is_clock_hour(begin_hour) || (billed && !is_clock_hour(end_hour));
-  odd.minute = !is_clock_minute(begin_minute) || (billed && !is_clock_minute(end_minute));
-  odd.ends_before_begin =
-      billed && minutes_between(begin_hour, begin_minute, end_hour, end_minute) < 0;
-  return odd;
-}
-
 // The yuan and the hundredths, printed from the integer itself: exact
 // whatever the minutes.
 Amount::Amount(std::int64_t minutes) {

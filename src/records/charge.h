@@ -26,9 +26,11 @@ inline constexpr bool is_on_the_clock(std::int32_t hour, std::int32_t minute) {
 }
 
 // Minutes from one time to another, as typed and without wrapping past
-// midnight.
-std::int64_t minutes_between(std::int32_t begin_hour, std::int32_t begin_minute,
-                             std::int32_t end_hour, std::int32_t end_minute);
+// midnight. (In the header: the account asks it of every stay, several times.)
+inline std::int64_t minutes_between(std::int32_t begin_hour, std::int32_t begin_minute,
+                                    std::int32_t end_hour, std::int32_t end_minute) {
+  return minute_of_day(end_hour, end_minute) - minute_of_day(begin_hour, begin_minute);
+}
 
 // Minutes from the record's begin time to its end time.
 inline std::int64_t minutes_used(const student& s) {
@@ -49,8 +51,17 @@ struct Oddities {
   bool ends_before_begin = false;
   bool any() const { return hour || minute || ends_before_begin; }
 };
-Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute, std::int32_t end_hour,
-                     std::int32_t end_minute);
+// (In the header, as minutes_between is: every stay is weighed by it.)
+inline Oddities oddities_of(std::int32_t begin_hour, std::int32_t begin_minute,
+                            std::int32_t end_hour, std::int32_t end_minute) {
+  const bool billed = is_billed(end_hour, end_minute);
+  Oddities odd;
+  odd.hour = !is_clock_hour(begin_hour) || (billed && !is_clock_hour(end_hour));
+  odd.minute = !is_clock_minute(begin_minute) || (billed && !is_clock_minute(end_minute));
+  odd.ends_before_begin =
+      billed && minutes_between(begin_hour, begin_minute, end_hour, end_minute) < 0;
+  return odd;
+}
 
 // The rate, said once: a yuan buys kMinutesPerYuan minutes, so that money is
 // kept as minutes, exact. An amount has two decimals, so a minute costs whole

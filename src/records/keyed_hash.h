@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "platform/files.h"
@@ -88,8 +89,8 @@ class KeyedHash {
   };
 
   // Drawn at the first use. Plain statics, not one of the class: its guard
-  // would be the C++ runtime's, which the desk does without; both programs
-  // hash on one thread.
+  // would be the C++ runtime's, which the desk does without; the desk hashes
+  // on one thread, and labdesk-records draws the key before its readers start.
   static KeyedHash run_key() {
     static std::uint64_t key[2];
     static bool drawn = false;
@@ -101,6 +102,66 @@ class KeyedHash {
   }
 
   std::uint64_t k0_, k1_;
+};
+
+// A cheaper keyed hash for the indexes that every record of a long file is
+// looked up in (labdesk-records' stays and the groups of its sums), where
+// SipHash took most of a look-up: NH, the universal hash under UMAC. The key
+// is taken sixteen bytes at a time, each eight added to a word of the run's
+// key drawn for its place, the two multiplied and the products summed in 128
+// bits. Two keys collide by a chance of about 2^-64 that no file can raise,
+// as no file can know the words it is added to; the sum is then mixed, so
+// that every bit of the result follows every bit of it.
+class KeyedWordHash {
+  // GCC's and Clang's 128-bit integer, which the x86-64 multiply gives whole.
+  __extension__ typedef unsigned __int128 Wide;
+
+ public:
+  // The longest key hashed.
+  static constexpr std::size_t kMostBytes = 256;
+
+  // Words of the run's key, drawn through KeyedHash's; or of `drawn`'s key.
+  KeyedWordHash() : KeyedWordHash(KeyedHash()) {}
+  explicit KeyedWordHash(const KeyedHash& drawn) {
+    for (std::size_t k = 0; k < std::size(words_); ++k) {
+      const char place[1] = {static_cast<char>(k)};
+      words_[k] = drawn(std::string_view(place, 1));
+    }
+  }
+
+  // The hash of `size` bytes at `bytes` (at most kMostBytes), which are
+  // followed by zeros up to the next multiple of sixteen: a key put together
+  // in a buffer of the caller's, padded where it is made.
+  std::uint64_t padded(const char* bytes, std::size_t size) const {
+    Wide sum = 0;
+    for (std::size_t at = 0, k = 0; at < size; at += 16, k += 2) {
+      std::uint64_t a, b;
+      std::memcpy(&a, bytes + at, 8);
+      std::memcpy(&b, bytes + at + 8, 8);
+      sum += static_cast<Wide>(a + words_[k]) * (b + words_[k + 1]);
+    }
+    // The length too, so that keys that differ only in trailing zeros differ.
+    std::uint64_t h = static_cast<std::uint64_t>(sum) ^ static_cast<std::uint64_t>(sum >> 64) ^
+                      (words_[kMostBytes / 8] + size);
+    // MurmurHash3's finalizer: every bit of h reaches every bit of the result.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53u;
+    h ^= h >> 33;
+    return h;
+  }
+
+  // The hash of `bytes` (at most kMostBytes), padded here.
+  std::uint64_t operator()(std::string_view bytes) const {
+    char room[kMostBytes + 16];
+    if (!bytes.empty()) std::memcpy(room, bytes.data(), bytes.size());
+    std::memset(room + bytes.size(), 0, 16);
+    return padded(room, bytes.size());
+  }
+
+ private:
+  std::uint64_t words_[kMostBytes / 8 + 1];
 };
 
 }  // namespace labdesk

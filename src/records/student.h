@@ -19,8 +19,10 @@
 // part of the record: they are kept, and written back, as they stand.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace labdesk {
@@ -79,11 +81,23 @@ void encode(const student& s, unsigned char bytes[kRecordSize]);
 student decode(const unsigned char bytes[kRecordSize]);
 
 // A text field's text: up to its NUL, never beyond its width.
-// A plain loop: the texts are short, and a call to memchr costs more than
+// No call: the texts are short, and a call to memchr costs more than
 // looking at their few bytes (lookups and bills take several per slot).
+// Eight bytes at a time, then byte by byte: a listing looks for the end of
+// three texts a record.
 template <std::size_t N>
 std::string_view text(const char (&field)[N]) {
   std::size_t length = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    for (; length + 8 <= N; length += 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, field + length, 8);
+      // The lowest bit set marks the first NUL.
+      const std::uint64_t nul = (chunk - kOnes) & ~chunk & kHighs;
+      if (nul != 0) return {field, length + static_cast<std::size_t>(std::countr_zero(nul)) / 8};
+    }
+  }
   while (length < N && field[length] != '\0') ++length;
   return {field, length};
 }

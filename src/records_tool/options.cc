@@ -1,5 +1,6 @@
 #include "records_tool/options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "labdesk_version.h"
 #include "records/charge.h"
 #include "records/datafile.h"
+#include "records_tool/account/account.h"
 #include "records_tool/messages.h"
+#include "records_tool/modes.h"
 #include "records_tool/reading/texts.h"
 #include "records_tool/rendering/workbook.h"
 
@@ -23,10 +26,13 @@ struct Option {
   std::string_view short_name;  // "-h", or empty
   std::string_view values;      // "auto|gbk|utf-8|bytes" for an option that takes one
   bool value_optional;          // taken only after '=', as in --summary=day
-  bool mode;                    // one of the modes, of which one at most is given
   bool in_usage;                // shown in the usage line
   std::string_view help;        // its lines in --help
   Apply apply;
+  // For one of the modes, of which one at most is given: how it reads,
+  // needs and renders; no render for the others.
+  ModeRow way = {};
+  bool mode() const { return way.render != nullptr; }
 };
 
 // A value an option takes by name, and what it means.
@@ -79,12 +85,8 @@ bool take_summary(Options& options, std::string_view value) {
   }
   if (!take_named(kNames, value, options.summary)) return false;
   // Only a room, a class and a student are summed by periods.
-  if (options.summary_by != SummaryPeriod::none && options.summary != SummaryScope::room &&
-      options.summary != SummaryScope::klass && options.summary != SummaryScope::student) {
-    return false;
-  }
-  options.mode = Mode::summary;
-  return true;
+  return options.summary_by == SummaryPeriod::none || options.summary == SummaryScope::room ||
+         options.summary == SummaryScope::klass || options.summary == SummaryScope::student;
 }
 
 // --from and --to: an ISO date, 2025-03-10.
@@ -96,7 +98,6 @@ bool take_date(Options& options, std::string_view value) {
 
 // --now=H:MM: a time of day, 0:00 to 23:59; none is the clock's.
 bool take_now(Options& options, std::string_view value) {
-  options.mode = Mode::now;
   if (value.empty()) return true;
   const std::size_t colon = value.find(':');
   if (colon == std::string_view::npos || colon == 0 || colon > 2 || value.size() != colon + 3) {
@@ -116,21 +117,39 @@ bool take_now(Options& options, std::string_view value) {
   return true;
 }
 
-template <Mode kMode>
-bool take_mode(Options& options, std::string_view) {
-  options.mode = kMode;
+// --jobs=N: from 1 to kMostJobs files read at a time.
+bool take_jobs(Options& options, std::string_view value) {
+  // Each file being read is open: at most twice as many as the jobs.
+  constexpr unsigned kMostJobs = 256;
+  unsigned jobs = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || jobs > kMostJobs) return false;
+    jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (jobs == 0 || jobs > kMostJobs) return false;
+  options.jobs = jobs;
   return true;
 }
+
+// A mode that takes no value: its row says what it does.
+bool take_mode(Options&, std::string_view) { return true; }
 
 // Help and version are answered as soon as they are met: their apply is never run.
 bool answered(Options&, std::string_view) { return true; }
 
+}  // namespace
+
+const ModeRow kListing = {Mode::list, Reads::listing, kStaysOnly, render_nothing};
+
+namespace {
+
 constexpr Option kOptions[] = {
-    {"--stays", "", "", false, true, true,
+    {"--stays", "", "", false, true,
      "one row per stay, with its copies and status (the rule: STAYS in\n"
      "labdesk-records(1))",
-     take_mode<Mode::stays>},
-    {"--summary", "", "total|day|week|month|room|class|student[,day|week|month]", true, true, true,
+     take_mode,
+     {Mode::stays, Reads::account, kStaysOnly, render_stays}},
+    {"--summary", "", "total|day|week|month|room|class|student[,day|week|month]", true, true,
      "stays, billed, unbilled, minutes and money in all, per day\n"
      "(file), per class (the most money first, with its share) and\n"
      "per student, each a table; per week and month too past 31 days,\n"
@@ -139,10 +158,13 @@ constexpr Option kOptions[] = {
      "holds one scope; SCOPE,PERIOD (room, class or student, by day,\n"
      "week or month) a row for each and each period, as\n"
      "--summary=room,week. Weeks are ISO weeks, Monday to Sunday",
-     take_summary},
-    {"--report", "", "", false, true, true,
-     "all of that as one HTML page, with charts, to save and open", take_mode<Mode::report>},
-    {"--xlsx", "", "FILE", false, true, true,
+     take_summary,
+     {Mode::summary, Reads::account, kSums, render_summary}},
+    {"--report", "", "", false, true,
+     "all of that as one HTML page, with charts, to save and open", take_mode,
+     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents | kOfEachStay,
+      render_report, false}},
+    {"--xlsx", "", "FILE", false, true,
      "write the workbook FILE with the sheets Days, Stays, Classes,\n"
      "Students and Attention (Weeks, Months, Class weeks and Student\n"
      "weeks past 31 days, Rooms for several), each an Excel table with\n"
@@ -151,37 +173,39 @@ constexpr Option kOptions[] = {
      "already or new, never another kind of file",
      [](Options& o, std::string_view value) {
        if (value.empty()) return false;
-       o.mode = Mode::workbook;
        o.workbook = value;
        return true;
-     }},
-    {"--check", "", "", false, true, true,
+     },
+     {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay, render_workbook, false}},
+    {"--check", "", "", false, true,
      "count the whole records, find a torn tail and odd times, and\n"
      "list what needs the owner's attention: odd and inherited ends,\n"
      "stays billed twice, likely one visit; the status is 0 for a\n"
      "whole file, 1 for a torn tail, 2 for an error",
-     take_mode<Mode::check>},
-    {"--now", "", "H:MM", true, true, true,
+     take_mode,
+     {Mode::check, Reads::check, kAttention, render_attention, false}},
+    {"--now", "", "H:MM", true, true,
      "who is seated: the stays of the open day (jifang.txt; a FOLDER\n"
      "stands for its jifang.txt, each folder a room) with no saved\n"
      "bill, with the minutes and money so far at H:MM (the clock's\n"
      "time without it)",
-     take_now},
-    {"--watch", "", "", false, false, true,
+     take_now,
+     {Mode::now, Reads::account, kStaysOnly, render_now}},
+    {"--watch", "", "", false, true,
      "with --now, on a terminal: the list full screen, drawn again as\n"
      "the files change and each minute; q or Ctrl-C leaves",
      [](Options& o, std::string_view) {
        o.watch = true;
        return true;
      }},
-    {"--student", "", "NO", false, false, true,
+    {"--student", "", "NO", false, true,
      "only the stays of the student number NO, in every mode",
      [](Options& o, std::string_view value) {
        if (value.empty()) return false;
        o.student = std::string(value);
        return true;
      }},
-    {"--csv", "", "", false, false, true,
+    {"--csv", "", "", false, true,
      "CSV (RFC 4180, UTF-8) with a header row, for a spreadsheet; a\n"
      "text typed at the desk or a file name that begins with = + - @,\n"
      "a tab or a CR, which a spreadsheet would run as a formula, is\n"
@@ -190,47 +214,47 @@ constexpr Option kOptions[] = {
        if (o.format != Format::csv_raw) o.format = Format::csv;
        return true;
      }},
-    {"--csv-raw", "", "", false, false, true, "CSV with every text as stored, formulas and all",
+    {"--csv-raw", "", "", false, true, "CSV with every text as stored, formulas and all",
      [](Options& o, std::string_view) {
        o.format = Format::csv_raw;
        return true;
      }},
-    {"--bom", "", "", false, false, true,
+    {"--bom", "", "", false, true,
      "begin the CSV with a byte-order mark, for a spreadsheet that\n"
      "would otherwise take it for the local code page",
      [](Options& o, std::string_view) {
        o.bom = true;
        return true;
      }},
-    {"--encoding", "", "auto|gbk|utf-8|bytes", false, false, true,
+    {"--encoding", "", "auto|gbk|utf-8|bytes", false, true,
      "how the texts were typed: auto (the default) reads each text as\n"
      "GBK or UTF-8, whichever gives a name, not a jumble (a tie as most\n"
      "of its file's texts, counted as a guess); gbk (or gb2312, cp936,\n"
      "gb18030); utf-8; bytes (as stored)",
      take_encoding},
-    {"--from-gbk", "", "", false, false, false, "the same as --encoding=gbk",
+    {"--from-gbk", "", "", false, false, "the same as --encoding=gbk",
      [](Options& o, std::string_view) { return take_encoding(o, "gbk"); }},
-    {"--force", "", "", false, false, true,
+    {"--force", "", "", false, true,
      "account for a file that holds records no desk could write too\n"
      "(a picture or an export named by mistake is refused otherwise)",
      [](Options& o, std::string_view) {
        o.force = true;
        return true;
      }},
-    {"--from", "", "DATE", false, false, true,
+    {"--from", "", "DATE", false, true,
      "only the days from DATE (2025-03-10) on; a file whose day is not\n"
      "known (standard input) is left out, and said so",
      take_date<&Options::from>},
-    {"--to", "", "DATE", false, false, true, "only the days up to DATE, that day too",
+    {"--to", "", "DATE", false, true, "only the days up to DATE, that day too",
      take_date<&Options::to>},
-    {"--recursive", "", "", false, false, true,
+    {"--recursive", "", "", false, true,
      "read the folders in a folder named too (a FILE may be a folder:\n"
      "it stands for its days' files, YYYY-MM-DD.txt and jifang.txt)",
      [](Options& o, std::string_view) {
        o.recursive = true;
        return true;
      }},
-    {"--room", "", "NAME", false, false, true,
+    {"--room", "", "NAME", false, true,
      "the files and folders named after it are of the room NAME; with\n"
      "several folders named, each folder is a room by its name",
      [](Options& o, std::string_view value) {
@@ -238,8 +262,12 @@ constexpr Option kOptions[] = {
        o.room = value;
        return true;
      }},
-    {"--help", "-h", "", false, false, false, "show this help", answered},
-    {"--version", "", "", false, false, false, "show the version", answered},
+    {"--jobs", "", "N", false, true,
+     "read N files at a time (the default: one a core), each on a\n"
+     "thread of its own; what is shown and said is the same whatever N",
+     take_jobs},
+    {"--help", "-h", "", false, false, "show this help", answered},
+    {"--version", "", "", false, false, "show the version", answered},
 };
 
 constexpr std::size_t kHelpIndent = 15;
@@ -289,7 +317,7 @@ std::string usage_text() {
   std::string words;  // each option's piece, in the table's order
   for (const Option& option : kOptions) {
     if (!option.in_usage || !offered(option)) continue;
-    if (option.mode) {
+    if (option.mode()) {
       std::string mode(modes.empty() ? "[" : "|");
       mode += option.name;
       if (option.value_optional) {
@@ -368,6 +396,116 @@ std::string help_text() {
   return text;
 }
 
+namespace {
+
+// Takes `option`'s value out of `arg` (after its '='), or out of the next
+// argument for one that needs a value; the usage status when it has none
+// or has one it takes none.
+std::optional<int> take_value(const Option& option, std::string_view arg, int argc,
+                              const char* const* argv, int& k, std::string_view& value) {
+  const std::size_t equals = arg.find('=');
+  if (option.value_optional) {
+    if (equals != std::string_view::npos) value = arg.substr(equals + 1);
+  } else if (!option.values.empty()) {
+    if (equals != std::string_view::npos) {
+      value = arg.substr(equals + 1);
+    } else if (k + 1 < argc) {
+      value = argv[++k];
+    } else {
+      return usage_error(option.name, " takes a value: " + std::string(option.values));
+    }
+  } else if (equals != std::string_view::npos) {
+    return usage_error(option.name, " takes no value");
+  }
+  return std::nullopt;
+}
+
+// Help and version, answered as soon as they are met: their status.
+std::optional<int> answer(const Option& option) {
+  if (option.name == "--help") {
+    Messages(1) << help_text();
+    return kWhole;
+  }
+  if (option.name == "--version") {
+    Messages(1) << "labdesk-records " LABDESK_VERSION "\n" LABDESK_NOTICE;
+    return kWhole;
+  }
+  return std::nullopt;
+}
+
+// One option met on the command line, at argv[k]: applied (a mode counted
+// in `modes`), or the status the run ends with.
+std::optional<int> take_option(Options& options, int& modes, int argc, const char* const* argv,
+                               int& k) {
+  const std::string_view arg = argv[k];
+  const Option* option = find_option(arg.substr(0, arg.find('=')));
+  if (option == nullptr) return usage_error("unknown option ", arg);
+  std::string_view value;
+  if (auto status = take_value(*option, arg, argc, argv, k, value)) return status;
+  if (auto status = answer(*option)) return status;
+  if (!option->apply(options, value)) {
+    return usage_error(std::string(option->name) + " takes " + std::string(option->values) + ", not ",
+                       value);
+  }
+  if (option->mode()) {
+    ++modes;
+    options.mode = option->way.mode;
+    options.way = &option->way;
+  }
+  return std::nullopt;
+}
+
+// "--check, --report and --xlsx": the modes that make no CSV, by name.
+std::string no_csv_modes() {
+  std::vector<std::string_view> names;
+  for (const Option& option : kOptions) {
+    if (option.mode() && !option.way.makes_csv && offered(option)) names.push_back(option.name);
+  }
+  std::sort(names.begin(), names.end());
+  std::string said;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) said += k + 1 == names.size() ? " and " : ", ";
+    said += names[k];
+  }
+  return said;
+}
+
+// What the options given together cannot do, said with the usage: the
+// status, or none.
+std::optional<int> combination_problem(const Options& options, int modes) {
+  if (modes > 1) {
+    std::string names;  // "--stays, --summary, --report and --check"
+    std::string_view last;
+    for (const Option& option : kOptions) {
+      if (!option.mode() || !offered(option)) continue;
+      if (!last.empty()) (names += names.empty() ? "" : ", ") += last;
+      last = option.name;
+    }
+    return usage_error("one of " + names + " and " + std::string(last), " at most");
+  }
+  if (options.format != Format::table && !options.way->makes_csv) {
+    return usage_error(no_csv_modes() + " make no CSV, so they take no --csv", "");
+  }
+  if (options.format != Format::table && options.mode == Mode::summary &&
+      options.summary == SummaryScope::all) {
+    return usage_error(
+        "a CSV holds one scope: --summary=total, --summary=day, --summary=week, "
+        "--summary=month, --summary=room, --summary=class or --summary=student",
+        "");
+  }
+  if (options.from && options.to && *options.from > *options.to) {
+    return usage_error("--from is after --to: no day is between them", "");
+  }
+  if (options.mode == Mode::workbook && options.encoding == Encoding::bytes) {
+    return usage_error("a workbook holds UTF-8: --xlsx takes no --encoding=bytes", "");
+  }
+  if (options.bom && options.format == Format::table) return usage_error("--bom goes with --csv", "");
+  if (std::string problem = now_problem(options); !problem.empty()) return usage_error(problem, "");
+  return std::nullopt;
+}
+
+}  // namespace
+
 Parsed parse_arguments(int argc, const char* const* argv) {
   Parsed parsed;
   Options& options = parsed.options;
@@ -378,85 +516,18 @@ Parsed parse_arguments(int argc, const char* const* argv) {
     if (options_ended || arg.size() < 2 || arg[0] != '-') {
       options.files.emplace_back(arg);
       options.rooms.push_back(options.room);
-      continue;
-    }
-    if (arg == "--") {
+    } else if (arg == "--") {
       options_ended = true;
-      continue;
+    } else {
+      if ((parsed.status = take_option(options, modes, argc, argv, k))) return parsed;
     }
-    const std::size_t equals = arg.find('=');
-    const Option* option = find_option(arg.substr(0, equals));
-    if (option == nullptr) {
-      parsed.status = usage_error("unknown option ", arg);
-      return parsed;
-    }
-    std::string_view value;
-    if (option->value_optional) {
-      if (equals != std::string_view::npos) value = arg.substr(equals + 1);
-    } else if (!option->values.empty()) {
-      if (equals != std::string_view::npos) {
-        value = arg.substr(equals + 1);
-      } else if (k + 1 < argc) {
-        value = argv[++k];
-      } else {
-        parsed.status = usage_error(option->name, " takes a value: " + std::string(option->values));
-        return parsed;
-      }
-    } else if (equals != std::string_view::npos) {
-      parsed.status = usage_error(option->name, " takes no value");
-      return parsed;
-    }
-    if (option->name == "--help") {
-      Messages(1) << help_text();
-      parsed.status = kWhole;
-      return parsed;
-    }
-    if (option->name == "--version") {
-      Messages(1) << "labdesk-records " LABDESK_VERSION "\n" LABDESK_NOTICE;
-      parsed.status = kWhole;
-      return parsed;
-    }
-    if (!option->apply(options, value)) {
-      parsed.status = usage_error(
-          std::string(option->name) + " takes " + std::string(option->values) + ", not ", value);
-      return parsed;
-    }
-    if (option->mode) ++modes;
   }
   if (options.files.empty()) {
     options.none_named = true;
     options.files.emplace_back(kDataFile);
     options.rooms.push_back(options.room);
   }
-  if (modes > 1) {
-    std::string names;  // "--stays, --summary, --report and --check"
-    std::string_view last;
-    for (const Option& option : kOptions) {
-      if (!option.mode || !offered(option)) continue;
-      if (!last.empty()) (names += names.empty() ? "" : ", ") += last;
-      last = option.name;
-    }
-    parsed.status = usage_error("one of " + names + " and " + std::string(last), " at most");
-  } else if (options.format != Format::table &&
-             (options.mode == Mode::check || options.mode == Mode::report ||
-              options.mode == Mode::workbook)) {
-    parsed.status =
-        usage_error("--check, --report and --xlsx make no CSV, so they take no --csv", "");
-  } else if (options.format != Format::table && options.mode == Mode::summary &&
-             options.summary == SummaryScope::all) {
-    parsed.status = usage_error(
-        "a CSV holds one scope: --summary=total, --summary=day, --summary=week, "
-        "--summary=month, --summary=room, --summary=class or --summary=student",
-        "");
-  } else if (options.from && options.to && *options.from > *options.to) {
-    parsed.status = usage_error("--from is after --to: no day is between them", "");
-  } else if (options.mode == Mode::workbook && options.encoding == Encoding::bytes) {
-    parsed.status = usage_error("a workbook holds UTF-8: --xlsx takes no --encoding=bytes", "");
-  } else if (options.bom && options.format == Format::table) {
-    parsed.status = usage_error("--bom goes with --csv", "");
-  } else if (std::string problem = now_problem(options); !problem.empty()) {
-    parsed.status = usage_error(problem, "");
-  }
+  parsed.status = combination_problem(options, modes);
   return parsed;
 }
 

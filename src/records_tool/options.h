@@ -17,8 +17,31 @@ namespace labdesk::records_tool {
 
 enum class Mode { list, stays, summary, report, check, workbook, now };
 
+// How a mode reads each file: into the listing, record by record (each file
+// read twice through one block, as it cannot be shown before it is known to
+// be a data file and how its texts are typed; standard input held whole);
+// or into the stays, once, as it is read; the check also names each record
+// no desk could write.
+enum class Reads { listing, account, check };
+
+struct Finish;  // modes.h
+
+// A mode: how it reads each file, what of the account it needs (Needs), and
+// what it renders after the last file (the run's status). Each is a row of
+// the options' table, beside its option; the listing, which no option
+// names, is kListing.
+struct ModeRow {
+  Mode mode;
+  Reads reads;
+  unsigned needs;
+  int (*render)(const Finish&);
+  bool makes_csv = true;  // takes --csv and --csv-raw
+};
+extern const ModeRow kListing;
+
 struct Options {
   Mode mode = Mode::list;
+  const ModeRow* way = &kListing;  // of `mode`
   SummaryScope summary = SummaryScope::all;
   SummaryPeriod summary_by = SummaryPeriod::none;  // --summary=SCOPE,PERIOD
   std::string workbook;  // the file --xlsx writes
@@ -37,6 +60,7 @@ struct Options {
   std::int32_t now_minute = kClockMinute;
   bool watch = false;
   std::optional<std::string> student;  // --student: only the stays of this number
+  unsigned jobs = 0;  // files read at a time; 0: one a core
   bool none_named = false;         // no FILE given: `files` is jifang.txt, or the room's (room_files.h)
 };
 

@@ -35,6 +35,21 @@ class CommandLine(Tool):
                 self.assertIn(b"\nUsage: labdesk-records [--stays|--summary[=SCOPE]|--report|--xlsx=FILE|--check\n",
                               r.err)
 
+    def test_the_modes_that_make_no_csv_are_named_and_the_others_take_it(self):
+        self.put("day", ZOE)
+        said = b"labdesk-records: --check, --report and --xlsx make no CSV, so they take no --csv\n"
+        for mode in [("--check",), ("--report",), ("--xlsx=a.xlsx",)]:
+            for csv in ["--csv", "--csv-raw"]:
+                with self.subTest(mode=mode, csv=csv):
+                    r = self.records(*mode, csv, "day")
+                    self.assertEqual((r.status, r.out), (2, b""))
+                    self.assertTrue(r.err.startswith(said), r.err)
+        for mode in [(), ("--stays",), ("--summary=day",), ("--now=23:00",)]:
+            with self.subTest(mode=mode):
+                r = self.records(*mode, "--csv", "day")
+                self.assertEqual((r.status, r.err[:0]), (0, b""), r.err)
+                self.assertNotIn(b"make no CSV", r.err)
+
     def test_a_value_after_a_space_and_the_short_help(self):
         data = record(b"A1", b"CS1", "张伟".encode("gbk"), (8, 0))
         self.assertEqual(self.records("--encoding", "gbk", data=data).out,

@@ -95,5 +95,57 @@ TEST(Options, HelpAndVersionAreAnsweredWithStatusZero) {
   }
 }
 
+TEST(Options, JobsAreOneTo256FilesAtATime) {
+  struct Case {
+    const char* arg;
+    std::optional<unsigned> jobs;  // none: a usage error
+  };
+  const Case cases[] = {{"--jobs=1", 1},       {"--jobs=8", 8},      {"--jobs=256", 256},
+                        {"--jobs=0", {}},      {"--jobs=257", {}},   {"--jobs=", {}},
+                        {"--jobs=-1", {}},     {"--jobs=4x", {}},    {"--jobs=99999999999", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const Parsed p = parsed({c.arg, "--check"});
+    if (!c.jobs) {
+      EXPECT_EQ(p.status, std::optional<int>(kTrouble));
+      continue;
+    }
+    ASSERT_FALSE(p.status.has_value());
+    EXPECT_EQ(p.options.jobs, *c.jobs);
+  }
+  const Parsed by_default = parsed({"--check"});
+  EXPECT_EQ(by_default.options.jobs, 0u);  // one a core
+  const Parsed apart = parsed({"--jobs", "3", "a.txt"});
+  ASSERT_FALSE(apart.status.has_value());
+  EXPECT_EQ(apart.options.jobs, 3u);
+  EXPECT_EQ(apart.options.files, std::vector<std::string>{"a.txt"});
+}
+
+TEST(Options, EachModeIsTheRowOfItsOption) {
+  struct Case {
+    const char* arg;
+    Mode mode;
+    Reads reads;
+  };
+  const Case cases[] = {{"--stays", Mode::stays, Reads::account},
+                        {"--summary=day", Mode::summary, Reads::account},
+                        {"--report", Mode::report, Reads::account},
+                        {"--xlsx=a.xlsx", Mode::workbook, Reads::account},
+                        {"--check", Mode::check, Reads::check},
+                        {"--now=9:00", Mode::now, Reads::account}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    const Parsed p = parsed({c.arg});
+    ASSERT_FALSE(p.status.has_value());
+    EXPECT_EQ(p.options.mode, c.mode);
+    EXPECT_EQ(p.options.way->mode, c.mode);
+    EXPECT_EQ(p.options.way->reads, c.reads);
+    EXPECT_NE(p.options.way->render, nullptr);
+  }
+  const Parsed listing = parsed({"--csv"});
+  EXPECT_EQ(listing.options.way, &kListing);
+  EXPECT_EQ(listing.options.way->reads, Reads::listing);
+}
+
 }  // namespace
 }  // namespace labdesk::records_tool

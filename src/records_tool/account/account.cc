@@ -88,7 +88,43 @@ std::vector<const Group*> top_students(const std::vector<Group>& students) {
   return top;
 }
 
+// The stays `attention` names, with their texts read by `texts` (as
+// stored without), which counts nothing meanwhile.
+std::vector<NamedStay> named_stays(const std::vector<Attention>& attention,
+                                   const std::vector<Stay>& stays, Texts* texts) {
+  std::vector<std::size_t> named;
+  for (const Attention& a : attention) {
+    named.push_back(a.stay);
+    if (a.other < stays.size()) named.push_back(a.other);
+    named.insert(named.end(), a.first_few.begin(), a.first_few.end());
+  }
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  const bool counting = texts != nullptr && texts->counting();
+  if (texts != nullptr) texts->count(false);
+  std::vector<NamedStay> read;
+  read.reserve(named.size());
+  char room[Texts::kMaxGrowth * sizeof(student::name)];
+  for (const std::size_t k : named) {
+    const Stay& stay = stays[k];
+    if (texts != nullptr) texts->use_file(stay.file);
+    auto as_read = [&](std::string_view stored) {
+      return std::string(texts != nullptr ? texts->decode(stored, room) : stored);
+    };
+    read.push_back({k, as_read(stay.no()), as_read(stay.klass()), as_read(stay.name())});
+  }
+  if (texts != nullptr) texts->count(counting);
+  return read;
+}
+
 }  // namespace
+
+const NamedStay& named_stay(const Account& account, std::size_t stay) {
+  const auto at = std::lower_bound(
+      account.named.begin(), account.named.end(), stay,
+      [](const NamedStay& named, std::size_t k) { return named.stay < k; });
+  return *at;
+}
 
 Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_t files,
                    unsigned needs, Texts* texts,
@@ -109,6 +145,7 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
     account.attention =
         attention_of(account.stays, book.shared(), book.shared_starts(), &identities);
   }
+  account.named = named_stays(account.attention, account.stays, texts);
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
   if (needs & kSums) {
@@ -116,7 +153,9 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
         (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay
         : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
                                             : kNeitherOfEachStay;
-    account.summary = summarize(account.stays, files, &identities, of_each_stay);
+    const unsigned groups = ((needs & kNoClasses) != 0 ? 0u : unsigned{kClassGroups}) |
+                            ((needs & kNoStudents) != 0 ? 0u : unsigned{kStudentGroups});
+    account.summary = summarize(account.stays, files, &identities, of_each_stay, groups);
   } else {
     // What every rendering may say of them all (the check's closing line).
     for (const Stay& stay : account.stays) account.summary.total.add(stay);

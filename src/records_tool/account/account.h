@@ -39,6 +39,14 @@ struct UnsavedBills {
   std::int64_t unbilled;   // the day's stays with no saved bill
 };
 
+// A stay that what needs attention names (its stay, the other of a likely
+// same visit, a number's first few), with its texts as the run reads them,
+// each decoded once.
+struct NamedStay {
+  std::size_t stay;
+  std::string no, klass, name;
+};
+
 // How many students the account names as having spent the most.
 inline constexpr std::size_t kTopStudents = 10;
 
@@ -55,11 +63,15 @@ struct Account {
   std::vector<LastSave> last_saves;
   std::vector<UnsavedBills> unsaved_bills;
   std::vector<Attention> attention;
+  std::vector<NamedStay> named;  // in the order of their stays
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.
   std::vector<const Group*> top_students;
   std::vector<UnbilledStudent> unbilled;  // with kHours, what each would come to at least
 };
+
+// The stay number `stay` of those the attention names, as it reads.
+const NamedStay& named_stay(const Account& account, std::size_t stay);
 
 // What of the account a rendering needs beyond its stays.
 enum Needs : unsigned {
@@ -70,6 +82,10 @@ enum Needs : unsigned {
   kStudents = 8,  // the top students and those with no saved bill (with kSums)
   kOfEachStay = 16,  // each stay's class and student among the sums (with kSums)
   kStudentsCounted = 32,  // each stay's student, to count the students of each sum
+  // (With kSums) no class summed, for an output that shows none; and no
+  // student either, for one that shows the sums in all alone.
+  kNoClasses = 64,
+  kNoStudents = 128,
 };
 
 // The account of what `book` holds of `files` files; of the stays of the

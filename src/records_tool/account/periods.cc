@@ -207,27 +207,71 @@ std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& pe
   return rows_of(sums, periods);
 }
 
-void count_scoped_students(std::vector<ScopedSum>& rows, Period period,
-                           const std::vector<Stay>& stays,
-                           const std::vector<std::uint32_t>& scope_of,
-                           const std::vector<std::uint32_t>& student_of, const Files& files) {
-  const FilePeriods periods(period, files);
-  // Each (scope, period, student) once; the rows are in the order of their
-  // scopes and periods, as these are once sorted.
-  std::vector<std::tuple<std::uint32_t, long, std::uint32_t>> seen;
-  seen.reserve(stays.size());
-  for (std::size_t k = 0; k < stays.size() && k < scope_of.size() && k < student_of.size(); ++k) {
-    seen.emplace_back(scope_of[k], periods.of_file[stays[k].file], student_of[k]);
+namespace {
+
+// Finds a stay's row among rows sorted by scope and period; a file's stays
+// lie together, so most often the last row again.
+class RowFinder {
+ public:
+  explicit RowFinder(const std::vector<ScopedSum>& rows) {
+    keys_.reserve(rows.size());
+    for (const ScopedSum& sum : rows) {
+      keys_.emplace_back(sum.scope, sum.first ? day_number(*sum.first) : kNotKnown);
+    }
   }
-  std::sort(seen.begin(), seen.end());
-  seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-  std::size_t row = 0;
-  for (const auto& [scope, of_period, student] : seen) {
-    auto key = [](const ScopedSum& sum) {
-      return std::pair{sum.scope, sum.first ? day_number(*sum.first) : kNotKnown};
-    };
-    while (row < rows.size() && key(rows[row]) < std::pair{scope, of_period}) ++row;
-    if (row < rows.size() && key(rows[row]) == std::pair{scope, of_period}) ++rows[row].students;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::uint32_t row_of(std::uint32_t scope, long period) {
+    const std::pair<std::uint32_t, long> at{scope, period};
+    if (at == last_ && last_row_ != kNone) return last_row_;
+    last_ = at;
+    const auto row = std::lower_bound(keys_.begin(), keys_.end(), at);
+    last_row_ = row != keys_.end() && *row == at ? static_cast<std::uint32_t>(row - keys_.begin()) : kNone;
+    return last_row_;
+  }
+
+ private:
+  std::vector<std::pair<std::uint32_t, long>> keys_;
+  std::pair<std::uint32_t, long> last_{kNone, 0};
+  std::uint32_t last_row_ = kNone;
+};
+
+}  // namespace
+
+void count_scoped_students(std::vector<ScopedSum>& rows, Period period,
+                           const std::vector<Stay>& stays, ScopeOf scope_of,
+                           const std::vector<std::uint32_t>& student_of, const Files& files) {
+  // The stays' students taken row by row (a counting sort, each stay's row
+  // found twice rather than kept), so that a student is counted again only in
+  // another row: linear, where sorting every (scope, period, student) took a
+  // third of a term's page.
+  const FilePeriods periods(period, files);
+  const std::size_t count = std::min(stays.size(), student_of.size());
+  RowFinder finder(rows);
+  auto row_of = [&](std::size_t k) {
+    return finder.row_of(scope_of(k, stays[k]), periods.of_file[stays[k].file]);
+  };
+  std::vector<std::uint32_t> starts(rows.size() + 1, 0);
+  std::uint32_t students = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint32_t row = row_of(k);
+    if (row == RowFinder::kNone) continue;
+    ++starts[row + 1];
+    students = std::max(students, student_of[k] + 1);
+  }
+  for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
+  std::vector<std::uint32_t> in_rows(starts.back());
+  for (std::size_t k = 0; k < count; ++k) {
+    if (const std::uint32_t row = row_of(k); row != RowFinder::kNone) in_rows[starts[row]++] = student_of[k];
+  }
+  std::vector<std::uint32_t> counted_in(students, UINT32_MAX);
+  std::size_t k = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    // starts[r] now ends row r.
+    for (; k < starts[r]; ++k) {
+      if (counted_in[in_rows[k]] == r) continue;
+      counted_in[in_rows[k]] = static_cast<std::uint32_t>(r);
+      ++rows[r].students;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The sums of a run's days taken together: per ISO week, per month, per room.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,11 +74,21 @@ std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& sta
 std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& per_file,
                                     const Files& files);
 
+// Each stay's scope, by place: a class or a student of its own, or a room
+// known by the stay's file.
+struct ScopeOf {
+  const std::vector<std::uint32_t>* of_stay = nullptr;
+  const std::vector<std::uint32_t>* of_file = nullptr;  // without of_stay
+  std::uint32_t operator()(std::size_t k, const Stay& stay) const {
+    if (of_stay != nullptr) return k < of_stay->size() ? (*of_stay)[k] : UINT32_MAX;
+    return of_file != nullptr && stay.file < of_file->size() ? (*of_file)[stay.file] : 0;
+  }
+};
+
 // Counts the students of each of `rows` (sums_by_scope's or room_sums_by's
-// by `period`), each once: `scope_of` gives each stay's scope, by place.
+// by `period`), each once.
 void count_scoped_students(std::vector<ScopedSum>& rows, Period period,
-                           const std::vector<Stay>& stays,
-                           const std::vector<std::uint32_t>& scope_of,
+                           const std::vector<Stay>& stays, ScopeOf scope_of,
                            const std::vector<std::uint32_t>& student_of, const Files& files);
 
 // The days from the first file's to the last's, both in; 0 when no day is known.

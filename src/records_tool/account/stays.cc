@@ -30,7 +30,7 @@ std::string_view status_name(Status status) {
   return "";
 }
 
-End Stay::counted_end() const {
+End Stay::counted_among_more() const {
   End counted{0, 0};
   for (const End& end : ends()) {
     if (!end.dropped) counted = end;
@@ -38,13 +38,10 @@ End Stay::counted_end() const {
   return counted;
 }
 
-std::int64_t Stay::minutes() const {
-  return minutes_between(begin_hour_, begin_minute_, end_hour(), end_minute());
-}
-
 Oddities Stay::oddities() const {
   // The end that counts; 0:00 when there is none.
-  return oddities_of(begin_hour_, begin_minute_, end_hour(), end_minute());
+  const End end = counted_end();
+  return oddities_of(begin_hour_, begin_minute_, end.hour, end.minute);
 }
 
 namespace {
@@ -61,7 +58,7 @@ bool same_word(const char* a, const char* b) {
   std::memcpy(&y, b, sizeof y);
   return x == y;
 }
-bool same_bytes(const char* a, const char* b, std::size_t size) {
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t size) {
   if (size >= 8) {
     for (std::size_t k = 0; k + 8 < size; k += 8) {
       if (!same_word<std::uint64_t>(a + k, b + k)) return false;
@@ -97,8 +94,10 @@ StayId stay_key(const student& s, const std::string_view (&texts)[3]) {
 }
 
 // The keyed hash of what makes a stay.
-std::uint64_t hash_of(const KeyedHash& hash, const StayId& s) {
-  char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8];
+std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
+  // The texts, a NUL after each, and the begin; then the zeros the hash
+  // reads up to a whole sixteen bytes.
+  char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8 + 16];
   std::size_t at = 0;
   // Each text is copied with its whole field (a copy of a known size, which
   // is a few moves), and the next one written over what followed it.
@@ -112,7 +111,8 @@ std::uint64_t hash_of(const KeyedHash& hash, const StayId& s) {
   put(s.name, sizeof(student::name));
   std::memcpy(bytes + at, &s.begin_hour, 4);
   std::memcpy(bytes + at + 4, &s.begin_minute, 4);
-  return hash(std::string_view(bytes, at + 8));
+  std::memset(bytes + at + 8, 0, 16);
+  return hash.padded(bytes, at + 8);
 }
 
 }  // namespace
@@ -122,60 +122,45 @@ namespace {
 // Calls `each` with every group of two or more of `stays` that share a
 // number (positions in `stays`, in order), found through a keyed index: a
 // million stays are grouped in one pass, with no allocation per number.
+// The groups come in the order of their first stays. `index` is room to
+// use, as the index of the stays leaves it.
 template <typename Stays, typename Each>
-void for_each_shared_number(const Stays& stays, Each each) {
-  // The stays sorted by a keyed hash of their number (then by the number,
-  // for the rare two that share a hash, then in order): eight bytes a stay,
-  // and the same time whatever the numbers, as no file can know the key.
-  const KeyedHash hash;
-  struct Entry {
-    std::uint32_t hash, stay;
-  };
-  std::vector<Entry> entries(stays.size());
-  for (std::uint32_t k = 0; k < stays.size(); ++k) {
-    entries[k] = {static_cast<std::uint32_t>(hash(stays[k].no()) >> 32), k};
-  }
+void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
+  // Each stay's number, as the place of its first stay among the numbers:
+  // one look-up a stay, under the run's key, so the same time whatever the
+  // numbers are.
+  const KeyedWordHash hash;
+  index.clear();
+  index.reserve(stays.size());
+  std::vector<std::uint32_t> number_of(stays.size());
+  std::uint32_t numbers = 0;
   {
-    // A radix sort, a byte of the hash a pass: it keeps the stays of one
-    // hash in order, and takes the same time however the hashes fall.
-    std::vector<Entry> sorted(entries.size());
-    for (int shift = 0; shift < 32; shift += 8) {
-      std::size_t starts[257] = {};
-      for (const Entry& e : entries) ++starts[((e.hash >> shift) & 0xFF) + 1];
-      for (std::size_t b = 1; b < 257; ++b) starts[b] += starts[b - 1];
-      for (const Entry& e : entries) sorted[starts[(e.hash >> shift) & 0xFF]++] = e;
-      entries.swap(sorted);
+    std::vector<std::uint32_t> first_of_number;
+    first_of_number.reserve(stays.size());
+    for (std::uint32_t k = 0; k < stays.size(); ++k) {
+      const std::string_view no = stays[k].no();
+      number_of[k] = index.find_or_add(
+          hash(no), [&](std::uint32_t n) { return stays[first_of_number[n]].no() == no; },
+          [&] {
+            first_of_number.push_back(k);
+            return numbers++;
+          });
     }
   }
-  // Two numbers of one hash, which is rare, are parted by the number.
-  for (std::size_t from = 0; from < entries.size();) {
-    std::size_t to = from + 1;
-    bool mixed = false;
-    for (; to < entries.size() && entries[to].hash == entries[from].hash; ++to) {
-      mixed = mixed || stays[entries[to].stay].no() != stays[entries[from].stay].no();
-    }
-    if (mixed) {
-      std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(from),
-                       entries.begin() + static_cast<std::ptrdiff_t>(to),
-                       [&](const Entry& a, const Entry& b) {
-                         return stays[a.stay].no() < stays[b.stay].no();
-                       });
-    }
-    from = to;
-  }
+  index.release();
+  // The stays of each number together, in order: a counting sort, after
+  // which ends[n] is where the stays of number n end (and n + 1's begin).
+  std::vector<std::uint32_t> ends(std::size_t{numbers} + 1, 0);
+  for (std::uint32_t n : number_of) ++ends[n + 1];
+  for (std::size_t n = 1; n < ends.size(); ++n) ends[n] += ends[n - 1];
+  std::vector<std::uint32_t> sorted(stays.size());
+  for (std::uint32_t k = 0; k < stays.size(); ++k) sorted[ends[number_of[k]]++] = k;
+  number_of = {};
   std::vector<std::size_t> members;
-  for (std::size_t from = 0; from < entries.size();) {
-    std::size_t to = from + 1;
-    while (to < entries.size() && entries[to].hash == entries[from].hash &&
-           stays[entries[to].stay].no() == stays[entries[from].stay].no()) {
-      ++to;
-    }
-    if (to - from >= 2) {
-      members.clear();
-      for (std::size_t k = from; k < to; ++k) members.push_back(entries[k].stay);
-      each(members);
-    }
-    from = to;
+  for (std::uint32_t n = 0, from = 0; n < numbers; from = ends[n++]) {
+    if (ends[n] - from < 2) continue;
+    members.assign(sorted.begin() + from, sorted.begin() + ends[n]);
+    each(members);
   }
 }
 
@@ -185,7 +170,8 @@ char* Store::take(std::size_t size, std::size_t align) {
   used_ = (used_ + align - 1) / align * align;
   // (Before the first block, nothing is taken: a stay of empty texts takes 0.)
   if (blocks_.empty() || used_ + size > kBlock) {
-    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock]));  // filled as it is taken
+    // Filled as it is taken, and readable past its end as far as a take is.
+    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock + kReadable]));
     used_ = 0;
   }
   char* at = blocks_.back().get() + used_;
@@ -193,15 +179,46 @@ char* Store::take(std::size_t size, std::size_t align) {
   return at;
 }
 
+const char* Store::keep(const char* bytes, std::size_t size) {
+  char* kept = take(size);
+  if (size != 0) std::memcpy(kept, bytes, size);
+  return kept;
+}
+
+void Store::clear() {
+  if (blocks_.size() > 1) blocks_.resize(1);
+  used_ = blocks_.empty() ? kBlock : 0;
+}
+
+void StayBook::clear() {
+  stays_.clear();
+  shared_.clear();
+  shared_starts_.clear();
+  store_.clear();
+  file_start_ = 0;
+  index_.clear();
+  file_ = 0;
+  pending_ = false;
+  last_saves_.clear();
+  records_ = records_in_file_ = 0;
+  latest_ = saved_again_latest_ = -1;
+  saved_again_at_ = -1;
+  first_ends_.clear();
+}
+
 void StayBook::expect(std::int64_t records) {
   if (records > 0) stays_.reserve(stays_.size() + static_cast<std::size_t>(records));
 }
 
-void StayBook::start_file(std::uint32_t file) {
+void StayBook::start_file(std::uint32_t file, std::int64_t records) {
   finish_file();
   file_ = file;
   file_start_ = stays_.size();
   index_.clear();
+  // A desk saves each stay twice, as it begins and at its bill: room for
+  // half the records, asked for once, where doubling would have copied the
+  // index over and over. A file of more stays grows it.
+  if (records > 0) index_.reserve(static_cast<std::size_t>(records / 2 + 1));
   records_ += records_in_file_;
   records_in_file_ = 0;
   latest_ = saved_again_latest_ = -1;
@@ -209,13 +226,17 @@ void StayBook::start_file(std::uint32_t file) {
   first_ends_.clear();
 }
 
-void StayBook::take_toward_last_save(const student& record, std::size_t stay, bool first_copy) {
-  for (auto [hour, minute] : {std::pair{record.begin_hour, record.begin_minute},
-                              std::pair{record.end_hour, record.end_minute}}) {
+// (Inlined into add(), which every record goes through.)
+[[gnu::always_inline]] inline void StayBook::take_toward_last_save(const student& record,
+                                                                   std::size_t stay,
+                                                                   bool first_copy) {
+  auto take_time = [&](std::int32_t hour, std::int32_t minute) {
     if (is_on_the_clock(hour, minute)) {
       latest_ = std::max(latest_, static_cast<std::int32_t>(minute_of_day(hour, minute)));
     }
-  }
+  };
+  take_time(record.begin_hour, record.begin_minute);
+  take_time(record.end_hour, record.end_minute);
   const std::int64_t at = records_in_file_++;
   if (!first_copy) {
     saved_again_at_ = at;
@@ -270,13 +291,17 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
       [&] {
         Stay stay;
         const std::string_view no = key.no, klass = key.klass, name = key.name;
+        // Each text is copied with its whole field (a copy of a known size,
+        // a few moves, where one of its length is a call), the next one
+        // written over what followed it, as the store lets its room be.
+        static_assert(sizeof(student::name) <= Store::kReadable);
         char* kept = store_.take(no.size() + klass.size() + name.size());
         char* next = kept;
-        for (std::string_view part : {no, klass, name}) {
-          if (part.empty()) continue;  // an empty view may have no data at all
-          std::memcpy(next, part.data(), part.size());
-          next += part.size();
-        }
+        std::memcpy(next, no.data(), sizeof(student::no));
+        next += no.size();
+        std::memcpy(next, klass.data(), sizeof(student::klass));
+        next += klass.size();
+        std::memcpy(next, name.data(), sizeof(student::name));
         stay.texts = kept;
         stay.no_size = static_cast<std::uint8_t>(no.size());
         stay.klass_size = static_cast<std::uint8_t>(klass.size());
@@ -313,6 +338,10 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
     stay.first_end = end;
     return;
   }
+  add_more_end(stay, end);
+}
+
+void StayBook::add_more_end(Stay& stay, const End& end) {
   auto* more = new (store_.take(sizeof(MoreEnd), alignof(MoreEnd))) MoreEnd{end};
   if (stay.more_ends == nullptr) {
     stay.more_ends = more;
@@ -322,21 +351,44 @@ void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   stay.more_ends->last = more;
 }
 
-void StayBook::finish_file() {
-  if (!pending_) return;
-  pending_ = false;
-  index_.release();  // the room the grouping below takes
-  const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
-  // The ends the first record's stay was billed at, which its bills left in
-  // the spare slot.
-  std::vector<std::pair<std::int32_t, std::int32_t>> first_stay_ends;
-  for (const End& end : stays_[first_stay_].ends()) {
-    first_stay_ends.emplace_back(end.hour, end.minute);
+void StayBook::append(StayBook&& one, std::uint32_t file) {
+  finish_file();
+  one.finish_file();
+  records_ += records_in_file_ + one.records();
+  records_in_file_ = 0;
+  const auto offset = static_cast<std::uint32_t>(stays_.size());
+  for (std::uint32_t start : one.shared_starts_) {
+    shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()) + start);
   }
+  for (std::uint32_t k : one.shared_) shared_.push_back(offset + k);
+  // Its texts and later ends are copied into this book's store, so that a
+  // run of many small files keeps no block of each.
+  for (Stay stay : one.stays_) {
+    stay.texts = store_.keep(stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size);
+    const MoreEnd* more = stay.more_ends;
+    stay.more_ends = nullptr;
+    for (; more != nullptr; more = more->next) add_more_end(stay, more->end);
+    stay.file = file;
+    stays_.push_back(stay);
+  }
+  if (!one.last_saves_.empty()) {
+    if (last_saves_.size() <= file) last_saves_.resize(file + 1);
+    last_saves_[file] = one.last_saves_.back();
+  }
+  file_start_ = stays_.size();
+}
+
+namespace {
+
+// Which ends of a file's stays came with the spare slot: the ends its first
+// record's stay was billed at, which its bills left in the slot.
+void mark_inherited_ends(std::span<Stay> file, const Stay& first) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> first_stay_ends;
+  for (const End& end : first.ends()) first_stay_ends.emplace_back(end.hour, end.minute);
   std::sort(first_stay_ends.begin(), first_stay_ends.end());
   // An inherited end is none of the stay's before or at its begin, or once
   // the stay was billed after it; otherwise it may be a real bill.
-  const StayId first_stay = stays_[first_stay_].id();
+  const StayId first_stay = first.id();
   for (Stay& stay : file) {
     const bool billed_later = stay.more_ends != nullptr;
     for (End& end : stay.ends()) {
@@ -354,83 +406,100 @@ void StayBook::finish_file() {
       }
     }
   }
-  // The ends a student who came back had typed on the earlier stay too: an
-  // end of a stay is moved when a later stay of the same number and name,
-  // begun by then, ends there too. (Such a later stay that lost the end to
-  // a later one still has a later one, begun by then, that keeps it.) So
-  // each end, with the latest begin by then among the stays it ends, is
-  // sorted once per number.
-  for_each_shared_number(file, [&](const std::vector<std::size_t>& group) {
-    shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()));
-    for (std::size_t k : group) shared_.push_back(static_cast<std::uint32_t>(file_start_ + k));
-    struct Ending {
-      std::string_view name;
-      std::int32_t hour, minute;
-      std::int64_t at, begin;
-      const Stay* stay;
-      End* end;
-    };
-    std::vector<Ending> endings;
-    for (std::size_t k : group) {
-      Stay& stay = file[k];
-      const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
-      for (End& end : stay.ends()) {
-        // An end the later stay carries moves the earlier's, whether it
-        // counts for the later one or came with the slot (as --resume reads).
-        if (!end.dropped || end.inherited) {
-          endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
-                             begin, &stay, &end});
-        }
+}
+
+// The ends a student who came back had typed on the earlier stay too, of
+// one `group` of a file's stays that share a number: an end of a stay is
+// moved when a later stay of the same number and name, begun by then, ends
+// there too. (Such a later stay that lost the end to a later one still has
+// a later one, begun by then, that keeps it.) So each end, with the latest
+// begin by then among the stays it ends, is sorted once per number.
+void move_ends_to_later_stays(std::span<Stay> file, const std::vector<std::size_t>& group) {
+  struct Ending {
+    std::string_view name;
+    std::int32_t hour, minute;
+    std::int64_t at, begin;
+    const Stay* stay;
+    End* end;
+  };
+  std::vector<Ending> endings;
+  for (std::size_t k : group) {
+    Stay& stay = file[k];
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    for (End& end : stay.ends()) {
+      // An end the later stay carries moves the earlier's, whether it
+      // counts for the later one or came with the slot (as --resume reads).
+      if (!end.dropped || end.inherited) {
+        endings.push_back({stay.name(), end.hour, end.minute, minute_of_day(end.hour, end.minute),
+                           begin, &stay, &end});
       }
-    }
-    std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
-      return std::tie(a.name, a.hour, a.minute) < std::tie(b.name, b.hour, b.minute);
-    });
-    for (std::size_t from = 0; from < endings.size();) {
-      const Ending& first = endings[from];
-      std::size_t to = from;
-      const Ending* latest = nullptr;  // of the stays it ends, the latest begun by then
-      for (; to < endings.size() && endings[to].name == first.name &&
-             endings[to].hour == first.hour && endings[to].minute == first.minute;
-           ++to) {
-        const Ending& ending = endings[to];
-        if (ending.begin > ending.at) continue;  // begun only after it
-        if (latest == nullptr || ending.begin > latest->begin) latest = &ending;
-      }
-      for (std::size_t k = from; latest != nullptr && k < to; ++k) {
-        if (end_belongs_to_later_stay(endings[k].stay->id(), latest->stay->id(), first.hour,
-                                      first.minute)) {
-          endings[k].end->dropped = true;
-        }
-      }
-      from = to;
-    }
-  });
-  for (Stay& stay : file) {
-    int kept = 0;
-    bool moved = false, inherited = false;
-    const End* last = nullptr;
-    for (const End& end : stay.ends()) {
-      if (end.dropped) {
-        (end.inherited ? inherited : moved) = true;
-        continue;
-      }
-      if (kept == 0 || end.hour != last->hour || end.minute != last->minute) ++kept;
-      last = &end;
-    }
-    if (kept == 0) {
-      stay.status = inherited ? Status::inherited : Status::unbilled;
-      if (moved) stay.doubts |= kOnlyEndMoved;
-    } else {
-      stay.status = kept == 1 ? Status::billed : Status::rebilled;
-    }
-    // The times of its begin and of the end that counts.
-    if (oddities_of(stay.begin_hour(), stay.begin_minute(), last ? last->hour : 0,
-                    last ? last->minute : 0)
-            .any()) {
-      stay.status = Status::odd;
     }
   }
+  std::sort(endings.begin(), endings.end(), [](const Ending& a, const Ending& b) {
+    return std::tie(a.name, a.hour, a.minute) < std::tie(b.name, b.hour, b.minute);
+  });
+  for (std::size_t from = 0; from < endings.size();) {
+    const Ending& first = endings[from];
+    std::size_t to = from;
+    const Ending* latest = nullptr;  // of the stays it ends, the latest begun by then
+    for (; to < endings.size() && endings[to].name == first.name &&
+           endings[to].hour == first.hour && endings[to].minute == first.minute;
+         ++to) {
+      const Ending& ending = endings[to];
+      if (ending.begin > ending.at) continue;  // begun only after it
+      if (latest == nullptr || ending.begin > latest->begin) latest = &ending;
+    }
+    for (std::size_t k = from; latest != nullptr && k < to; ++k) {
+      if (end_belongs_to_later_stay(endings[k].stay->id(), latest->stay->id(), first.hour,
+                                    first.minute)) {
+        endings[k].end->dropped = true;
+      }
+    }
+    from = to;
+  }
+}
+
+// A stay's status, from the ends it kept.
+void settle_status(Stay& stay) {
+  int kept = 0;
+  bool moved = false, inherited = false;
+  const End* last = nullptr;
+  for (const End& end : stay.ends()) {
+    if (end.dropped) {
+      (end.inherited ? inherited : moved) = true;
+      continue;
+    }
+    if (kept == 0 || end.hour != last->hour || end.minute != last->minute) ++kept;
+    last = &end;
+  }
+  if (kept == 0) {
+    stay.status = inherited ? Status::inherited : Status::unbilled;
+    if (moved) stay.doubts |= kOnlyEndMoved;
+  } else {
+    stay.status = kept == 1 ? Status::billed : Status::rebilled;
+  }
+  // The times of its begin and of the end that counts.
+  if (oddities_of(stay.begin_hour(), stay.begin_minute(), last ? last->hour : 0,
+                  last ? last->minute : 0)
+          .any()) {
+    stay.status = Status::odd;
+  }
+}
+
+}  // namespace
+
+void StayBook::finish_file() {
+  if (!pending_) return;
+  pending_ = false;
+  const std::span<Stay> file(stays_.data() + file_start_, stays_.size() - file_start_);
+  mark_inherited_ends(file, stays_[first_stay_]);
+  // (The index of the file's stays is done with: the grouping takes its room.)
+  for_each_shared_number(file, index_, [&](const std::vector<std::size_t>& group) {
+    shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()));
+    for (std::size_t k : group) shared_.push_back(static_cast<std::uint32_t>(file_start_ + k));
+    move_ends_to_later_stays(file, group);
+  });
+  for (Stay& stay : file) settle_status(stay);
   finish_last_save();
 }
 
@@ -442,23 +511,29 @@ void Totals::add(const Totals& more) {
   odd += more.odd;
 }
 
-void Totals::add(const Stay& stay) {
-  ++stays;
-  if (!stay.counted()) {
-    ++odd;
-  } else if (stay.billed()) {
-    ++billed;
-    minutes += stay.minutes();
-  } else {
-    ++unbilled;
-  }
-}
 
 namespace {
 
 // Whether two stored texts hold the same bytes (no longer than a field).
 bool same_text(std::string_view a, std::string_view b) {
   return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
+// The keyed hash of a group's two texts as the store keeps them (each at
+// most a field), a NUL between them.
+std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
+  // Each text copied whole with the width of a field (a copy of a known
+  // size, which is a few moves), as the store lets it be read, the next
+  // written over what followed it; an empty one, which may have no data at
+  // all, is not copied.
+  static_assert(sizeof(student::name) <= Store::kReadable);
+  char bytes[2 * sizeof(student::name) + 1 + 16];
+  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
+  bytes[a.size()] = '\0';
+  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
+  const std::size_t size = a.size() + 1 + b.size();
+  std::memset(bytes + size, 0, 16);
+  return hash.padded(bytes, size);
 }
 
 // The stays grouped by what `key` gives (two texts) as stored, each group in
@@ -470,11 +545,11 @@ std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identit
   std::vector<Group> groups;
   if (group_of != nullptr) group_of->reserve(stays.size());
   HashIndex index;
-  const KeyedHash hash;
+  const KeyedWordHash hash;
   for (const Stay& stay : stays) {
     const auto texts = key(stay);
     const std::uint32_t at = index.find_or_add(
-        hash_of_two<sizeof(student::name)>(hash, texts.first, texts.second),
+        hash_of_texts(hash, texts.first, texts.second),
         [&](std::uint32_t g) {
           const Stay& head = *groups[g].head;
           const auto kept = key(head);
@@ -548,7 +623,7 @@ std::vector<std::int64_t> students_per_group(const std::vector<std::uint32_t>& g
 }  // namespace
 
 Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities* identities,
-                  unsigned of_each_stay) {
+                  unsigned of_each_stay, unsigned groups) {
   Identities as_stored(nullptr);
   Identities& reads = identities != nullptr ? *identities : as_stored;
   Summary summary;
@@ -557,13 +632,17 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
     summary.total.add(stay);
     summary.per_file[stay.file].add(stay);
   }
-  summary.classes = by_what_texts_say(
-      stays, [](const Stay& s) { return std::pair{s.klass(), std::string_view()}; }, reads,
-      (of_each_stay & kClassOfEachStay) != 0 ? &summary.class_of : nullptr);
-  sort_by_money(summary.classes, summary.class_of);
-  summary.students = by_what_texts_say(
-      stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
-      (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr);
+  if ((groups & kClassGroups) != 0) {
+    summary.classes = by_what_texts_say(
+        stays, [](const Stay& s) { return std::pair{s.klass(), std::string_view()}; }, reads,
+        (of_each_stay & kClassOfEachStay) != 0 ? &summary.class_of : nullptr);
+    sort_by_money(summary.classes, summary.class_of);
+  }
+  if ((groups & kStudentGroups) != 0) {
+    summary.students = by_what_texts_say(
+        stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
+        (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr);
+  }
   if (!summary.class_of.empty() && !summary.student_of.empty()) {
     summary.students_per_class = students_per_group(summary.class_of, summary.student_of,
                                                     summary.classes.size());
@@ -573,7 +652,8 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
 
 std::vector<Attention> attention_of(const std::vector<Stay>& stays, Identities* identities) {
   std::vector<std::uint32_t> shared, starts;
-  for_each_shared_number(stays, [&](const std::vector<std::size_t>& group) {
+  HashIndex index;
+  for_each_shared_number(stays, index, [&](const std::vector<std::size_t>& group) {
     // Each file's stays of the group, which lie together, as a group of their own.
     for (std::size_t k = 0; k < group.size(); ++k) {
       if (k == 0 || stays[group[k]].file != stays[group[k - 1]].file) {

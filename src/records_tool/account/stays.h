@@ -106,13 +106,21 @@ struct Stay {
   std::int32_t begin_hour() const { return begin_hour_; }
   std::int32_t begin_minute() const { return begin_minute_; }
   // The end that counts: the last one kept (0:00 for none), once the
-  // stay's file is in.
-  End counted_end() const;
+  // stay's file is in. Most stays have one end or none, and every output
+  // asks for it, some several times a stay: the list is walked only for
+  // the few with more.
+  End counted_end() const {
+    if (more_ends == nullptr) return has_end && !first_end.dropped ? first_end : End{0, 0};
+    return counted_among_more();
+  }
   std::int32_t end_hour() const { return counted_end().hour; }
   std::int32_t end_minute() const { return counted_end().minute; }
   bool billed() const { return status == Status::billed || status == Status::rebilled; }
   bool counted() const { return status != Status::odd; }
-  std::int64_t minutes() const;
+  std::int64_t minutes() const {
+    const End end = counted_end();
+    return minutes_between(begin_hour_, begin_minute_, end.hour, end.minute);
+  }
   Oddities oddities() const;
   Ends ends() { return {has_end ? &first_end : nullptr, more_ends}; }
   Ends ends() const {
@@ -120,13 +128,24 @@ struct Stay {
     return {has_end ? &self->first_end : nullptr, more_ends};
   }
   End& last() { return more_ends != nullptr ? more_ends->last->end : first_end; }
+
+ private:
+  End counted_among_more() const;
 };
 
 // Bytes handed out in blocks that never move, so that what points into them
-// stays put however much is added, and nothing is ever copied to grow.
+// stays put however much is added, and nothing is ever copied to grow. What
+// is taken can be read, and written, for kReadable bytes from its start
+// whatever its size, so that a text can be copied in or out whole with its
+// field's width (what is written past its size, the next take writes again).
 class Store {
  public:
   char* take(std::size_t size, std::size_t align = 1);
+  // A copy of `size` bytes at `bytes`.
+  const char* keep(const char* bytes, std::size_t size);
+  // Forgets what was taken, keeping the first block to take from again.
+  void clear();
+  static constexpr std::size_t kReadable = 32;
 
  private:
   static constexpr std::size_t kBlock = 256 * 1024;
@@ -152,14 +171,24 @@ class StayBook {
   // Room for `records` more records' stays, asked for once, so that the
   // stays are not copied as they grow.
   void expect(std::int64_t records);
-  // The records from here on come from file number `file`.
-  void start_file(std::uint32_t file);
+  // The records from here on come from file number `file`, of `records`
+  // records as far as its length tells (0: not known).
+  void start_file(std::uint32_t file, std::int64_t records = 0);
   void add(const student& record);
   // The same, with the record's number, class and name found already: each
   // at the start of its whole field.
   void add(const student& record, const std::string_view (&texts)[3]);
   // Forgets the current file's stays: it is left out.
   void drop_file();
+  // Takes over the stays of `one`, a book of one file read apart (on
+  // another thread), as file number `file`: as if its records had been
+  // added here.
+  void append(StayBook&& one, std::uint32_t file);
+  // Empty again, as a new book, but for the room it took.
+  void clear();
+  // Reads the current file's ends once all its copies are in: done by the
+  // calls below when it is not yet, or by whoever read the file.
+  void finish_file();
   // Every stay, each file's ends read as the header says.
   const std::vector<Stay>& stays() {
     finish_file();
@@ -183,16 +212,13 @@ class StayBook {
   }
 
  private:
-  // Reads the current file's ends once all its copies are in.
-  void finish_file();
-
   std::vector<Stay> stays_;
   std::vector<std::uint32_t> shared_, shared_starts_;
   Store store_;
   std::size_t file_start_ = 0;  // the current file's first stay
   // The current file's stays, by a hash of number, class, name and begin time.
   HashIndex index_;
-  KeyedHash hash_;
+  KeyedWordHash hash_;
   std::uint32_t file_ = 0;
   bool pending_ = false;
   // The current file's first record, whose end and tail an entry over the
@@ -216,6 +242,7 @@ class StayBook {
   };
   std::vector<FirstEnd> first_ends_;
   void take_toward_last_save(const student& record, std::size_t stay, bool first_copy);
+  void add_more_end(Stay& stay, const End& end);
   void finish_last_save();
 };
 
@@ -223,7 +250,18 @@ class StayBook {
 // only; an inherited one is unbilled.
 struct Totals {
   std::int64_t stays = 0, billed = 0, unbilled = 0, minutes = 0, odd = 0;
-  void add(const Stay& stay);
+  // (In the header: each stay is added to several sums.)
+  void add(const Stay& stay) {
+    ++stays;
+    if (!stay.counted()) {
+      ++odd;
+    } else if (stay.billed()) {
+      ++billed;
+      minutes += stay.minutes();
+    } else {
+      ++unbilled;
+    }
+  }
   void add(const Totals& more);
 };
 
@@ -291,8 +329,13 @@ struct Summary {
 };
 // What summarize keeps of each stay beside the sums.
 enum OfEachStay : unsigned { kNeitherOfEachStay = 0, kClassOfEachStay = 1, kStudentOfEachStay = 2 };
+// Which groups it sums: an output that shows no class need not have them
+// summed (nor the students, for the sums in all alone), each a keyed look-up
+// a stay.
+enum Groups : unsigned { kClassGroups = 1, kStudentGroups = 2, kEveryGroup = 3 };
 Summary summarize(const std::vector<Stay>& stays, std::size_t files,
-                  Identities* identities = nullptr, unsigned of_each_stay = kNeitherOfEachStay);
+                  Identities* identities = nullptr, unsigned of_each_stay = kNeitherOfEachStay,
+                  unsigned groups = kEveryGroup);
 
 
 }  // namespace labdesk::records_tool

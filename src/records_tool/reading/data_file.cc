@@ -80,29 +80,31 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
   return kinds;
 }();
 
-// stored_text(), inlined into the first reading's loop.
-StoredText text_of(const unsigned char* at, std::size_t width) {
+// stored_text(), inlined into the first reading's loop: a call for each of
+// a record's texts cost as much as looking at most of them.
+[[gnu::always_inline]] inline StoredText text_of(const unsigned char* at, std::size_t width) {
   std::size_t length = 0;
   unsigned char seen = 0;
   if constexpr (std::endian::native == std::endian::little) {
     // Eight bytes at a time: up to the NUL, every byte printable ASCII past
     // the blank (so neither white space nor past ASCII) is all most texts
-    // hold. A chunk that holds anything else is looked at byte by byte.
+    // hold. A chunk whose first byte of another kind is not the NUL is
+    // looked at byte by byte.
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
     while (length + 8 <= width) {
       std::uint64_t chunk;
       std::memcpy(&chunk, at + length, 8);
-      // The lowest bit set marks the first NUL.
-      const std::uint64_t nul = (chunk - kOnes) & ~chunk & kHighs;
-      const int before = nul == 0 ? 8 : std::countr_zero(nul) / 8;
-      // The bytes from the NUL on made printable, so that they tell nothing.
-      const std::uint64_t kept = before == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * before)) - 1;
-      const std::uint64_t plain = (chunk & kept) | (kOnes * '!' & ~kept);
-      if ((((plain - kOnes * '!') & ~plain) | plain) & kHighs) break;
-      length += static_cast<std::size_t>(before);
-      if (before < 8) {
-        return {{reinterpret_cast<const char*>(at), length}, length > 0, true};
+      // The bytes below '!' (the NUL among them) and those past ASCII; the
+      // lowest bit set marks the first of them exactly.
+      const std::uint64_t other = (((chunk - kOnes * '!') & ~chunk) | chunk) & kHighs;
+      if (other == 0) {
+        length += 8;
+        continue;
       }
+      const auto before = static_cast<std::size_t>(std::countr_zero(other) / 8);
+      if (at[length + before] != 0) break;
+      length += before;
+      return {{reinterpret_cast<const char*>(at), length}, length > 0, true};
     }
   }
   // One look-up a byte for the rest.
@@ -383,10 +385,16 @@ std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::stri
   return copy_of;
 }
 
-std::optional<std::string> FilesSeen::seen_before(int fd, const std::string& file) {
+FileIdentity identity_of(int fd) {
   platform::FileState state;
-  if (platform::file_state(fd, state) != 0) return std::nullopt;
-  const auto [at, added] = seen_.try_emplace({state.device, state.index}, file);
+  if (platform::file_state(fd, state) != 0) return {};
+  return {state.device, state.index, true};
+}
+
+std::optional<std::string> FilesSeen::seen_before(const FileIdentity& identity,
+                                                  const std::string& file) {
+  if (!identity.known) return std::nullopt;
+  const auto [at, added] = seen_.try_emplace({identity.device, identity.index}, file);
   if (!added) return at->second;
   return std::nullopt;
 }

@@ -96,13 +96,24 @@ struct CopyCheckWork {
 std::vector<std::optional<std::size_t>> copies_among(const std::vector<std::string>& files,
                                                      CopyCheckWork* work = nullptr);
 
+// Which file an open file is, to tell the same file named twice once it is
+// closed again: its device and index (none known when it cannot be asked).
+struct FileIdentity {
+  std::uint64_t device = 0, index = 0;
+  bool known = false;
+};
+FileIdentity identity_of(int fd);
+
 // The files read so far, so that the same file named twice (as a path and
 // through a link, say) is read once.
 class FilesSeen {
  public:
   // The name the file open as `fd` was read under before, if it was; else
   // it is noted as `file`.
-  std::optional<std::string> seen_before(int fd, const std::string& file);
+  std::optional<std::string> seen_before(int fd, const std::string& file) {
+    return seen_before(identity_of(fd), file);
+  }
+  std::optional<std::string> seen_before(const FileIdentity& identity, const std::string& file);
 
  private:
   // The name each file (device and index) was read under.

@@ -65,9 +65,8 @@ struct Files {
   std::vector<std::string> names;        // as given
   std::vector<std::optional<Day>> days;  // where known
   std::vector<std::string> dates;        // each day as date_text(), or empty
-  // What a table or the page names each by: its date, or, when its day is not
-  // known or is another file's too, the shortest tail of its path that no
-  // other file's path ends in.
+  // What a table or the page names each by, as the rendering labels them
+  // (labelled(), rendering/file_labels.h); empty until then.
   std::vector<std::string> labels;
   // Each name as it is shown: in messages, the check, CSV, the page and the
   // workbook (without_controls); `names` are for opening the files only.
@@ -77,7 +76,7 @@ struct Files {
   std::size_t size() const { return names.size(); }
   bool of_rooms() const { return !rooms.empty(); }
 };
-// `names` with their days (and rooms, if any), and the labels worked out from them.
+// `names` with their days (and rooms, if any), as they are shown and dated.
 Files files_of(std::vector<std::string> names, std::vector<std::optional<Day>> days,
                std::vector<std::string> rooms = {});
 

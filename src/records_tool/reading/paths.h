@@ -1,5 +1,6 @@
 // The parts of a path, as both systems write them: what names a file by its
-// folders (folders.h) and what labels a file by its path (days.h) read alike.
+// folders (folders.h) and what labels a file by its path
+// (rendering/file_labels.h) read alike.
 #pragma once
 
 #include <cstddef>

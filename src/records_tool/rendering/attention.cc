@@ -12,19 +12,19 @@ namespace labdesk::records_tool {
 
 namespace {
 
-std::string shown(Texts& texts, std::string_view stored) {
-  return std::string(ShownText(texts, stored, Shown::in_table).cell().text);
-}
+// A text as read, as a line shows it: each control a '?'.
+std::string shown(std::string_view read) { return without_controls(read); }
 
 std::string clock(std::int32_t hour, std::int32_t minute) {
   return std::string(Clock(hour, minute).text());
 }
 
 // "mon.txt: A1 CS1 Zoe, 8:30": the file, the student and the begin.
-std::string who(const Stay& stay, Texts& texts, const std::vector<std::string>& files) {
-  texts.use_file(stay.file);
-  return files[stay.file] + ": " + shown(texts, stay.no()) + " " + shown(texts, stay.klass()) +
-         " " + shown(texts, stay.name()) + ", " + clock(stay.begin_hour(), stay.begin_minute());
+std::string who(const Account& account, std::size_t k, const std::vector<std::string>& files) {
+  const Stay& stay = account.stays[k];
+  const NamedStay& named = named_stay(account, k);
+  return files[stay.file] + ": " + shown(named.no) + " " + shown(named.klass) + " " +
+         shown(named.name) + ", " + clock(stay.begin_hour(), stay.begin_minute());
 }
 
 std::string all_ends(const Stay& stay) {
@@ -144,16 +144,16 @@ std::string ends_said(const Attention& a, const Stay& stay) {
 }
 
 // What is said of one number's many stays of a file, some likely one visit.
-std::string same_number_said(const Attention& a, const std::vector<Stay>& stays, Texts& texts,
+std::string same_number_said(const Attention& a, const Account& account,
                              const std::vector<std::string>& files) {
-  const Stay& stay = stays[a.stay];
-  texts.use_file(stay.file);
-  std::string line = files[stay.file] + ": " + shown(texts, stay.no()) + ": " +
+  const Stay& stay = account.stays[a.stay];
+  std::string line = files[stay.file] + ": " + shown(named_stay(account, a.stay).no) + ": " +
                      std::to_string(a.count) + " stays of this number, some likely one visit; the first:";
   for (std::size_t k : a.first_few) {
-    const Stay& s = stays[k];
-    for (const std::string& part : {std::string(" "), shown(texts, s.klass()), std::string(" "),
-                                    shown(texts, s.name()), std::string(", "),
+    const Stay& s = account.stays[k];
+    const NamedStay& named = named_stay(account, k);
+    for (const std::string& part : {std::string(" "), shown(named.klass), std::string(" "),
+                                    shown(named.name), std::string(", "),
                                     clock(s.begin_hour(), s.begin_minute()), std::string(";")}) {
       line.append(part);
     }
@@ -162,20 +162,21 @@ std::string same_number_said(const Attention& a, const std::vector<Stay>& stays,
 }
 
 // The line of one thing that needs attention in the stays.
-std::string attention_said(const Attention& a, const std::vector<Stay>& stays, Texts& texts,
+std::string attention_said(const Attention& a, const Account& account,
                            const std::vector<std::string>& files) {
-  const Stay& stay = stays[a.stay];
-  std::string line = who(stay, texts, files);
+  const Stay& stay = account.stays[a.stay];
+  std::string line = who(account, a.stay, files);
   switch (a.kind) {
     case Attention::same_visit_other_class:
-      return line + ": also saved in class " + shown(texts, stays[a.other].klass()) +
+      return line + ": also saved in class " + shown(named_stay(account, a.other).klass) +
              ": likely one visit";
     case Attention::same_visit_other_name:
-      return line + ": also saved as " + shown(texts, stays[a.other].name()) + ": likely one visit";
+      return line + ": also saved as " + shown(named_stay(account, a.other).name) +
+             ": likely one visit";
     case Attention::same_number:
-      return same_number_said(a, stays, texts, files);
+      return same_number_said(a, account, files);
     case Attention::overlapping: {
-      const Stay& other = stays[a.other];
+      const Stay& other = account.stays[a.other];
       return line + " and " + clock(other.begin_hour(), other.begin_minute()) +
              ": in the room twice at once: likely one visit";
     }
@@ -203,7 +204,7 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   unsaved_bills_said(of_stays, account, files);
   several_days_said(of_stays, account.stays, files);
   for (const Attention& a : account.attention) {
-    said_of(of_stays, account.stays[a.stay], attention_said(a, account.stays, texts, files));
+    said_of(of_stays, account.stays[a.stay], attention_said(a, account, files));
   }
   std::stable_sort(of_stays.begin(), of_stays.end(), [](const Said& a, const Said& b) {
     return a.file != b.file ? a.file < b.file : a.begin < b.begin;

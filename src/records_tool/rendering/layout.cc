@@ -129,9 +129,15 @@ struct At {
   }
 };
 
+// The bytes a spreadsheet's formula begins with: one look-up a field.
+constexpr std::array<bool, 256> kFormulaStart = [] {
+  std::array<bool, 256> starts{};
+  for (unsigned char c : {'=', '+', '-', '@', '\t', '\r'}) starts[c] = true;
+  return starts;
+}();
+
 bool runs_as_formula(std::string_view field) {
-  return !field.empty() && (field[0] == '=' || field[0] == '+' || field[0] == '-' ||
-                            field[0] == '@' || field[0] == '\t' || field[0] == '\r');
+  return !field.empty() && kFormulaStart[static_cast<unsigned char>(field[0])];
 }
 
 // Field `k` of a row of `columns`.

@@ -48,8 +48,12 @@ inline char* put_digits(char* at, std::uint64_t value) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[20];
-  char* first = digits + sizeof digits;
+  // How many digits, by comparisons (a division for each would cost more),
+  // so that they are written where they go, from the last.
+  std::size_t size = 1;
+  for (std::uint64_t above = 10; size < 20 && value >= above; above *= 10) ++size;
+  char* const end = at + size;
+  char* first = end;
   while (value >= 100) {
     const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
     value /= 100;
@@ -62,9 +66,7 @@ inline char* put_digits(char* at, std::uint64_t value) {
   } else {
     *--first = static_cast<char>('0' + value);
   }
-  // A byte at a time: a call to memcpy costs more than these few.
-  while (first < digits + sizeof digits) *at++ = *first++;
-  return at;
+  return end;
 }
 
 // A magnitude, as unsigned so that even the most negative value negates.

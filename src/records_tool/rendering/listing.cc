@@ -37,18 +37,97 @@ std::span<const Cell> in_table(const std::array<Cell, N>& cells, bool with_file)
 
 std::string odd_note(const Oddities& odd) { return odd.any() ? "odd: " + odd_text(odd) : ""; }
 
-// A clock's few bytes, one at a time.
+// The digits of each number below 100, two a number, for the clocks.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A text of a few bytes, one at a time.
 char* put_text(char* at, std::string_view text) {
   for (char c : text) *at++ = c;
   return at;
 }
 
-// A CSV row of one record, past its day and file, written whole at once: the
-// fields of RecordRow in the columns of kRecordColumns, without its cells.
-// Room for the three texts, each decoded and quoted with every byte doubled,
-// and for the figures: a position, two clocks, minutes and an amount.
+// A time as Clock has it, a clock's own written in place (inlined: a row
+// has two or three).
+[[gnu::always_inline]] inline char* put_clock(char* at, std::int32_t hour, std::int32_t minute) {
+  if (hour < 0 || hour > 99 || minute < 0 || minute > 59) {
+    return put_text(at, Clock(hour, minute).text());
+  }
+  const char* hours = kPairs + 2 * hour;
+  if (hour >= 10) *at++ = hours[0];
+  *at++ = hours[1];
+  *at++ = ':';
+  *at++ = kPairs[2 * minute];
+  *at++ = kPairs[2 * minute + 1];
+  return at;
+}
+
+// Room for the three texts of a CSV row, each decoded and quoted with every
+// byte doubled, and for the figures: a position or copies, two clocks,
+// minutes, an amount and a status.
 constexpr std::size_t kMostTextField = 2 * Texts::kMaxGrowth * sizeof(student::name) + 3;
-constexpr std::size_t kMostRecordCsv = 3 * kMostTextField + 160;
+constexpr std::size_t kMostCsvRow = 3 * kMostTextField + 160;
+
+// A row's number, class and name, each after a comma, decoded as `texts`
+// read the row's file, quoted as CSV needs and `guarded` against formulas.
+char* put_csv_texts(char* at, Texts& texts, const std::string_view (&stored)[3], bool guarded) {
+  char room[Texts::kMaxGrowth * sizeof(student::name)];
+  for (std::string_view text : stored) {
+    *at++ = ',';
+    at = put_csv_text(at, texts.decode(text, room), guarded);
+  }
+  return at;
+}
+
+// A row's begin and its bill, each after a comma: the end, minutes and
+// amount, or three empty fields with no bill.
+char* put_csv_times(char* at, std::int32_t begin_hour, std::int32_t begin_minute, bool billed,
+                    std::int32_t end_hour, std::int32_t end_minute) {
+  *at++ = ',';
+  at = put_clock(at, begin_hour, begin_minute);
+  *at++ = ',';
+  if (!billed) {
+    *at++ = ',';
+    *at++ = ',';
+    return at;
+  }
+  at = put_clock(at, end_hour, end_minute);
+  const std::int64_t minutes = minutes_between(begin_hour, begin_minute, end_hour, end_minute);
+  *at++ = ',';
+  at = put_count(at, minutes);
+  *at++ = ',';
+  return put_amount(at, minutes);
+}
+
+// A CSV row of one stay, past its day and file, written in place in the
+// output: the fields of StayRow in the columns of kStayColumns, without its
+// cells. The ends, which a stay may have any number of, go one at a time.
+void put_stay_csv(Output& out, Texts& texts, bool guarded, const Stay& stay) {
+  texts.use_file(stay.file);
+  const std::string_view stored[3] = {stay.no(), stay.klass(), stay.name()};
+  char* at = put_csv_texts(out.room(kMostCsvRow), texts, stored, guarded);
+  const End end = stay.counted_end();
+  at = put_csv_times(at, stay.begin_hour(), stay.begin_minute(), stay.billed(), end.hour,
+                     end.minute);
+  *at++ = ',';
+  at = put_count(at, stay.copies);
+  *at++ = ',';
+  at = put_text(at, status_name(stay.status));
+  *at++ = ',';
+  bool first = true;
+  for (const End& each : stay.ends()) {
+    out.wrote(at);
+    at = out.room(32);  // a clock of any two figures, and a space
+    if (!first) *at++ = ' ';
+    first = false;
+    at = put_clock(at, each.hour, each.minute);
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  out.wrote(at);
+}
 
 }  // namespace
 
@@ -85,33 +164,16 @@ void Listing::row(std::size_t file, std::int64_t position, const student& s) {
 void Listing::csv_row(std::size_t file, std::int64_t position, const student& s) {
   if (files_.of_rooms()) csv_.set_room(files_.rooms[file]);
   csv_.put_from(files_.dates[file], files_.shown[file]);
-  const bool guarded = !csv_.raw();
-  char line[kMostRecordCsv];
-  char room[Texts::kMaxGrowth * sizeof(student::name)];
-  char* at = line;
+  char* at = out_.room(kMostCsvRow);
   *at++ = ',';
   at = put_count(at, position);
-  for (std::string_view stored : {text(s.no), text(s.klass), text(s.name)}) {
-    *at++ = ',';
-    at = put_csv_text(at, texts_.decode(stored, room), guarded);
-  }
-  *at++ = ',';
-  at = put_text(at, Clock(s.begin_hour, s.begin_minute).text());
-  *at++ = ',';
-  if (is_billed(s.end_hour, s.end_minute)) {
-    at = put_text(at, Clock(s.end_hour, s.end_minute).text());
-    const std::int64_t minutes = minutes_used(s);
-    *at++ = ',';
-    at = put_count(at, minutes);
-    *at++ = ',';
-    at = put_amount(at, minutes);
-  } else {
-    *at++ = ',';  // no end, no minutes, no amount
-    *at++ = ',';
-  }
+  const std::string_view stored[3] = {text(s.no), text(s.klass), text(s.name)};
+  at = put_csv_texts(at, texts_, stored, !csv_.raw());
+  at = put_csv_times(at, s.begin_hour, s.begin_minute, is_billed(s.end_hour, s.end_minute),
+                     s.end_hour, s.end_minute);
   *at++ = '\r';
   *at++ = '\n';
-  out_.put(std::string_view(line, static_cast<std::size_t>(at - line)));
+  out_.wrote(at);
 }
 
 void Listing::footer(std::int64_t records) {
@@ -172,23 +234,27 @@ std::string_view room_of(const Files& files, std::size_t file) {
 
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
                  const Files& files) {
+  if (format != Format::table) {
+    // Made in place, row by row: the stays' CSV is most of what a long day prints.
+    put_csv_head(out, kStayColumns, files.of_rooms());
+    CsvRows csv(out, kStayColumns, format == Format::csv_raw, files.of_rooms());
+    for (const Stay& stay : stays) {
+      csv.set_room(room_of(files, stay.file));
+      csv.put_from(files.dates[stay.file], files.shown[stay.file]);
+      put_stay_csv(out, texts, !csv.raw(), stay);
+    }
+    return;
+  }
   // A table shows neither the day nor every end (the last column).
-  const bool table = format == Format::table;
   const bool with_file = files.size() > 1;
   const Columns shown = in_table(kStayColumns, with_file);
-  const Columns columns = table ? shown.first(shown.size() - 1) : Columns(kStayColumns);
-  RowOutput(out, format, columns, files.of_rooms()).print([&](auto&& use) {
+  const Columns columns = shown.first(shown.size() - 1);
+  RowOutput(out, format, columns).print([&](auto&& use) {
     for (const Stay& stay : stays) {
       const StayRow row(texts, shown_in(format), from_in(format, files, stay.file), stay);
-      const auto cells = row.cells();
-      if (table) {
-        use(in_table(cells, with_file).first(columns.size()), odd_note(row.oddities()));
-      } else {
-        use(std::span<const Cell>(cells), {}, room_of(files, stay.file));
-      }
+      use(in_table(row.cells(), with_file).first(columns.size()), odd_note(row.oddities()));
     }
   });
-  if (!table) return;
   Totals total;
   for (const Stay& stay : stays) total.add(stay);
   out.put(Decimal(total.stays).text());
@@ -210,11 +276,13 @@ bool print_table(Output& out, Format format, const SumTable& table) {
   std::vector<Cell> cells(columns.size());
   std::vector<std::array<char, kWrittenRoom>> rooms(columns.size());
   const Writes where = format == Format::table ? Writes::table : Writes::csv;
-  auto cells_of = [&](const Row& row) {
-    for (std::size_t k = 0; k < columns.size(); ++k) {
+  // A day named by its file's label is not shown twice.
+  const std::size_t from = table.dated_by_file();
+  auto shown_of = [&](const Row& row) {
+    for (std::size_t k = from; k < columns.size(); ++k) {
       cells[k] = written(row, row.cells[k], *columns[k], where, rooms[k].data());
     }
-    return std::span<const Cell>(cells);
+    return std::span<const Cell>(cells).subspan(from);
   };
   // A row short of a cell would shift every cell after it under another
   // head: the printer stops there. A text table meets it as it sizes its
@@ -233,16 +301,16 @@ bool print_table(Output& out, Format format, const SumTable& table) {
     return true;
   }
   const bool total = table.total_shown() && table.fits(table.total());
-  Table shown(columns);
+  Table shown(Columns(columns).subspan(from));
   for (std::size_t k = 0; k < table.size(); ++k) {
     const Row& row = table.row(k);
     if (!table.fits(row)) return false;
-    shown.fit(cells_of(row));
+    shown.fit(shown_of(row));
   }
-  if (total) shown.fit(cells_of(table.total()));
+  if (total) shown.fit(shown_of(table.total()));
   shown.put_head(out);
-  for (std::size_t k = 0; k < table.size(); ++k) shown.put_row(out, cells_of(table.row(k)));
-  if (total) shown.put_row(out, cells_of(table.total()));
+  for (std::size_t k = 0; k < table.size(); ++k) shown.put_row(out, shown_of(table.row(k)));
+  if (total) shown.put_row(out, shown_of(table.total()));
   return true;
 }
 
@@ -251,30 +319,6 @@ void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPer
                       const Files& files) {
   print_table(out, format, scoped_table(scope, period, texts, stays, summary, files));
 }
-
-namespace {
-
-// Each file's sums, in a run of one room.
-void print_files(Output& out, Format format, const Summary& summary, const Files& files,
-                 const StudentsOfStays& of) {
-  const bool table = format == Format::table;
-  const std::vector<std::int64_t> students = students_per_file(of, files.size());
-  RowOutput(out, format, table ? in_table(kDayTotalsColumns, true) : Columns(kDayTotalsColumns))
-      .print([&](auto&& use) {
-        for (std::size_t k = 0; k < files.size(); ++k) {
-          const From from = from_in(format, files, k);
-          const TotalsRow totals(summary.per_file[k]);
-          const AverageStay average(summary.per_file[k]);
-          const Decimal count(students[k]);
-          const auto cells =
-              joined(joined(std::array<Cell, 2>{from.day, file_cell(from.file)}, totals.cells()),
-                     std::array{Cell(count.text()), average.cell()});
-          use(table ? in_table(cells, true) : std::span<const Cell>(cells));
-        }
-      });
-}
-
-}  // namespace
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
                    const std::vector<Stay>& stays, const Summary& summary, const Files& files) {
@@ -296,7 +340,7 @@ void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
   if (files.of_rooms() && title(SummaryScope::day, "Per day, the rooms together")) {
     print_table(out, format, dates_table(summary, files, of));
   } else if (!files.of_rooms() && title(SummaryScope::day, "Per day")) {
-    print_files(out, format, summary, files, of);
+    print_table(out, format, file_sums_table(summary, files, of));
   }
   // A table of every scope has the weeks and months of a run too long to
   // read day by day, and the rooms of several.

@@ -16,6 +16,7 @@
 #include "records_tool/account/hours.h"
 #include "records_tool/account/periods.h"
 #include "records_tool/rendering/attention.h"
+#include "records_tool/rendering/file_labels.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page.h"
 #include "records_tool/rendering/page_limits.h"
@@ -57,76 +58,6 @@ constexpr std::string_view kStyle =
     ".wide{overflow:visible}}";
 
 // ---- The days ----------------------------------------------------------------
-
-// A day's weekday, or nothing when its day is not known.
-std::string_view weekday_of(const Files& files, std::size_t k) {
-  return files.days[k] ? weekday_text(*files.days[k]) : std::string_view();
-}
-
-// What a set of stays adds up to, as cells in the order of with_totals: the
-// money first. A day's last save goes beside its unbilled stays.
-void totals_cells(Html& html, const Totals& totals, const std::string* last_saved = nullptr) {
-  html.cell(money_text(totals.minutes), true);
-  html.cell(Decimal(totals.stays).text(), true);
-  html.cell(Decimal(totals.billed).text(), true);
-  html.cell(Decimal(totals.unbilled).text(), true);
-  if (last_saved) html.cell(*last_saved, true);
-  html.cell(Decimal(totals.minutes).text(), true);
-}
-
-std::string time_text(std::int32_t minutes) {
-  return minutes < 0 ? std::string() : std::string(Clock(minutes / 60, minutes % 60).text());
-}
-
-void day_table(Html& html, const Files& files, const Summary& summary,
-               const std::vector<Hours>& hours, const Hours& all,
-               const std::vector<LastSave>& last_saves) {
-  std::vector<PageColumn> columns =
-      with_totals({{column::file.head}, {column::weekday.head}}, {{column::busiest.head, true}});
-  for (std::size_t k = 0; k < columns.size(); ++k) {
-    if (columns[k].head == column::unbilled.head) {
-      columns.insert(columns.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                     {column::last_saved.head, true});
-      break;
-    }
-  }
-  html.open_table("days", columns);
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const Totals& day = summary.per_file[k];
-    html.raw("<tr>");
-    html.cell(files.labels[k]);
-    html.cell(weekday_of(files, k));
-    const std::string last_saved = time_text(last_saves[k].at);
-    totals_cells(html, day, &last_saved);
-    html.cell(hour_text(hours[k].busiest()), true);
-    html.raw("</tr>\n");
-  }
-  const Totals& total = summary.total;
-  const auto days = static_cast<std::int64_t>(files.size());
-  const std::string none;
-  html.raw("<tr class=sum id=days-total>");
-  html.cell("Total");
-  html.cell("");
-  totals_cells(html, total, &none);
-  html.cell(hour_text(all.busiest()), true);
-  html.raw("</tr>\n<tr class=sum id=days-average>");
-  html.cell("Average day");
-  html.cell("");
-  // The average in yuan, to the fen.
-  html.cell(kYuan + quotient_text(total.minutes, days * kMinutesPerYuan, 2), true);
-  html.cell(quotient_text(total.stays, days, 1), true);
-  html.cell(quotient_text(total.billed, days, 1), true);
-  html.cell(quotient_text(total.unbilled, days, 1), true);
-  html.cell("");
-  html.cell(quotient_text(total.minutes, days, 1), true);
-  html.cell("");
-  html.raw("</tr>\n");
-  html.close_table();
-  html.raw(
-      "<p>Last saved: when the desk last saved its table whole (choice 7), as far as the day's "
-      "file tells: the latest time that save holds. An arrival saved alone (choice 6) saves no "
-      "bill.</p>\n");
-}
 
 // One cell of the hours' grid: a day's (or the average day's) hour.
 struct HourCell {
@@ -251,117 +182,88 @@ void hour_grid(Html& html, const std::vector<std::string>& labels,
   html.raw("</svg></div>\n");
 }
 
-// The day x hour grid: each cell the students in the room in that hour of
-// that day from billed stays, with those whose stay has no saved bill counted
-// apart in the hour they came; the hours from the first with anyone to the
-// last; and the average day beneath. The page holds it twice, the hours
-// across and the hours down, and the screen's width picks one.
-// The hours of a run too long for a row a day: each weekday's average day
-// over the run (the days with a file of that weekday), then the average day
-// of all; its rooms' files of one day are that day together.
-void weekday_map(Html& html, const Files& files, const std::vector<Hours>& hours, int first,
-                 int last) {
-  std::array<Hours, 7> sums{};
-  std::array<std::int64_t, 7> days{};
-  std::optional<Day> counted;  // the files are in the order of their days: one day's are together
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    if (!files.days[k]) continue;
-    const auto weekday = static_cast<std::size_t>(weekday_index(*files.days[k]));
-    for (std::size_t h = 0; h < 24; ++h) {
-      sums[weekday].billed[h] += hours[k].billed[h];
-      sums[weekday].unbilled[h] += hours[k].unbilled[h];
-    }
-    if (counted != files.days[k]) ++days[weekday];
-    counted = files.days[k];
-  }
-  // Shaded by the busiest weekday hour's average.
-  std::int64_t most_tenths = 1;
-  for (std::size_t w = 0; w < 7; ++w) {
-    for (int hour = first; hour <= last; ++hour) {
-      if (days[w] > 0) most_tenths = std::max(most_tenths, sums[w].at(hour) * 10 / days[w]);
-    }
-  }
+// A grid's cells, drawn from a table of the busy hours: its rows' labels
+// (the average day's last) and each row's hours.
+struct GridCells {
   std::vector<std::string> labels;
   std::vector<std::vector<HourCell>> cells;
-  std::int64_t all_days = 0;
-  for (std::size_t w = 0; w < 7; ++w) {
-    if (days[w] == 0) continue;
-    all_days += days[w];
-    const std::string_view weekday = weekday_name(static_cast<int>(w));
-    labels.emplace_back(weekday);
-    std::vector<HourCell>& row = cells.emplace_back();
-    for (int hour = first; hour <= last; ++hour) {
-      const std::int64_t sum = sums[w].at(hour);
-      const std::string shown = quotient_text(sum, days[w], 1);
-      row.push_back({sum * 10 / days[w], most_tenths, sum > 0 ? shown : "", 0,
-                     std::string(weekday) + ", " + hour_text(hour) + ": " + shown +
-                         " on average over " + std::string(Decimal(days[w]).text()) +
-                         (days[w] == 1 ? " day" : " days")});
-    }
-  }
-  labels.emplace_back("Average day");
-  std::vector<HourCell>& average = cells.emplace_back();
-  for (int hour = first; hour <= last; ++hour) {
-    std::int64_t sum = 0;
-    for (const Hours& weekday : sums) sum += weekday.at(hour);
-    const std::string shown = quotient_text(sum, std::max<std::int64_t>(all_days, 1), 1);
-    average.push_back({sum * 10 / std::max<std::int64_t>(all_days, 1), most_tenths,
-                       sum > 0 ? shown : "", 0, "Average day, " + hour_text(hour) + ": " + shown});
-  }
-  hour_grid(html, labels, cells, first, true);
-  hour_grid(html, labels, cells, first, false);
-  html.raw(
-      "<p>Each cell: students in the room in that hour on an average day of that weekday over "
-      "the days read, from billed stays; students with no saved bill count in the hour they "
-      "came.</p></figure>\n");
+};
+
+// The cell of a day's hour: shaded by the students in the room in that
+// hour from billed stays and those of unbilled stays that came then, of `most`.
+HourCell day_hour(const Value& value, std::string_view label, int hour, std::int64_t most) {
+  const std::int64_t billed = value.number, apart = value.whole;
+  std::string title = std::string(label) + ", " + hour_text(hour) + ": " +
+                      std::string(Decimal(billed).text()) + " billed in the room";
+  if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
+  return {billed + apart, most,
+          billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart, title};
 }
 
-// The cells of the grid of a run day by day, from the hour `first` to `last`,
-// shaded by `most`: each day's, then the average day's, each hour's
-// students over the days, to one decimal.
-std::vector<std::vector<HourCell>> day_cells(const Files& files, const std::vector<Hours>& hours,
-                                             int first, int last, std::int64_t most) {
-  std::vector<std::vector<HourCell>> cells;
-  for (std::size_t k = 0; k < hours.size(); ++k) {
-    std::vector<HourCell>& row = cells.emplace_back();
-    for (int hour = first; hour <= last; ++hour) {
-      const auto h = static_cast<std::size_t>(hour);
-      const std::int64_t billed = hours[k].billed[h], apart = hours[k].unbilled[h];
-      std::string title = files.labels[k] + ", " + hour_text(hour) + ": " +
-                          std::string(Decimal(billed).text()) + " billed in the room";
-      if (apart > 0) title += ", " + std::string(Decimal(apart).text()) + " unbilled came";
-      row.push_back({hours[k].at(hour), most,
-                     billed > 0 || apart > 0 ? std::string(Decimal(billed).text()) : "", apart,
-                     title});
+// The cell of an hour on an average day, over `value.whole` days, shaded
+// by its tenths of `most` (`by_tenths`) or by its sum of `most` a day; a
+// weekday's says over how many days.
+HourCell mean_hour(const Value& value, std::string_view label, int hour, std::int64_t most,
+                   bool by_tenths, bool of_weekday) {
+  const std::int64_t sum = value.number, days = std::max<std::int64_t>(value.whole, 1);
+  const std::string shown = quotient_text(sum, days, 1);
+  std::string title = std::string(label) + ", " + hour_text(hour) + ": " + shown;
+  if (of_weekday) {
+    title += " on average over " + std::string(Decimal(days).text()) + (days == 1 ? " day" : " days");
+  }
+  return {by_tenths ? sum * 10 / days : sum, by_tenths ? most : most * value.whole,
+          sum > 0 ? shown : "", 0, title};
+}
+
+// What a grid shades by: the most students in a day's hour, or in tenths
+// the most on a weekday's average day (at least 1).
+std::int64_t grid_most(const SumTable& table, bool by_weekday) {
+  std::int64_t most = 1;
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    const Row& row = table.row(k);
+    for (std::size_t c = 1; c < row.cells.size(); ++c) {
+      const Value& value = row.cells[c];
+      most = std::max(most, by_weekday ? value.number * 10 / std::max<std::int64_t>(value.whole, 1)
+                                       : value.number + value.whole);
     }
   }
-  const auto days = static_cast<std::int64_t>(hours.size());
-  std::vector<HourCell>& average = cells.emplace_back();
-  for (int hour = first; hour <= last; ++hour) {
-    std::int64_t sum = 0;
-    for (const Hours& day : hours) sum += day.at(hour);
-    const std::string shown = quotient_text(sum, days, 1);
-    average.push_back({sum, most * days, sum > 0 ? shown : "", 0,
-                       "Average day, " + hour_text(hour) + ": " + shown});
+  return most;
+}
+
+GridCells grid_cells(const SumTable& table, bool by_weekday) {
+  const std::int64_t most = grid_most(table, by_weekday);
+  table.measure(false);
+  GridCells grid;
+  char room[kWrittenRoom];
+  for (std::size_t k = 0; k <= table.size(); ++k) {
+    const Row& row = k < table.size() ? table.row(k) : table.average();
+    if (!table.fits(row)) break;
+    const std::string label(written(row, row.cells[0], *table.columns()[0], Writes::page, room).text);
+    std::vector<HourCell>& cells = grid.cells.emplace_back();
+    for (std::size_t c = 1; c < row.cells.size(); ++c) {
+      const int hour = hour_of(*table.columns()[c]);
+      cells.push_back(row.cells[c].form == Value::mean
+                          ? mean_hour(row.cells[c], label, hour, most, by_weekday,
+                                      by_weekday && k < table.size())
+                          : day_hour(row.cells[c], label, hour, most));
+    }
+    grid.labels.push_back(label);
   }
-  return cells;
+  return grid;
 }
 
 // The grid of `files` (a run's, or one room's of several), in a figure of
-// its own: `id` names it, `room` (when given) says whose it is.
+// its own: `id` names it, `room` (when given) says whose it is. Each cell
+// the students in the room in that hour of that day from billed stays, with
+// those whose stay has no saved bill counted apart in the hour they came;
+// the hours from the first with anyone to the last; and the average day
+// beneath. A run too long for a row a day has each weekday's average day
+// instead. The page holds it twice, the hours across and the hours down,
+// and the screen's width picks one.
 void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
               std::string_view id = "hours", std::string_view room = {}) {
-  int first = 24, last = -1;
-  std::int64_t most = 1;
-  for (const Hours& day : hours) {
-    for (int hour = 0; hour < 24; ++hour) {
-      if (day.at(hour) == 0) continue;
-      first = std::min(first, hour);
-      last = std::max(last, hour);
-      most = std::max(most, day.at(hour));
-    }
-  }
   const bool by_weekday = days_spanned(files) > kDaysShownOneByOne;
+  const SumTable table = by_weekday ? weekday_hours_table(files, hours) : day_hours_table(files, hours);
   html.raw("<figure id=");
   html.raw(id);
   html.raw("><figcaption>Students in ");
@@ -372,20 +274,21 @@ void heat_map(Html& html, const Files& files, const std::vector<Hours>& hours,
   }
   html.raw(by_weekday ? ", by weekday and hour, on average</figcaption>\n"
                       : ", by day and hour</figcaption>\n");
-  if (last < 0) {
+  if (table.columns().size() < 2) {
     html.raw("<p>No stay shows its hours.</p></figure>\n");
     return;
   }
-  if (by_weekday) return weekday_map(html, files, hours, first, last);
-  std::vector<std::string> labels(files.labels);
-  labels.emplace_back("Average day");
-  const std::vector<std::vector<HourCell>> cells = day_cells(files, hours, first, last, most);
-  hour_grid(html, labels, cells, first, true);
-  hour_grid(html, labels, cells, first, false);
-  html.raw(
-      "<p>Each cell: students in the room in that hour, from billed stays. In "
-      "<span style=\"color:#a03c00\">orange after a +</span>: students of unbilled stays "
-      "who came in that hour; when they left is not known.</p></figure>\n");
+  const GridCells grid = grid_cells(table, by_weekday);
+  const int first = hour_of(*table.columns()[1]);
+  hour_grid(html, grid.labels, grid.cells, first, true);
+  hour_grid(html, grid.labels, grid.cells, first, false);
+  html.raw(by_weekday
+               ? "<p>Each cell: students in the room in that hour on an average day of that weekday "
+                 "over the days read, from billed stays; students with no saved bill count in the "
+                 "hour they came.</p></figure>\n"
+               : "<p>Each cell: students in the room in that hour, from billed stays. In "
+                 "<span style=\"color:#a03c00\">orange after a +</span>: students of unbilled stays "
+                 "who came in that hour; when they left is not known.</p></figure>\n");
 }
 
 // ---- The account's tables --------------------------------------------------------
@@ -409,21 +312,34 @@ std::vector<std::size_t> page_order(const SumTable& table) {
 }
 
 // One row of a table on the page, in the page's order of its columns.
+// A row's empty cell is a figure's column's, but for the average day's,
+// which are blanks (`blanks`).
 void page_row(Html& html, const SumTable& table, const Row& row,
-              const std::vector<std::size_t>& order) {
+              const std::vector<std::size_t>& order, bool blanks = false) {
   char room[kWrittenRoom];
   for (std::size_t k : order) {
     const Column& column = *table.columns()[k];
     html.cell(written(row, row.cells[k], column, Writes::page, room).text,
-              column.align() == Align::right);
+              column.align() == Align::right && !(blanks && row.cells[k].empty));
   }
 }
 
+// A table's row of sums (its total, or its average day), the row `id`.
+void page_sum_row(Html& html, const SumTable& table, const Row& row,
+                  const std::vector<std::size_t>& order, std::string_view id) {
+  html.raw("<tr class=sum id=");
+  html.raw(id);
+  html.raw(">");
+  page_row(html, table, row, order, &row == &table.average());
+  html.raw("</tr>\n");
+}
+
 // One of the account's tables: its heads, its first `most` rows, and its
-// total when it shows one, the row `total_id`; it stops at a row short of a
-// cell.
+// total when it shows one, the row `total_id` (and its average day, if any,
+// the row `average_id`); it stops at a row short of a cell.
 void page_table(Html& html, std::string_view id, const SumTable& table,
-                std::size_t most = SIZE_MAX, std::string_view total_id = {}) {
+                std::size_t most = SIZE_MAX, std::string_view total_id = {},
+                std::string_view average_id = {}) {
   table.measure(false);
   const std::vector<std::size_t> order = page_order(table);
   std::vector<PageColumn> heads;
@@ -441,11 +357,8 @@ void page_table(Html& html, std::string_view id, const SumTable& table,
     html.raw("</tr>\n");
   }
   if (fits && table.total_shown() && table.fits(table.total())) {
-    html.raw("<tr class=sum id=");
-    html.raw(total_id);
-    html.raw(">");
-    page_row(html, table, table.total(), order);
-    html.raw("</tr>\n");
+    page_sum_row(html, table, table.total(), order, total_id);
+    if (table.fits(table.average())) page_sum_row(html, table, table.average(), order, average_id);
   }
   html.close_table();
 }
@@ -702,14 +615,13 @@ void room_heat_maps(Html& html, const Page& account) {
       days.push_back(files.days[k]);
       hours.push_back(account.hours[k]);
     }
-    heat_map(html, files_of(std::move(names), std::move(days)), hours,
+    heat_map(html, labelled(files_of(std::move(names), std::move(days))), hours,
              "hours-" + std::to_string(r + 1), rooms.names[r]);
   }
 }
 
 void day_section(Html& html, const Page& account) {
   const Files& files = account.files;
-  const Summary& summary = account.summary;
   const long spanned = days_spanned(files);
   if (spanned > kDaysShownOneByOne) {
     period_section(html, account, spanned > kWeeksShownOneByOne ? Period::month : Period::week);
@@ -719,15 +631,14 @@ void day_section(Html& html, const Page& account) {
     return;
   }
   html.raw("<h2>Per day</h2>\n");
-  day_table(html, files, summary, account.hours, account.whole.all_hours, account.whole.last_saves);
-  std::vector<Bar> money_by_day, minutes_by_day;
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    const std::int64_t minutes = summary.per_file[k].minutes;
-    money_by_day.push_back({files.labels[k], minutes, money_text(minutes)});
-    minutes_by_day.push_back({files.labels[k], minutes, std::string(Decimal(minutes).text())});
-  }
-  bar_chart(html, "Money per day", money_by_day);
-  bar_chart(html, "Minutes per day", minutes_by_day);
+  const SumTable days = page_days_table(account.whole, files);
+  page_table(html, "days", days, SIZE_MAX, "days-total", "days-average");
+  html.raw(
+      "<p>Last saved: when the desk last saved its table whole (choice 7), as far as the day's "
+      "file tells: the latest time that save holds. An arrival saved alone (choice 6) saves no "
+      "bill.</p>\n");
+  bar_chart(html, "Money per day", bars_of(days, column::amount));
+  bar_chart(html, "Minutes per day", bars_of(days, column::minutes));
 
   html.raw("<h2>Busy hours</h2>\n");
   heat_map(html, files, account.hours);

@@ -1,6 +1,7 @@
 #include "records_tool/rendering/tables.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "records/charge.h"
 #include "records/decimal.h"
 #include "records/student.h"
+#include "records_tool/rendering/page.h"
 #include "records_tool/rendering/rows.h"
 
 namespace labdesk::records_tool {
@@ -27,9 +29,14 @@ RowMaker& RowMaker::count(std::int64_t value) {
   return *this;
 }
 
-RowMaker& RowMaker::share(std::int64_t part, std::int64_t whole) {
-  count(part);
+Value& RowMaker::figures(std::int64_t number, std::int64_t whole) {
+  count(number);
   row_.cells.back().whole = whole;
+  return row_.cells.back();
+}
+
+RowMaker& RowMaker::share(std::int64_t part, std::int64_t whole) {
+  figures(part, whole);
   return *this;
 }
 
@@ -61,8 +68,27 @@ RowMaker& RowMaker::totals(const Totals& totals) {
 }
 
 RowMaker& RowMaker::time(std::int32_t hour, std::int32_t minute) {
-  count(hour);
-  row_.cells.back().whole = minute;
+  figures(hour, minute);
+  return *this;
+}
+
+RowMaker& RowMaker::mean(std::int64_t sum, std::int64_t days) {
+  figures(sum, days).form = Value::mean;
+  return *this;
+}
+
+RowMaker& RowMaker::in_room(std::int64_t billed, std::int64_t came_unbilled) {
+  figures(billed, came_unbilled);
+  return *this;
+}
+
+RowMaker& RowMaker::file(std::string_view label, std::string_view name) {
+  const std::size_t columns = is_ascii(label) ? label.size() : utf8_columns(label);
+  Value& cell = text_cell(name, columns, true);
+  cell.form = Value::file;
+  cell.masked_at = static_cast<std::uint32_t>(row_.texts.size());
+  cell.masked_size = static_cast<std::uint32_t>(label.size());
+  row_.texts += label;
   return *this;
 }
 
@@ -285,6 +311,175 @@ SumTable files_table(const Account& account, const Files& files, const StudentsO
   return table;
 }
 
+SumTable file_sums_table(const Summary& summary, const Files& files, const StudentsOfStays& of) {
+  auto students = std::make_shared<const std::vector<std::int64_t>>(
+      students_per_file(of, files.size()));
+  return SumTable(
+      kDayTotalsColumns, files.size(),
+      [&summary, &files, students](std::size_t k, RowMaker& row) {
+        row.date(files.days[k]).file(files.labels[k], files.shown[k]);
+        row.totals(summary.per_file[k]).count((*students)[k]).average(summary.per_file[k]);
+      },
+      false, 1);
+}
+
+namespace {
+
+constexpr const Column* kPageDaysColumns[] = {
+    &column::file,       &column::weekday, &column::stays,  &column::billed, &column::unbilled,
+    &column::last_saved, &column::minutes, &column::amount, &column::busiest};
+
+// A time of day, or nothing where there is none (`minutes` or `hour` below 0).
+void time_or_none(RowMaker& row, std::int32_t minutes) {
+  if (minutes < 0) {
+    row.empty();
+  } else {
+    row.time(minutes / 60, minutes % 60);
+  }
+}
+
+// The page's days' total, and their average day beneath it.
+void page_day_total(SumTable& table, const Account& account, std::int64_t days) {
+  const Totals& total = account.summary.total;
+  RowMaker sum = table.total_maker();
+  sum.word("Total").empty().count(total.stays).count(total.billed).count(total.unbilled);
+  sum.empty().count(total.minutes).money(total.minutes);
+  time_or_none(sum, 60 * account.all_hours.busiest());
+  RowMaker average = table.average_maker();
+  average.word("Average day").empty().mean(total.stays, days).mean(total.billed, days);
+  average.mean(total.unbilled, days).empty().mean(total.minutes, days);
+  average.mean(total.minutes, days).empty();
+}
+
+}  // namespace
+
+SumTable page_days_table(const Account& account, const Files& files) {
+  SumTable table(
+      kPageDaysColumns, files.size(),
+      [&account, &files](std::size_t k, RowMaker& row) {
+        const Totals& day = account.summary.per_file[k];
+        row.file(files.labels[k], files.shown[k]);
+        row.word(files.days[k] ? weekday_text(*files.days[k]) : "");
+        row.count(day.stays).count(day.billed).count(day.unbilled);
+        time_or_none(row, account.last_saves[k].at);
+        row.count(day.minutes).money(day.minutes);
+        time_or_none(row, 60 * account.hours[k].busiest());
+      },
+      true);
+  page_day_total(table, account, static_cast<std::int64_t>(files.size()));
+  return table;
+}
+
+namespace {
+
+constexpr Column kHourColumns[24] = {
+    {"0", "hour_0", Kind::count},
+    {"1", "hour_1", Kind::count},
+    {"2", "hour_2", Kind::count},
+    {"3", "hour_3", Kind::count},
+    {"4", "hour_4", Kind::count},
+    {"5", "hour_5", Kind::count},
+    {"6", "hour_6", Kind::count},
+    {"7", "hour_7", Kind::count},
+    {"8", "hour_8", Kind::count},
+    {"9", "hour_9", Kind::count},
+    {"10", "hour_10", Kind::count},
+    {"11", "hour_11", Kind::count},
+    {"12", "hour_12", Kind::count},
+    {"13", "hour_13", Kind::count},
+    {"14", "hour_14", Kind::count},
+    {"15", "hour_15", Kind::count},
+    {"16", "hour_16", Kind::count},
+    {"17", "hour_17", Kind::count},
+    {"18", "hour_18", Kind::count},
+    {"19", "hour_19", Kind::count},
+    {"20", "hour_20", Kind::count},
+    {"21", "hour_21", Kind::count},
+    {"22", "hour_22", Kind::count},
+    {"23", "hour_23", Kind::count}};
+
+// The key column, then the hours from the first with anyone to the last.
+std::vector<const Column*> hour_columns(const Column& key, const std::vector<Hours>& hours) {
+  int first = 24, last = -1;
+  for (const Hours& day : hours) {
+    for (int hour = 0; hour < 24; ++hour) {
+      if (day.at(hour) == 0) continue;
+      first = std::min(first, hour);
+      last = std::max(last, hour);
+    }
+  }
+  std::vector<const Column*> columns{&key};
+  for (int hour = first; hour <= last; ++hour) columns.push_back(&kHourColumns[hour]);
+  return columns;
+}
+
+// Each hour's sum of `hours` over `days`, in `columns`' hours.
+void hour_means(RowMaker& row, const std::vector<const Column*>& columns,
+                const std::vector<const Hours*>& hours, std::int64_t days) {
+  for (std::size_t k = 1; k < columns.size(); ++k) {
+    std::int64_t sum = 0;
+    for (const Hours* day : hours) sum += day->at(hour_of(*columns[k]));
+    row.mean(sum, days);
+  }
+}
+
+}  // namespace
+
+int hour_of(const Column& column) {
+  const Column* at = &column;
+  return at >= std::begin(kHourColumns) && at < std::end(kHourColumns)
+             ? static_cast<int>(at - std::begin(kHourColumns))
+             : -1;
+}
+
+SumTable day_hours_table(const Files& files, const std::vector<Hours>& hours) {
+  const std::vector<const Column*> columns = hour_columns(column::file, hours);
+  SumTable table(columns, hours.size(), [&files, &hours, columns](std::size_t k, RowMaker& row) {
+    row.file(files.labels[k], files.shown[k]);
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+      const auto hour = static_cast<std::size_t>(hour_of(*columns[c]));
+      row.in_room(hours[k].billed[hour], hours[k].unbilled[hour]);
+    }
+  });
+  std::vector<const Hours*> all;
+  for (const Hours& day : hours) all.push_back(&day);
+  RowMaker average = table.average_maker();
+  average.word("Average day");
+  hour_means(average, columns, all, static_cast<std::int64_t>(hours.size()));
+  return table;
+}
+
+SumTable weekday_hours_table(const Files& files, const std::vector<Hours>& hours) {
+  auto of = std::make_shared<std::array<std::vector<const Hours*>, 7>>();
+  std::array<std::int64_t, 7> days{};
+  std::optional<Day> counted;  // the files are in the order of their days: one day's are together
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (!files.days[k]) continue;
+    const auto weekday = static_cast<std::size_t>(weekday_index(*files.days[k]));
+    (*of)[weekday].push_back(&hours[k]);
+    if (counted != files.days[k]) ++days[weekday];
+    counted = files.days[k];
+  }
+  auto shown = std::make_shared<std::vector<std::size_t>>();
+  for (std::size_t w = 0; w < 7; ++w) {
+    if (days[w] > 0) shown->push_back(w);
+  }
+  const std::vector<const Column*> columns = hour_columns(column::weekday, hours);
+  SumTable table(columns, shown->size(), [of, shown, days, columns](std::size_t k, RowMaker& row) {
+    const std::size_t w = (*shown)[k];
+    row.word(weekday_name(static_cast<int>(w)));
+    hour_means(row, columns, (*of)[w], days[w]);
+  });
+  std::vector<const Hours*> all;
+  for (const auto& weekday : *of) all.insert(all.end(), weekday.begin(), weekday.end());
+  std::int64_t all_days = 0;
+  for (const std::int64_t count : days) all_days += count;
+  RowMaker average = table.average_maker();
+  average.word("Average day");
+  hour_means(average, columns, all, std::max<std::int64_t>(all_days, 1));
+  return table;
+}
+
 SumTable top_students_table(Texts& texts, const Account& account) {
   const std::vector<const Group*>& top = account.top_students;
   return SumTable(kTopStudentColumns, top.size(), [&texts, &top](std::size_t k, RowMaker& row) {
@@ -338,14 +533,12 @@ std::vector<ScopedSum> scoped_sums(SummaryScope scope, SummaryPeriod period,
         scope == SummaryScope::klass ? summary.class_of : summary.student_of;
     std::vector<ScopedSum> sums = sums_by_scope(period_of(period), stays, scope_of, files);
     if (scope == SummaryScope::klass) {
-      count_scoped_students(sums, period_of(period), stays, scope_of, summary.student_of, files);
+      count_scoped_students(sums, period_of(period), stays, ScopeOf{&scope_of}, summary.student_of, files);
     }
     return sums;
   }
   std::vector<ScopedSum> sums = room_sums_by(period_of(period), summary.per_file, files);
-  std::vector<std::uint32_t> room_of;
-  room_of.reserve(stays.size());
-  for (const Stay& stay : stays) room_of.push_back(files.of_rooms() ? rooms.of_file[stay.file] : 0);
+  const ScopeOf room_of{nullptr, files.of_rooms() ? &rooms.of_file : nullptr};
   count_scoped_students(sums, period_of(period), stays, room_of, summary.student_of, files);
   return sums;
 }
@@ -408,6 +601,29 @@ Cell copied(std::string_view text, char* room) {
   return Cell(std::string_view(room, text.size()));
 }
 
+// A date as date_text writes it, "2026-11-02": a year of four digits
+// digit by digit, as a long listing of days writes many (any other by
+// date_text).
+Cell date_written(long number, char* room) {
+  const Day day = day_at(number);
+  if (day.year < 1000 || day.year > 9999) return copied(date_text(day), room);
+  char* at = put_digits(room, static_cast<std::uint64_t>(day.year));
+  for (const int part : {day.month, day.day}) {
+    *at++ = '-';
+    *at++ = static_cast<char>('0' + part / 10);
+    *at++ = static_cast<char>('0' + part % 10);
+  }
+  return Cell(std::string_view(room, static_cast<std::size_t>(at - room)));
+}
+
+// A mean: to one decimal, or money to the fen (with its unit on the page).
+Cell mean_written(const Value& value, const Column& column, Writes where, char* room) {
+  if (column.kind != Kind::money) return copied(quotient_text(value.number, value.whole, 1), room);
+  const std::string yuan =
+      quotient_text(value.number, value.whole * kMinutesPerYuan, 2);
+  return copied(where == Writes::page ? kYuanSign + yuan : yuan, room);
+}
+
 }  // namespace
 
 Cell written(const Row& row, const Value& value, const Column& column, Writes where, char* room) {
@@ -417,6 +633,8 @@ Cell written(const Row& row, const Value& value, const Column& column, Writes wh
                 : value.unknown == Value::none    ? std::string_view("none")
                                                   : std::string_view());
   }
+  if (value.form == Value::file && where != Writes::csv) return Cell(row.label(value), value.columns);
+  if (value.form == Value::mean) return mean_written(value, column, where, room);
   if (value.size > 0 || column.kind == Kind::text) {
     return where == Writes::table ? Cell(row.masked(value), value.columns)
                                   : Cell(row.text(value), 0);
@@ -445,7 +663,7 @@ Cell written(const Row& row, const Value& value, const Column& column, Writes wh
                         .text(),
                     room);
     case Kind::date:
-      return copied(date_text(day_at(static_cast<long>(value.number))), room);
+      return date_written(static_cast<long>(value.number), room);
     case Kind::count:
     case Kind::text:
       break;
@@ -459,7 +677,9 @@ char* put_csv_row(char* at, const Row& row, const std::vector<const Column*>& co
     const Value& value = row.cells[k];
     const Column& column = *columns[k];
     if (value.empty) continue;
-    if (value.size > 0 || column.kind == Kind::text) {
+    if (value.form == Value::mean) {
+      at += written(row, value, column, Writes::csv, at).text.size();
+    } else if (value.size > 0 || column.kind == Kind::text) {
       at = put_csv_text(at, row.text(value), !raw && column.outside);
     } else if (column.kind == Kind::count) {
       at = put_count(at, value.number);

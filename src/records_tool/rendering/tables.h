@@ -29,20 +29,27 @@ namespace labdesk::records_tool {
 // average), a sum's minutes (money), a share's part of `whole`, a time of
 // day (`number` hours, `whole` minutes), a date (its day number) or a text,
 // kept in its row's texts as it reads, controls and all. A printer writes
-// it its own way.
+// it its own way. A cell may be of a kind of its own (`form`): a file, or a
+// mean of a count or of money over a number of days.
 struct Value {
   std::int64_t number = 0, whole = 0;
   // A text kept where it was found (a stay's stored texts, the account's
   // names), as long as the table is; else among its row's texts, at `at`.
   const char* kept = nullptr;
   std::uint32_t at = 0, size = 0;
-  std::uint32_t masked_at = 0, masked_size = 0;  // its copy with each control a '?', if any
+  // Its copy with each control a '?', if any; or a file's label.
+  std::uint32_t masked_at = 0, masked_size = 0;
   std::uint32_t columns = 0;  // what that copy (or the text) takes on a terminal
   bool empty = true;
   bool masked = false;
   // What a table and the page say of an empty key; CSV and the workbook
   // leave it empty.
   enum Unknown : std::uint8_t { unsaid, not_known, none } unknown = unsaid;
+  // As its column's kind says; a file, its text the name as given (which CSV
+  // and the workbook write) and its label among the row's texts (which a
+  // table and the page name it by); or `number` over `whole` days: to one
+  // decimal, or in a money column the money of `number` minutes, to the fen.
+  enum Form : std::uint8_t { of_column, file, mean } form = of_column;
 };
 
 // One row: its cells, a column each, and the texts they hold.
@@ -60,6 +67,10 @@ struct Row {
     return value.masked ? std::string_view(texts.data() + value.masked_at, value.masked_size)
                         : text(value);
   }
+  // A file's label.
+  std::string_view label(const Value& value) const {
+    return {texts.data() + value.masked_at, value.masked_size};
+  }
 };
 
 // The cells of a row, made in the order of its table's columns.
@@ -73,6 +84,13 @@ class RowMaker {
   RowMaker& date(const std::optional<Day>& day, Value::Unknown unknown = Value::unsaid);
   RowMaker& totals(const Totals& totals);   // the cells of kTotalsColumns
   RowMaker& time(std::int32_t hour, std::int32_t minute);
+  // `sum` over `days`, as Value::mean.
+  RowMaker& mean(std::int64_t sum, std::int64_t days);
+  // The students in the room in an hour from billed stays, and apart (its
+  // cell's `whole`) those of stays with no saved bill that came then.
+  RowMaker& in_room(std::int64_t billed, std::int64_t came_unbilled);
+  // A file: its label and its name as given (kept as long as the table).
+  RowMaker& file(std::string_view label, std::string_view name);
   // A text typed at the desk, read as `texts` read its file's texts.
   RowMaker& typed(Texts& texts, std::string_view stored);
   // A text of this tool or a name of its files' (ASCII or UTF-8), kept as
@@ -87,6 +105,8 @@ class RowMaker {
 
  private:
   Value& text_cell(std::string_view text, std::size_t columns, bool kept);
+  // A cell of two figures: `number` and `whole`.
+  Value& figures(std::int64_t number, std::int64_t whole);
   Row& row_;
 };
 
@@ -99,11 +119,13 @@ class RowMaker {
 class SumTable {
  public:
   using Make = std::function<void(std::size_t k, RowMaker& row)>;
-  SumTable(Columns columns, std::size_t rows, Make make, bool total_shown = false)
+  SumTable(Columns columns, std::size_t rows, Make make, bool total_shown = false,
+           std::size_t dated_by_file = 0)
       : columns_(columns.begin(), columns.end()),
         rows_(rows),
         make_(std::move(make)),
-        total_shown_(total_shown) {}
+        total_shown_(total_shown),
+        dated_by_file_(dated_by_file) {}
 
   const std::vector<const Column*>& columns() const { return columns_; }
   std::size_t size() const { return rows_; }
@@ -115,6 +137,13 @@ class SumTable {
   const Row& total() const { return total_; }
   RowMaker total_maker() { return RowMaker(total_); }
   bool total_shown() const { return total_shown_; }
+  // A table of days' files may end with their average day, beneath its
+  // total, which the page shows; without, its cells are none.
+  const Row& average() const { return average_; }
+  RowMaker average_maker() { return RowMaker(average_); }
+  // How many columns at its start a text table leaves out: the day, where
+  // the file's cell names it by its label.
+  std::size_t dated_by_file() const { return dated_by_file_; }
   // Whether a row has a cell for each column: what a printer checks of each
   // before it prints it, and stops at one that has not.
   bool fits(const Row& row) const { return row.cells.size() == columns_.size(); }
@@ -124,7 +153,8 @@ class SumTable {
   std::size_t rows_;
   Make make_;
   bool total_shown_;
-  Row total_;
+  std::size_t dated_by_file_;
+  Row total_, average_;
   mutable Row row_;
 };
 
@@ -145,11 +175,34 @@ SumTable scoped_table(SummaryScope scope, SummaryPeriod period, Texts& texts,
 // hour, its students and its average stay.
 SumTable files_table(const Account& account, const Files& files, const StudentsOfStays& of);
 
+// Each file's sums, as --summary=day has them of a run of one room: its day
+// and file (a text table names it by its label), its sums, its students and
+// its average stay.
+SumTable file_sums_table(const Summary& summary, const Files& files, const StudentsOfStays& of);
+
+// The page's days: each file by its label, its weekday, its sums with its
+// last whole save beside the unbilled, and its busiest hour; the total, and
+// the average day.
+SumTable page_days_table(const Account& account, const Files& files);
+
 // The page's students: the kTopStudents with the most minutes, and
 // everyone with an unbilled stay, with what those would come to at least
 // and the days (the files' labels) they are of.
 SumTable top_students_table(Texts& texts, const Account& account);
 SumTable unbilled_students_table(Texts& texts, const Account& account, const Files& files);
+
+// The busy hours of `files` (a run's, or one room's of several), from the
+// first hour with anyone to the last (a column each, none when no stay shows
+// its hours): a row a file, named by its label, each hour's students
+// (RowMaker::in_room); its average day beneath, each hour's students over
+// the days (means).
+SumTable day_hours_table(const Files& files, const std::vector<Hours>& hours);
+// The same of a run too long for a row a day: a row a weekday with a file,
+// each hour's students on that weekday's average day (the means over its
+// dates, one date's rooms' files together); beneath, the average day of all.
+SumTable weekday_hours_table(const Files& files, const std::vector<Hours>& hours);
+// The hour a column of those tables is of, or -1.
+int hour_of(const Column& column);
 
 Period period_of(SummaryPeriod period);
 

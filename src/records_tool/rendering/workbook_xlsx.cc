@@ -126,18 +126,7 @@ class Sheet {
   // up (the students, each once; an average) are written as they are.
   lxw_error finish(const Row* total = nullptr) {
     if (!ready()) return error_;
-    if (total != nullptr && total->cells.size() == columns_.size()) {
-      for (std::size_t k = 0; k < columns_.size(); ++k) {
-        const Column& column = *columns_[k];
-        const Value& value = total->cells[k];
-        if (value.empty || value.size > 0 || !figured(column)) continue;
-        sums_[k] = figure(value, column);
-        if (!column.summed()) {
-          keep(worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(k), sums_[k],
-                                      format_of(column)));
-        }
-      }
-    }
+    if (total != nullptr && total->cells.size() == columns_.size()) take_totals(*total);
     for (std::size_t k = 0; k < columns_.size(); ++k) {
       const double width = std::min(kWidestColumn, widths_[k] + 2);
       keep(worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k), width,
@@ -145,7 +134,29 @@ class Sheet {
     }
     print_setup();
     if (row_ == 1) return error_;  // no rows: the heads alone, with no table
-    // A totals row only under figures: a sheet of texts has nothing to total.
+    add_table();
+    return error_;
+  }
+
+ private:
+  // The sums of a totals row are the cached values of its SUBTOTALs; what
+  // does not add up is written as it is.
+  void take_totals(const Row& total) {
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+      const Column& column = *columns_[k];
+      const Value& value = total.cells[k];
+      if (value.empty || value.size > 0 || !figured(column)) continue;
+      sums_[k] = figure(value, column);
+      if (!column.summed()) {
+        keep(worksheet_write_number(sheet_, row_, static_cast<lxw_col_t>(k), sums_[k],
+                                    format_of(column)));
+      }
+    }
+  }
+
+  // The table over the heads, the rows and the totals row (only under
+  // figures: a sheet of texts has nothing to total).
+  void add_table() {
     const bool totals = std::any_of(columns_.begin(), columns_.end(),
                                     [](const Column* column) { return column->summed(); });
     std::vector<lxw_table_column> described(columns_.size());
@@ -158,13 +169,7 @@ class Sheet {
         column.total_function = LXW_TABLE_FUNCTION_SUM;
         column.total_value = sums_[k];
         column.format = format_of(*columns_[k]);
-        // A plain range, not the table's name and head, and 9, not 109 (which
-        // leaves out rows hidden by hand too): every spreadsheet computes that
-        // alike, where Gnumeric shows a structured reference as text and
-        // gives 109 an error. A filter leaves its rows out of either.
-        char range[32];
-        lxw_rowcol_to_range(range, 1, static_cast<lxw_col_t>(k), row_ - 1, static_cast<lxw_col_t>(k));
-        formulas[k] = std::string("SUBTOTAL(9,") + range + ")";
+        formulas[k] = subtotal_of(k);
         keep(worksheet_write_formula_num(sheet_, row_, static_cast<lxw_col_t>(k),
                                          formulas[k].c_str(), column.format, sums_[k]));
       } else if (totals && k == 0) {
@@ -192,10 +197,18 @@ class Sheet {
     keep(worksheet_add_table(sheet_, 0, 0, last, static_cast<lxw_col_t>(columns_.size() - 1),
                              &options));
     sheet_->optimize = LXW_TRUE;
-    return error_;
   }
 
- private:
+  // A plain range, not the table's name and head, and 9, not 109 (which
+  // leaves out rows hidden by hand too): every spreadsheet computes that
+  // alike, where Gnumeric shows a structured reference as text and gives 109
+  // an error. A filter leaves its rows out of either.
+  std::string subtotal_of(std::size_t k) const {
+    char range[32];
+    lxw_rowcol_to_range(range, 1, static_cast<lxw_col_t>(k), row_ - 1, static_cast<lxw_col_t>(k));
+    return std::string("SUBTOTAL(9,") + range + ")";
+  }
+
   // Printed one page wide, as many long as it takes, the heads on every page;
   // turned to landscape when its columns are wider than a portrait page.
   void print_setup() {

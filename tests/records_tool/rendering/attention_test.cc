@@ -206,5 +206,30 @@ TEST(Attention, TheWordsOfAFilesProblemsComeFirst) {
                                       "mon: A1 CS1 Zoe, 25:00: odd times (hour); counted in no sum"}));
 }
 
+// A GBK desk's student and her other class, and a name holding a control,
+// are said as the account read them, once: the line is the same whatever
+// way the texts given to the lines would read them.
+TEST(Attention, TheTextsSaidAreTheAccountsAsTheRunReadsThem) {
+  GbkToUtf8 gbk;
+  Texts texts(Encoding::automatic, gbk);
+  StayBook book;
+  book.start_file(0);
+  // 何静 of 软件1班, then of 网络2班; 张三, then 张\a三丰, in GBK.
+  const char* he_jing = "\xBA\xCE\xBE\xB2";
+  const char* software = "\xC8\xED\xBC\xFE" "1" "\xB0\xE0";
+  book.add(record_of({"001", software, he_jing, 8, 0}));
+  book.add(record_of({"001", "\xCD\xF8\xC2\xE7" "2" "\xB0\xE0", he_jing, 8, 0}));
+  book.add(record_of({"007", software, "\xD5\xC5\xC8\xFD", 9, 0}));
+  book.add(record_of({"007", software, "\xD5\xC5\a\xC8\xFD\xB7\xE1", 9, 0}));
+  const Account account = account_of(book, {}, 1, kSums | kAttention, &texts);
+  Texts as_stored(Encoding::bytes, gbk);
+  EXPECT_EQ(attention_lines({}, account, as_stored, {"f"}),
+            (std::vector<std::string>{
+                "f: 001 \u8F6F\u4EF61\u73ED \u4F55\u9759, 8:00: also saved in class "
+                "\u7F51\u7EDC2\u73ED: likely one visit",
+                "f: 007 \u8F6F\u4EF61\u73ED \u5F20\u4E09, 9:00: also saved as "
+                "\u5F20?\u4E09\u4E30: likely one visit"}));
+}
+
 }  // namespace
 }  // namespace labdesk::records_tool

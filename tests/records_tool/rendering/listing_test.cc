@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records_tool/helpers.h"
+#include "records_tool/rendering/file_labels.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/listing.h"
 #include "records_tool/rendering/rows.h"
@@ -26,7 +27,8 @@ TEST(Csv, EveryFieldOfAStayGoesThroughTheQuoting) {
   book.add(record_of({"B2", "EE2", "Bo", 9, 0, 0, 0}));
   const std::string csv = printed([&](Output& out) {
     print_stays(out, Format::csv, texts, book.stays(),
-                files_of({"mon,1.txt", "2025-03-11 \"2\".txt"}, {std::nullopt, Day{2025, 3, 11}}));
+                labelled(files_of({"mon,1.txt", "2025-03-11 \"2\".txt"},
+                                  {std::nullopt, Day{2025, 3, 11}})));
   });
   EXPECT_EQ(csv,
             "day,file,no,class,name,begin,end,minutes,amount,copies,status,ends\r\n"
@@ -59,8 +61,9 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
   book.add(record_of({"B7", "EE2", "\xe5\xbc\xa0\xe4\xbc\x9f", 9, 5, 11, 40}));  // 155
   book.start_file(1);
   book.add(record_of({"A1", "CS1", "Zoe", 8, 0, 8, 5}));  // 5
-  const Files files = files_of({"/home/owner/week/2025-03-10/jifang.txt", "tue/jifang.txt"},
-                               {Day{2025, 3, 10}, std::nullopt});
+  const Files files =
+      labelled(files_of({"/home/owner/week/2025-03-10/jifang.txt", "tue/jifang.txt"},
+                        {Day{2025, 3, 10}, std::nullopt}));
   const std::string table = printed([&](Output& out) {
     print_summary(out, Format::table, SummaryScope::all, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
   });

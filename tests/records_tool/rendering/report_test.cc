@@ -13,6 +13,7 @@
 
 #include "records_tool/account/account.h"
 #include "records_tool/helpers.h"
+#include "records_tool/rendering/file_labels.h"
 #include "records_tool/rendering/page.h"
 #include "records_tool/rendering/report.h"
 
@@ -71,7 +72,8 @@ TEST(Report, EscapesFileNamesAndDrawsBarsFromTheSums) {
   book.add(record_of({"B2", "EE2", "Bo", 10, 0, 10, 25}));  // 25 minutes
   const std::string page = printed([&](Output& out) {
     write_report(out, texts, whole_account(book),
-                 files_of({"<b>mon&.txt", "tue'\".txt"}, {std::nullopt, std::nullopt}), {}, "now");
+                 labelled(files_of({"<b>mon&.txt", "tue'\".txt"}, {std::nullopt, std::nullopt})),
+                 {}, "now");
   });
   EXPECT_NE(page.find("<p>From <code>&lt;b&gt;mon&amp;.txt</code>, <code>tue&#39;&quot;.txt"
                       "</code>."),
@@ -136,8 +138,8 @@ TEST(Report, AnOddStayCountsInNoBar) {
     book.start_file(1);
     book.add(record_of({"B2", "EE2", "Bo", 0, 0, 0, minutes}));
     const std::vector<Chart> charts = charts_of(printed([&](Output& out) {
-      write_report(out, texts, whole_account(book), files_of(std::move(names), {std::nullopt, std::nullopt}),
-                   {}, "now");
+      write_report(out, texts, whole_account(book),
+                   labelled(files_of(std::move(names), {std::nullopt, std::nullopt})), {}, "now");
     }));
     return charts.empty() ? Chart{} : charts[0];
   };
@@ -180,7 +182,8 @@ TEST(Report, AlongAccountListsNoStayOneByOneAndSaysWhereTheyAre) {
       book.add(record_of({no.c_str(), klass.c_str(), "Ann", 8, 0, k % 2 == 0 ? 9 : 0, 0}));
     }
     return printed([&](Output& out) {
-      write_report(out, texts, whole_account(book), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+      write_report(out, texts, whole_account(book), labelled(files_of({"mon.txt"}, {std::nullopt})),
+                   {}, "now");
     });
   };
   const std::string listed = page_of(kEveryStayMost);
@@ -217,8 +220,10 @@ TEST(Report, EachBarIsDrawnFromTheFigureBesideIt) {
   book.add(record_of({"C1", "ME3", "Di", 9, 0, 10, 0}));
   book.add(record_of({"C2", "CS1", "Di", 9, 0, 9, 15}));
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, whole_account(book),
-                 files_of({"mon", "tue", "wed"}, {std::nullopt, std::nullopt, std::nullopt}), {}, "now");
+    write_report(
+        out, texts, whole_account(book),
+        labelled(files_of({"mon", "tue", "wed"}, {std::nullopt, std::nullopt, std::nullopt})), {},
+        "now");
   });
   const std::vector<Chart> charts = charts_of(page);
   std::vector<std::string> titles;
@@ -249,7 +254,8 @@ TEST(Report, AGridOfNoHoursSaysSo) {
   book.start_file(0);
   book.add(record_of({"A1", "CS1", "Zoe", 25, 0, 26, 0}));  // odd: its hours are not known
   const std::string page = printed([&](Output& out) {
-    write_report(out, texts, whole_account(book), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+    write_report(out, texts, whole_account(book), labelled(files_of({"mon.txt"}, {std::nullopt})),
+                 {}, "now");
   });
   EXPECT_NE(page.find("<p>No stay shows its hours.</p>"), std::string::npos);
   EXPECT_EQ(page.find("Average day</text>"), std::string::npos);
@@ -290,7 +296,8 @@ std::string page_of(std::size_t count) {
     book.add(record_of({late.c_str(), klass.c_str(), "Bo", 9, 0, 8, 30}));
   }
   return printed([&](Output& out) {
-    write_report(out, texts, whole_account(book), files_of({"mon.txt"}, {std::nullopt}), {}, "now");
+    write_report(out, texts, whole_account(book), labelled(files_of({"mon.txt"}, {std::nullopt})),
+                 {}, "now");
   });
 }
 
