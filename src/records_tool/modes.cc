@@ -52,11 +52,10 @@ int render_stays(const Finish& f) {
 int render_summary(const Finish& f) {
   if (f.options.summary_by != SummaryPeriod::none) {
     print_summary_by(f.out, f.options.format, f.options.summary, f.options.summary_by, f.texts,
-                     f.account.stays, f.account.summary, f.files);
+                     f.account.summary, f.files);
     return kWhole;
   }
-  print_summary(f.out, f.options.format, f.options.summary, f.texts, f.account.stays,
-                f.account.summary, f.files);
+  print_summary(f.out, f.options.format, f.options.summary, f.texts, f.account.summary, f.files);
   return kWhole;
 }
 

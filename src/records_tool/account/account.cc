@@ -150,12 +150,12 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   // The groups point at the stays, which stay where they are from here on.
   if (needs & kSums) {
     const unsigned of_each_stay =
-        (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay
+        (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay | kStudentSumsOfEachFile
         : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
                                             : kNeitherOfEachStay;
     const unsigned groups = ((needs & kNoClasses) != 0 ? 0u : unsigned{kClassGroups}) |
                             ((needs & kNoStudents) != 0 ? 0u : unsigned{kStudentGroups});
-    account.summary = summarize(account.stays, files, &identities, of_each_stay, groups);
+    account.summary = summarize(account.stays, files, &identities, of_each_stay, groups, texts);
   } else {
     // What every rendering may say of them all (the check's closing line).
     for (const Stay& stay : account.stays) account.summary.total.add(stay);

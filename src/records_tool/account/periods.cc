@@ -44,41 +44,38 @@ namespace {
 // one after another, as do their stays, so that a student is counted again
 // only after another sum; a room's do not, and are marked student by student.
 void count_students(std::vector<PeriodSum>& sums, const std::vector<std::size_t>& sum_of_file,
-                    const StudentsOfStays& of, bool one_after_another) {
+                    const StudentsOfFiles& of, bool one_after_another) {
   const std::size_t words = (sums.size() + 63) / 64;
   std::vector<std::uint64_t> seen(one_after_another ? of.students : of.students * words);
-  for (std::size_t k = 0; k < of.stays.size() && k < of.student_of.size(); ++k) {
-    if (of.stays[k].file >= sum_of_file.size()) continue;
-    const std::size_t at = sum_of_file[of.stays[k].file];
-    const std::uint32_t student = of.student_of[k];
-    if (one_after_another) {
-      if (seen[student] == at + 1) continue;
-      seen[student] = at + 1;
-    } else {
-      std::uint64_t& word = seen[student * words + at / 64];
-      const std::uint64_t bit = std::uint64_t{1} << (at % 64);
-      if ((word & bit) != 0) continue;
-      word |= bit;
+  for (std::size_t k = 0; k < of.files.size() && k < sum_of_file.size(); ++k) {
+    const std::size_t at = sum_of_file[k];
+    for (const std::uint32_t student : of.files[k].students) {
+      if (one_after_another) {
+        if (seen[student] == at + 1) continue;
+        seen[student] = at + 1;
+      } else {
+        std::uint64_t& word = seen[student * words + at / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        if ((word & bit) != 0) continue;
+        word |= bit;
+      }
+      ++sums[at].students;
     }
-    ++sums[at].students;
   }
 }
 
 }  // namespace
 
-std::vector<std::int64_t> students_per_file(const StudentsOfStays& of, std::size_t files) {
-  std::vector<PeriodSum> sums(files);
-  std::vector<std::size_t> sum_of_file(files);
-  for (std::size_t k = 0; k < files; ++k) sum_of_file[k] = k;
-  count_students(sums, sum_of_file, of, true);
-  std::vector<std::int64_t> counts;
-  counts.reserve(files);
-  for (const PeriodSum& sum : sums) counts.push_back(sum.students);
+std::vector<std::int64_t> students_per_file(const StudentsOfFiles& of, std::size_t files) {
+  std::vector<std::int64_t> counts(files, 0);
+  for (std::size_t k = 0; k < files && k < of.files.size(); ++k) {
+    counts[k] = static_cast<std::int64_t>(of.files[k].students.size());
+  }
   return counts;
 }
 
 std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_file,
-                               const Files& files, const StudentsOfStays* of) {
+                               const Files& files, const StudentsOfFiles* of) {
   std::vector<PeriodSum> sums;
   std::map<std::string, std::size_t> index;
   // Each sum's last day counted: the files are in the order of their days
@@ -175,22 +172,14 @@ std::vector<ScopedSum> rows_of(const std::map<std::pair<std::uint32_t, long>, To
 
 }  // namespace
 
-std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& stays,
-                                     const std::vector<std::uint32_t>& scope_of,
-                                     const Files& files) {
+std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<FileParts>& parts,
+                                     bool classes, const Files& files) {
   const FilePeriods periods(period, files);
   std::map<std::pair<std::uint32_t, long>, Totals> sums;
-  // A file's stays lie together: the last sum is looked up again only when
-  // the next stay's is another.
-  std::pair<std::uint32_t, long> last{UINT32_MAX, 0};
-  Totals* last_sum = nullptr;
-  for (std::size_t k = 0; k < stays.size() && k < scope_of.size(); ++k) {
-    const std::pair<std::uint32_t, long> at{scope_of[k], periods.of_file[stays[k].file]};
-    if (last_sum == nullptr || at != last) {
-      last = at;
-      last_sum = &sums[at];  // which stays where it is as more are added
+  for (std::size_t k = 0; k < parts.size() && k < files.size(); ++k) {
+    for (const ScopePart& part : classes ? parts[k].classes : parts[k].student_sums) {
+      add(sums[{part.scope, periods.of_file[k]}], part.totals);
     }
-    last_sum->add(stays[k]);
   }
   return rows_of(sums, periods);
 }
@@ -235,44 +224,52 @@ class RowFinder {
   std::uint32_t last_row_ = kNone;
 };
 
-}  // namespace
 
-void count_scoped_students(std::vector<ScopedSum>& rows, Period period,
-                           const std::vector<Stay>& stays, ScopeOf scope_of,
-                           const std::vector<std::uint32_t>& student_of, const Files& files) {
-  // The stays' students taken row by row (a counting sort, each stay's row
-  // found twice rather than kept), so that a student is counted again only in
-  // another row: linear, where sorting every (scope, period, student) took a
-  // third of a term's page.
+// Counts the students of each row, each once: `each(k, in)` calls `in(scope,
+// students)` with each file k's scopes and their students.
+template <typename Each>
+void count_in_rows(std::vector<ScopedSum>& rows, Period period, const std::vector<FileParts>& parts,
+                   const Files& files, Each each) {
   const FilePeriods periods(period, files);
-  const std::size_t count = std::min(stays.size(), student_of.size());
   RowFinder finder(rows);
-  auto row_of = [&](std::size_t k) {
-    return finder.row_of(scope_of(k, stays[k]), periods.of_file[stays[k].file]);
-  };
-  std::vector<std::uint32_t> starts(rows.size() + 1, 0);
+  // Each row's lists of students, which are few: a file's.
+  std::vector<std::vector<const std::vector<std::uint32_t>*>> of_row(rows.size());
   std::uint32_t students = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::uint32_t row = row_of(k);
-    if (row == RowFinder::kNone) continue;
-    ++starts[row + 1];
-    students = std::max(students, student_of[k] + 1);
-  }
-  for (std::size_t r = 1; r < starts.size(); ++r) starts[r] += starts[r - 1];
-  std::vector<std::uint32_t> in_rows(starts.back());
-  for (std::size_t k = 0; k < count; ++k) {
-    if (const std::uint32_t row = row_of(k); row != RowFinder::kNone) in_rows[starts[row]++] = student_of[k];
+  for (std::size_t k = 0; k < parts.size() && k < files.size(); ++k) {
+    each(k, [&](std::uint32_t scope, const std::vector<std::uint32_t>& in) {
+      const std::uint32_t row = finder.row_of(scope, periods.of_file[k]);
+      if (row == RowFinder::kNone || in.empty()) return;
+      of_row[row].push_back(&in);
+      students = std::max(students, in.back() + 1);
+    });
   }
   std::vector<std::uint32_t> counted_in(students, UINT32_MAX);
-  std::size_t k = 0;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    // starts[r] now ends row r.
-    for (; k < starts[r]; ++k) {
-      if (counted_in[in_rows[k]] == r) continue;
-      counted_in[in_rows[k]] = static_cast<std::uint32_t>(r);
-      ++rows[r].students;
+    for (const std::vector<std::uint32_t>* in : of_row[r]) {
+      for (const std::uint32_t student : *in) {
+        if (counted_in[student] == r) continue;
+        counted_in[student] = static_cast<std::uint32_t>(r);
+        ++rows[r].students;
+      }
     }
   }
+}
+
+}  // namespace
+
+void count_class_students(std::vector<ScopedSum>& rows, Period period,
+                          const std::vector<FileParts>& parts, const Files& files) {
+  count_in_rows(rows, period, parts, files, [&](std::size_t k, auto in) {
+    for (const ScopePart& part : parts[k].classes) in(part.scope, part.students);
+  });
+}
+
+void count_room_students(std::vector<ScopedSum>& rows, Period period,
+                         const std::vector<FileParts>& parts, const std::vector<std::uint32_t>* room_of_file,
+                         const Files& files) {
+  count_in_rows(rows, period, parts, files, [&](std::size_t k, auto in) {
+    in(room_of_file != nullptr && k < room_of_file->size() ? (*room_of_file)[k] : 0, parts[k].students);
+  });
 }
 
 long days_spanned(const Files& files) {

@@ -26,23 +26,22 @@ struct PeriodSum {
   Totals totals;
 };
 
-// Each stay's student, by her place among the students (Summary::student_of),
+// Each file's students, by their places among the students (Summary::of_files),
 // to count the students of a sum, each once.
-struct StudentsOfStays {
-  const std::vector<Stay>& stays;
-  const std::vector<std::uint32_t>& student_of;
+struct StudentsOfFiles {
+  const std::vector<FileParts>& files;
   std::size_t students;
 };
 
 // How many students each of `files` files has.
-std::vector<std::int64_t> students_per_file(const StudentsOfStays& of, std::size_t files);
+std::vector<std::int64_t> students_per_file(const StudentsOfFiles& of, std::size_t files);
 
 // `per_file`'s sums taken together by `period` (and, with `of`, their
 // students counted): the days (the rooms' files
 // of one date together), weeks and months in the order of their days, the
 // rooms in the order of their names.
 std::vector<PeriodSum> sums_by(Period period, const std::vector<Totals>& per_file,
-                               const Files& files, const StudentsOfStays* of = nullptr);
+                               const Files& files, const StudentsOfFiles* of = nullptr);
 
 // The sums of a room, a class or a student in one period.
 struct ScopedSum {
@@ -61,35 +60,26 @@ struct RoomPlaces {
 };
 RoomPlaces room_places(const Files& files);
 
-// The stays summed by scope and `period` (day, week or month, from each
-// stay's file's day): `scope_of` gives each stay's scope, by place. The
-// rows go scope by scope in the order of their places, each scope's
-// periods in the order of their days, those of no known day last.
-std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<Stay>& stays,
-                                     const std::vector<std::uint32_t>& scope_of,
-                                     const Files& files);
+// The classes' sums (or, not `classes`, the students') of each file by
+// `period` (day, week or month, from each file's day). The rows go scope by
+// scope in the order of their places, each scope's periods in the order of
+// their days, those of no known day last.
+std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<FileParts>& parts,
+                                     bool classes, const Files& files);
 
 // The same for the rooms of a run of several, from each file's sums (a
 // file is of one room and one day).
 std::vector<ScopedSum> room_sums_by(Period period, const std::vector<Totals>& per_file,
                                     const Files& files);
 
-// Each stay's scope, by place: a class or a student of its own, or a room
-// known by the stay's file.
-struct ScopeOf {
-  const std::vector<std::uint32_t>* of_stay = nullptr;
-  const std::vector<std::uint32_t>* of_file = nullptr;  // without of_stay
-  std::uint32_t operator()(std::size_t k, const Stay& stay) const {
-    if (of_stay != nullptr) return k < of_stay->size() ? (*of_stay)[k] : UINT32_MAX;
-    return of_file != nullptr && stay.file < of_file->size() ? (*of_file)[stay.file] : 0;
-  }
-};
-
-// Counts the students of each of `rows` (sums_by_scope's or room_sums_by's
+// Counts the students of each of `rows` (sums_by_scope's of the classes
 // by `period`), each once.
-void count_scoped_students(std::vector<ScopedSum>& rows, Period period,
-                           const std::vector<Stay>& stays, ScopeOf scope_of,
-                           const std::vector<std::uint32_t>& student_of, const Files& files);
+void count_class_students(std::vector<ScopedSum>& rows, Period period,
+                          const std::vector<FileParts>& parts, const Files& files);
+// The same for room_sums_by's rows: each file's room (none: one room) and period.
+void count_room_students(std::vector<ScopedSum>& rows, Period period,
+                         const std::vector<FileParts>& parts, const std::vector<std::uint32_t>* room_of_file,
+                         const Files& files);
 
 // The days from the first file's to the last's, both in; 0 when no day is known.
 long days_spanned(const Files& files);

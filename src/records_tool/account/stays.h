@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 namespace labdesk::records_tool {
 
 class Identities;
+class Texts;
 
 enum class Status { billed, unbilled, rebilled, inherited, odd };
 std::string_view status_name(Status status);
@@ -304,11 +306,40 @@ std::vector<Attention> attention_of(const std::vector<Stay>& stays,
                                     const std::vector<std::uint32_t>& starts,
                                     Identities* identities = nullptr);
 
+// Copies of stays, their texts and later ends with them, which outlive the
+// book they came from: each stays where it is as more are made.
+class StayCopies {
+ public:
+  // A copy of `stay`, as of file number `file`.
+  const Stay* copy(const Stay& stay, std::uint32_t file);
+
+ private:
+  Store store_;
+  std::deque<Stay> stays_;
+};
+
 // One class's or one student's stays: the first, whose texts name the
 // group, and what they add up to.
 struct Group {
   const Stay* head;
   Totals totals;
+};
+
+// What one file's stays of a class or a student come to (its place among
+// the summary's classes or students), and, for a class, its students
+// (places among the summary's), each once, in order.
+struct ScopePart {
+  std::uint32_t scope;
+  Totals totals;
+  std::vector<std::uint32_t> students;
+};
+
+// Of one file, when asked for: its students (places), each once, in order;
+// what each of its classes comes to, with its students; what each of its
+// students comes to.
+struct FileParts {
+  std::vector<std::uint32_t> students;
+  std::vector<ScopePart> classes, student_sums;
 };
 
 // What the stays add up to: in all, per file in the order given, per class
@@ -321,21 +352,31 @@ struct Summary {
   Totals total;
   std::vector<Totals> per_file;
   std::vector<Group> classes, students;
-  // Of each stay, its class and its student (places in `classes` and
-  // `students`), when asked for.
-  std::vector<std::uint32_t> class_of, student_of;
-  // Of each class, how many students (with class_of and student_of).
+  // Of each file, its students and its classes' and students' sums, when
+  // asked for: what the sums by period and their students are taken from.
+  std::vector<FileParts> of_files;
+  // Of each class, how many students (with the files' classes and students).
   std::vector<std::int64_t> students_per_class;
+  // The groups' first stays, copied, as their files' stays are let go.
+  std::shared_ptr<const StayCopies> heads;
 };
-// What summarize keeps of each stay beside the sums.
-enum OfEachStay : unsigned { kNeitherOfEachStay = 0, kClassOfEachStay = 1, kStudentOfEachStay = 2 };
+// What summarize keeps of each file beside the sums: its classes' sums,
+// its students, and its students' sums.
+enum OfEachStay : unsigned {
+  kNeitherOfEachStay = 0,
+  kClassOfEachStay = 1,
+  kStudentOfEachStay = 2,
+  kStudentSumsOfEachFile = 4,
+};
 // Which groups it sums: an output that shows no class need not have them
 // summed (nor the students, for the sums in all alone), each a keyed look-up
 // a stay.
 enum Groups : unsigned { kClassGroups = 1, kStudentGroups = 2, kEveryGroup = 3 };
+// (account/fold.cc, which sums them file by file.) Texts that read as well
+// either way are read as their file leans (`texts`, with `identities`).
 Summary summarize(const std::vector<Stay>& stays, std::size_t files,
                   Identities* identities = nullptr, unsigned of_each_stay = kNeitherOfEachStay,
-                  unsigned groups = kEveryGroup);
+                  unsigned groups = kEveryGroup, const Texts* texts = nullptr);
 
 
 }  // namespace labdesk::records_tool

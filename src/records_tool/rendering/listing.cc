@@ -315,15 +315,14 @@ bool print_table(Output& out, Format format, const SumTable& table) {
 }
 
 void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPeriod period,
-                      Texts& texts, const std::vector<Stay>& stays, const Summary& summary,
-                      const Files& files) {
-  print_table(out, format, scoped_table(scope, period, texts, stays, summary, files));
+                      Texts& texts, const Summary& summary, const Files& files) {
+  print_table(out, format, scoped_table(scope, period, texts, summary, files));
 }
 
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
-                   const std::vector<Stay>& stays, const Summary& summary, const Files& files) {
+                   const Summary& summary, const Files& files) {
   const bool table = format == Format::table;
-  const StudentsOfStays of{stays, summary.student_of, summary.students.size()};
+  const StudentsOfFiles of{summary.of_files, summary.students.size()};
   // In a table each scope is titled, with a blank line between.
   bool first = true;
   auto title = [&](SummaryScope mine, std::string_view text) {

@@ -51,16 +51,15 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 bool print_table(Output& out, Format format, const SumTable& table);
 
 // The sums of `scope` (or, in a table, of each in turn); the students of a
-// sum are counted from each stay's (the summary's student_of, and for the
+// sum are counted from each file's (the summary's of_files, and for the
 // classes its students_per_class).
 void print_summary(Output& out, Format format, SummaryScope scope, Texts& texts,
-                   const std::vector<Stay>& stays, const Summary& summary, const Files& files);
+                   const Summary& summary, const Files& files);
 
 // A room, a class or a student by day, week or month: a row for each and
-// each period (the summary's, with each stay's class and student), scope
+// each period (the summary's, from each file's classes and students), scope
 // first; a table ends with a totals row.
 void print_summary_by(Output& out, Format format, SummaryScope scope, SummaryPeriod period,
-                      Texts& texts, const std::vector<Stay>& stays, const Summary& summary,
-                      const Files& files);
+                      Texts& texts, const Summary& summary, const Files& files);
 
 }  // namespace labdesk::records_tool

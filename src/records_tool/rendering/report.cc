@@ -459,7 +459,7 @@ struct Page {
   const Summary& summary;
   const std::vector<Hours>& hours;
   const Account& whole;
-  const StudentsOfStays of;  // to count the students of each sum
+  const StudentsOfFiles of;  // to count the students of each sum
 };
 
 // The days the account covers, as its title says them ("2026-11-02 to
@@ -650,8 +650,8 @@ void day_section(Html& html, const Page& account) {
 void room_weeks(Html& html, const Page& account) {
   html.raw("<h3>Each room by week</h3>\n");
   page_table(html, "room-weeks",
-             scoped_table(SummaryScope::room, SummaryPeriod::week, html.texts(), account.stays,
-                          account.summary, account.files),
+             scoped_table(SummaryScope::room, SummaryPeriod::week, html.texts(), account.summary,
+                          account.files),
              SIZE_MAX, "room-weeks-total");
 }
 
@@ -741,7 +741,7 @@ void write_report(Output& out, Texts& texts, const Account& whole, const Files& 
   Html html(out, texts);
   const Summary& summary = whole.summary;
   const Page account{whole.stays, files, summary, whole.hours, whole,
-                     {whole.stays, summary.student_of, summary.students.size()}};
+                     {summary.of_files, summary.students.size()}};
   title_section(html, files, made);
   attention_section(html, attention,
                     days_spanned(files) > kDaysShownOneByOne ? kTermAttentionMost : kListMost);

@@ -181,7 +181,7 @@ SumTable in_all_table(const Summary& summary) {
   });
 }
 
-SumTable dates_table(const Summary& summary, const Files& files, const StudentsOfStays& of) {
+SumTable dates_table(const Summary& summary, const Files& files, const StudentsOfFiles& of) {
   auto sums = std::make_shared<const std::vector<PeriodSum>>(
       sums_by(Period::day, summary.per_file, files, &of));
   SumTable table(kDateTotalsColumns, sums->size(), [sums](std::size_t k, RowMaker& row) {
@@ -199,7 +199,7 @@ SumTable dates_table(const Summary& summary, const Files& files, const StudentsO
 namespace {
 
 // The cells of a week, a month or a room after its key (and a week's Monday).
-void period_cells(RowMaker& row, Period period, const PeriodSum& sum, const StudentsOfStays* of,
+void period_cells(RowMaker& row, Period period, const PeriodSum& sum, const StudentsOfFiles* of,
                   const Totals& whole) {
   row.count(sum.days).totals(sum.totals);
   if (of != nullptr) {
@@ -214,7 +214,7 @@ void period_cells(RowMaker& row, Period period, const PeriodSum& sum, const Stud
 }  // namespace
 
 SumTable periods_table(Period period, const Summary& summary, const Files& files,
-                       const StudentsOfStays* of) {
+                       const StudentsOfFiles* of) {
   const bool room = period == Period::room;
   auto sums = std::make_shared<const std::vector<PeriodSum>>(
       sums_by(period, summary.per_file, files, of));
@@ -286,7 +286,7 @@ constexpr const Column* kRoomFilesColumns[] = {
 
 }  // namespace
 
-SumTable files_table(const Account& account, const Files& files, const StudentsOfStays& of) {
+SumTable files_table(const Account& account, const Files& files, const StudentsOfFiles& of) {
   const bool rooms = files.of_rooms();
   auto students = std::make_shared<const std::vector<std::int64_t>>(
       students_per_file(of, files.size()));
@@ -311,7 +311,7 @@ SumTable files_table(const Account& account, const Files& files, const StudentsO
   return table;
 }
 
-SumTable file_sums_table(const Summary& summary, const Files& files, const StudentsOfStays& of) {
+SumTable file_sums_table(const Summary& summary, const Files& files, const StudentsOfFiles& of) {
   auto students = std::make_shared<const std::vector<std::int64_t>>(
       students_per_file(of, files.size()));
   return SumTable(
@@ -526,20 +526,16 @@ std::vector<const Column*> scoped_columns(SummaryScope scope, SummaryPeriod peri
 
 // The rows of a scope by a period, with their students counted.
 std::vector<ScopedSum> scoped_sums(SummaryScope scope, SummaryPeriod period,
-                                   const std::vector<Stay>& stays, const Summary& summary,
-                                   const Files& files, const RoomPlaces& rooms) {
+                                   const Summary& summary, const Files& files, const RoomPlaces& rooms) {
   if (scope != SummaryScope::room) {
-    const std::vector<std::uint32_t>& scope_of =
-        scope == SummaryScope::klass ? summary.class_of : summary.student_of;
-    std::vector<ScopedSum> sums = sums_by_scope(period_of(period), stays, scope_of, files);
-    if (scope == SummaryScope::klass) {
-      count_scoped_students(sums, period_of(period), stays, ScopeOf{&scope_of}, summary.student_of, files);
-    }
+    const bool classes = scope == SummaryScope::klass;
+    std::vector<ScopedSum> sums = sums_by_scope(period_of(period), summary.of_files, classes, files);
+    if (classes) count_class_students(sums, period_of(period), summary.of_files, files);
     return sums;
   }
   std::vector<ScopedSum> sums = room_sums_by(period_of(period), summary.per_file, files);
-  const ScopeOf room_of{nullptr, files.of_rooms() ? &rooms.of_file : nullptr};
-  count_scoped_students(sums, period_of(period), stays, room_of, summary.student_of, files);
+  count_room_students(sums, period_of(period), summary.of_files,
+                      files.of_rooms() ? &rooms.of_file : nullptr, files);
   return sums;
 }
 
@@ -563,12 +559,12 @@ void scope_cells(RowMaker& row, SummaryScope scope, Texts& texts, const ScopedSu
 }  // namespace
 
 SumTable scoped_table(SummaryScope scope, SummaryPeriod period, Texts& texts,
-                      const std::vector<Stay>& stays, const Summary& summary, const Files& files) {
+                      const Summary& summary, const Files& files) {
   // A run of one room is that room, unnamed.
   auto rooms = std::make_shared<const RoomPlaces>(
       files.of_rooms() ? room_places(files) : RoomPlaces{{std::string()}, {}});
   auto sums = std::make_shared<const std::vector<ScopedSum>>(
-      scoped_sums(scope, period, stays, summary, files, *rooms));
+      scoped_sums(scope, period, summary, files, *rooms));
   const bool averaged = scope != SummaryScope::student;
   SumTable table(
       scoped_columns(scope, period), sums->size(),

@@ -162,23 +162,23 @@ class SumTable {
 // a class's and a student's texts are read by `texts`, each group's first
 // stay's file's way. `of` counts the students of a sum (without, none are).
 SumTable in_all_table(const Summary& summary);
-SumTable dates_table(const Summary& summary, const Files& files, const StudentsOfStays& of);
+SumTable dates_table(const Summary& summary, const Files& files, const StudentsOfFiles& of);
 SumTable periods_table(Period period, const Summary& summary, const Files& files,
-                       const StudentsOfStays* of);
+                       const StudentsOfFiles* of);
 SumTable classes_table(Texts& texts, const Summary& summary);
 SumTable students_table(Texts& texts, const Summary& summary);
 SumTable scoped_table(SummaryScope scope, SummaryPeriod period, Texts& texts,
-                      const std::vector<Stay>& stays, const Summary& summary, const Files& files);
+                      const Summary& summary, const Files& files);
 
 // Each file's sums, as the workbook's Days sheet has them: its room (of a
 // run of several), its day and weekday, its name, its sums, its busiest
 // hour, its students and its average stay.
-SumTable files_table(const Account& account, const Files& files, const StudentsOfStays& of);
+SumTable files_table(const Account& account, const Files& files, const StudentsOfFiles& of);
 
 // Each file's sums, as --summary=day has them of a run of one room: its day
 // and file (a text table names it by its label), its sums, its students and
 // its average stay.
-SumTable file_sums_table(const Summary& summary, const Files& files, const StudentsOfStays& of);
+SumTable file_sums_table(const Summary& summary, const Files& files, const StudentsOfFiles& of);
 
 // The page's days: each file by its label, its weekday, its sums with its
 // last whole save beside the unbilled, and its busiest hour; the total, and

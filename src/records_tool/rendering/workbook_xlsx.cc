@@ -468,7 +468,7 @@ void add_table(Book& book, const char* name, const SumTable& table) {
 // weeks (as --summary=room,week has them).
 void add_periods(Book& book, Texts& texts, const Account& account, const Files& files) {
   const Summary& summary = account.summary;
-  const StudentsOfStays of{account.stays, summary.student_of, summary.students.size()};
+  const StudentsOfFiles of{summary.of_files, summary.students.size()};
   const bool long_run = days_spanned(files) > kDaysShownOneByOne;
   if (long_run) {
     add_table(book, "Weeks", periods_table(Period::week, summary, files, &of));
@@ -477,7 +477,7 @@ void add_periods(Book& book, Texts& texts, const Account& account, const Files& 
   if (files.of_rooms()) add_table(book, "Rooms", periods_table(Period::room, summary, files, &of));
   if (!long_run) return;
   auto weeks = [&](SummaryScope scope) {
-    return scoped_table(scope, SummaryPeriod::week, texts, account.stays, summary, files);
+    return scoped_table(scope, SummaryPeriod::week, texts, summary, files);
   };
   if (files.of_rooms()) add_table(book, "Room weeks", weeks(SummaryScope::room));
   add_table(book, "Class weeks", weeks(SummaryScope::klass));
@@ -539,7 +539,7 @@ lxw_error fill_workbook(const std::string& part, Texts& texts, const Account& ac
   Book book{workbook_new_opt(part.c_str(), &options)};
   if (book.book == nullptr) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   book.formats = formats_of(book.book);
-  const StudentsOfStays of{account.stays, account.summary.student_of,
+  const StudentsOfFiles of{account.summary.of_files,
                           account.summary.students.size()};
   add_table(book, "Days", files_table(account, files, of));
   add_periods(book, texts, account, files);

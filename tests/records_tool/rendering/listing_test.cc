@@ -65,7 +65,7 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
       labelled(files_of({"/home/owner/week/2025-03-10/jifang.txt", "tue/jifang.txt"},
                         {Day{2025, 3, 10}, std::nullopt}));
   const std::string table = printed([&](Output& out) {
-    print_summary(out, Format::table, SummaryScope::all, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
+    print_summary(out, Format::table, SummaryScope::all, texts, summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
   });
   EXPECT_EQ(table,
             "In all\n"
@@ -99,19 +99,19 @@ TEST(Summary, EachScopeIsATableOfItsOwnAsWideAsItsValues) {
     const std::size_t to = table.find("\n\n", from);
     const std::string alone = table.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
     EXPECT_EQ(printed([&](Output& out) {
-                print_summary(out, Format::table, scope, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
+                print_summary(out, Format::table, scope, texts, summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
               }),
               alone);
   }
   // One scope alone, as CSV takes it: the number and the name apart.
   EXPECT_EQ(printed([&](Output& out) {
-              print_summary(out, Format::csv, SummaryScope::student, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
+              print_summary(out, Format::csv, SummaryScope::student, texts, summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
             }),
             "no,name,stays,billed,unbilled,minutes,amount\r\n"
             "B7,\xe5\xbc\xa0\xe4\xbc\x9f,1,1,0,155,15.50\r\n"
             "A1,Zoe,1,1,0,5,0.50\r\n");
   EXPECT_EQ(printed([&](Output& out) {
-              print_summary(out, Format::csv, SummaryScope::day, texts, book.stays(), summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
+              print_summary(out, Format::csv, SummaryScope::day, texts, summarize(book.stays(), files.size(), nullptr, kClassOfEachStay | kStudentOfEachStay), files);
             }),
             "day,file,stays,billed,unbilled,minutes,amount,students,average_minutes\r\n"
             "2025-03-10,/home/owner/week/2025-03-10/jifang.txt,1,1,0,155,15.50,1,155.0\r\n"

@@ -174,7 +174,7 @@ TEST(Tables, AClassByWeekCountsItsStudentsOnceAWeek) {
       labelled(files_of({"a", "b", "c"}, {Day{2026, 11, 2}, Day{2026, 11, 3}, Day{2026, 11, 9}}));
   const Account account = account_of(book, {}, 3, kSums | kOfEachStay, &texts);
   const SumTable table = scoped_table(SummaryScope::klass, SummaryPeriod::week, texts,
-                                      account.stays, account.summary, files);
+                                      account.summary, files);
   EXPECT_EQ(printed([&](Output& out) { print_table(out, Format::csv, table); }),
             "class,week,from,stays,billed,unbilled,minutes,amount,students,average_minutes\r\n"
             "CS1,2026-W45,2026-11-02,3,2,1,90,9.00,2,45.0\r\n"
