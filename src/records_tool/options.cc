@@ -159,7 +159,7 @@ constexpr Option kOptions[] = {
      "week or month) a row for each and each period, as\n"
      "--summary=room,week. Weeks are ISO weeks, Monday to Sunday",
      take_summary,
-     {Mode::summary, Reads::account, kSums, render_summary}},
+     {Mode::summary, Reads::account, kSums | kFileByFile, render_summary}},
     {"--report", "", "", false, true,
      "all of that as one HTML page, with charts, to save and open", take_mode,
      {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents | kOfEachStay,
@@ -176,7 +176,7 @@ constexpr Option kOptions[] = {
        o.workbook = value;
        return true;
      },
-     {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay, render_workbook, false}},
+     {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay | kStudentSums, render_workbook, false}},
     {"--check", "", "", false, true,
      "count the whole records, find a torn tail and odd times, and\n"
      "list what needs the owner's attention: odd and inherited ends,\n"

@@ -24,6 +24,8 @@
 #include "records/decimal.h"
 #include "records/record_stream.h"
 #include "records_tool/account/account.h"
+#include "records_tool/account/fold.h"
+#include "records_tool/account/identity.h"
 #include "records_tool/exit_status.h"
 #include "records_tool/messages.h"
 #include "records_tool/modes.h"
@@ -81,7 +83,14 @@ class Run {
         texts_(texts),
         reader_(files, way_.reads != Reads::listing, options.force),
         listing_(out, options.format, texts, files) {
-    if (way_.reads != Reads::listing) book_.expect(records_in(files.names));
+    // An output of sums alone sums each file as it is taken (but for one
+    // student's, whose stays are picked out of the whole run's).
+    if ((way_.needs & kFileByFile) != 0 && !options.student) {
+      const unsigned needs = way_.needs | of_each_stay();
+      sums_.emplace(&texts_, of_each_stay_for(needs), groups_for(needs));
+    } else if (way_.reads != Reads::listing) {
+      book_.expect(records_in(files.names));
+    }
   }
 
   // A table of the records is sized to them all before its first row: each
@@ -152,8 +161,9 @@ class Run {
     std::vector<std::string> labels = read.labels, shown_names = read.shown;
     number_problems(labels, shown_names);
     const Account account =
-        account_of(book_, std::move(problems_), read.size(), way_.needs | of_each_stay(), &texts_,
-                   options_.student);
+        sums_ ? summed_account(read.size())
+              : account_of(book_, std::move(problems_), read.size(), way_.needs | of_each_stay(),
+                           &texts_, options_.student);
     count_unconverted(texts_, account.stays);
     return way_.render({out_, options_, texts_, read, account, labels, shown_names, workbook_place_});
   }
@@ -169,6 +179,9 @@ class Run {
     // from each stay's.)
     if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::room) {
       return kStudentsCounted;
+    }
+    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::student) {
+      return kOfEachStay | kStudentSums;
     }
     if (options_.summary_by != SummaryPeriod::none || scope == SummaryScope::all ||
         scope == SummaryScope::klass) {
@@ -214,6 +227,32 @@ class Run {
         problem.file = labels.size() - 1;
       }
     }
+  }
+
+  // The account of the files summed as they were taken: their sums, with
+  // those that read alike taken together now that every file's texts are
+  // decided.
+  Account summed_account(std::size_t files) {
+    Account account;
+    account.records = records_summed_;
+    account.problems = std::move(problems_);
+    Identities identities(&texts_);
+    account.summary = sums_->finish(files, identities);
+    return account;
+  }
+
+  // Keeps the stays of a file taken (number `number` among those read) for
+  // the account, or sums them and lets them go; the book is read into again.
+  void keep(std::unique_ptr<StayBook> book, std::uint32_t number) {
+    if (sums_) {
+      const std::vector<Stay>& stays = book->stays();
+      count_unconverted_of_file(texts_, stays, number);
+      sums_->take(stays, number);
+      records_summed_ += book->records();
+    } else {
+      book_.append(std::move(*book), number);
+    }
+    give_back(std::move(book));
   }
 
   void decide_texts(std::size_t k, const FirstReading& reading) {
@@ -306,10 +345,9 @@ class Run {
     }
     // Numbered among the files read, as the account and the texts know them.
     const auto number = static_cast<std::uint32_t>(read_.size());
-    book_.append(std::move(*apart.book), number);
-    give_back(std::move(apart.book));
     read_.push_back(k);
-    decide_texts(number, found.first);
+    decide_texts(number, found.first);  // before the stays are summed, as their texts read
+    keep(std::move(apart.book), number);
     if (!found.problem) return kWhole;
     if (way_.reads == Reads::check) {
       // Said with what needs attention.
@@ -331,6 +369,8 @@ class Run {
   FileReader reader_;
   Listing listing_;
   StayBook book_;
+  std::optional<SumsFold> sums_;  // for an output of sums alone: the files summed so far
+  std::int64_t records_summed_ = 0;
   std::vector<FileProblem> problems_;
   std::vector<std::size_t> read_;  // the files whose stays the account holds
   mutable std::mutex spare_lock_;

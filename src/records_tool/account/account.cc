@@ -119,6 +119,18 @@ std::vector<NamedStay> named_stays(const std::vector<Attention>& attention,
 
 }  // namespace
 
+unsigned of_each_stay_for(unsigned needs) {
+  const unsigned student_sums = (needs & kStudentSums) != 0 ? kStudentSumsOfEachFile : 0u;
+  return (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay | student_sums
+         : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
+                                             : kNeitherOfEachStay;
+}
+
+unsigned groups_for(unsigned needs) {
+  return ((needs & kNoClasses) != 0 ? 0u : unsigned{kClassGroups}) |
+         ((needs & kNoStudents) != 0 ? 0u : unsigned{kStudentGroups});
+}
+
 const NamedStay& named_stay(const Account& account, std::size_t stay) {
   const auto at = std::lower_bound(
       account.named.begin(), account.named.end(), stay,
@@ -149,13 +161,8 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
   if (needs & kSums) {
-    const unsigned of_each_stay =
-        (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay | kStudentSumsOfEachFile
-        : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
-                                            : kNeitherOfEachStay;
-    const unsigned groups = ((needs & kNoClasses) != 0 ? 0u : unsigned{kClassGroups}) |
-                            ((needs & kNoStudents) != 0 ? 0u : unsigned{kStudentGroups});
-    account.summary = summarize(account.stays, files, &identities, of_each_stay, groups, texts);
+    account.summary = summarize(account.stays, files, &identities, of_each_stay_for(needs),
+                                groups_for(needs), texts);
   } else {
     // What every rendering may say of them all (the check's closing line).
     for (const Stay& stay : account.stays) account.summary.total.add(stay);

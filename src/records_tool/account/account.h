@@ -86,7 +86,17 @@ enum Needs : unsigned {
   // student either, for one that shows the sums in all alone.
   kNoClasses = 64,
   kNoStudents = 128,
+  // (With kSums alone) each file's stays summed as it is read, and let go:
+  // the account holds none of them.
+  kFileByFile = 256,
+  // (With kOfEachStay) each file's sums by student, for the students by period.
+  kStudentSums = 512,
 };
+
+// What summarize is to keep of each stay, and which groups it sums, for
+// what `needs` asks.
+unsigned of_each_stay_for(unsigned needs);
+unsigned groups_for(unsigned needs);
 
 // The account of what `book` holds of `files` files; of the stays of the
 // student number `only_student` alone, when one is given. A student and a

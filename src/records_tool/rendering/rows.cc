@@ -60,20 +60,28 @@ AverageStay::AverageStay(const Totals& totals) {
   text_[size_++] = static_cast<char>('0' + size % 10);
 }
 
-void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
-  for (const Stay& stay : stays) {
-    // An ASCII text converts whole; the stay's texts lie side by side.
-    texts.use_file(stay.file);
-    if (texts.file_is_ascii()) continue;
-    if (is_ascii({stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size})) {
-      continue;
-    }
-    texts.use_file(stay.file);
-    for (std::string_view stored : {stay.no(), stay.klass(), stay.name()}) {
-      const ShownText shown(texts, stored, Shown::as_stored);
-    }
+namespace {
+
+void count_unconverted_of(Texts& texts, const Stay& stay, std::uint32_t file) {
+  // An ASCII text converts whole; the stay's texts lie side by side.
+  texts.use_file(file);
+  if (texts.file_is_ascii()) return;
+  if (is_ascii({stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size})) return;
+  texts.use_file(file);
+  for (std::string_view stored : {stay.no(), stay.klass(), stay.name()}) {
+    const ShownText shown(texts, stored, Shown::as_stored);
   }
+}
+
+}  // namespace
+
+void count_unconverted(Texts& texts, const std::vector<Stay>& stays) {
+  for (const Stay& stay : stays) count_unconverted_of(texts, stay, stay.file);
   texts.count(false);
+}
+
+void count_unconverted_of_file(Texts& texts, const std::vector<Stay>& stays, std::uint32_t file) {
+  for (const Stay& stay : stays) count_unconverted_of(texts, stay, file);
 }
 
 Cell file_cell(std::string_view file, Shown shown) {

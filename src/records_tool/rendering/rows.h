@@ -45,6 +45,10 @@ class ShownText {
 // once a stay, then stops `texts` counting: the outputs of the stays decode
 // a text as often as they show it.
 void count_unconverted(Texts& texts, const std::vector<Stay>& stays);
+// The same for the stays of one file, number `file` (whatever their own
+// numbers say), leaving `texts` counting: for a run that lets each file's
+// stays go once it is summed.
+void count_unconverted_of_file(Texts& texts, const std::vector<Stay>& stays, std::uint32_t file);
 
 // The figures of a bill: its end, minutes and amount, or three empty cells
 // when there is no bill.
