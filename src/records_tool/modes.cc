@@ -88,7 +88,7 @@ int render_attention(const Finish& f) {
     f.out.put('\n');
   }
   check_end(f.out, {f.files.size(), f.account.records,
-                    static_cast<std::int64_t>(f.account.stays.size()), f.account.summary.total.unbilled,
+                    f.account.summary.total.stays, f.account.summary.total.unbilled,
                     lines.size()});
   return kWhole;
 }

@@ -183,7 +183,7 @@ constexpr Option kOptions[] = {
      "stays billed twice, likely one visit; the status is 0 for a\n"
      "whole file, 1 for a torn tail, 2 for an error",
      take_mode,
-     {Mode::check, Reads::check, kAttention, render_attention, false}},
+     {Mode::check, Reads::check, kAttention | kFileByFile, render_attention, false}},
     {"--now", "", "H:MM", true, true,
      "who is seated: the stays of the open day (jifang.txt; a FOLDER\n"
      "stands for its jifang.txt, each folder a room) with no saved\n"

@@ -25,7 +25,6 @@
 #include "records/record_stream.h"
 #include "records_tool/account/account.h"
 #include "records_tool/account/fold.h"
-#include "records_tool/account/identity.h"
 #include "records_tool/exit_status.h"
 #include "records_tool/messages.h"
 #include "records_tool/modes.h"
@@ -83,11 +82,10 @@ class Run {
         texts_(texts),
         reader_(files, way_.reads != Reads::listing, options.force),
         listing_(out, options.format, texts, files) {
-    // An output of sums alone sums each file as it is taken (but for one
-    // student's, whose stays are picked out of the whole run's).
+    // An output that lists no stay sums each file as it is taken (but for
+    // one student's, whose stays are picked out of the whole run's).
     if ((way_.needs & kFileByFile) != 0 && !options.student) {
-      const unsigned needs = way_.needs | of_each_stay();
-      sums_.emplace(&texts_, of_each_stay_for(needs), groups_for(needs));
+      fold_.emplace(&texts_, way_.needs | of_each_stay());
     } else if (way_.reads != Reads::listing) {
       book_.expect(records_in(files.names));
     }
@@ -161,7 +159,7 @@ class Run {
     std::vector<std::string> labels = read.labels, shown_names = read.shown;
     number_problems(labels, shown_names);
     const Account account =
-        sums_ ? summed_account(read.size())
+        fold_ ? fold_->finish(std::move(problems_), read.size())
               : account_of(book_, std::move(problems_), read.size(), way_.needs | of_each_stay(),
                            &texts_, options_.student);
     count_unconverted(texts_, account.stays);
@@ -229,26 +227,12 @@ class Run {
     }
   }
 
-  // The account of the files summed as they were taken: their sums, with
-  // those that read alike taken together now that every file's texts are
-  // decided.
-  Account summed_account(std::size_t files) {
-    Account account;
-    account.records = records_summed_;
-    account.problems = std::move(problems_);
-    Identities identities(&texts_);
-    account.summary = sums_->finish(files, identities);
-    return account;
-  }
-
   // Keeps the stays of a file taken (number `number` among those read) for
   // the account, or sums them and lets them go; the book is read into again.
   void keep(std::unique_ptr<StayBook> book, std::uint32_t number) {
-    if (sums_) {
-      const std::vector<Stay>& stays = book->stays();
-      count_unconverted_of_file(texts_, stays, number);
-      sums_->take(stays, number);
-      records_summed_ += book->records();
+    if (fold_) {
+      count_unconverted_of_file(texts_, book->stays(), number);
+      fold_->take(*book, number);
     } else {
       book_.append(std::move(*book), number);
     }
@@ -369,8 +353,7 @@ class Run {
   FileReader reader_;
   Listing listing_;
   StayBook book_;
-  std::optional<SumsFold> sums_;  // for an output of sums alone: the files summed so far
-  std::int64_t records_summed_ = 0;
+  std::optional<AccountFold> fold_;  // for an output that lists no stay: the files taken so far
   std::vector<FileProblem> problems_;
   std::vector<std::size_t> read_;  // the files whose stays the account holds
   mutable std::mutex spare_lock_;

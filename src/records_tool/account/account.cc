@@ -88,8 +88,8 @@ std::vector<const Group*> top_students(const std::vector<Group>& students) {
   return top;
 }
 
-// The stays `attention` names, with their texts read by `texts` (as
-// stored without), which counts nothing meanwhile.
+}  // namespace
+
 std::vector<NamedStay> named_stays(const std::vector<Attention>& attention,
                                    const std::vector<Stay>& stays, Texts* texts) {
   std::vector<std::size_t> named;
@@ -111,13 +111,31 @@ std::vector<NamedStay> named_stays(const std::vector<Attention>& attention,
     auto as_read = [&](std::string_view stored) {
       return std::string(texts != nullptr ? texts->decode(stored, room) : stored);
     };
-    read.push_back({k, as_read(stay.no()), as_read(stay.klass()), as_read(stay.name())});
+    read.push_back({k, stay, as_read(stay.no()), as_read(stay.klass()), as_read(stay.name())});
   }
   if (texts != nullptr) texts->count(counting);
   return read;
 }
 
-}  // namespace
+std::optional<SeveralDays> several_days_of(std::span<const Stay> stays, std::uint32_t file) {
+  // A file of one day has its stays begin later and later, give or take a
+  // few hours. A stay first saved with a bill may have been saved at that
+  // bill, ahead of stays entered before it: its begin is no latest one.
+  constexpr std::int64_t kFallBack = 4 * 60;
+  std::int64_t latest = -1;
+  for (const Stay& stay : stays) {
+    // (Only an odd stay has times no clock shows.)
+    if (stay.status == Status::odd) {
+      if (const Oddities odd = stay.oddities(); odd.hour || odd.minute) continue;
+    }
+    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
+    if (latest >= 0 && begin < latest - kFallBack) {
+      return SeveralDays{file, stay.begin_hour(), stay.begin_minute(), latest};
+    }
+    if (!stay.first_saved_billed) latest = std::max(latest, begin);
+  }
+  return std::nullopt;
+}
 
 unsigned of_each_stay_for(unsigned needs) {
   const unsigned student_sums = (needs & kStudentSums) != 0 ? kStudentSumsOfEachFile : 0u;
@@ -158,6 +176,16 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
         attention_of(account.stays, book.shared(), book.shared_starts(), &identities);
   }
   account.named = named_stays(account.attention, account.stays, texts);
+  if (needs & kAttention) {
+    // A file's stays lie together.
+    const std::span<const Stay> all(account.stays);
+    for (std::size_t from = 0, to = 0; from < all.size(); from = to) {
+      while (to < all.size() && all[to].file == all[from].file) ++to;
+      if (auto said = several_days_of(all.subspan(from, to - from), all[from].file)) {
+        account.several_days.push_back(*said);
+      }
+    }
+  }
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
   if (needs & kSums) {

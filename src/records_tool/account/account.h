@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,20 @@ struct UnsavedBills {
 // same visit, a number's first few), with its texts as the run reads them,
 // each decoded once.
 struct NamedStay {
-  std::size_t stay;
+  std::size_t stay;  // its number among the run's stays
+  Stay kept;         // the stay itself (its file's stays may be let go)
   std::string no, klass, name;
 };
+
+// A file that may hold several days: a stay begins far back before the
+// latest begin so far.
+struct SeveralDays {
+  std::uint32_t file;
+  std::int32_t begin_hour, begin_minute;  // the stay's
+  std::int64_t latest;                    // the latest begin before it, minutes since midnight
+};
+// The first such stay of a file, if any (`file`, its number).
+std::optional<SeveralDays> several_days_of(std::span<const Stay> stays, std::uint32_t file);
 
 // How many students the account names as having spent the most.
 inline constexpr std::size_t kTopStudents = 10;
@@ -64,11 +77,19 @@ struct Account {
   std::vector<UnsavedBills> unsaved_bills;
   std::vector<Attention> attention;
   std::vector<NamedStay> named;  // in the order of their stays
+  std::vector<SeveralDays> several_days;  // with kAttention
+  // The stays the account keeps copies of, as their files' are let go.
+  std::shared_ptr<const StayCopies> copies;
   // The kTopStudents students with the most minutes (and so the most
   // money), a tie to the one who came first; those with no saved bill.
   std::vector<const Group*> top_students;
   std::vector<UnbilledStudent> unbilled;  // with kHours, what each would come to at least
 };
+
+// The stays `attention` names (numbers among `stays`), with their texts
+// read by `texts` (as stored without), which counts nothing meanwhile.
+std::vector<NamedStay> named_stays(const std::vector<Attention>& attention,
+                                   const std::vector<Stay>& stays, Texts* texts);
 
 // The stay number `stay` of those the attention names, as it reads.
 const NamedStay& named_stay(const Account& account, std::size_t stay);
@@ -86,8 +107,9 @@ enum Needs : unsigned {
   // student either, for one that shows the sums in all alone.
   kNoClasses = 64,
   kNoStudents = 128,
-  // (With kSums alone) each file's stays summed as it is read, and let go:
-  // the account holds none of them.
+  // For an output that lists no stay: each file's stays summed (and what
+  // needs attention in them found) as it is taken, and let go: the
+  // account holds none of them.
   kFileByFile = 256,
   // (With kOfEachStay) each file's sums by student, for the students by period.
   kStudentSums = 512,

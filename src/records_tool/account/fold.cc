@@ -274,3 +274,69 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
 }
 
 }  // namespace labdesk::records_tool
+
+namespace labdesk::records_tool {
+
+AccountFold::AccountFold(Texts* texts, unsigned needs)
+    : texts_(texts),
+      needs_(needs),
+      sums_(texts, of_each_stay_for(needs), (needs & kSums) != 0 ? groups_for(needs) : 0u) {}
+
+void AccountFold::take(StayBook& one_file, std::uint32_t file) {
+  one_file.number_as(file);
+  const std::vector<Stay>& stays = one_file.stays();
+  account_.records += one_file.records();
+  if (account_.last_saves.size() <= file) account_.last_saves.resize(file + 1);
+  const LastSave save = one_file.last_saves().empty() ? LastSave{} : one_file.last_saves().back();
+  account_.last_saves[file] = save;
+  std::int64_t unbilled = 0;
+  for (const Stay& stay : stays) unbilled += no_saved_bill(stay) ? 1 : 0;
+  // With none unbilled, no bill is missing.
+  if (save.followed && unbilled != 0) account_.unsaved_bills.push_back({file, save.at, unbilled});
+  sums_.take(stays, file);
+  if ((needs_ & kHours) != 0) {
+    if (account_.hours.size() <= file) account_.hours.resize(file + 1);
+    for (const Stay& stay : stays) {
+      account_.hours[file].add(stay);
+      account_.all_hours.add(stay);
+    }
+  }
+  if ((needs_ & kAttention) != 0) take_attention(one_file, file);
+  stays_ += stays.size();
+}
+
+void AccountFold::take_attention(StayBook& one_file, std::uint32_t file) {
+  const std::vector<Stay>& stays = one_file.stays();
+  if (auto said = several_days_of(stays, file)) account_.several_days.push_back(*said);
+  std::vector<Attention> found;
+  {
+    Identities identities(texts_);  // each file's texts decided as it is taken
+    found = attention_of(stays, one_file.shared(), one_file.shared_starts(), &identities);
+  }
+  std::vector<NamedStay> named = named_stays(found, stays, texts_);
+  // Numbered among the run's stays, each named one copied.
+  for (Attention& a : found) {
+    a.stay += stays_;
+    a.other += stays_;
+    for (std::size_t& k : a.first_few) k += stays_;
+    account_.attention.push_back(std::move(a));
+  }
+  for (NamedStay& stay : named) {
+    stay.kept = *copies_->copy(stay.kept, file);
+    stay.stay += stays_;
+    account_.named.push_back(std::move(stay));
+  }
+}
+
+Account AccountFold::finish(std::vector<FileProblem> problems, std::size_t files) {
+  Account account = std::move(account_);
+  account.problems = std::move(problems);
+  account.last_saves.resize(files);
+  if ((needs_ & kHours) != 0) account.hours.resize(files);
+  Identities identities(texts_);
+  account.summary = sums_.finish(files, identities);
+  account.copies = copies_;
+  return account;
+}
+
+}  // namespace labdesk::records_tool

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/keyed_hash.h"
+#include "records_tool/account/account.h"
 #include "records_tool/account/hash_index.h"
 #include "records_tool/account/stays.h"
 
@@ -54,6 +55,31 @@ class SumsFold {
   // class's and student's place among its parts (0: none yet; else one past).
   std::vector<std::uint32_t> class_of_, student_of_, class_part_, student_part_;
   std::shared_ptr<StayCopies> heads_ = std::make_shared<StayCopies>();
+};
+
+// The account of a run gathered file by file, for an output that lists no
+// stay: each file's sums, hours, last save and what needs attention (with
+// copies of the stays it names), its stays let go after.
+class AccountFold {
+ public:
+  // What of the account is worked out (Needs); texts read as `texts` reads
+  // them, each file's decided before it is taken.
+  AccountFold(Texts* texts, unsigned needs);
+
+  // Takes the stays of one file read apart, numbered `file` among those read.
+  void take(StayBook& one_file, std::uint32_t file);
+  // The account of `files` files, with the problems said of them.
+  Account finish(std::vector<FileProblem> problems, std::size_t files);
+
+ private:
+  void take_attention(StayBook& one_file, std::uint32_t file);
+
+  Texts* texts_;
+  unsigned needs_;
+  SumsFold sums_;
+  Account account_;
+  std::size_t stays_ = 0;  // of the files before
+  std::shared_ptr<StayCopies> copies_ = std::make_shared<StayCopies>();
 };
 
 }  // namespace labdesk::records_tool

@@ -206,6 +206,11 @@ void StayBook::clear() {
   first_ends_.clear();
 }
 
+void StayBook::number_as(std::uint32_t file) {
+  finish_file();
+  for (Stay& stay : stays_) stay.file = file;
+}
+
 void StayBook::expect(std::int64_t records) {
   if (records > 0) stays_.reserve(stays_.size() + static_cast<std::size_t>(records));
 }

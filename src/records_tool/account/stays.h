@@ -188,6 +188,8 @@ class StayBook {
   void append(StayBook&& one, std::uint32_t file);
   // Empty again, as a new book, but for the room it took.
   void clear();
+  // A book of one file read apart: its stays numbered as file `file`.
+  void number_as(std::uint32_t file);
   // Reads the current file's ends once all its copies are in: done by the
   // calls below when it is not yet, or by whoever read the file.
   void finish_file();

@@ -21,8 +21,8 @@ std::string clock(std::int32_t hour, std::int32_t minute) {
 
 // "mon.txt: A1 CS1 Zoe, 8:30": the file, the student and the begin.
 std::string who(const Account& account, std::size_t k, const std::vector<std::string>& files) {
-  const Stay& stay = account.stays[k];
   const NamedStay& named = named_stay(account, k);
+  const Stay& stay = named.kept;
   return files[stay.file] + ": " + shown(named.no) + " " + shown(named.klass) + " " +
          shown(named.name) + ", " + clock(stay.begin_hour(), stay.begin_minute());
 }
@@ -58,9 +58,9 @@ struct Said {
   std::string line;
 };
 
-void said_of(std::vector<Said>& said, const Stay& stay, std::string line, bool of_its_file = false) {
+void said_of(std::vector<Said>& said, const Stay& stay, std::string line) {
   const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
-  said.push_back({stay.file, of_its_file ? INT64_MIN : begin, std::move(line)});
+  said.push_back({stay.file, begin, std::move(line)});
 }
 
 // A day with stays unbilled after its last whole save, said before its stays.
@@ -79,34 +79,17 @@ void unsaved_bills_said(std::vector<Said>& said, const Account& account,
   }
 }
 
-// A file of one day has its stays begin later and later, give or take a
-// few hours; a begin far back before the latest one is a second morning.
-// A stay first saved with a bill may have been saved at that bill, ahead
-// of stays entered before it: its begin is no latest one.
-void several_days_said(std::vector<Said>& said, const std::vector<Stay>& stays,
+// A file whose stays begin far back before the latest begin: a second morning.
+void several_days_said(std::vector<Said>& said, const std::vector<SeveralDays>& several,
                        const std::vector<std::string>& files) {
-  constexpr std::int64_t kFallBack = 4 * 60;
-  std::vector<std::int64_t> latest(files.size(), -1);
-  std::vector<bool> told(files.size(), false);
-  for (const Stay& stay : stays) {
-    if (told[stay.file]) continue;
-    // (Only an odd stay has times no clock shows.)
-    if (stay.status == Status::odd) {
-      if (const Oddities odd = stay.oddities(); odd.hour || odd.minute) continue;
-    }
-    const std::int64_t begin = minute_of_day(stay.begin_hour(), stay.begin_minute());
-    std::int64_t& last = latest[stay.file];
-    if (last >= 0 && begin < last - kFallBack) {
-      said_of(
-          said, stay,
-          files[stay.file] + ": may hold several days: a stay begins at " +
-              clock(stay.begin_hour(), stay.begin_minute()) + " after one began at " +
-              clock(static_cast<std::int32_t>(last / 60), static_cast<std::int32_t>(last % 60)) +
-              "; keep one file a day",
-          true);
-      told[stay.file] = true;
-    }
-    if (!stay.first_saved_billed) last = std::max(last, begin);
+  for (const SeveralDays& file : several) {
+    const auto last = file.latest;
+    said.push_back(
+        {file.file, INT64_MIN,
+         files[file.file] + ": may hold several days: a stay begins at " +
+             clock(file.begin_hour, file.begin_minute) + " after one began at " +
+             clock(static_cast<std::int32_t>(last / 60), static_cast<std::int32_t>(last % 60)) +
+             "; keep one file a day"});
   }
 }
 
@@ -146,12 +129,12 @@ std::string ends_said(const Attention& a, const Stay& stay) {
 // What is said of one number's many stays of a file, some likely one visit.
 std::string same_number_said(const Attention& a, const Account& account,
                              const std::vector<std::string>& files) {
-  const Stay& stay = account.stays[a.stay];
+  const Stay& stay = named_stay(account, a.stay).kept;
   std::string line = files[stay.file] + ": " + shown(named_stay(account, a.stay).no) + ": " +
                      std::to_string(a.count) + " stays of this number, some likely one visit; the first:";
   for (std::size_t k : a.first_few) {
-    const Stay& s = account.stays[k];
     const NamedStay& named = named_stay(account, k);
+    const Stay& s = named.kept;
     for (const std::string& part : {std::string(" "), shown(named.klass), std::string(" "),
                                     shown(named.name), std::string(", "),
                                     clock(s.begin_hour(), s.begin_minute()), std::string(";")}) {
@@ -164,7 +147,7 @@ std::string same_number_said(const Attention& a, const Account& account,
 // The line of one thing that needs attention in the stays.
 std::string attention_said(const Attention& a, const Account& account,
                            const std::vector<std::string>& files) {
-  const Stay& stay = account.stays[a.stay];
+  const Stay& stay = named_stay(account, a.stay).kept;
   std::string line = who(account, a.stay, files);
   switch (a.kind) {
     case Attention::same_visit_other_class:
@@ -176,7 +159,7 @@ std::string attention_said(const Attention& a, const Account& account,
     case Attention::same_number:
       return same_number_said(a, account, files);
     case Attention::overlapping: {
-      const Stay& other = account.stays[a.other];
+      const Stay& other = named_stay(account, a.other).kept;
       return line + " and " + clock(other.begin_hour(), other.begin_minute()) +
              ": in the room twice at once: likely one visit";
     }
@@ -202,9 +185,9 @@ std::vector<std::string> attention_lines(const std::vector<FileProblem>& problem
   }
   std::vector<Said> of_stays;
   unsaved_bills_said(of_stays, account, files);
-  several_days_said(of_stays, account.stays, files);
+  several_days_said(of_stays, account.several_days, files);
   for (const Attention& a : account.attention) {
-    said_of(of_stays, account.stays[a.stay], attention_said(a, account, files));
+    said_of(of_stays, named_stay(account, a.stay).kept, attention_said(a, account, files));
   }
   std::stable_sort(of_stays.begin(), of_stays.end(), [](const Said& a, const Said& b) {
     return a.file != b.file ? a.file < b.file : a.begin < b.begin;
