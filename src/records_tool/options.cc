@@ -162,8 +162,9 @@ constexpr Option kOptions[] = {
      {Mode::summary, Reads::account, kSums | kFileByFile, render_summary}},
     {"--report", "", "", false, true,
      "all of that as one HTML page, with charts, to save and open", take_mode,
-     {Mode::report, Reads::account, kSums | kHours | kAttention | kStudents | kOfEachStay,
-      render_report, false}},
+     {Mode::report, Reads::account,
+      kSums | kHours | kAttention | kStudents | kOfEachStay | kFirstStays | kFileByFile, render_report,
+      false}},
     {"--xlsx", "", "FILE", false, true,
      "write the workbook FILE with the sheets Days, Stays, Classes,\n"
      "Students and Attention (Weeks, Months, Class weeks and Student\n"

@@ -162,7 +162,12 @@ class Run {
         fold_ ? fold_->finish(std::move(problems_), read.size())
               : account_of(book_, std::move(problems_), read.size(), way_.needs | of_each_stay(),
                            &texts_, options_.student);
-    count_unconverted(texts_, account.stays);
+    // (A file folded was counted as it was taken.)
+    if (fold_) {
+      texts_.count(false);
+    } else {
+      count_unconverted(texts_, account.stays);
+    }
     return way_.render({out_, options_, texts_, read, account, labels, shown_names, workbook_place_});
   }
 

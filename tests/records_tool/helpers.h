@@ -18,7 +18,7 @@ namespace labdesk::records_tool {
 inline Account whole_account(StayBook& book) {
   std::size_t files = 1;
   for (const Stay& stay : book.stays()) files = std::max<std::size_t>(files, stay.file + 1);
-  return account_of(book, {}, files, kSums | kHours | kAttention | kStudents);
+  return account_of(book, {}, files, kSums | kHours | kAttention | kStudents | kFirstStays);
 }
 
 using made::record_of;

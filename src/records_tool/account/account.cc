@@ -43,19 +43,43 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
       student.files.push_back(stay.file);
     }
   }
-  merge_alike(
-      students, identities,
-      [](const UnbilledStudent& s) { return std::pair{s.head->file, std::pair{s.head->no(), s.head->name()}}; },
-      [](UnbilledStudent& into, const UnbilledStudent& more) {
-        into.stays += more.stays;
-        into.at_least_minutes += more.at_least_minutes;
-        std::vector<std::uint32_t> files;
-        std::set_union(into.files.begin(), into.files.end(), more.files.begin(), more.files.end(),
-                       std::back_inserter(files));
-        into.files = std::move(files);
-      });
+  merge_unbilled(students, identities);
   return students;
 }
+
+}  // namespace
+
+void merge_unbilled(std::vector<UnbilledStudent>& students, Identities& identities) {
+  auto merge = [](UnbilledStudent& into, const UnbilledStudent& more) {
+    into.stays += more.stays;
+    into.at_least_minutes += more.at_least_minutes;
+    std::vector<std::uint32_t> files;
+    std::set_union(into.files.begin(), into.files.end(), more.files.begin(), more.files.end(),
+                   std::back_inserter(files));
+    into.files = std::move(files);
+  };
+  if (identities.decoding()) {
+    merge_alike(
+        students, identities,
+        [](const UnbilledStudent& s) { return std::pair{s.head->file, std::pair{s.head->no(), s.head->name()}}; },
+        merge);
+    return;
+  }
+  // Shown as stored: the same bytes are one student, however their files lean.
+  std::map<std::pair<std::string_view, std::string_view>, std::size_t> first;
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < students.size(); ++k) {
+    auto [at, added] = first.try_emplace({students[k].head->no(), students[k].head->name()}, kept);
+    if (!added) {
+      merge(students[at->second], students[k]);
+    } else if (kept++ != k) {
+      students[kept - 1] = std::move(students[k]);
+    }
+  }
+  students.resize(kept);
+}
+
+namespace {
 
 std::vector<UnsavedBills> unsaved_bills(const std::vector<Stay>& stays,
                                         const std::vector<LastSave>& last_saves) {
@@ -70,6 +94,8 @@ std::vector<UnsavedBills> unsaved_bills(const std::vector<Stay>& stays,
   }
   return said;
 }
+
+}  // namespace
 
 std::vector<const Group*> top_students(const std::vector<Group>& students) {
   // Money is 0.1 a minute, so the most minutes are the most money too.
@@ -88,7 +114,6 @@ std::vector<const Group*> top_students(const std::vector<Group>& students) {
   return top;
 }
 
-}  // namespace
 
 std::vector<NamedStay> named_stays(const std::vector<Attention>& attention,
                                    const std::vector<Stay>& stays, Texts* texts) {
@@ -198,6 +223,13 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
   if (needs & kHours) {
     account.hours = hours_per_file(account.stays, files);
     for (const Stay& stay : account.stays) account.all_hours.add(stay);
+  }
+  if (needs & kFirstStays) {
+    for (const Stay& stay : account.stays) {
+      if (no_saved_bill(stay) && account.first_unbilled.size() < kUnbilledKept) {
+        account.first_unbilled.push_back(stay);
+      }
+    }
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);

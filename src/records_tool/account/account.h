@@ -17,6 +17,8 @@
 
 namespace labdesk::records_tool {
 
+class Identities;
+
 // A stay that counts and has no bill saved: it was unbilled, or lost its
 // only end.
 bool no_saved_bill(const Stay& stay);
@@ -62,9 +64,16 @@ std::optional<SeveralDays> several_days_of(std::span<const Stay> stays, std::uin
 
 // How many students the account names as having spent the most.
 inline constexpr std::size_t kTopStudents = 10;
+// What an account that lets its files' stays go keeps of them for a page
+// (kFirstStays): every stay while they are no more than kEveryStayKept,
+// and the first kUnbilledKept with no saved bill.
+inline constexpr std::size_t kEveryStayKept = 2000;
+inline constexpr std::size_t kUnbilledKept = 500;
 
 struct Account {
+  // Every stay; with kFileByFile, none, or with kFirstStays those kept.
   std::vector<Stay> stays;
+  std::vector<Stay> first_unbilled;  // with kFirstStays: the first kUnbilledKept with no saved bill
   std::int64_t records = 0;  // whole records read, of the files kept
   std::vector<FileProblem> problems;
   // Those a rendering asks for; left empty otherwise (but for the total).
@@ -91,6 +100,13 @@ struct Account {
 std::vector<NamedStay> named_stays(const std::vector<Attention>& attention,
                                    const std::vector<Stay>& stays, Texts* texts);
 
+// Those of `students` who read alike (`identities`; shown as stored, their
+// bytes) taken together into the first of them.
+void merge_unbilled(std::vector<UnbilledStudent>& students, Identities& identities);
+
+// The kTopStudents students of `students` who spent the most.
+std::vector<const Group*> top_students(const std::vector<Group>& students);
+
 // The stay number `stay` of those the attention names, as it reads.
 const NamedStay& named_stay(const Account& account, std::size_t stay);
 
@@ -113,6 +129,9 @@ enum Needs : unsigned {
   kFileByFile = 256,
   // (With kOfEachStay) each file's sums by student, for the students by period.
   kStudentSums = 512,
+  // The first stays (Account::stays and first_unbilled), for a page that
+  // lists the stays of a short run, and the first unbilled of any.
+  kFirstStays = 1024,
 };
 
 // What summarize is to keep of each stay, and which groups it sums, for

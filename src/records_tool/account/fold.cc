@@ -302,7 +302,44 @@ void AccountFold::take(StayBook& one_file, std::uint32_t file) {
     }
   }
   if ((needs_ & kAttention) != 0) take_attention(one_file, file);
+  if ((needs_ & kFirstStays) != 0) take_first_stays(stays, file);
+  if ((needs_ & kStudents) != 0) take_unbilled(stays, file);
   stays_ += stays.size();
+}
+
+void AccountFold::take_first_stays(const std::vector<Stay>& stays, std::uint32_t file) {
+  if (every_stay_kept_ && stays_ + stays.size() <= kEveryStayKept) {
+    for (const Stay& stay : stays) account_.stays.push_back(*copies_->copy(stay, file));
+  } else {
+    every_stay_kept_ = false;
+    account_.stays = {};
+  }
+  for (const Stay& stay : stays) {
+    if (account_.first_unbilled.size() == kUnbilledKept) break;
+    if (no_saved_bill(stay)) account_.first_unbilled.push_back(*copies_->copy(stay, file));
+  }
+}
+
+void AccountFold::take_unbilled(const std::vector<Stay>& stays, std::uint32_t file) {
+  const Encoding lean = texts_ != nullptr ? texts_->lean(file) : Encoding::automatic;
+  const LastSave& save = account_.last_saves[file];
+  for (const Stay& stay : stays) {
+    if (!no_saved_bill(stay)) continue;
+    auto found = unbilled_.find({stay.no(), stay.name(), lean});
+    if (found == unbilled_.end()) {
+      const Stay* head = copies_->copy(stay, file);
+      found = unbilled_.try_emplace({head->no(), head->name(), lean}, account_.unbilled.size()).first;
+      account_.unbilled.push_back({head, 0, {}});
+    }
+    UnbilledStudent& student = account_.unbilled[found->second];
+    ++student.stays;
+    // Billed at the day's last save (its latest time), she would come to at least that.
+    if (save.at >= 0) {
+      const std::int64_t begun = minute_of_day(stay.begin_hour(), stay.begin_minute());
+      student.at_least_minutes += std::max<std::int64_t>(0, save.at - begun);
+    }
+    if (student.files.empty() || student.files.back() != file) student.files.push_back(file);
+  }
 }
 
 void AccountFold::take_attention(StayBook& one_file, std::uint32_t file) {
@@ -336,6 +373,10 @@ Account AccountFold::finish(std::vector<FileProblem> problems, std::size_t files
   Identities identities(texts_);
   account.summary = sums_.finish(files, identities);
   account.copies = copies_;
+  if ((needs_ & kStudents) != 0) {
+    account.top_students = top_students(account.summary.students);
+    merge_unbilled(account.unbilled, identities);
+  }
   return account;
 }
 

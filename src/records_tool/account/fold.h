@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string_view>
+#include <tuple>
 #include <span>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "records_tool/account/account.h"
 #include "records_tool/account/hash_index.h"
 #include "records_tool/account/stays.h"
+#include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
 
@@ -73,6 +77,8 @@ class AccountFold {
 
  private:
   void take_attention(StayBook& one_file, std::uint32_t file);
+  void take_first_stays(const std::vector<Stay>& stays, std::uint32_t file);
+  void take_unbilled(const std::vector<Stay>& stays, std::uint32_t file);
 
   Texts* texts_;
   unsigned needs_;
@@ -80,6 +86,9 @@ class AccountFold {
   Account account_;
   std::size_t stays_ = 0;  // of the files before
   std::shared_ptr<StayCopies> copies_ = std::make_shared<StayCopies>();
+  bool every_stay_kept_ = true;
+  // The students with no saved bill, by number, name and how their file leans.
+  std::map<std::tuple<std::string_view, std::string_view, Encoding>, std::size_t> unbilled_;
 };
 
 }  // namespace labdesk::records_tool

@@ -701,9 +701,10 @@ void unbilled_section(Html& html, const Page& account) {
   html.number(account.summary.total.unbilled);
   html.raw(" in all.</p>\n");
   html.open_table("unbilled", page_columns(kPageUnbilledColumns));
+  static_assert(kUnbilledKept >= kListMost);
   std::size_t listed = 0;
-  for (const Stay& stay : account.stays) {
-    if (!no_saved_bill(stay) || listed == kListMost) continue;
+  for (const Stay& stay : account.whole.first_unbilled) {
+    if (listed == kListMost) break;
     stay_row(html, account.files, stay, kPageUnbilledColumns);
     ++listed;
   }
@@ -715,9 +716,11 @@ void every_stay_section(Html& html, const Page& account) {
   const std::vector<Stay>& stays = account.stays;
   const Files& files = account.files;
   html.raw("<h2>Every stay</h2>\n");
-  if (stays.size() > kEveryStayMost) {
+  // (The account keeps every stay of a run of no more.)
+  static_assert(kEveryStayKept >= kEveryStayMost);
+  if (account.summary.total.stays > static_cast<std::int64_t>(kEveryStayMost)) {
     html.raw("<p id=every-stay>The ");
-    html.number(static_cast<std::int64_t>(stays.size()));
+    html.number(account.summary.total.stays);
     html.raw(" stays are too many to list on one page: the tables above sum them all. ");
     html.raw(kWhereEveryStayIs);
     html.raw("</p>\n");
