@@ -81,12 +81,14 @@ class Run {
         out_(out),
         texts_(texts),
         reader_(files, way_.reads != Reads::listing, options.force),
-        listing_(out, options.format, texts, files) {
+        listing_(out, options.format, texts, files),
+        streams_stays_(stays_printed_as_read(options)),
+        stays_csv_(out, options.format, files) {
     // An output that lists no stay sums each file as it is taken (but for
     // one student's, whose stays are picked out of the whole run's).
     if ((way_.needs & kFileByFile) != 0 && !options.student) {
       fold_.emplace(&texts_, way_.needs | of_each_stay());
-    } else if (way_.reads != Reads::listing) {
+    } else if (way_.reads != Reads::listing && !streams_stays_) {
       book_.expect(records_in(files.names));
     }
   }
@@ -233,9 +235,12 @@ class Run {
   }
 
   // Keeps the stays of a file taken (number `number` among those read) for
-  // the account, or sums them and lets them go; the book is read into again.
+  // the account, or prints them, or sums them, and lets them go; the book
+  // is read into again.
   void keep(std::unique_ptr<StayBook> book, std::uint32_t number) {
-    if (fold_) {
+    if (streams_stays_) {
+      print_file_stays(number, *book);
+    } else if (fold_) {
       count_unconverted_of_file(texts_, book->stays(), number);
       fold_->take(*book, number);
     } else {
@@ -347,6 +352,13 @@ class Run {
     return complain(*found.problem);
   }
 
+  // Prints the stays of the file taken as number `number` among those read,
+  // the head before the first's, with the texts decided for it.
+  void print_file_stays(std::uint32_t number, StayBook& book) {
+    if (number == 0) stays_csv_.head();
+    stays_csv_.put_file(texts_, number, read_[number], book.stays(), options_.student);
+  }
+
   const Options& options_;
   std::vector<std::string>* kept_;
   const WorkbookPlace& workbook_place_;
@@ -357,6 +369,9 @@ class Run {
   Texts& texts_;
   FileReader reader_;
   Listing listing_;
+  // The stays as CSV are printed as each file is taken, and not kept.
+  bool streams_stays_;
+  StaysCsv stays_csv_;
   StayBook book_;
   std::optional<AccountFold> fold_;  // for an output that lists no stay: the files taken so far
   std::vector<FileProblem> problems_;
