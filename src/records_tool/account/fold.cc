@@ -118,6 +118,24 @@ void move_parts(std::vector<ScopePart>& parts, const std::vector<std::uint32_t>&
   for (ScopePart& part : parts) sort_unique(part.students);
 }
 
+// `sums` with each student at her new place, those that came to one place
+// taken together, in the order of their places.
+void move_sums(std::vector<ScopeSum>& sums, const std::vector<std::uint32_t>& student_to) {
+  if (student_to.empty()) return;
+  for (ScopeSum& sum : sums) sum.scope = student_to[sum.scope];
+  std::stable_sort(sums.begin(), sums.end(),
+                   [](const ScopeSum& a, const ScopeSum& b) { return a.scope < b.scope; });
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < sums.size(); ++k) {
+    if (kept > 0 && sums[kept - 1].scope == sums[k].scope) {
+      sums[kept - 1].totals.add(sums[k].totals);
+    } else {
+      sums[kept++] = sums[k];
+    }
+  }
+  sums.resize(kept);
+}
+
 // How many students each of `classes` classes has, each once, over the files.
 std::vector<std::int64_t> students_per_class(const std::vector<FileParts>& files,
                                              std::size_t classes) {
@@ -197,11 +215,11 @@ void SumsFold::take(std::span<const Stay> stays, std::uint32_t file) {
 }
 
 void SumsFold::add_parts(std::span<const Stay> stays, FileParts& parts) {
-  auto part_of = [](std::vector<ScopePart>& list, std::vector<std::uint32_t>& at,
-                    std::uint32_t scope) -> ScopePart& {
+  auto part_of = [](auto& list, std::vector<std::uint32_t>& at, std::uint32_t scope) -> auto& {
     if (at.size() <= scope) at.resize(std::size_t{scope} + 1, 0);
     if (at[scope] == 0) {
-      list.push_back({scope, {}, {}});
+      list.emplace_back();
+      list.back().scope = scope;
       at[scope] = static_cast<std::uint32_t>(list.size());
     }
     return list[at[scope] - 1];
@@ -216,7 +234,7 @@ void SumsFold::add_parts(std::span<const Stay> stays, FileParts& parts) {
     if (student_sums_kept_) part_of(parts.student_sums, student_part_, student_of_[k]).totals.add(stays[k]);
   }
   for (const ScopePart& part : parts.classes) class_part_[part.scope] = 0;
-  for (const ScopePart& part : parts.student_sums) student_part_[part.scope] = 0;
+  for (const ScopeSum& part : parts.student_sums) student_part_[part.scope] = 0;
   sort_unique(parts.students);
   for (ScopePart& part : parts.classes) sort_unique(part.students);
 }
@@ -253,7 +271,7 @@ Summary SumsFold::finish(std::size_t files, Identities& identities) {
       sort_unique(file.students);
     }
     move_parts(file.classes, class_to, student_to);
-    move_parts(file.student_sums, student_to, {});
+    move_sums(file.student_sums, student_to);
   }
   if (classes_kept_ && students_kept_ && summary.total.stays > 0) {
     summary.students_per_class = students_per_class(summary.of_files, summary.classes.size());

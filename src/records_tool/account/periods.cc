@@ -177,8 +177,13 @@ std::vector<ScopedSum> sums_by_scope(Period period, const std::vector<FileParts>
   const FilePeriods periods(period, files);
   std::map<std::pair<std::uint32_t, long>, Totals> sums;
   for (std::size_t k = 0; k < parts.size() && k < files.size(); ++k) {
-    for (const ScopePart& part : classes ? parts[k].classes : parts[k].student_sums) {
-      add(sums[{part.scope, periods.of_file[k]}], part.totals);
+    auto add_each = [&](const auto& of_file) {
+      for (const auto& part : of_file) add(sums[{part.scope, periods.of_file[k]}], part.totals);
+    };
+    if (classes) {
+      add_each(parts[k].classes);
+    } else {
+      add_each(parts[k].student_sums);
     }
   }
   return rows_of(sums, periods);

@@ -336,12 +336,20 @@ struct ScopePart {
   std::vector<std::uint32_t> students;
 };
 
+// What one file's stays of a student come to (her place among the
+// summary's students): kept for every student of every file, so no more.
+struct ScopeSum {
+  std::uint32_t scope;
+  Totals totals;
+};
+
 // Of one file, when asked for: its students (places), each once, in order;
 // what each of its classes comes to, with its students; what each of its
 // students comes to.
 struct FileParts {
   std::vector<std::uint32_t> students;
-  std::vector<ScopePart> classes, student_sums;
+  std::vector<ScopePart> classes;
+  std::vector<ScopeSum> student_sums;
 };
 
 // What the stays add up to: in all, per file in the order given, per class
