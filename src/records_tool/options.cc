@@ -177,7 +177,8 @@ constexpr Option kOptions[] = {
        o.workbook = value;
        return true;
      },
-     {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay | kStudentSums, render_workbook, false}},
+     {Mode::workbook, Reads::account, kSums | kHours | kAttention | kOfEachStay | kStudentSums | kClassSums, render_workbook,
+      false}},
     {"--check", "", "", false, true,
      "count the whole records, find a torn tail and odd times, and\n"
      "list what needs the owner's attention: odd and inherited ends,\n"

@@ -188,6 +188,9 @@ class Run {
     if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::student) {
       return kOfEachStay | kStudentSums;
     }
+    if (options_.summary_by != SummaryPeriod::none && scope == SummaryScope::klass) {
+      return kOfEachStay | kClassSums;
+    }
     if (options_.summary_by != SummaryPeriod::none || scope == SummaryScope::all ||
         scope == SummaryScope::klass) {
       return kOfEachStay;

@@ -163,8 +163,9 @@ std::optional<SeveralDays> several_days_of(std::span<const Stay> stays, std::uin
 }
 
 unsigned of_each_stay_for(unsigned needs) {
-  const unsigned student_sums = (needs & kStudentSums) != 0 ? kStudentSumsOfEachFile : 0u;
-  return (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay | student_sums
+  const unsigned sums = ((needs & kStudentSums) != 0 ? unsigned{kStudentSumsOfEachFile} : 0u) |
+                        ((needs & kClassSums) != 0 ? unsigned{kClassSumsOfEachFile} : 0u);
+  return (needs & kOfEachStay) != 0 ? kClassOfEachStay | kStudentOfEachStay | sums
          : (needs & kStudentsCounted) != 0 ? kStudentOfEachStay
                                              : kNeitherOfEachStay;
 }

@@ -132,6 +132,9 @@ enum Needs : unsigned {
   // The first stays (Account::stays and first_unbilled), for a page that
   // lists the stays of a short run, and the first unbilled of any.
   kFirstStays = 1024,
+  // (With kOfEachStay) each file's sums and students by class, for the
+  // classes by period.
+  kClassSums = 2048,
 };
 
 // What summarize is to keep of each stay, and which groups it sums, for

@@ -136,14 +136,19 @@ void move_sums(std::vector<ScopeSum>& sums, const std::vector<std::uint32_t>& st
   sums.resize(kept);
 }
 
-// How many students each of `classes` classes has, each once, over the files.
-std::vector<std::int64_t> students_per_class(const std::vector<FileParts>& files,
+// How many students each of `classes` classes has, each once: `found`, a
+// class's place above a student's, taken to their places after the groups
+// were taken together and sorted.
+std::vector<std::int64_t> students_per_class(const std::unordered_set<std::uint64_t>& found,
+                                             const std::vector<std::uint32_t>& class_to,
+                                             const std::vector<std::uint32_t>& student_to,
                                              std::size_t classes) {
   std::vector<std::uint64_t> pairs;
-  for (const FileParts& file : files) {
-    for (const ScopePart& part : file.classes) {
-      for (std::uint32_t student : part.students) pairs.push_back(std::uint64_t{part.scope} << 32 | student);
-    }
+  pairs.reserve(found.size());
+  for (const std::uint64_t pair : found) {
+    const auto klass = static_cast<std::uint32_t>(pair >> 32), student = static_cast<std::uint32_t>(pair);
+    pairs.push_back(std::uint64_t{class_to.empty() ? klass : class_to[klass]} << 32 |
+                    (student_to.empty() ? student : student_to[student]));
   }
   std::sort(pairs.begin(), pairs.end());
   std::vector<std::int64_t> counts(classes);
@@ -159,6 +164,7 @@ SumsFold::SumsFold(const Texts* texts, unsigned of_each_stay, unsigned groups)
     : texts_(texts),
       classes_kept_((of_each_stay & kClassOfEachStay) != 0 && (groups & kClassGroups) != 0),
       students_kept_((of_each_stay & kStudentOfEachStay) != 0 && (groups & kStudentGroups) != 0),
+      class_sums_kept_(classes_kept_ && (of_each_stay & kClassSumsOfEachFile) != 0),
       student_sums_kept_(students_kept_ && (of_each_stay & kStudentSumsOfEachFile) != 0),
       groups_(groups) {}
 
@@ -226,7 +232,10 @@ void SumsFold::add_parts(std::span<const Stay> stays, FileParts& parts) {
   };
   for (std::size_t k = 0; k < stays.size(); ++k) {
     if (students_kept_) parts.students.push_back(student_of_[k]);
-    if (classes_kept_) {
+    if (classes_kept_ && students_kept_) {
+      class_students_.insert(std::uint64_t{class_of_[k]} << 32 | student_of_[k]);
+    }
+    if (class_sums_kept_) {
       ScopePart& part = part_of(parts.classes, class_part_, class_of_[k]);
       part.totals.add(stays[k]);
       if (students_kept_) part.students.push_back(student_of_[k]);
@@ -274,7 +283,8 @@ Summary SumsFold::finish(std::size_t files, Identities& identities) {
     move_sums(file.student_sums, student_to);
   }
   if (classes_kept_ && students_kept_ && summary.total.stays > 0) {
-    summary.students_per_class = students_per_class(summary.of_files, summary.classes.size());
+    summary.students_per_class =
+        students_per_class(class_students_, class_to, student_to, summary.classes.size());
   }
   return summary;
 }

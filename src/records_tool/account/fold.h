@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <span>
 #include <vector>
 
@@ -50,11 +51,14 @@ class SumsFold {
   void add_parts(std::span<const Stay> stays, FileParts& parts);
 
   const Texts* texts_;
-  bool classes_kept_, students_kept_, student_sums_kept_;
+  bool classes_kept_, students_kept_, class_sums_kept_, student_sums_kept_;
   unsigned groups_;
   Summary summary_;
   GroupIndex classes_, students_;
   KeyedWordHash hash_;
+  // Each class's students, each once (places as first found, the class's
+  // above), to count them when the files' classes are not kept.
+  std::unordered_set<std::uint64_t> class_students_;
   // Of the file being taken: each stay's class and student, and each
   // class's and student's place among its parts (0: none yet; else one past).
   std::vector<std::uint32_t> class_of_, student_of_, class_part_, student_part_;

@@ -377,6 +377,7 @@ enum OfEachStay : unsigned {
   kClassOfEachStay = 1,
   kStudentOfEachStay = 2,
   kStudentSumsOfEachFile = 4,
+  kClassSumsOfEachFile = 8,  // each file's classes' sums and students
 };
 // Which groups it sums: an output that shows no class need not have them
 // summed (nor the students, for the sums in all alone), each a keyed look-up

@@ -69,7 +69,7 @@ TEST(AccountFold, WhatItNamesOutlivesTheStaysOfItsFile) {
 TEST(AccountFold, AStudentOfTwoFilesOfOneWeekCountsOnceInIt) {
   GbkToUtf8 gbk;
   Texts texts(Encoding::automatic, gbk);
-  AccountFold fold(&texts, kSums | kOfEachStay);
+  AccountFold fold(&texts, kSums | kOfEachStay | kClassSums);
   take_days(fold, texts,
             {{{"A1", "CS1", "Ann", 8, 0, 9, 0}, {"B2", "CS1", "Bo", 8, 0, 9, 0}},
              {{"A1", "CS1", "Ann", 8, 0, 9, 0}, {"A1", "CS1", "Ann", 10, 0, 11, 0}},

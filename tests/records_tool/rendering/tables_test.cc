@@ -172,7 +172,7 @@ TEST(Tables, AClassByWeekCountsItsStudentsOnceAWeek) {
   }
   const Files files =
       labelled(files_of({"a", "b", "c"}, {Day{2026, 11, 2}, Day{2026, 11, 3}, Day{2026, 11, 9}}));
-  const Account account = account_of(book, {}, 3, kSums | kOfEachStay, &texts);
+  const Account account = account_of(book, {}, 3, kSums | kOfEachStay | kClassSums, &texts);
   const SumTable table = scoped_table(SummaryScope::klass, SummaryPeriod::week, texts,
                                       account.summary, files);
   EXPECT_EQ(printed([&](Output& out) { print_table(out, Format::csv, table); }),
