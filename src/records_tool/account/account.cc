@@ -47,6 +47,18 @@ std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
   return students;
 }
 
+// The files of `stays` that may hold several days, each the first such stay.
+std::vector<SeveralDays> several_days_of_each(const std::vector<Stay>& stays) {
+  std::vector<SeveralDays> said;
+  // A file's stays lie together.
+  const std::span<const Stay> all(stays);
+  for (std::size_t from = 0, to = 0; from < all.size(); from = to) {
+    while (to < all.size() && all[to].file == all[from].file) ++to;
+    if (auto file = several_days_of(all.subspan(from, to - from), all[from].file)) said.push_back(*file);
+  }
+  return said;
+}
+
 }  // namespace
 
 void merge_unbilled(std::vector<UnbilledStudent>& students, Identities& identities) {
@@ -202,16 +214,7 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
         attention_of(account.stays, book.shared(), book.shared_starts(), &identities);
   }
   account.named = named_stays(account.attention, account.stays, texts);
-  if (needs & kAttention) {
-    // A file's stays lie together.
-    const std::span<const Stay> all(account.stays);
-    for (std::size_t from = 0, to = 0; from < all.size(); from = to) {
-      while (to < all.size() && all[to].file == all[from].file) ++to;
-      if (auto said = several_days_of(all.subspan(from, to - from), all[from].file)) {
-        account.several_days.push_back(*said);
-      }
-    }
-  }
+  if (needs & kAttention) account.several_days = several_days_of_each(account.stays);
   account.problems = std::move(problems);
   // The groups point at the stays, which stay where they are from here on.
   if (needs & kSums) {
@@ -225,12 +228,9 @@ Account account_of(StayBook& book, std::vector<FileProblem> problems, std::size_
     account.hours = hours_per_file(account.stays, files);
     for (const Stay& stay : account.stays) account.all_hours.add(stay);
   }
-  if (needs & kFirstStays) {
-    for (const Stay& stay : account.stays) {
-      if (no_saved_bill(stay) && account.first_unbilled.size() < kUnbilledKept) {
-        account.first_unbilled.push_back(stay);
-      }
-    }
+  for (std::size_t k = 0; (needs & kFirstStays) != 0 && k < account.stays.size(); ++k) {
+    const Stay& stay = account.stays[k];
+    if (no_saved_bill(stay) && account.first_unbilled.size() < kUnbilledKept) account.first_unbilled.push_back(stay);
   }
   if (needs & kStudents) {
     account.top_students = top_students(account.summary.students);
