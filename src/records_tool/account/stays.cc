@@ -166,17 +166,24 @@ void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
 
 }  // namespace
 
-char* Store::take(std::size_t size, std::size_t align) {
-  used_ = (used_ + align - 1) / align * align;
-  // (Before the first block, nothing is taken: a stay of empty texts takes 0.)
-  if (blocks_.empty() || used_ + size > kBlock) {
-    // Filled as it is taken, and readable past its end as far as a take is.
-    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock + kReadable]));
-    used_ = 0;
+void Store::new_block() {
+  // Filled as it is taken, and readable past its end as far as a take is.
+  blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock + kReadable]));
+  used_ = 0;
+}
+
+void Store::adopt(Store&& other) {
+  if (other.blocks_.empty()) return;
+  if (blocks_.empty()) {
+    blocks_ = std::move(other.blocks_);
+    used_ = other.used_;
+  } else {
+    // Before this store's last block, which it goes on filling.
+    blocks_.insert(blocks_.end() - 1, std::make_move_iterator(other.blocks_.begin()),
+                   std::make_move_iterator(other.blocks_.end()));
   }
-  char* at = blocks_.back().get() + used_;
-  used_ += size;
-  return at;
+  other.blocks_.clear();
+  other.used_ = kBlock;
 }
 
 const char* Store::keep(const char* bytes, std::size_t size) {
@@ -219,6 +226,9 @@ void StayBook::start_file(std::uint32_t file, std::int64_t records) {
   // half the records, asked for once, where doubling would have copied the
   // index over and over. A file of more stays grows it.
   if (records > 0) index_.reserve(static_cast<std::size_t>(records / 2 + 1));
+  // And room for a stay a record, so that they are never copied to grow: of
+  // a file read apart, only what its stays fill is ever touched.
+  expect(records);
   records_ += records_in_file_;
   records_in_file_ = 0;
   latest_ = saved_again_latest_ = -1;
@@ -361,15 +371,26 @@ void StayBook::append(StayBook&& one, std::uint32_t file) {
     shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()) + start);
   }
   for (std::uint32_t k : one.shared_) shared_.push_back(offset + k);
-  // Its texts and later ends are copied into this book's store, so that a
-  // run of many small files keeps no block of each.
-  for (Stay stay : one.stays_) {
+  // The stays themselves: all of them at once, or, for the first file, the
+  // book's own vector when it holds as much room as this one's.
+  if (stays_.empty() && one.stays_.capacity() >= stays_.capacity()) {
+    stays_.swap(one.stays_);
+  } else {
+    stays_.insert(stays_.end(), one.stays_.begin(), one.stays_.end());
+  }
+  // A file of many texts gives its blocks over whole, being mostly full;
+  // a small one's texts and later ends are copied into this book's store,
+  // so that a run of many small files keeps no block of each.
+  const bool adopted = one.store_.taken() >= Store::kBlock / 2;
+  if (adopted) store_.adopt(std::move(one.store_));
+  for (std::size_t k = offset; k < stays_.size(); ++k) {
+    Stay& stay = stays_[k];
+    stay.file = file;
+    if (adopted) continue;
     stay.texts = store_.keep(stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size);
     const MoreEnd* more = stay.more_ends;
     stay.more_ends = nullptr;
     for (; more != nullptr; more = more->next) add_more_end(stay, more->end);
-    stay.file = file;
-    stays_.push_back(stay);
   }
   if (!one.last_saves_.empty()) {
     if (last_saves_.size() <= file) last_saves_.resize(file + 1);

@@ -156,17 +156,60 @@ void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
   put_field(out, field, apostrophe);
 }
 
+namespace {
+
+// Whether a word holds a byte that puts a field in quotes: its eight bytes
+// (or four, with zeros above) tested at once against each of them.
+[[gnu::always_inline]] inline bool any_quoted(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  // A zero byte in x, exactly: a byte borrows only at or above one.
+  auto any_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  return (any_zero(word ^ (kOnes * ',')) | any_zero(word ^ (kOnes * '"')) |
+          any_zero(word ^ (kOnes * '\r')) | any_zero(word ^ (kOnes * '\n'))) != 0;
+}
+
+// Copies `size` bytes from `from` to `to` a word at a time, the last word
+// overlapping the one before (so nothing is read or written past either),
+// and says whether any of them puts a field in quotes.
+[[gnu::always_inline]] inline bool copy_and_look(char* to, const char* from, std::size_t size) {
+  if (size >= 8) {
+    std::uint64_t seen = 0;
+    bool quoted = false;
+    for (std::size_t k = 0; k + 8 < size; k += 8) {
+      std::memcpy(&seen, from + k, 8);
+      std::memcpy(to + k, &seen, 8);
+      quoted |= any_quoted(seen);
+    }
+    std::memcpy(&seen, from + size - 8, 8);
+    std::memcpy(to + size - 8, &seen, 8);
+    return quoted | any_quoted(seen);
+  }
+  if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + size - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + size - 4, &last, 4);
+    return any_quoted(first) || any_quoted(last);
+  }
+  bool quoted = false;
+  for (std::size_t k = 0; k < size; ++k) {
+    quoted |= kQuoted[static_cast<unsigned char>(from[k])];
+    to[k] = from[k];
+  }
+  return quoted;
+}
+
+}  // namespace
+
 char* put_csv_text(char* at, std::string_view field, bool guarded) {
   const bool apostrophe = guarded && runs_as_formula(field);
   // Copied as it is looked at, which nearly every text needs alone; one that
   // must be quoted is written again.
   char* next = at;
   if (apostrophe) *next++ = '\'';
-  bool quoted = false;
-  for (char c : field) {
-    quoted |= kQuoted[static_cast<unsigned char>(c)];
-    *next++ = c;
-  }
+  const bool quoted = copy_and_look(next, field.data(), field.size());
+  next += field.size();
   if (!quoted) return next;
   At into{at};
   put_field(into, field, apostrophe);

@@ -79,10 +79,16 @@ inline char* put_count(char* at, std::int64_t value) {
   return put_digits(at, magnitude(value));
 }
 
-// The amount `minutes` cost, as Amount writes it (the rate is said once).
+// The amount `minutes` cost, as Amount writes it (the rate is said once),
+// its digits written where they go: every billed row has one.
 inline char* put_amount(char* at, std::int64_t minutes) {
-  const Amount amount(minutes);
-  for (char c : amount.text()) *at++ = c;
+  const std::uint64_t size = magnitude(minutes);
+  const std::uint64_t hundredths = size % kMinutesPerYuan * (100 / kMinutesPerYuan);
+  if (minutes < 0) *at++ = '-';
+  at = put_digits(at, size / kMinutesPerYuan);
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + hundredths / 10);
+  *at++ = static_cast<char>('0' + hundredths % 10);
   return at;
 }
 
