@@ -158,31 +158,36 @@ void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
 
 namespace {
 
-// Whether a word holds a byte that puts a field in quotes: its eight bytes
-// (or four, with zeros above) tested at once against each of them.
+// Whether a word holds a byte that puts a field in quotes, its eight bytes
+// tested at once: first whether any lies below ',' (the highest of them),
+// which the words of names, numbers and classes seldom hold, then against
+// each of them.
 [[gnu::always_inline]] inline bool any_quoted(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-  // A zero byte in x, exactly: a byte borrows only at or above one.
-  auto any_zero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  // A byte below n, for an n of at most 128, exactly: a byte borrows only
+  // at or above one that does.
+  if (((word - kOnes * ',' - kOnes) & ~word & kHighs) == 0) return false;
+  auto any_zero = [&](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
   return (any_zero(word ^ (kOnes * ',')) | any_zero(word ^ (kOnes * '"')) |
           any_zero(word ^ (kOnes * '\r')) | any_zero(word ^ (kOnes * '\n'))) != 0;
 }
 
-// Copies `size` bytes from `from` to `to` a word at a time, the last word
-// overlapping the one before (so nothing is read or written past either),
-// and says whether any of them puts a field in quotes.
+// Copies `size` bytes from `from` to `to` a word at a time (overlapping
+// words for a short text or the last of a long one, so that nothing is read
+// or written past either), and says whether any of them puts a field in
+// quotes. Each word looked at holds only the text's own bytes.
 [[gnu::always_inline]] inline bool copy_and_look(char* to, const char* from, std::size_t size) {
   if (size >= 8) {
-    std::uint64_t seen = 0;
+    std::uint64_t word;
     bool quoted = false;
     for (std::size_t k = 0; k + 8 < size; k += 8) {
-      std::memcpy(&seen, from + k, 8);
-      std::memcpy(to + k, &seen, 8);
-      quoted |= any_quoted(seen);
+      std::memcpy(&word, from + k, 8);
+      std::memcpy(to + k, &word, 8);
+      quoted |= any_quoted(word);
     }
-    std::memcpy(&seen, from + size - 8, 8);
-    std::memcpy(to + size - 8, &seen, 8);
-    return quoted | any_quoted(seen);
+    std::memcpy(&word, from + size - 8, 8);
+    std::memcpy(to + size - 8, &word, 8);
+    return quoted || any_quoted(word);
   }
   if (size >= 4) {
     std::uint32_t first, last;
@@ -190,14 +195,17 @@ namespace {
     std::memcpy(&last, from + size - 4, 4);
     std::memcpy(to, &first, 4);
     std::memcpy(to + size - 4, &last, 4);
-    return any_quoted(first) || any_quoted(last);
+    return any_quoted(first | std::uint64_t{last} << 32);
   }
-  bool quoted = false;
-  for (std::size_t k = 0; k < size; ++k) {
-    quoted |= kQuoted[static_cast<unsigned char>(from[k])];
-    to[k] = from[k];
-  }
-  return quoted;
+  if (size == 0) return false;
+  // One to three bytes: the first, the middle and the last, over and over.
+  const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(from[k])}; };
+  to[0] = from[0];
+  to[size / 2] = from[size / 2];
+  to[size - 1] = from[size - 1];
+  std::uint64_t word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+  word |= word << 24;
+  return any_quoted(word | word << 48);
 }
 
 }  // namespace
