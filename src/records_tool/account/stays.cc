@@ -119,6 +119,28 @@ std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
 
 namespace {
 
+// Whether two stored texts hold the same bytes (no longer than a field).
+bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+}
+
+// The keyed hash of a group's two texts as the store keeps them (each at
+// most a field), a NUL between them.
+std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
+  // Each text copied whole with the width of a field (a copy of a known
+  // size, which is a few moves), as the store lets it be read, the next
+  // written over what followed it; an empty one, which may have no data at
+  // all, is not copied.
+  static_assert(sizeof(student::name) <= Store::kReadable);
+  char bytes[2 * sizeof(student::name) + 1 + 16];
+  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
+  bytes[a.size()] = '\0';
+  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
+  const std::size_t size = a.size() + 1 + b.size();
+  std::memset(bytes + size, 0, 16);
+  return hash.padded(bytes, size);
+}
+
 // Calls `each` with every group of two or more of `stays` that share a
 // number (positions in `stays`, in order), found through a keyed index: a
 // million stays are grouped in one pass, with no allocation per number.
@@ -140,7 +162,8 @@ void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
     for (std::uint32_t k = 0; k < stays.size(); ++k) {
       const std::string_view no = stays[k].no();
       number_of[k] = index.find_or_add(
-          hash(no), [&](std::uint32_t n) { return stays[first_of_number[n]].no() == no; },
+          hash_of_texts(hash, no, {}),
+          [&](std::uint32_t n) { return same_text(stays[first_of_number[n]].no(), no); },
           [&] {
             first_of_number.push_back(k);
             return numbers++;
@@ -148,6 +171,7 @@ void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
     }
   }
   index.release();
+  if (numbers == stays.size()) return;  // no number twice, as in most files
   // The stays of each number together, in order: a counting sort, after
   // which ends[n] is where the stays of number n end (and n + 1's begin).
   std::vector<std::uint32_t> ends(std::size_t{numbers} + 1, 0);
@@ -534,28 +558,6 @@ void Totals::add(const Totals& more) {
 
 
 namespace {
-
-// Whether two stored texts hold the same bytes (no longer than a field).
-bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
-}
-
-// The keyed hash of a group's two texts as the store keeps them (each at
-// most a field), a NUL between them.
-std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
-  // Each text copied whole with the width of a field (a copy of a known
-  // size, which is a few moves), as the store lets it be read, the next
-  // written over what followed it; an empty one, which may have no data at
-  // all, is not copied.
-  static_assert(sizeof(student::name) <= Store::kReadable);
-  char bytes[2 * sizeof(student::name) + 1 + 16];
-  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
-  bytes[a.size()] = '\0';
-  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
-  const std::size_t size = a.size() + 1 + b.size();
-  std::memset(bytes + size, 0, 16);
-  return hash.padded(bytes, size);
-}
 
 // The stays grouped by what `key` gives (two texts) as stored, each group in
 // the order of its first stay. A text that reads as well either way is read
