@@ -1,6 +1,9 @@
 #include "records_tool/rendering/listing.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <span>
@@ -82,8 +85,8 @@ char* put_csv_texts(char* at, Texts& texts, const std::string_view (&stored)[3],
 }
 
 // A row's begin and its bill, each after a comma: the end, minutes and
-// amount, or three empty fields with no bill.
-char* put_csv_times(char* at, std::int32_t begin_hour, std::int32_t begin_minute, bool billed,
+// amount, or three empty fields with no bill. (Inlined: every row has them.)
+[[gnu::always_inline]] inline char* put_csv_times(char* at, std::int32_t begin_hour, std::int32_t begin_minute, bool billed,
                     std::int32_t end_hour, std::int32_t end_minute) {
   *at++ = ',';
   at = put_clock(at, begin_hour, begin_minute);
@@ -101,6 +104,30 @@ char* put_csv_times(char* at, std::int32_t begin_hour, std::int32_t begin_minute
   return put_amount(at, minutes);
 }
 
+// Each status's name with room to be copied at one fixed size.
+struct PaddedName {
+  char text[16] = {};
+  std::size_t size = 0;
+};
+const std::array<PaddedName, 5> kStatusNames = [] {
+  std::array<PaddedName, 5> names;
+  for (const Status status :
+       {Status::billed, Status::unbilled, Status::rebilled, Status::inherited, Status::odd}) {
+    const std::string_view name = status_name(status);
+    PaddedName& padded = names[static_cast<std::size_t>(status)];
+    name.copy(padded.text, std::min(name.size(), sizeof padded.text));
+    padded.size = name.size();
+  }
+  return names;
+}();
+
+// A status's name, in one copy of a known size (the row has room for it).
+char* put_status(char* at, Status status) {
+  const PaddedName& name = kStatusNames[static_cast<std::size_t>(status)];
+  std::memcpy(at, name.text, sizeof name.text);
+  return at + name.size;
+}
+
 // A CSV row of one stay, past its day and file, written in place in the
 // output: the fields of StayRow in the columns of kStayColumns, without its
 // cells. The ends, which a stay may have any number of, go one at a time.
@@ -114,7 +141,7 @@ void put_stay_csv(Output& out, Texts& texts, bool guarded, const Stay& stay) {
   *at++ = ',';
   at = put_count(at, stay.copies);
   *at++ = ',';
-  at = put_text(at, status_name(stay.status));
+  at = put_status(at, stay.status);
   *at++ = ',';
   bool first = true;
   for (const End& each : stay.ends()) {
