@@ -333,7 +333,7 @@ char* put_csv_quoted(char* at, std::string_view field, bool apostrophe);
 // would run as a formula when `guarded`; returns where it ends. `at` has room
 // for 2 * field.size() + 3 bytes. (Inline: a long CSV is mostly such texts,
 // nearly all of which need no quotes.)
-inline char* put_csv_text(char* at, std::string_view field, bool guarded) {
+[[gnu::always_inline]] inline char* put_csv_text(char* at, std::string_view field, bool guarded) {
   const bool apostrophe = guarded && !field.empty() && csv_in_place::starts_formula(field[0]);
   // Copied as it is looked at, which nearly every text needs alone; one that
   // must be quoted is written again.
