@@ -3,6 +3,7 @@
 #include "records_tool/account/identity.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -58,6 +59,9 @@ bool same_word(const char* a, const char* b) {
   std::memcpy(&y, b, sizeof y);
   return x == y;
 }
+// Both texts can be read eight bytes from their start: each is a stored
+// field's (20 bytes and more) or kept in a store (Store::kReadable), so a
+// short one is one word compared under a mask of its size.
 [[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t size) {
   if (size >= 8) {
     for (std::size_t k = 0; k + 8 < size; k += 8) {
@@ -65,36 +69,36 @@ bool same_word(const char* a, const char* b) {
     }
     return same_word<std::uint64_t>(a + size - 8, b + size - 8);
   }
-  if (size >= 4) {
-    return same_word<std::uint32_t>(a, b) && same_word<std::uint32_t>(a + size - 4, b + size - 4);
+  if constexpr (std::endian::native != std::endian::little) {
+    return std::memcmp(a, b, size) == 0;
+  } else {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    // The first `size` bytes: the low ones.
+    return ((x ^ y) & ((std::uint64_t{1} << (8 * size)) - 1)) == 0;
   }
-  for (std::size_t k = 0; k < size; ++k) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
 }
 
 // The rule's same_stay (texts up to their NULs, and the begin), for a kept
-// stay against a record's id, done on the stay's packed texts without a
-// call. Each text of the id lies at the start of its whole field.
-bool same_stay(const Stay& a, const StayId& b) {
+// stay against a record's texts, done on the stay's packed texts without a
+// call. Each of the record's texts lies at the start of its whole field.
+bool same_stay(const Stay& a, const std::string_view (&texts)[3], const student& b) {
+  const std::string_view no = texts[0], klass = texts[1], name = texts[2];
   if (a.begin_hour_ != b.begin_hour || a.begin_minute_ != b.begin_minute ||
-      a.no_size != b.no.size() || a.klass_size != b.klass.size() || a.name_size != b.name.size()) {
+      a.no_size != no.size() || a.klass_size != klass.size() || a.name_size != name.size()) {
     return false;
   }
   // The stay's texts lie side by side: number, class, name.
   const char* kept = a.texts;
-  return same_bytes(kept, b.no.data(), b.no.size()) &&
-         same_bytes(kept + b.no.size(), b.klass.data(), b.klass.size()) &&
-         same_bytes(kept + b.no.size() + b.klass.size(), b.name.data(), b.name.size());
-}
-
-StayId stay_key(const student& s, const std::string_view (&texts)[3]) {
-  return {texts[0], texts[1], texts[2], s.begin_hour, s.begin_minute};
+  return same_bytes(kept, no.data(), no.size()) &&
+         same_bytes(kept + no.size(), klass.data(), klass.size()) &&
+         same_bytes(kept + no.size() + klass.size(), name.data(), name.size());
 }
 
 // The keyed hash of what makes a stay.
-std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
+std::uint64_t hash_of(const KeyedWordHash& hash, const std::string_view (&texts)[3],
+                      const student& s) {
   // The texts, a NUL after each, and the begin; then the zeros the hash
   // reads up to a whole sixteen bytes.
   char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8 + 16];
@@ -106,9 +110,9 @@ std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
     at += part.size();
     bytes[at++] = '\0';  // so that "AB","C" is not "A","BC"
   };
-  put(s.no, sizeof(student::no));
-  put(s.klass, sizeof(student::klass));
-  put(s.name, sizeof(student::name));
+  put(texts[0], sizeof(student::no));
+  put(texts[1], sizeof(student::klass));
+  put(texts[2], sizeof(student::name));
   std::memcpy(bytes + at, &s.begin_hour, 4);
   std::memcpy(bytes + at + 4, &s.begin_minute, 4);
   std::memset(bytes + at + 8, 0, 16);
@@ -319,12 +323,11 @@ void StayBook::add(const student& record) {
 void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   const bool first_of_file = !pending_;
   pending_ = true;
-  const StayId key = stay_key(record, texts);
   const std::uint32_t at = index_.find_or_add(
-      hash_of(hash_, key), [&](std::uint32_t k) { return same_stay(stays_[k], key); },
+      hash_of(hash_, texts, record), [&](std::uint32_t k) { return same_stay(stays_[k], texts, record); },
       [&] {
         Stay stay;
-        const std::string_view no = key.no, klass = key.klass, name = key.name;
+        const std::string_view no = texts[0], klass = texts[1], name = texts[2];
         // Each text is copied with its whole field (a copy of a known size,
         // a few moves, where one of its length is a call), the next one
         // written over what followed it, as the store lets its room be.

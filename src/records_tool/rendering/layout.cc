@@ -188,25 +188,20 @@ void CsvRows::row(std::span<const Cell> cells) {
   put_fields(cells, 2);
 }
 
-void CsvRows::put_from(std::string_view day, std::string_view file) {
-  // The same texts as the last row's: the same file's day and name.
-  if (day.data() != day_.data() || day.size() != day_.size() || file.data() != file_.data() ||
-      file.size() != file_.size() || room_.data() != room_written_.data() ||
-      room_.size() != room_written_.size() || from_.empty()) {
-    from_.clear();
-    Kept kept{from_};
-    if (with_room_) {
-      static constexpr const Column* kRoom[] = {&column::room};
-      put_cell(kept, kRoom, 0, room_, raw_);
-      kept.put(',');
-      room_written_ = room_;
-    }
-    put_cell(kept, columns_, 0, day, raw_);
+void CsvRows::put_new_from(std::string_view day, std::string_view file) {
+  from_.clear();
+  Kept kept{from_};
+  if (with_room_) {
+    static constexpr const Column* kRoom[] = {&column::room};
+    put_cell(kept, kRoom, 0, room_, raw_);
     kept.put(',');
-    put_cell(kept, columns_, 1, file, raw_);
-    day_ = day;
-    file_ = file;
+    room_written_ = room_;
   }
+  put_cell(kept, columns_, 0, day, raw_);
+  kept.put(',');
+  put_cell(kept, columns_, 1, file, raw_);
+  day_ = day;
+  file_ = file;
   out_.put(from_);
 }
 

@@ -360,10 +360,24 @@ class CsvRows {
   void set_room(std::string_view room) { room_ = room; }
   // The day and the file that begin a row, for a row whose other fields are
   // written by other means; the columns begin with those two.
-  void put_from(std::string_view day, std::string_view file);
+  // (Inline when they are the last row's, as for every row of a file but
+  // its first.)
+  void put_from(std::string_view day, std::string_view file) {
+    if (same_view(day, day_) && same_view(file, file_) && same_view(room_, room_written_) &&
+        !from_.empty()) {
+      out_.put(from_);
+    } else {
+      put_new_from(day, file);
+    }
+  }
   bool raw() const { return raw_; }
 
  private:
+  // The same texts: the same bytes where they lie.
+  static bool same_view(std::string_view a, std::string_view b) {
+    return a.data() == b.data() && a.size() == b.size();
+  }
+  void put_new_from(std::string_view day, std::string_view file);
   void put_fields(std::span<const Cell> cells, std::size_t from);
   Output& out_;
   Columns columns_;
