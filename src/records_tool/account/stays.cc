@@ -152,40 +152,36 @@ std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::
 // use, as the index of the stays leaves it.
 template <typename Stays, typename Each>
 void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
-  // Each stay's number, as the place of its first stay among the numbers:
-  // one look-up a stay, under the run's key, so the same time whatever the
+  // Each stay's number, as the place of its number's first stay: one
+  // look-up a stay, under the run's key, so the same time whatever the
   // numbers are.
   const KeyedWordHash hash;
   index.clear();
   index.reserve(stays.size());
   std::vector<std::uint32_t> number_of(stays.size());
-  std::uint32_t numbers = 0;
-  {
-    std::vector<std::uint32_t> first_of_number;
-    first_of_number.reserve(stays.size());
-    for (std::uint32_t k = 0; k < stays.size(); ++k) {
-      const std::string_view no = stays[k].no();
-      number_of[k] = index.find_or_add(
-          hash_of_texts(hash, no, {}),
-          [&](std::uint32_t n) { return same_text(stays[first_of_number[n]].no(), no); },
-          [&] {
-            first_of_number.push_back(k);
-            return numbers++;
-          });
-    }
+  std::size_t numbers = 0;
+  for (std::uint32_t k = 0; k < stays.size(); ++k) {
+    const std::string_view no = stays[k].no();
+    number_of[k] = index.find_or_add(
+        hash_of_texts(hash, no, {}), [&](std::uint32_t first) { return same_text(stays[first].no(), no); },
+        [&] {
+          ++numbers;
+          return k;
+        });
   }
   index.release();
   if (numbers == stays.size()) return;  // no number twice, as in most files
-  // The stays of each number together, in order: a counting sort, after
-  // which ends[n] is where the stays of number n end (and n + 1's begin).
-  std::vector<std::uint32_t> ends(std::size_t{numbers} + 1, 0);
+  // The stays of each number together, in order: a counting sort by the
+  // place of the number's first stay, after which ends[n] is where the
+  // stays of the number first seen at n end (and the next one's begin).
+  std::vector<std::uint32_t> ends(stays.size() + 1, 0);
   for (std::uint32_t n : number_of) ++ends[n + 1];
   for (std::size_t n = 1; n < ends.size(); ++n) ends[n] += ends[n - 1];
   std::vector<std::uint32_t> sorted(stays.size());
   for (std::uint32_t k = 0; k < stays.size(); ++k) sorted[ends[number_of[k]]++] = k;
   number_of = {};
   std::vector<std::size_t> members;
-  for (std::uint32_t n = 0, from = 0; n < numbers; from = ends[n++]) {
+  for (std::uint32_t n = 0, from = 0; n < stays.size(); from = ends[n++]) {
     if (ends[n] - from < 2) continue;
     members.assign(sorted.begin() + from, sorted.begin() + ends[n]);
     each(members);

@@ -188,7 +188,7 @@ void CsvRows::row(std::span<const Cell> cells) {
   put_fields(cells, 2);
 }
 
-void CsvRows::put_new_from(std::string_view day, std::string_view file) {
+void CsvRows::make_from(std::string_view day, std::string_view file) {
   from_.clear();
   Kept kept{from_};
   if (with_room_) {
@@ -202,7 +202,6 @@ void CsvRows::put_new_from(std::string_view day, std::string_view file) {
   put_cell(kept, columns_, 1, file, raw_);
   day_ = day;
   file_ = file;
-  out_.put(from_);
 }
 
 }  // namespace labdesk::records_tool

@@ -3,6 +3,7 @@
 // table line or a CSV row.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -267,11 +268,14 @@ class Table {
 void put_csv_field(Output& out, std::string_view field, bool apostrophe = false);
 namespace csv_in_place {
 
-// Whether a field that begins with `c` runs as a formula in a spreadsheet:
-// = + - @, a tab or a CR (=HYPERLINK, =WEBSERVICE).
-inline bool starts_formula(char c) {
-  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
-}
+// The bytes a field that runs as a formula in a spreadsheet begins with:
+// = + - @, a tab or a CR (=HYPERLINK, =WEBSERVICE). One look-up a field.
+inline constexpr std::array<bool, 256> kFormulaStarts = [] {
+  std::array<bool, 256> starts{};
+  for (unsigned char c : {'=', '+', '-', '@', '\t', '\r'}) starts[c] = true;
+  return starts;
+}();
+inline bool starts_formula(char c) { return kFormulaStarts[static_cast<unsigned char>(c)]; }
 
 // Whether a word holds a byte that puts a field in quotes, its eight bytes
 // tested at once: first whether any lies below ',' (the highest of them),
@@ -362,13 +366,15 @@ class CsvRows {
   // written by other means; the columns begin with those two.
   // (Inline when they are the last row's, as for every row of a file but
   // its first.)
-  void put_from(std::string_view day, std::string_view file) {
-    if (same_view(day, day_) && same_view(file, file_) && same_view(room_, room_written_) &&
-        !from_.empty()) {
-      out_.put(from_);
-    } else {
-      put_new_from(day, file);
+  void put_from(std::string_view day, std::string_view file) { out_.put(from(day, file)); }
+  // Those fields as written (with the room before them, if any), for a
+  // caller that copies them into a row it writes itself.
+  std::string_view from(std::string_view day, std::string_view file) {
+    if (!same_view(day, day_) || !same_view(file, file_) || !same_view(room_, room_written_) ||
+        from_.empty()) {
+      make_from(day, file);
     }
+    return from_;
   }
   bool raw() const { return raw_; }
 
@@ -377,7 +383,7 @@ class CsvRows {
   static bool same_view(std::string_view a, std::string_view b) {
     return a.data() == b.data() && a.size() == b.size();
   }
-  void put_new_from(std::string_view day, std::string_view file);
+  void make_from(std::string_view day, std::string_view file);
   void put_fields(std::span<const Cell> cells, std::size_t from);
   Output& out_;
   Columns columns_;

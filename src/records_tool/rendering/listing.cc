@@ -128,13 +128,23 @@ char* put_status(char* at, Status status) {
   return at + name.size;
 }
 
-// A CSV row of one stay, past its day and file, written in place in the
-// output: the fields of StayRow in the columns of kStayColumns, without its
-// cells. The ends, which a stay may have any number of, go one at a time.
-void put_stay_csv(Output& out, Texts& texts, bool guarded, const Stay& stay) {
+// A CSV row of one stay, begun with `from` (its day and file as CsvRows
+// writes them), written in place in the output: the fields of StayRow in the
+// columns of kStayColumns, without its cells. The ends, which a stay may
+// have any number of, go one at a time.
+void put_stay_csv(Output& out, Texts& texts, bool guarded, std::string_view from, const Stay& stay) {
   texts.use_file(stay.file);
   const std::string_view stored[3] = {stay.no(), stay.klass(), stay.name()};
-  char* at = put_csv_texts(out.room(kMostCsvRow), texts, stored, guarded);
+  char* at = nullptr;
+  if (from.size() <= kMostCsvRow) {
+    at = out.room(kMostCsvRow + from.size());
+    std::memcpy(at, from.data(), from.size());
+    at += from.size();
+  } else {
+    out.put(from);  // a name longer than the output's buffer can hold whole
+    at = out.room(kMostCsvRow);
+  }
+  at = put_csv_texts(at, texts, stored, guarded);
   const End end = stay.counted_end();
   at = put_csv_times(at, stay.begin_hour(), stay.begin_minute(), stay.billed(), end.hour,
                      end.minute);
@@ -267,8 +277,7 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
     CsvRows csv(out, kStayColumns, format == Format::csv_raw, files.of_rooms());
     for (const Stay& stay : stays) {
       csv.set_room(room_of(files, stay.file));
-      csv.put_from(files.dates[stay.file], files.shown[stay.file]);
-      put_stay_csv(out, texts, !csv.raw(), stay);
+      put_stay_csv(out, texts, !csv.raw(), csv.from(files.dates[stay.file], files.shown[stay.file]), stay);
     }
     return;
   }
