@@ -559,14 +559,15 @@ void Totals::add(const Totals& more) {
 namespace {
 
 // The stays grouped by what `key` gives (two texts) as stored, each group in
-// the order of its first stay. A text that reads as well either way is read
+// the order of its first stay, with room for `expected` groups. A text that reads as well either way is read
 // as its file leans, so two files may read the same bytes apart.
 template <typename Key>
 std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identities& identities,
-                          std::vector<std::uint32_t>* group_of) {
+                          std::vector<std::uint32_t>* group_of, std::size_t expected) {
   std::vector<Group> groups;
   if (group_of != nullptr) group_of->reserve(stays.size());
   HashIndex index;
+  index.reserve(expected);
   const KeyedWordHash hash;
   for (const Stay& stay : stays) {
     const auto texts = key(stay);
@@ -589,11 +590,12 @@ std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identit
 }
 
 // The groups by `key`, those that read alike taken together; `group_of`,
-// when given, is filled with each stay's.
+// when given, is filled with each stay's; room for `expected` of them.
 template <typename Key>
 std::vector<Group> by_what_texts_say(const std::vector<Stay>& stays, Key key,
-                                     Identities& identities, std::vector<std::uint32_t>* group_of) {
-  std::vector<Group> groups = by_key(stays, key, identities, group_of);
+                                     Identities& identities, std::vector<std::uint32_t>* group_of,
+                                     std::size_t expected = 0) {
+  std::vector<Group> groups = by_key(stays, key, identities, group_of, expected);
   const std::vector<std::uint32_t> went_to = merge_alike(
       groups, identities, [&](const Group& g) { return std::pair{g.head->file, key(*g.head)}; },
       [](Group& into, const Group& more) { into.totals.add(more.totals); });
@@ -663,7 +665,10 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
   if ((groups & kStudentGroups) != 0) {
     summary.students = by_what_texts_say(
         stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
-        (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr);
+        (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr,
+        // A student has a stay or a few: room for one every second stay, where
+        // growing from the least copied the index over and over.
+        stays.size() / 2);
   }
   if (!summary.class_of.empty() && !summary.student_of.empty()) {
     summary.students_per_class = students_per_group(summary.class_of, summary.student_of,
