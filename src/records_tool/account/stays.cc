@@ -69,6 +69,7 @@ bool same_word(const char* a, const char* b) {
     }
     return same_word<std::uint64_t>(a + size - 8, b + size - 8);
   }
+  if (size == 0) return true;  // (an empty text may have no bytes at all)
   if constexpr (std::endian::native != std::endian::little) {
     return std::memcmp(a, b, size) == 0;
   } else {
