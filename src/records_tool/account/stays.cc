@@ -59,9 +59,10 @@ bool same_word(const char* a, const char* b) {
   std::memcpy(&y, b, sizeof y);
   return x == y;
 }
-// Both texts can be read eight bytes from their start: each is a stored
-// field's (20 bytes and more) or kept in a store (Store::kReadable), so a
-// short one is one word compared under a mask of its size.
+// Both texts can be read eight bytes from their start, even when empty:
+// each is a stored field's (20 bytes and more) or kept in a store
+// (Store::kReadable), so a short one is one word compared under a mask of
+// its size.
 [[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t size) {
   if (size >= 8) {
     for (std::size_t k = 0; k + 8 < size; k += 8) {
@@ -69,7 +70,6 @@ bool same_word(const char* a, const char* b) {
     }
     return same_word<std::uint64_t>(a + size - 8, b + size - 8);
   }
-  if (size == 0) return true;  // (an empty text may have no bytes at all)
   if constexpr (std::endian::native != std::endian::little) {
     return std::memcmp(a, b, size) == 0;
   } else {
@@ -126,7 +126,8 @@ namespace {
 
 // Whether two stored texts hold the same bytes (no longer than a field).
 bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
+  // (An empty text, such as a group's missing second, may have no bytes at all.)
+  return a.size() == b.size() && (a.empty() || same_bytes(a.data(), b.data(), a.size()));
 }
 
 // The keyed hash of a group's two texts as the store keeps them (each at
