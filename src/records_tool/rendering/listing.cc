@@ -307,6 +307,9 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
 
 // ---- The sums ------------------------------------------------------------------
 
+// The longest CSV row of a table written in the output's buffer itself.
+constexpr std::size_t kMostInPlace = 8192;
+
 bool print_table(Output& out, Format format, const SumTable& table) {
   const std::vector<const Column*>& columns = table.columns();
   std::vector<Cell> cells(columns.size());
@@ -330,7 +333,14 @@ bool print_table(Output& out, Format format, const SumTable& table) {
     for (std::size_t k = 0; k < table.size(); ++k) {
       const Row& row = table.row(k);
       if (!table.fits(row)) return false;
-      line.resize(std::max(line.size(), csv_row_room(row, columns.size())));
+      const std::size_t room = csv_row_room(row, columns.size());
+      // Written in the output's buffer where it goes, unless it is too long
+      // for a buffer of its own.
+      if (room <= kMostInPlace) {
+        out.wrote(put_csv_row(out.room(room), row, columns, format == Format::csv_raw));
+        continue;
+      }
+      line.resize(std::max(line.size(), room));
       const char* end = put_csv_row(line.data(), row, columns, format == Format::csv_raw);
       out.put(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
     }
