@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal.h"
@@ -19,6 +20,9 @@ namespace labdesk {
 class Output {
  public:
   explicit Output(int fd) : fd_(fd) {}
+  // Keeps what is written at the end of `kept`, written to no file: a part
+  // of the output made on one thread, to be written out on another in turn.
+  explicit Output(std::string& kept) : fd_(-1), kept_(&kept) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -75,6 +79,7 @@ class Output {
   int fd_;
   int error_ = 0;
   Recoder recoder_ = nullptr;
+  std::string* kept_ = nullptr;
   bool at_line_start_ = true;
   std::size_t used_ = 0;
   char buffer_[kSize];
