@@ -125,23 +125,31 @@ class Run {
     // (its thread put aside by a busy machine) holds up the rest only once
     // this many are waiting behind it. Each holds its stays meanwhile.
     constexpr std::size_t kAhead = 4;
+    made_apart_ = streams_stays_ && reads_apart(jobs);
     std::vector<Apart> read(files_.size());
     read_in_order(
-        files_.size(), jobs, (streams_stays_ ? kAheadMade : kAhead) * std::size_t{jobs},
+        files_.size(), jobs, (made_apart_ ? kAheadMade : kAhead) * std::size_t{jobs},
         [&](std::size_t k) {
           if (files_.names[k] != "-") read_apart(k, read[k]);
         },
         [&](std::size_t k) {
-          if (files_.names[k] == "-") read_apart(k, read[k]);
-          status = std::max(status, take(read[k]));
-          read[k] = Apart{};
+          // Moved out, to be let go once taken: a string assigned an empty
+          // one would keep its room.
+          Apart taken = std::move(read[k]);
+          if (files_.names[k] == "-") read_apart(k, taken);
+          status = std::max(status, take(taken));
         });
     return status;
   }
 
-  // Lists the files as CSV, `jobs` at a time: each file's rows made on the
-  // thread that reads it, written out here in the files' order with what is
-  // said of it; the run's status. Standard input is read in its turn.
+  // Whether the files are read on more than one thread: on one, what is
+  // made of each is written as it is made, not held.
+  bool reads_apart(unsigned jobs) const { return std::min<std::size_t>(jobs, files_.size()) > 1; }
+
+  // Lists the files as CSV, `jobs` at a time (more than one): each file's
+  // rows made on the thread that reads it, written out here in the files'
+  // order with what is said of it; the run's status. Standard input is read
+  // in its turn.
   int list_in_order(unsigned jobs, int status) {
     std::vector<Listed> read(files_.size());
     read_in_order(
@@ -150,9 +158,9 @@ class Run {
           if (files_.names[k] != "-") list_apart(k, read[k]);
         },
         [&](std::size_t k) {
-          if (files_.names[k] == "-") list_apart(k, read[k]);
-          status = std::max(status, take_listed(read[k]));
-          read[k] = Listed{};
+          Listed taken = std::move(read[k]);  // let go once taken, as account()'s
+          if (files_.names[k] == "-") list_apart(k, taken);
+          status = std::max(status, take_listed(taken));
         });
     return status;
   }
@@ -425,7 +433,7 @@ class Run {
         apart.file, way_.reads == Reads::check, [&](std::int64_t records) { book.start_file(0, records); },
         [&](const student& s, const std::string_view (&texts)[3]) { book.add(s, texts); });
     book.finish_file();  // on this thread too
-    if (streams_stays_ && !apart.found.left_out() && apart.found.first.records <= kMostRecordsMade) {
+    if (made_apart_ && !apart.found.left_out() && apart.found.first.records <= kMostRecordsMade) {
       make_file_stays(k, apart);
     }
     if (!apart.file.from_stdin) reader_.close(apart.file);  // so that few are open at once
@@ -517,6 +525,7 @@ class Run {
   Listing listing_;
   // The stays as CSV are printed as each file is taken, and not kept.
   bool streams_stays_;
+  bool made_apart_ = false;  // and made on the threads that read the files
   StaysCsv stays_csv_;
   StayBook book_;
   std::vector<FileProblem> problems_;
@@ -630,12 +639,13 @@ int read_and_render(const Options& options, const WorkbookPlace& place, const Ru
     status = work.account(options.jobs != 0 ? options.jobs : cores(), status);
   } else {
     // The listing prints as it reads, file by file: a table sized to them
-    // all first, on this thread; CSV made on `jobs` threads.
-    if (options.format == Format::table) {
-      work.fit_listing();
-      for (std::size_t k = 0; k < files.size(); ++k) status = std::max(status, work.list(k));
+    // all first, on this thread; CSV made on the reading threads, if several.
+    const unsigned jobs = options.jobs != 0 ? options.jobs : cores();
+    if (options.format != Format::table && work.reads_apart(jobs)) {
+      status = work.list_in_order(jobs, status);
     } else {
-      status = work.list_in_order(options.jobs != 0 ? options.jobs : cores(), status);
+      if (options.format == Format::table) work.fit_listing();
+      for (std::size_t k = 0; k < files.size(); ++k) status = std::max(status, work.list(k));
     }
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
