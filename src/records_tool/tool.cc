@@ -138,6 +138,7 @@ class Run {
           Apart taken = std::move(read[k]);
           if (files_.names[k] == "-") read_apart(k, taken);
           status = std::max(status, take(taken));
+          give_back(std::move(taken.made.bytes));
         });
     return status;
   }
@@ -161,6 +162,7 @@ class Run {
           Listed taken = std::move(read[k]);  // let go once taken, as account()'s
           if (files_.names[k] == "-") list_apart(k, taken);
           status = std::max(status, take_listed(taken));
+          give_back(std::move(taken.made.bytes));
         });
     return status;
   }
@@ -333,6 +335,22 @@ class Run {
     spare_converters_.push_back(std::move(gbk));
   }
 
+  // Room for a file's bytes: that of one written out before (a term's days
+  // are alike, and room used again costs no new pages), or none yet.
+  std::string spare_bytes() const {
+    std::lock_guard<std::mutex> held(spare_lock_);
+    if (spare_bytes_.empty()) return {};
+    std::string bytes = std::move(spare_bytes_.back());
+    spare_bytes_.pop_back();
+    return bytes;
+  }
+  void give_back(std::string bytes) const {
+    if (bytes.capacity() == 0) return;
+    bytes.clear();
+    std::lock_guard<std::mutex> held(spare_lock_);
+    spare_bytes_.push_back(std::move(bytes));
+  }
+
   // Writes out what a thread made of a file, and counts its texts as
   // decoded as the run's file number `texts_file`.
   void write_made(const Made& made, std::uint32_t texts_file) {
@@ -366,6 +384,7 @@ class Run {
       return;
     }
     OwnTexts own(*this);
+    apart.made.bytes = spare_bytes();
     Output out(apart.made.bytes);
     Listing listing(out, options_.format, own.texts, files_);
     apart.problem = reader_.read_twice(
@@ -497,6 +516,7 @@ class Run {
   void make_file_stays(std::size_t k, Apart& apart) const {
     OwnTexts own(*this);
     own.decide(apart.found.first);
+    apart.made.bytes = spare_bytes();
     Output out(apart.made.bytes);
     StaysCsv csv(out, options_.format, files_);
     csv.put_file(own.texts, 0, k, apart.book->stays(), options_.student);
@@ -533,6 +553,7 @@ class Run {
   mutable std::mutex spare_lock_;
   mutable std::vector<std::unique_ptr<StayBook>> spare_;  // books taken, to read into again
   mutable std::vector<std::unique_ptr<GbkToUtf8>> spare_converters_;  // of threads done with them
+  mutable std::vector<std::string> spare_bytes_;  // files' bytes written out, their room kept
   bool started_ = false;
   std::int64_t records_ = 0;
 };
