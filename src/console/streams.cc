@@ -29,8 +29,8 @@ void Output::put_int(std::int64_t value) {
 
 void Output::flush() {
   if (used_ > 0) at_line_start_ = buffer_[used_ - 1] == '\n';
-  if (kept_ != nullptr) {
-    kept_->append(buffer_, used_);
+  if (keep_ != nullptr) {
+    if (used_ > 0) keep_(kept_into_, buffer_, used_);
     used_ = 0;
     return;
   }

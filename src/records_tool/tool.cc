@@ -65,6 +65,11 @@ void say(std::vector<std::string>* kept, const std::string& line) {
   }
 }
 
+// An Output::Keeper: what is written kept at the end of a string.
+void keep_in_string(void* into, const char* data, std::size_t size) {
+  static_cast<std::string*>(into)->append(data, size);
+}
+
 // What is done with the records of each file in turn.
 class Run {
  public:
@@ -385,7 +390,7 @@ class Run {
     }
     OwnTexts own(*this);
     apart.made.bytes = spare_bytes();
-    Output out(apart.made.bytes);
+    Output out(keep_in_string, &apart.made.bytes);
     Listing listing(out, options_.format, own.texts, files_);
     apart.problem = reader_.read_twice(
         apart.file,
@@ -517,7 +522,7 @@ class Run {
     OwnTexts own(*this);
     own.decide(apart.found.first);
     apart.made.bytes = spare_bytes();
-    Output out(apart.made.bytes);
+    Output out(keep_in_string, &apart.made.bytes);
     StaysCsv csv(out, options_.format, files_);
     csv.put_file(own.texts, 0, k, apart.book->stays(), options_.student);
     out.flush();
