@@ -132,7 +132,7 @@ struct At {
 // The bytes a spreadsheet's formula begins with: one look-up a field.
 constexpr std::array<bool, 256> kFormulaStart = [] {
   std::array<bool, 256> starts{};
-  for (unsigned char c : {'=', '+', '-', '@', '\t', '\r'}) starts[c] = true;
+  for (std::size_t c = 0; c < starts.size(); ++c) starts[c] = is_formula_start(static_cast<char>(c));
   return starts;
 }();
 
@@ -206,7 +206,9 @@ void CsvRows::row(std::span<const Cell> cells) {
   put_fields(cells, 2);
 }
 
-void CsvRows::put_from(std::string_view day, std::string_view file) {
+void CsvRows::put_from(std::string_view day, std::string_view file) { out_.put(from(day, file)); }
+
+std::string_view CsvRows::from(std::string_view day, std::string_view file) {
   // The same texts as the last row's: the same file's day and name.
   if (day.data() != day_.data() || day.size() != day_.size() || file.data() != file_.data() ||
       file.size() != file_.size() || room_.data() != room_written_.data() ||
@@ -225,7 +227,7 @@ void CsvRows::put_from(std::string_view day, std::string_view file) {
     day_ = day;
     file_ = file;
   }
-  out_.put(from_);
+  return from_;
 }
 
 }  // namespace labdesk::records_tool

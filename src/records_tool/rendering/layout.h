@@ -81,8 +81,14 @@ inline char* put_count(char* at, std::int64_t value) {
 
 // The amount `minutes` cost, as Amount writes it (the rate is said once).
 inline char* put_amount(char* at, std::int64_t minutes) {
-  const Amount amount(minutes);
-  for (char c : amount.text()) *at++ = c;
+  if (minutes < 0) *at++ = '-';
+  const std::uint64_t of = magnitude(minutes);
+  constexpr std::uint64_t kPerYuan = kMinutesPerYuan;
+  const std::uint64_t hundredths = of % kPerYuan * (100 / kPerYuan);
+  at = put_digits(at, of / kPerYuan);
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + hundredths / 10);
+  *at++ = static_cast<char>('0' + hundredths % 10);
   return at;
 }
 
@@ -255,6 +261,12 @@ class Table {
   std::size_t widths_[kMostColumns] = {};
 };
 
+// The bytes a spreadsheet's formula begins with (= + - @, a tab, a CR): a
+// text from outside that begins with one is guarded.
+inline constexpr bool is_formula_start(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
 // RFC 4180: a field with a comma, a quote or a line end goes in quotes, with
 // each quote doubled; `apostrophe` puts a ' before the text.
 void put_csv_field(Output& out, std::string_view field, bool apostrophe = false);
@@ -281,6 +293,9 @@ class CsvRows {
   // The day and the file that begin a row, for a row whose other fields are
   // written by other means; the columns begin with those two.
   void put_from(std::string_view day, std::string_view file);
+  // Those two fields as put_from() writes them, to be copied by other means;
+  // valid until the next call of either.
+  std::string_view from(std::string_view day, std::string_view file);
   bool raw() const { return raw_; }
 
  private:

@@ -1,6 +1,7 @@
 #include "records_tool/rendering/listing.h"
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <iterator>
 #include <span>
@@ -10,6 +11,7 @@
 #include "records/charge.h"
 #include "records/decimal.h"
 #include "records_tool/account/periods.h"
+#include "records_tool/reading/plain_texts.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
@@ -79,6 +81,22 @@ char* put_csv_texts(char* at, Texts& texts, const std::string_view (&stored)[3],
     at = put_csv_text(at, texts.decode(text, room), guarded);
   }
   return at;
+}
+
+// A text of a record's field as a CSV field, decoded, quoted and guarded as
+// put_csv_texts() has it. A plain text (ASCII from '-' up: nothing to
+// decode, quote or guard, but for a formula's first byte) is copied a word
+// at a time; it may be followed by up to seven bytes of the record, which
+// the rest of the row writes over. `field` lies in a whole record.
+template <std::size_t Width>
+[[gnu::always_inline]] inline char* put_record_csv_text(char* at, Texts& texts, const char (&field)[Width],
+                                                        bool guarded) {
+  if (!guarded || !is_formula_start(field[0])) {
+    const std::size_t length = plain_length<Width, '-'>(reinterpret_cast<const unsigned char*>(field), at);
+    if (length != kNotPlain) return at + length;
+  }
+  char room[Texts::kMaxGrowth * Width];
+  return put_csv_text(at, texts.decode(text(field), room), guarded);
 }
 
 // A row's begin and its bill, each after a comma: the end, minutes and
@@ -161,14 +179,44 @@ void Listing::row(std::size_t file, std::int64_t position, const student& s) {
   table_.put_row(out_, in_table(row.cells(), with_file_), odd_note(row.oddities()));
 }
 
+char* Listing::Position::put(char* at, std::int64_t position) {
+  if (position == value_ + 1 && size_ > 0) {
+    // One more: the last digits that are 9 become 0, the one before counts up.
+    std::size_t k = size_;
+    while (k > 0 && digits_[k - 1] == '9') digits_[--k] = '0';
+    if (k > 0) {
+      ++digits_[k - 1];
+      value_ = position;
+      std::memcpy(at, digits_, kRoom);
+      return at + size_;
+    }
+  }
+  // The first, one after a gap (rows not wanted), or one digit more.
+  char* const end = put_count(digits_, position);
+  size_ = position > 0 ? static_cast<std::size_t>(end - digits_) : 0;  // counted up from positions only
+  value_ = position;
+  const std::size_t written = static_cast<std::size_t>(end - digits_);
+  std::memcpy(at, digits_, written);
+  return at + written;
+}
+
 void Listing::csv_row(std::size_t file, std::int64_t position, const student& s) {
-  if (files_.of_rooms()) csv_.set_room(files_.rooms[file]);
-  csv_.put_from(files_.dates[file], files_.shown[file]);
-  char* at = out_.room(kMostCsvRow);
+  if (file != from_file_) {
+    if (files_.of_rooms()) csv_.set_room(files_.rooms[file]);
+    from_ = csv_.from(files_.dates[file], files_.shown[file]);
+    from_ += ',';
+    from_file_ = file;
+  }
+  char* at = out_.room(from_.size() + kMostCsvRow);
+  std::memcpy(at, from_.data(), from_.size());
+  at = position_.put(at + from_.size(), position);
+  const bool guarded = !csv_.raw();
   *at++ = ',';
-  at = put_count(at, position);
-  const std::string_view stored[3] = {text(s.no), text(s.klass), text(s.name)};
-  at = put_csv_texts(at, texts_, stored, !csv_.raw());
+  at = put_record_csv_text(at, texts_, s.no, guarded);
+  *at++ = ',';
+  at = put_record_csv_text(at, texts_, s.klass, guarded);
+  *at++ = ',';
+  at = put_record_csv_text(at, texts_, s.name, guarded);
   at = put_csv_times(at, s.begin_hour, s.begin_minute, is_billed(s.end_hour, s.end_minute),
                      s.end_hour, s.end_minute);
   *at++ = '\r';
