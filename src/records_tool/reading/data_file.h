@@ -67,9 +67,12 @@ struct FirstReading {
   // class and name. A record of plain ASCII words is taken here, inline, a
   // word of eight bytes at a time: it is nearly every record.
   bool take(const unsigned char* stored, std::string_view (&texts)[3]) {
-    const std::size_t no = plain_length<kTextFields[0].width, '!'>(stored + kTextFields[0].at, nullptr);
-    const std::size_t klass = plain_length<kTextFields[1].width, '!'>(stored + kTextFields[1].at, nullptr);
-    const std::size_t name = plain_length<kTextFields[2].width, '!'>(stored + kTextFields[2].at, nullptr);
+    const std::size_t no =
+        plain_length<kTextFields[0].width, '!'>(stored + kTextFields[0].at, nullptr);
+    const std::size_t klass =
+        plain_length<kTextFields[1].width, '!'>(stored + kTextFields[1].at, nullptr);
+    const std::size_t name =
+        plain_length<kTextFields[2].width, '!'>(stored + kTextFields[2].at, nullptr);
     // Each a word: not empty, and ended by its NUL (kNotPlain wraps past too).
     if (no - 1 >= kTextFields[0].width - 1 || klass - 1 >= kTextFields[1].width - 1 ||
         name - 1 >= kTextFields[2].width - 1) {

@@ -132,7 +132,8 @@ struct At {
 // The bytes a spreadsheet's formula begins with: one look-up a field.
 constexpr std::array<bool, 256> kFormulaStart = [] {
   std::array<bool, 256> starts{};
-  for (std::size_t c = 0; c < starts.size(); ++c) starts[c] = is_formula_start(static_cast<char>(c));
+  for (std::size_t c = 0; c < starts.size(); ++c)
+    starts[c] = is_formula_start(static_cast<char>(c));
   return starts;
 }();
 

@@ -1,5 +1,6 @@
 #include "records_tool/rendering/listing.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -83,16 +84,25 @@ char* put_csv_texts(char* at, Texts& texts, const std::string_view (&stored)[3],
   return at;
 }
 
+// Each byte that is_formula_start(): one look-up a text.
+constexpr std::array<bool, 256> kFormulaStarts = [] {
+  std::array<bool, 256> starts{};
+  for (std::size_t c = 0; c < starts.size(); ++c)
+    starts[c] = is_formula_start(static_cast<char>(c));
+  return starts;
+}();
+
 // A text of a record's field as a CSV field, decoded, quoted and guarded as
 // put_csv_texts() has it. A plain text (ASCII from '-' up: nothing to
 // decode, quote or guard, but for a formula's first byte) is copied a word
 // at a time; it may be followed by up to seven bytes of the record, which
 // the rest of the row writes over. `field` lies in a whole record.
 template <std::size_t Width>
-[[gnu::always_inline]] inline char* put_record_csv_text(char* at, Texts& texts, const char (&field)[Width],
-                                                        bool guarded) {
-  if (!guarded || !is_formula_start(field[0])) {
-    const std::size_t length = plain_length<Width, '-'>(reinterpret_cast<const unsigned char*>(field), at);
+[[gnu::always_inline]] inline char* put_record_csv_text(char* at, Texts& texts,
+                                                        const char (&field)[Width], bool guarded) {
+  if (!guarded || !kFormulaStarts[static_cast<unsigned char>(field[0])]) {
+    const std::size_t length =
+        plain_length<Width, '-'>(reinterpret_cast<const unsigned char*>(field), at);
     if (length != kNotPlain) return at + length;
   }
   char room[Texts::kMaxGrowth * Width];
@@ -101,8 +111,10 @@ template <std::size_t Width>
 
 // A row's begin and its bill, each after a comma: the end, minutes and
 // amount, or three empty fields with no bill.
-char* put_csv_times(char* at, std::int32_t begin_hour, std::int32_t begin_minute, bool billed,
-                    std::int32_t end_hour, std::int32_t end_minute) {
+// (Inlined: a call saved and restored more registers than the row's clocks take.)
+[[gnu::always_inline]] inline char* put_csv_times(char* at, std::int32_t begin_hour,
+                                                  std::int32_t begin_minute, bool billed,
+                                                  std::int32_t end_hour, std::int32_t end_minute) {
   *at++ = ',';
   at = put_clock(at, begin_hour, begin_minute);
   *at++ = ',';
@@ -173,13 +185,12 @@ void Listing::header() {
   }
 }
 
-void Listing::row(std::size_t file, std::int64_t position, const student& s) {
-  if (format_ != Format::table) return csv_row(file, position, s);
+void Listing::table_row(std::size_t file, std::int64_t position, const student& s) {
   const RecordRow row(texts_, shown_in(format_), from_in(format_, files_, file), position, s);
   table_.put_row(out_, in_table(row.cells(), with_file_), odd_note(row.oddities()));
 }
 
-char* Listing::Position::put(char* at, std::int64_t position) {
+[[gnu::always_inline]] inline char* Listing::Position::put(char* at, std::int64_t position) {
   if (position == value_ + 1 && size_ > 0) {
     // One more: the last digits that are 9 become 0, the one before counts up.
     std::size_t k = size_;
@@ -193,7 +204,8 @@ char* Listing::Position::put(char* at, std::int64_t position) {
   }
   // The first, one after a gap (rows not wanted), or one digit more.
   char* const end = put_count(digits_, position);
-  size_ = position > 0 ? static_cast<std::size_t>(end - digits_) : 0;  // counted up from positions only
+  // (Only a position is counted up from.)
+  size_ = position > 0 ? static_cast<std::size_t>(end - digits_) : 0;
   value_ = position;
   const std::size_t written = static_cast<std::size_t>(end - digits_);
   std::memcpy(at, digits_, written);

@@ -12,11 +12,11 @@
 
 #include "console/streams.h"
 #include "records/student.h"
-#include "records_tool/reading/days.h"
-#include "records_tool/rendering/layout.h"
 #include "records_tool/account/account.h"
-#include "records_tool/rendering/formats.h"
+#include "records_tool/reading/days.h"
 #include "records_tool/reading/texts.h"
+#include "records_tool/rendering/formats.h"
+#include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/tables.h"
 
 namespace labdesk::records_tool {
@@ -28,7 +28,11 @@ class Listing {
   // Widens a table's columns to a record, before the header.
   void fit(std::size_t file, std::int64_t position, const student& s);
   void header();
-  void row(std::size_t file, std::int64_t position, const student& s);
+  // (Inline: the CSV's rows are most of a long listing.)
+  void row(std::size_t file, std::int64_t position, const student& s) {
+    if (format_ != Format::table) return csv_row(file, position, s);
+    table_row(file, position, s);
+  }
   void footer(std::int64_t records);
 
  private:
@@ -39,13 +43,15 @@ class Listing {
     char* put(char* at, std::int64_t position);
 
    private:
-    static constexpr std::size_t kRoom = 24;  // the 19 digits of any position, and room to copy whole
+    static constexpr std::size_t kRoom =
+        24;  // the 19 digits of any position, and room to copy whole
     char digits_[kRoom] = {};
     std::size_t size_ = 0;
     std::int64_t value_ = 0;
   };
 
   void csv_row(std::size_t file, std::int64_t position, const student& s);
+  void table_row(std::size_t file, std::int64_t position, const student& s);
   Output& out_;
   Format format_;
   Texts& texts_;

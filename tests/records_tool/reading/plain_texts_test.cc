@@ -28,8 +28,8 @@ std::size_t plain_by_bytes(const unsigned char* field, std::size_t width, unsign
 // Bytes of each kind: the NUL, controls, blanks, CSV's specials, each
 // bound and the byte below it, DEL, and bytes past ASCII (a GBK lead, a
 // UTF-8 lead, C1).
-const unsigned char kKinds[] = {0x00, 0x01, '\t', '\n', '\r', 0x1F, ' ', '!', '"', '+', ',', '-',
-                                '=',  '@',  'a',  0x7F, 0x80, 0x9B, 0xA1, 0xB0, 0xE4, 0xFF};
+const unsigned char kKinds[] = {0x00, 0x01, '\t', '\n', '\r', 0x1F, ' ',  '!',  '"',  '+',  ',',
+                                '-',  '=',  '@',  'a',  0x7F, 0x80, 0x9B, 0xA1, 0xB0, 0xE4, 0xFF};
 
 template <std::size_t Width, unsigned char Bound>
 void check_every_place() {
@@ -50,8 +50,9 @@ void check_every_place() {
           std::memset(copied, '#', sizeof copied);
           const std::size_t want = plain_by_bytes(field, Width, Bound);
           const std::size_t got = plain_length<Width, Bound>(field, copied);
-          ASSERT_EQ(got, want) << "width " << Width << " bound " << int{Bound} << " byte " << int{kind}
-                               << " at " << at << " NUL at " << nul << " then " << int{after};
+          ASSERT_EQ(got, want) << "width " << Width << " bound " << int{Bound} << " byte "
+                               << int{kind} << " at " << at << " NUL at " << nul << " then "
+                               << int{after};
           const std::size_t uncopied = plain_length<Width, Bound>(field, nullptr);
           ASSERT_EQ(uncopied, want);
           if (got != kNotPlain) {
@@ -73,7 +74,8 @@ TEST(PlainLength, AgreesWithTheByteByByteRuleForEachByteAtEachPlace) {
 }
 
 // A record of three texts, each `fill` with `kind` at `at` and its NUL at `nul`.
-std::vector<unsigned char> record_with(unsigned char kind, std::size_t field, std::size_t at, std::size_t nul) {
+std::vector<unsigned char> record_with(unsigned char kind, std::size_t field, std::size_t at,
+                                       std::size_t nul) {
   student s{};
   std::memset(&s, 0, sizeof s);
   std::strcpy(s.no, "S0001");
@@ -101,7 +103,8 @@ TEST(FirstReading, TakesEachRecordInlineAsByteByByte) {
           std::string_view inline_texts[3], byte_texts[3];
           const bool a = inline_.take(bytes.data(), inline_texts);
           const bool b = by_bytes.take_slowly(bytes.data(), byte_texts);
-          ASSERT_EQ(a, b) << "byte " << int{kind} << " in field " << field << " at " << at << " NUL at " << nul;
+          ASSERT_EQ(a, b) << "byte " << int{kind} << " in field " << field << " at " << at
+                          << " NUL at " << nul;
           for (std::size_t k = 0; k < 3; ++k) {
             ASSERT_EQ(inline_texts[k].data(), byte_texts[k].data());
             ASSERT_EQ(inline_texts[k].size(), byte_texts[k].size()) << "field " << k;

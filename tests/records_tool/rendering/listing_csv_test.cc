@@ -21,7 +21,8 @@ namespace {
 // when guarded, in quotes (each doubled) with a comma, a quote or a line end.
 std::string csv_of(std::string_view text, bool guarded) {
   std::string field;
-  if (guarded && !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) {
+  if (guarded && !text.empty() &&
+      std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos) {
     field += '\'';
   }
   field += text;
@@ -34,10 +35,12 @@ std::string csv_of(std::string_view text, bool guarded) {
   return quoted + "\"";
 }
 
-std::string text_of(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+std::string text_of(const char* field, std::size_t width) {
+  return std::string(field, strnlen(field, width));
+}
 
-const unsigned char kKinds[] = {0x01, '\t', '\n', '\r', ' ', '"', '\'', '+', ',', '-', '.',
-                                '=',  '@',  'z',  0x7F, 0x80, 0x9B, 0xA1, 0xE4, 0xFF};
+const unsigned char kKinds[] = {0x01, '\t', '\n', '\r', ' ',  '"',  '\'', '+',  ',',  '-',
+                                '.',  '=',  '@',  'z',  0x7F, 0x80, 0x9B, 0xA1, 0xE4, 0xFF};
 
 TEST(ListingCsv, EachTextIsQuotedAndGuardedWhateverByteStandsWhere) {
   GbkToUtf8 gbk;
@@ -59,9 +62,9 @@ TEST(ListingCsv, EachTextIsQuotedAndGuardedWhateverByteStandsWhere) {
             text[at] = static_cast<char>(kind);
             if (nul < width) text[nul] = 0;
             rows.push_back(s);
-            want += ",a.txt," + std::to_string(rows.size()) + "," + csv_of(text_of(s.no, 20), !raw) + "," +
-                    csv_of(text_of(s.klass, 20), !raw) + "," + csv_of(text_of(s.name, 28), !raw) +
-                    ",9:05,10:07,62,6.20\r\n";
+            want += ",a.txt," + std::to_string(rows.size()) + "," +
+                    csv_of(text_of(s.no, 20), !raw) + "," + csv_of(text_of(s.klass, 20), !raw) +
+                    "," + csv_of(text_of(s.name, 28), !raw) + ",9:05,10:07,62,6.20\r\n";
           }
         }
       }
@@ -70,7 +73,8 @@ TEST(ListingCsv, EachTextIsQuotedAndGuardedWhateverByteStandsWhere) {
     const std::string csv = printed([&](Output& out) {
       Listing listing(out, raw ? Format::csv_raw : Format::csv, texts, files);
       listing.header();
-      for (std::size_t k = 0; k < rows.size(); ++k) listing.row(0, static_cast<std::int64_t>(k + 1), rows[k]);
+      for (std::size_t k = 0; k < rows.size(); ++k)
+        listing.row(0, static_cast<std::int64_t>(k + 1), rows[k]);
     });
     ASSERT_EQ(csv, want) << (raw ? "raw" : "guarded");
   }
@@ -87,13 +91,16 @@ TEST(ListingCsv, PositionsCountUpAcrossTheirCarriesAndAfterGaps) {
   };
   std::vector<Row> rows;
   for (std::int64_t p = 1; p <= 1100; ++p) rows.push_back({0, p});
-  for (std::int64_t p : {std::int64_t{1099999}, std::int64_t{1100000}, std::int64_t{1100001}, std::int64_t{7},
-                         std::int64_t{8}, std::int64_t{9999999999}, std::int64_t{10000000000}}) rows.push_back({0, p});
-  for (std::int64_t p : {std::int64_t{10000000001}, std::int64_t{1}, std::int64_t{2}}) rows.push_back({1, p});  // the next file counts anew
+  for (std::int64_t p :
+       {std::int64_t{1099999}, std::int64_t{1100000}, std::int64_t{1100001}, std::int64_t{7},
+        std::int64_t{8}, std::int64_t{9999999999}, std::int64_t{10000000000}})
+    rows.push_back({0, p});
+  for (std::int64_t p : {std::int64_t{10000000001}, std::int64_t{1}, std::int64_t{2}})
+    rows.push_back({1, p});  // the next file counts anew
   std::string want = "day,file,position,no,class,name,begin,end,minutes,amount\r\n";
   for (const Row& row : rows) {
-    want += std::string(",") + (row.file == 0 ? "a.txt," : "b.txt,") + std::to_string(row.position) +
-            ",S1,C1,Bo,8:00,,,\r\n";
+    want += std::string(",") + (row.file == 0 ? "a.txt," : "b.txt,") +
+            std::to_string(row.position) + ",S1,C1,Bo,8:00,,,\r\n";
   }
   const std::string csv = printed([&](Output& out) {
     Listing listing(out, Format::csv, texts, files);
