@@ -44,7 +44,12 @@ std::int32_t minute_of(const Options& options) {
 
 int render_nothing(const Finish&) { return kWhole; }
 
+bool stays_printed_as_read(const Options& options) {
+  return options.mode == Mode::stays && options.format != Format::table;
+}
+
 int render_stays(const Finish& f) {
+  if (stays_printed_as_read(f.options)) return kWhole;
   print_stays(f.out, f.options.format, f.texts, f.account.stays, f.files);
   return kWhole;
 }

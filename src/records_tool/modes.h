@@ -28,6 +28,11 @@ struct Finish {
   const WorkbookPlace& workbook_place;
 };
 
+// Whether the stays are printed file by file as the files are read, not
+// rendered at the end: as CSV, whose rows need nothing of the other files.
+// A table's columns are as wide as all its rows, so it waits for them.
+bool stays_printed_as_read(const Options& options);
+
 // Each returns the run's status after it.
 int render_nothing(const Finish&);
 int render_stays(const Finish& f);

@@ -80,8 +80,10 @@ class Run {
         out_(out),
         texts_(texts),
         reader_(files, way_.reads != Reads::listing, options.force),
-        listing_(out, options.format, texts, files) {
-    if (way_.reads != Reads::listing) book_.expect(records_in(files.names));
+        listing_(out, options.format, texts, files),
+        streams_stays_(stays_printed_as_read(options)),
+        stays_csv_(out, options.format, files) {
+    if (way_.reads != Reads::listing && !streams_stays_) book_.expect(records_in(files.names));
   }
 
   // A table of the records is sized to them all before its first row: each
@@ -306,10 +308,14 @@ class Run {
     }
     // Numbered among the files read, as the account and the texts know them.
     const auto number = static_cast<std::uint32_t>(read_.size());
-    book_.append(std::move(*apart.book), number);
-    give_back(std::move(apart.book));
     read_.push_back(k);
     decide_texts(number, found.first);
+    if (streams_stays_) {
+      print_file_stays(number, *apart.book);
+    } else {
+      book_.append(std::move(*apart.book), number);
+    }
+    give_back(std::move(apart.book));
     if (!found.problem) return kWhole;
     if (way_.reads == Reads::check) {
       // Said with what needs attention.
@@ -318,6 +324,13 @@ class Run {
     }
     out_.flush();
     return complain(*found.problem);
+  }
+
+  // Prints the stays of the file taken as number `number` among those read,
+  // the head before the first's, with the texts decided for it.
+  void print_file_stays(std::uint32_t number, StayBook& book) {
+    if (number == 0) stays_csv_.head();
+    stays_csv_.put_file(texts_, number, read_[number], book.stays(), options_.student);
   }
 
   const Options& options_;
@@ -330,6 +343,9 @@ class Run {
   Texts& texts_;
   FileReader reader_;
   Listing listing_;
+  // The stays as CSV are printed as each file is taken, and not kept.
+  bool streams_stays_;
+  StaysCsv stays_csv_;
   StayBook book_;
   std::vector<FileProblem> problems_;
   std::vector<std::size_t> read_;  // the files whose stays the account holds

@@ -134,8 +134,8 @@ template <std::size_t Width>
 // A CSV row of one stay, past its day and file, written in place in the
 // output: the fields of StayRow in the columns of kStayColumns, without its
 // cells. The ends, which a stay may have any number of, go one at a time.
+// Its texts are decoded as `texts` reads the file in use.
 void put_stay_csv(Output& out, Texts& texts, bool guarded, const Stay& stay) {
-  texts.use_file(stay.file);
   const std::string_view stored[3] = {stay.no(), stay.klass(), stay.name()};
   char* at = put_csv_texts(out.room(kMostCsvRow), texts, stored, guarded);
   const End end = stay.counted_end();
@@ -295,13 +295,13 @@ std::string_view room_of(const Files& files, std::size_t file) {
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
                  const Files& files) {
   if (format != Format::table) {
-    // Made in place, row by row: the stays' CSV is most of what a long day prints.
-    put_csv_head(out, kStayColumns, files.of_rooms());
-    CsvRows csv(out, kStayColumns, format == Format::csv_raw, files.of_rooms());
-    for (const Stay& stay : stays) {
-      csv.set_room(room_of(files, stay.file));
-      csv.put_from(files.dates[stay.file], files.shown[stay.file]);
-      put_stay_csv(out, texts, !csv.raw(), stay);
+    StaysCsv csv(out, format, files);
+    csv.head();
+    // A file's stays lie together.
+    for (std::size_t at = 0, end = 0; at < stays.size(); at = end) {
+      const std::uint32_t file = stays[at].file;
+      for (end = at + 1; end < stays.size() && stays[end].file == file;) ++end;
+      csv.put_file(texts, file, file, std::span<const Stay>(stays).subspan(at, end - at));
     }
     return;
   }
@@ -327,6 +327,24 @@ void print_stays(Output& out, Format format, Texts& texts, const std::vector<Sta
   out.put(" minutes, ");
   out.put(Amount(total.minutes).text());
   out.put("\n");
+}
+
+StaysCsv::StaysCsv(Output& out, Format format, const Files& files)
+    : out_(out), files_(files), csv_(out, kStayColumns, format == Format::csv_raw, files.of_rooms()) {}
+
+void StaysCsv::head() { put_csv_head(out_, kStayColumns, files_.of_rooms()); }
+
+void StaysCsv::put_file(Texts& texts, std::uint32_t texts_file, std::size_t file,
+                        std::span<const Stay> stays, const std::optional<std::string>& only) {
+  // Made in place, row by row: the stays' CSV is most of what a long day prints.
+  csv_.set_room(room_of(files_, file));
+  const std::string_view day = files_.dates[file], name = files_.shown[file];
+  texts.use_file(texts_file);
+  for (const Stay& stay : stays) {
+    if (only && stay.no() != *only) continue;
+    csv_.put_from(day, name);
+    put_stay_csv(out_, texts, !csv_.raw(), stay);
+  }
 }
 
 // ---- The sums ------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,25 @@ class Listing {
 
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
                  const Files& files);
+
+// The stays as CSV a file at a time: the head, then each file's rows, so
+// that a run can print a file's stays as it reads it and let them go. The
+// bytes are print_stays' of them all.
+class StaysCsv {
+ public:
+  StaysCsv(Output& out, Format format, const Files& files);
+  void head();
+  // The rows of the stays of `files`' file number `file`, whose texts
+  // `texts` decides as its file number `texts_file`; of the student number
+  // `only` alone, when one is given.
+  void put_file(Texts& texts, std::uint32_t texts_file, std::size_t file, std::span<const Stay> stays,
+                const std::optional<std::string>& only = std::nullopt);
+
+ private:
+  Output& out_;
+  const Files& files_;
+  CsvRows csv_;
+};
 
 // One of the account's tables as a text table or CSV, each row in the order
 // of its columns (a text table ends with its total when it shows one); false,
