@@ -114,7 +114,7 @@ def measure_jobs(program, launcher, runs):
         size = sum(os.path.getsize(f) for f in files)
         print("term: %d rooms, %d day files, %d records, %.1f MB; %d cores" %
               (len(folders), len(files), size // 84, size / 1e6, os.cpu_count()))
-        for mode, _ in TERM_MODES + [(["--check"], None)]:
+        for mode, _ in TERM_MODES + [(["--check"], None), (["--csv"], None)]:
             outputs = [subprocess.run([program, jobs, *mode, *folders], capture_output=True)
                        for jobs in ("--jobs=1", "--jobs=8")]
             if len({(o.returncode, o.stdout, o.stderr) for o in outputs}) != 1:

@@ -29,6 +29,11 @@ void Output::put_int(std::int64_t value) {
 
 void Output::flush() {
   if (used_ > 0) at_line_start_ = buffer_[used_ - 1] == '\n';
+  if (keep_ != nullptr) {
+    if (used_ > 0) keep_(kept_into_, buffer_, used_);
+    used_ = 0;
+    return;
+  }
   // A console that cannot be written to leaves nothing to tell; the desk goes on.
   if (used_ > 0 && fd_ >= 0 && recoder_ != nullptr) {
     int code = 0;

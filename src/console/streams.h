@@ -19,6 +19,12 @@ namespace labdesk {
 class Output {
  public:
   explicit Output(int fd) : fd_(fd) {}
+  // Gives what is written to `keep(into, data, size)` at each flush, and
+  // writes it to no file: a part of the output made on one thread, to be
+  // written out on another in turn. (A function of the owner's, so that
+  // the desk, which writes to its terminal, links no container.)
+  using Keeper = void (*)(void* into, const char* data, std::size_t size);
+  Output(Keeper keep, void* into) : fd_(-1), keep_(keep), kept_into_(into) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -75,6 +81,8 @@ class Output {
   int fd_;
   int error_ = 0;
   Recoder recoder_ = nullptr;
+  Keeper keep_ = nullptr;
+  void* kept_into_ = nullptr;
   bool at_line_start_ = true;
   std::size_t used_ = 0;
   char buffer_[kSize];

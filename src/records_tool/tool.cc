@@ -65,6 +65,11 @@ void say(std::vector<std::string>* kept, const std::string& line) {
   }
 }
 
+// An Output::Keeper: what is written kept at the end of a string.
+void keep_in_string(void* into, const char* data, std::size_t size) {
+  static_cast<std::string*>(into)->append(data, size);
+}
+
 // What is done with the records of each file in turn.
 class Run {
  public:
@@ -125,16 +130,44 @@ class Run {
     // (its thread put aside by a busy machine) holds up the rest only once
     // this many are waiting behind it. Each holds its stays meanwhile.
     constexpr std::size_t kAhead = 4;
+    made_apart_ = streams_stays_ && reads_apart(jobs);
     std::vector<Apart> read(files_.size());
     read_in_order(
-        files_.size(), jobs, kAhead * std::size_t{jobs},
+        files_.size(), jobs, (made_apart_ ? kAheadMade : kAhead) * std::size_t{jobs},
         [&](std::size_t k) {
           if (files_.names[k] != "-") read_apart(k, read[k]);
         },
         [&](std::size_t k) {
-          if (files_.names[k] == "-") read_apart(k, read[k]);
-          status = std::max(status, take(read[k]));
-          read[k] = Apart{};
+          // Moved out, to be let go once taken: a string assigned an empty
+          // one would keep its room.
+          Apart taken = std::move(read[k]);
+          if (files_.names[k] == "-") read_apart(k, taken);
+          status = std::max(status, take(taken));
+          give_back(std::move(taken.made.bytes));
+        });
+    return status;
+  }
+
+  // Whether the files are read on more than one thread: on one, what is
+  // made of each is written as it is made, not held.
+  bool reads_apart(unsigned jobs) const { return std::min<std::size_t>(jobs, files_.size()) > 1; }
+
+  // Lists the files as CSV, `jobs` at a time (more than one): each file's
+  // rows made on the thread that reads it, written out here in the files'
+  // order with what is said of it; the run's status. Standard input is read
+  // in its turn.
+  int list_in_order(unsigned jobs, int status) {
+    std::vector<Listed> read(files_.size());
+    read_in_order(
+        files_.size(), jobs, kAheadMade * std::size_t{jobs},
+        [&](std::size_t k) {
+          if (files_.names[k] != "-") list_apart(k, read[k]);
+        },
+        [&](std::size_t k) {
+          Listed taken = std::move(read[k]);  // let go once taken, as account()'s
+          if (files_.names[k] == "-") list_apart(k, taken);
+          status = std::max(status, take_listed(taken));
+          give_back(std::move(taken.made.bytes));
         });
     return status;
   }
@@ -249,13 +282,168 @@ class Run {
   // Whether a record is of the student asked for, if one is.
   bool wanted(const student& s) const { return !options_.student || text(s.no) == *options_.student; }
 
+  // Files made apart held for each job, their bytes waiting to be written.
+  static constexpr std::size_t kAheadMade = 2;
+  // A file of more records is shown in its turn, on the taking thread,
+  // rather than held whole as bytes: a long day's output is not held twice.
+  static constexpr std::int64_t kMostRecordsMade = 16384;
+
+  // What the thread that read a file made of it for the output: its bytes,
+  // and what its texts counted as they were decoded.
+  struct Made {
+    bool made = false;
+    std::string bytes;
+    std::size_t replaced = 0, guessed = 0;
+  };
+
+  // A file's texts decoded on a thread of its own, with a converter of its
+  // own (taken from those given back, and given back), as its own first
+  // reading decides them: as the run's texts would have.
+  class OwnTexts {
+   public:
+    explicit OwnTexts(const Run& run)
+        : run_(run), gbk_(run.spare_converter()), texts(run.options_.encoding, *gbk_) {}
+    ~OwnTexts() { run_.give_back(std::move(gbk_)); }
+    OwnTexts(const OwnTexts&) = delete;
+    OwnTexts& operator=(const OwnTexts&) = delete;
+    void decide(const FirstReading& reading) {
+      texts.decide(0, reading.lean(), reading.any_not_ascii);
+      texts.use_file(0);
+    }
+    void counted(Made& made) const {
+      made.replaced = texts.replaced(0);
+      made.guessed = texts.guessed(0);
+      made.made = true;
+    }
+
+   private:
+    const Run& run_;
+    std::unique_ptr<GbkToUtf8> gbk_;
+
+   public:
+    Texts texts;
+  };
+
+  std::unique_ptr<GbkToUtf8> spare_converter() const {
+    {
+      std::lock_guard<std::mutex> held(spare_lock_);
+      if (!spare_converters_.empty()) {
+        std::unique_ptr<GbkToUtf8> gbk = std::move(spare_converters_.back());
+        spare_converters_.pop_back();
+        return gbk;
+      }
+    }
+    return std::make_unique<GbkToUtf8>();
+  }
+  void give_back(std::unique_ptr<GbkToUtf8> gbk) const {
+    std::lock_guard<std::mutex> held(spare_lock_);
+    spare_converters_.push_back(std::move(gbk));
+  }
+
+  // Room for a file's bytes: that of one written out before (a term's days
+  // are alike, and room used again costs no new pages), or none yet.
+  std::string spare_bytes() const {
+    std::lock_guard<std::mutex> held(spare_lock_);
+    if (spare_bytes_.empty()) return {};
+    std::string bytes = std::move(spare_bytes_.back());
+    spare_bytes_.pop_back();
+    return bytes;
+  }
+  void give_back(std::string bytes) const {
+    if (bytes.capacity() == 0) return;
+    bytes.clear();
+    std::lock_guard<std::mutex> held(spare_lock_);
+    spare_bytes_.push_back(std::move(bytes));
+  }
+
+  // Writes out what a thread made of a file, and counts its texts as
+  // decoded as the run's file number `texts_file`.
+  void write_made(const Made& made, std::uint32_t texts_file) {
+    texts_.add_counts(texts_file, made.replaced, made.guessed);
+    out_.put(made.bytes);
+  }
+
+  // A file of the listing read apart: open, or why not; its first reading,
+  // whether it is listed, what ended it, and its rows made; or, a file too
+  // long to hold as bytes, left open to be listed in its turn.
+  struct Listed {
+    OpenFile file;
+    int open_error = 0;
+    bool in_turn = false;
+    bool listed = false;
+    FirstReading first;
+    std::optional<FileProblem> problem;
+    std::int64_t records = 0;
+    Made made;
+  };
+
+  // Reads file `k` of the listing and makes its CSV rows, on whichever
+  // thread: the reader's state is touched only for standard input, which
+  // is read on the taking thread.
+  void list_apart(std::size_t k, Listed& apart) {
+    if ((apart.open_error = reader_.open(k, apart.file)) != 0) return;
+    platform::FileState state;
+    if (!apart.file.from_stdin && platform::file_state(apart.file.fd, state) == 0 &&
+        state.length > kMostRecordsMade * static_cast<std::int64_t>(kRecordSize)) {
+      apart.in_turn = true;
+      return;
+    }
+    OwnTexts own(*this);
+    apart.made.bytes = spare_bytes();
+    Output out(keep_in_string, &apart.made.bytes);
+    Listing listing(out, options_.format, own.texts, files_);
+    apart.problem = reader_.read_twice(
+        apart.file,
+        [&](const FirstReading& reading) {
+          if (reader_.refused(reading)) return false;
+          own.decide(reading);
+          apart.first = reading;
+          return apart.listed = true;
+        },
+        [&](std::int64_t position, const student& s) {
+          if (!wanted(s)) return;
+          ++apart.records;
+          listing.row(k, position, s);
+        });
+    out.flush();
+    own.counted(apart.made);
+    if (!apart.file.from_stdin) reader_.close(apart.file);
+  }
+
+  // Writes out a file of the listing read apart, in its turn, with what is
+  // said of it, as list() would have; its status.
+  int take_listed(Listed& apart) {
+    const std::size_t k = apart.file.number;
+    if (apart.open_error != 0) return complain({FileProblem::unreadable, k, apart.open_error});
+    if (apart.in_turn) {
+      const std::optional<FileProblem> other = reader_.same_or_copy(apart.file);
+      const int status = other ? complain(*other) : list_file(apart.file);
+      reader_.close(apart.file);
+      return status;
+    }
+    if (std::optional<FileProblem> other = reader_.same_or_copy(apart.file)) return complain(*other);
+    if (apart.listed) {
+      decide_texts(k, apart.first);
+      if (!started_) listing_.header();
+      started_ = true;
+      records_ += apart.records;
+      write_made(apart.made, static_cast<std::uint32_t>(k));
+    }
+    if (!apart.problem) return kWhole;
+    if (apart.listed) out_.flush();
+    const bool torn = apart.problem->kind == FileProblem::torn;
+    return complain(*apart.problem, torn ? "is not listed" : "is left out");
+  }
+
   // A file read apart from the others: open, or why not, and what its
-  // reading found, its stays in a book of its own.
+  // reading found, its stays in a book of its own; with --stays --csv, its
+  // rows made too.
   struct Apart {
     OpenFile file;
     int open_error = 0;
     AccountReading found;
     std::unique_ptr<StayBook> book;
+    Made made;
   };
 
   // Adds the records to the stays, and checks them for --check, in one
@@ -269,6 +457,9 @@ class Run {
         apart.file, way_.reads == Reads::check, [&](std::int64_t records) { book.start_file(0, records); },
         [&](const student& s, const std::string_view (&texts)[3]) { book.add(s, texts); });
     book.finish_file();  // on this thread too
+    if (made_apart_ && !apart.found.left_out() && apart.found.first.records <= kMostRecordsMade) {
+      make_file_stays(k, apart);
+    }
     if (!apart.file.from_stdin) reader_.close(apart.file);  // so that few are open at once
   }
 
@@ -311,7 +502,7 @@ class Run {
     read_.push_back(k);
     decide_texts(number, found.first);
     if (streams_stays_) {
-      print_file_stays(number, *apart.book);
+      print_file_stays(number, apart);
     } else {
       book_.append(std::move(*apart.book), number);
     }
@@ -326,11 +517,25 @@ class Run {
     return complain(*found.problem);
   }
 
+  // Makes the CSV rows of file `k`'s stays, on the thread that read it.
+  void make_file_stays(std::size_t k, Apart& apart) const {
+    OwnTexts own(*this);
+    own.decide(apart.found.first);
+    apart.made.bytes = spare_bytes();
+    Output out(keep_in_string, &apart.made.bytes);
+    StaysCsv csv(out, options_.format, files_);
+    csv.put_file(own.texts, 0, k, apart.book->stays(), options_.student);
+    out.flush();
+    own.counted(apart.made);
+  }
+
   // Prints the stays of the file taken as number `number` among those read,
-  // the head before the first's, with the texts decided for it.
-  void print_file_stays(std::uint32_t number, StayBook& book) {
+  // the head before the first's, with the texts decided for it: as made on
+  // the thread that read it, or made now.
+  void print_file_stays(std::uint32_t number, const Apart& apart) {
     if (number == 0) stays_csv_.head();
-    stays_csv_.put_file(texts_, number, read_[number], book.stays(), options_.student);
+    if (apart.made.made) return write_made(apart.made, number);
+    stays_csv_.put_file(texts_, number, read_[number], apart.book->stays(), options_.student);
   }
 
   const Options& options_;
@@ -345,12 +550,15 @@ class Run {
   Listing listing_;
   // The stays as CSV are printed as each file is taken, and not kept.
   bool streams_stays_;
+  bool made_apart_ = false;  // and made on the threads that read the files
   StaysCsv stays_csv_;
   StayBook book_;
   std::vector<FileProblem> problems_;
   std::vector<std::size_t> read_;  // the files whose stays the account holds
   mutable std::mutex spare_lock_;
   mutable std::vector<std::unique_ptr<StayBook>> spare_;  // books taken, to read into again
+  mutable std::vector<std::unique_ptr<GbkToUtf8>> spare_converters_;  // of threads done with them
+  mutable std::vector<std::string> spare_bytes_;  // files' bytes written out, their room kept
   bool started_ = false;
   std::int64_t records_ = 0;
 };
@@ -456,9 +664,15 @@ int read_and_render(const Options& options, const WorkbookPlace& place, const Ru
   if (options.way->reads != Reads::listing) {
     status = work.account(options.jobs != 0 ? options.jobs : cores(), status);
   } else {
-    // The listing prints as it reads, file by file.
-    if (options.format == Format::table) work.fit_listing();
-    for (std::size_t k = 0; k < files.size(); ++k) status = std::max(status, work.list(k));
+    // The listing prints as it reads, file by file: a table sized to them
+    // all first, on this thread; CSV made on the reading threads, if several.
+    const unsigned jobs = options.jobs != 0 ? options.jobs : cores();
+    if (options.format != Format::table && work.reads_apart(jobs)) {
+      status = work.list_in_order(jobs, status);
+    } else {
+      if (options.format == Format::table) work.fit_listing();
+      for (std::size_t k = 0; k < files.size(); ++k) status = std::max(status, work.list(k));
+    }
   }
   if (options.mode == Mode::workbook && status == kTrouble) {
     // A workbook of some of the files would pass for the account of them all.

@@ -13,7 +13,7 @@ import unittest
 from desk import (PATIENCE, ADD_INTRO, ADDSTU, COVERAGE, ASK_CLASS, ASK_END, ASK_NAME, ASK_NO, ASK_PAY, BACK, BEGIN, BYE,
                   CANNOT_WRITE, CLASS, CLEAR, ENTER_ZOE, ENTRY, ENTRY_PROMPTS, MENU, NAME, NO, NOT_FOUND, OTHER,
                   PAUSE, PROGRAM, TABLE_FULL, TIME_HINT, WINE, ZOE, END, bill, limit_file_size, put_clock, put_text, record,
-                  RECORDS, clock, put_file, records, repaired, run, shown, stored, students, text, too_long, typed,
+                  RECORDS, clock, put_file, repaired, run, shown, stored, students, text, too_long, typed,
                   workdir)
 VERSION = os.environ.get("LABDESK_VERSION", "")
 USAGE = b"Usage: labdesk [--save-bills] [--resume] [--help|--version]\n       labdesk --close-day[=FOLDER]\n"
@@ -23,6 +23,17 @@ FOLDER_REASON = b"Permission denied" if WINE else os.strerror(21).encode()
 # Faults made with Linux's own means (another user, a resource limit, a
 # tracer), which the Windows build under Wine cannot meet as Windows would.
 linux_only = unittest.skipIf(WINE, "a Linux fault; the Windows build meets it only through Wine")
+# The account a test weighs the desk's file by: labdesk-records, the Linux
+# build's under Wine too (the Wine suite names it beside the Windows build),
+# since the file is the same on both and it runs there without Wine's cost.
+ACCOUNT = os.environ.get("LABDESK_LINUX_RECORDS", "") if WINE else RECORDS
+needs_account = unittest.skipUnless(ACCOUNT, "needs the Linux labdesk-records, not built here (it needs iconv)")
+
+
+def account(*args, cwd):
+    """ACCOUNT run with `args` in `cwd`: its status and both outputs."""
+    p = subprocess.run([ACCOUNT, *args], stdin=subprocess.DEVNULL, capture_output=True, cwd=cwd, timeout=PATIENCE)
+    return p.returncode, p.stdout, p.stderr
 
 
 def entered_over(loaded, no, klass, name, begin):
@@ -197,10 +208,10 @@ class CloseDay(unittest.TestCase):
                               ((2999, 12, 31, 23, 59), "days" + separator + "2999-12-31.txt")]:
             r = self.close(d, ZOE, changed, "days")
             self.assertEqual((r.status, r.out, r.err), (0, b"jifang.txt is now " + name.encode() + b"\n", b""))
-        if RECORDS and not WINE:
-            account = records("--summary=total", "--csv", "days", cwd=d)
-            self.assertEqual((account.status, account.err), (0, b""))
-            self.assertEqual(account.out.splitlines()[1].split(b",")[0], b"2")
+        if ACCOUNT:
+            status, out, err = account("--summary=total", "--csv", "days", cwd=d)
+            self.assertEqual((status, err), (0, b""))
+            self.assertEqual(out.splitlines()[1].split(b",")[0], b"2")
 
     @linux_only
     def test_a_working_folder_it_may_not_write_is_named_as_such(self):
@@ -715,11 +726,10 @@ class Resume(unittest.TestCase):
         self.assertEqual((r.status, r.err), (0, resumed(3, 0)))
         entered = stored(seated)
         self.assertEqual(r.data, EARLIER + entered + b"".join(record(*who, end) for who, end, _ in bills))
-        if RECORDS and not WINE:
-            account = records("--stays", cwd=d)
-            self.assertEqual(account.status, 0)
-            self.assertTrue(account.out.endswith(b"4 stays: 4 billed, 0 unbilled, 345 minutes, 34.50\n"),
-                            account.out)
+        if ACCOUNT:
+            status, out, _ = account("--stays", cwd=d)
+            self.assertEqual(status, 0)
+            self.assertTrue(out.endswith(b"4 stays: 4 billed, 0 unbilled, 345 minutes, 34.50\n"), out)
 
     def test_the_table_takes_as_many_as_its_free_slots_the_latest_first(self):
         waiting = [record(*who) for who in students(name=b"S", count=32)]
@@ -742,7 +752,7 @@ class Resume(unittest.TestCase):
                 r = run(b"8\n", data=data, args=("--resume",))
                 self.assertEqual((r.status, r.out, r.err, r.data), (0, MENU + BYE, said, data))
 
-    @unittest.skipUnless(RECORDS and not WINE, "needs the Linux labdesk-records, which the Wine suite does not name")
+    @needs_account
     def test_what_it_loads_is_what_the_account_calls_unbilled(self):
         d = self.folder()
         first = record(b"B7", b"EE2", b"Ann", (9, 5), (10, 0))
@@ -756,7 +766,7 @@ class Resume(unittest.TestCase):
                          record(b"F6", b"CS1", b"Fay", (9, 0)), record(b"F6", b"CS1", b"Fay", (9, 0), (10, 0))])
 
         def unbilled():
-            rows = [line.split(b",") for line in records("--stays", "--csv", cwd=d, data=None).out.splitlines()[1:]]
+            rows = [line.split(b",") for line in account("--stays", "--csv", cwd=d)[1].splitlines()[1:]]
             return [(row[2], row[3], row[4], row[5]) for row in rows if row[10] in (b"unbilled", b"inherited")]
 
         put_file(d, "jifang.txt", data)
@@ -771,7 +781,7 @@ class Resume(unittest.TestCase):
         self.assertEqual(unbilled(), list(reversed(want)))
 
 
-    @unittest.skipUnless(RECORDS and not WINE, "needs the Linux labdesk-records, which the Wine suite does not name")
+    @needs_account
     def test_the_largest_file_of_one_students_many_stays(self):
         # As many records as a desk resumes from, all of one student, a class
         # a record, every second one billed at one end: each later stay takes
@@ -781,7 +791,7 @@ class Resume(unittest.TestCase):
         data = b"".join(record(b"S1", b"C%d" % k, b"Zoe", (8 + k // 120 % 14, k // 2 % 60),
                                (22, 0) if k % 2 else (0, 0)) for k in range(65536))
         put_file(d, "jifang.txt", data)
-        rows = [line.split(b",") for line in records("--stays", "--csv", cwd=d, data=None).out.splitlines()[1:]]
+        rows = [line.split(b",") for line in account("--stays", "--csv", cwd=d)[1].splitlines()[1:]]
         unbilled = [(row[3], row[5]) for row in rows if row[10] in (b"unbilled", b"inherited")]
         self.assertGreater(len(unbilled), 60000)
         r = run(b"7\n8\n", cwd=d, args=("--resume",))

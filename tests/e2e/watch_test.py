@@ -209,6 +209,20 @@ class PastTheLimitOfWatches(unittest.TestCase):
         t.type(b"q")
         self.assertEqual(t.wait(), 0)
 
+    def test_a_folder_past_the_limit_draws_nothing_of_itself_but_is_read_at_each_drawing(self):
+        t, east, west = self.watch("/west")
+        t.read_until(b"10:30  2 seated")
+        enter(west, b"D4", b"CS1", b"Di", b"10:00")
+        # Time enough to draw again, which it must not do for the unwatched folder.
+        t.settle(1.5)
+        self.assertNotIn(b"3 seated", t.seen)
+        enter(east, b"B2", b"CS2", b"Bob", b"10:05")
+        t.read_until(b"10:30  4 seated")
+        screen = t.read_until(b"4 seated at 10:30")
+        self.assertIn(b"west  D4  CS1    Di", screen)
+        t.type(b"q")
+        self.assertEqual(t.wait(), 0)
+
 
 class JobControl(unittest.TestCase):
     def test_ctrl_z_gives_the_shell_its_terminal_and_fg_draws_again(self):

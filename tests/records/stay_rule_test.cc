@@ -160,6 +160,34 @@ TEST_F(Resume, StaysAreWeighedAcrossWindows) {
   EXPECT_EQ(table(), want);
 }
 
+TEST_F(Resume, EveryEndOfAWindowIsToldApartHoweverManyThereAre) {
+  // The file's first student billed at 400 different minutes, each end left
+  // in the spare slot and inherited, before the stay's begin, by the next
+  // entry: no bill of that stay. Beside them, 200 stays billed at minutes of
+  // their own. So many ends share slots of the window's index of ends
+  // whatever the run's key: each must still be found as itself.
+  const int inherited = 400, billed = 200;
+  std::vector<student> file{record_of({"F0", "CS1", "Fay", 7, 0, 0, 0})};
+  char no[12];
+  for (int k = 1; k <= inherited; ++k) {
+    file.push_back(record_of({"F0", "CS1", "Fay", 7, 0, k / 60, k % 60}));
+    std::snprintf(no, sizeof no, "N%d", k);
+    file.push_back(record_of({no, "CS1", "S", 12, 0, k / 60, k % 60}));
+  }
+  for (int k = inherited + 1; k <= inherited + billed; ++k) {
+    std::snprintf(no, sizeof no, "D%d", k);
+    file.push_back(record_of({no, "CS1", "S", 12, 0, k / 60, k % 60}));
+  }
+  ASSERT_LE(file.size(), static_cast<std::size_t>(UnbilledStays::kWindow));  // one window
+  write_records(file);
+  const ResumeResult got = load_unbilled_stays(30);
+  EXPECT_EQ(got.error, 0);
+  EXPECT_EQ(got.loaded + got.left_out, inherited);
+  std::string want;
+  for (int k = inherited; k > inherited - 30; --k) want += (want.empty() ? "N" : " N") + std::to_string(k);
+  EXPECT_EQ(table(), want);
+}
+
 TEST(StayRule, EndsThatAreNoBill) {
   const student first = record_of({"A1", "CS1", "Ann", 8, 0, 9, 0});
   EXPECT_TRUE(end_came_with_spare_slot(record_of({"B2", "CS1", "Bo", 10, 0, 9, 0}), first));

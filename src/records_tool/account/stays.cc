@@ -3,6 +3,7 @@
 #include "records_tool/account/identity.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -58,6 +59,10 @@ bool same_word(const char* a, const char* b) {
   std::memcpy(&y, b, sizeof y);
   return x == y;
 }
+// Both texts can be read eight bytes from their start, even when empty:
+// each is a stored field's (20 bytes and more) or kept in a store
+// (Store::kReadable), so a short one is one word compared under a mask of
+// its size.
 [[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t size) {
   if (size >= 8) {
     for (std::size_t k = 0; k + 8 < size; k += 8) {
@@ -65,36 +70,36 @@ bool same_word(const char* a, const char* b) {
     }
     return same_word<std::uint64_t>(a + size - 8, b + size - 8);
   }
-  if (size >= 4) {
-    return same_word<std::uint32_t>(a, b) && same_word<std::uint32_t>(a + size - 4, b + size - 4);
+  if constexpr (std::endian::native != std::endian::little) {
+    return std::memcmp(a, b, size) == 0;
+  } else {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    // The first `size` bytes: the low ones.
+    return ((x ^ y) & ((std::uint64_t{1} << (8 * size)) - 1)) == 0;
   }
-  for (std::size_t k = 0; k < size; ++k) {
-    if (a[k] != b[k]) return false;
-  }
-  return true;
 }
 
 // The rule's same_stay (texts up to their NULs, and the begin), for a kept
-// stay against a record's id, done on the stay's packed texts without a
-// call. Each text of the id lies at the start of its whole field.
-bool same_stay(const Stay& a, const StayId& b) {
+// stay against a record's texts, done on the stay's packed texts without a
+// call. Each of the record's texts lies at the start of its whole field.
+bool same_stay(const Stay& a, const std::string_view (&texts)[3], const student& b) {
+  const std::string_view no = texts[0], klass = texts[1], name = texts[2];
   if (a.begin_hour_ != b.begin_hour || a.begin_minute_ != b.begin_minute ||
-      a.no_size != b.no.size() || a.klass_size != b.klass.size() || a.name_size != b.name.size()) {
+      a.no_size != no.size() || a.klass_size != klass.size() || a.name_size != name.size()) {
     return false;
   }
   // The stay's texts lie side by side: number, class, name.
   const char* kept = a.texts;
-  return same_bytes(kept, b.no.data(), b.no.size()) &&
-         same_bytes(kept + b.no.size(), b.klass.data(), b.klass.size()) &&
-         same_bytes(kept + b.no.size() + b.klass.size(), b.name.data(), b.name.size());
-}
-
-StayId stay_key(const student& s, const std::string_view (&texts)[3]) {
-  return {texts[0], texts[1], texts[2], s.begin_hour, s.begin_minute};
+  return same_bytes(kept, no.data(), no.size()) &&
+         same_bytes(kept + no.size(), klass.data(), klass.size()) &&
+         same_bytes(kept + no.size() + klass.size(), name.data(), name.size());
 }
 
 // The keyed hash of what makes a stay.
-std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
+std::uint64_t hash_of(const KeyedWordHash& hash, const std::string_view (&texts)[3],
+                      const student& s) {
   // The texts, a NUL after each, and the begin; then the zeros the hash
   // reads up to a whole sixteen bytes.
   char bytes[sizeof(student::no) + sizeof(student::klass) + sizeof(student::name) + 3 + 8 + 16];
@@ -106,9 +111,9 @@ std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
     at += part.size();
     bytes[at++] = '\0';  // so that "AB","C" is not "A","BC"
   };
-  put(s.no, sizeof(student::no));
-  put(s.klass, sizeof(student::klass));
-  put(s.name, sizeof(student::name));
+  put(texts[0], sizeof(student::no));
+  put(texts[1], sizeof(student::klass));
+  put(texts[2], sizeof(student::name));
   std::memcpy(bytes + at, &s.begin_hour, 4);
   std::memcpy(bytes + at + 4, &s.begin_minute, 4);
   std::memset(bytes + at + 8, 0, 16);
@@ -119,6 +124,29 @@ std::uint64_t hash_of(const KeyedWordHash& hash, const StayId& s) {
 
 namespace {
 
+// Whether two stored texts hold the same bytes (no longer than a field).
+bool same_text(std::string_view a, std::string_view b) {
+  // (An empty text, such as a group's missing second, may have no bytes at all.)
+  return a.size() == b.size() && (a.empty() || same_bytes(a.data(), b.data(), a.size()));
+}
+
+// The keyed hash of a group's two texts as the store keeps them (each at
+// most a field), a NUL between them.
+std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
+  // Each text copied whole with the width of a field (a copy of a known
+  // size, which is a few moves), as the store lets it be read, the next
+  // written over what followed it; an empty one, which may have no data at
+  // all, is not copied.
+  static_assert(sizeof(student::name) <= Store::kReadable);
+  char bytes[2 * sizeof(student::name) + 1 + 16];
+  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
+  bytes[a.size()] = '\0';
+  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
+  const std::size_t size = a.size() + 1 + b.size();
+  std::memset(bytes + size, 0, 16);
+  return hash.padded(bytes, size);
+}
+
 // Calls `each` with every group of two or more of `stays` that share a
 // number (positions in `stays`, in order), found through a keyed index: a
 // million stays are grouped in one pass, with no allocation per number.
@@ -126,38 +154,36 @@ namespace {
 // use, as the index of the stays leaves it.
 template <typename Stays, typename Each>
 void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
-  // Each stay's number, as the place of its first stay among the numbers:
-  // one look-up a stay, under the run's key, so the same time whatever the
+  // Each stay's number, as the place of its number's first stay: one
+  // look-up a stay, under the run's key, so the same time whatever the
   // numbers are.
   const KeyedWordHash hash;
   index.clear();
   index.reserve(stays.size());
   std::vector<std::uint32_t> number_of(stays.size());
-  std::uint32_t numbers = 0;
-  {
-    std::vector<std::uint32_t> first_of_number;
-    first_of_number.reserve(stays.size());
-    for (std::uint32_t k = 0; k < stays.size(); ++k) {
-      const std::string_view no = stays[k].no();
-      number_of[k] = index.find_or_add(
-          hash(no), [&](std::uint32_t n) { return stays[first_of_number[n]].no() == no; },
-          [&] {
-            first_of_number.push_back(k);
-            return numbers++;
-          });
-    }
+  std::size_t numbers = 0;
+  for (std::uint32_t k = 0; k < stays.size(); ++k) {
+    const std::string_view no = stays[k].no();
+    number_of[k] = index.find_or_add(
+        hash_of_texts(hash, no, {}), [&](std::uint32_t first) { return same_text(stays[first].no(), no); },
+        [&] {
+          ++numbers;
+          return k;
+        });
   }
   index.release();
-  // The stays of each number together, in order: a counting sort, after
-  // which ends[n] is where the stays of number n end (and n + 1's begin).
-  std::vector<std::uint32_t> ends(std::size_t{numbers} + 1, 0);
+  if (numbers == stays.size()) return;  // no number twice, as in most files
+  // The stays of each number together, in order: a counting sort by the
+  // place of the number's first stay, after which ends[n] is where the
+  // stays of the number first seen at n end (and the next one's begin).
+  std::vector<std::uint32_t> ends(stays.size() + 1, 0);
   for (std::uint32_t n : number_of) ++ends[n + 1];
   for (std::size_t n = 1; n < ends.size(); ++n) ends[n] += ends[n - 1];
   std::vector<std::uint32_t> sorted(stays.size());
   for (std::uint32_t k = 0; k < stays.size(); ++k) sorted[ends[number_of[k]]++] = k;
   number_of = {};
   std::vector<std::size_t> members;
-  for (std::uint32_t n = 0, from = 0; n < numbers; from = ends[n++]) {
+  for (std::uint32_t n = 0, from = 0; n < stays.size(); from = ends[n++]) {
     if (ends[n] - from < 2) continue;
     members.assign(sorted.begin() + from, sorted.begin() + ends[n]);
     each(members);
@@ -166,17 +192,24 @@ void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
 
 }  // namespace
 
-char* Store::take(std::size_t size, std::size_t align) {
-  used_ = (used_ + align - 1) / align * align;
-  // (Before the first block, nothing is taken: a stay of empty texts takes 0.)
-  if (blocks_.empty() || used_ + size > kBlock) {
-    // Filled as it is taken, and readable past its end as far as a take is.
-    blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock + kReadable]));
-    used_ = 0;
+void Store::new_block() {
+  // Filled as it is taken, and readable past its end as far as a take is.
+  blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock + kReadable]));
+  used_ = 0;
+}
+
+void Store::adopt(Store&& other) {
+  if (other.blocks_.empty()) return;
+  if (blocks_.empty()) {
+    blocks_ = std::move(other.blocks_);
+    used_ = other.used_;
+  } else {
+    // Before this store's last block, which it goes on filling.
+    blocks_.insert(blocks_.end() - 1, std::make_move_iterator(other.blocks_.begin()),
+                   std::make_move_iterator(other.blocks_.end()));
   }
-  char* at = blocks_.back().get() + used_;
-  used_ += size;
-  return at;
+  other.blocks_.clear();
+  other.used_ = kBlock;
 }
 
 const char* Store::keep(const char* bytes, std::size_t size) {
@@ -219,6 +252,9 @@ void StayBook::start_file(std::uint32_t file, std::int64_t records) {
   // half the records, asked for once, where doubling would have copied the
   // index over and over. A file of more stays grows it.
   if (records > 0) index_.reserve(static_cast<std::size_t>(records / 2 + 1));
+  // And room for a stay a record, so that they are never copied to grow: of
+  // a file read apart, only what its stays fill is ever touched.
+  expect(records);
   records_ += records_in_file_;
   records_in_file_ = 0;
   latest_ = saved_again_latest_ = -1;
@@ -285,12 +321,11 @@ void StayBook::add(const student& record) {
 void StayBook::add(const student& record, const std::string_view (&texts)[3]) {
   const bool first_of_file = !pending_;
   pending_ = true;
-  const StayId key = stay_key(record, texts);
   const std::uint32_t at = index_.find_or_add(
-      hash_of(hash_, key), [&](std::uint32_t k) { return same_stay(stays_[k], key); },
+      hash_of(hash_, texts, record), [&](std::uint32_t k) { return same_stay(stays_[k], texts, record); },
       [&] {
         Stay stay;
-        const std::string_view no = key.no, klass = key.klass, name = key.name;
+        const std::string_view no = texts[0], klass = texts[1], name = texts[2];
         // Each text is copied with its whole field (a copy of a known size,
         // a few moves, where one of its length is a call), the next one
         // written over what followed it, as the store lets its room be.
@@ -361,15 +396,26 @@ void StayBook::append(StayBook&& one, std::uint32_t file) {
     shared_starts_.push_back(static_cast<std::uint32_t>(shared_.size()) + start);
   }
   for (std::uint32_t k : one.shared_) shared_.push_back(offset + k);
-  // Its texts and later ends are copied into this book's store, so that a
-  // run of many small files keeps no block of each.
-  for (Stay stay : one.stays_) {
+  // The stays themselves: all of them at once, or, for the first file, the
+  // book's own vector when it holds as much room as this one's.
+  if (stays_.empty() && one.stays_.capacity() >= stays_.capacity()) {
+    stays_.swap(one.stays_);
+  } else {
+    stays_.insert(stays_.end(), one.stays_.begin(), one.stays_.end());
+  }
+  // A file of many texts gives its blocks over whole, being mostly full;
+  // a small one's texts and later ends are copied into this book's store,
+  // so that a run of many small files keeps no block of each.
+  const bool adopted = one.store_.taken() >= Store::kBlock / 2;
+  if (adopted) store_.adopt(std::move(one.store_));
+  for (std::size_t k = offset; k < stays_.size(); ++k) {
+    Stay& stay = stays_[k];
+    stay.file = file;
+    if (adopted) continue;
     stay.texts = store_.keep(stay.texts, std::size_t{stay.no_size} + stay.klass_size + stay.name_size);
     const MoreEnd* more = stay.more_ends;
     stay.more_ends = nullptr;
     for (; more != nullptr; more = more->next) add_more_end(stay, more->end);
-    stay.file = file;
-    stays_.push_back(stay);
   }
   if (!one.last_saves_.empty()) {
     if (last_saves_.size() <= file) last_saves_.resize(file + 1);
@@ -514,37 +560,16 @@ void Totals::add(const Totals& more) {
 
 namespace {
 
-// Whether two stored texts hold the same bytes (no longer than a field).
-bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && same_bytes(a.data(), b.data(), a.size());
-}
-
-// The keyed hash of a group's two texts as the store keeps them (each at
-// most a field), a NUL between them.
-std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
-  // Each text copied whole with the width of a field (a copy of a known
-  // size, which is a few moves), as the store lets it be read, the next
-  // written over what followed it; an empty one, which may have no data at
-  // all, is not copied.
-  static_assert(sizeof(student::name) <= Store::kReadable);
-  char bytes[2 * sizeof(student::name) + 1 + 16];
-  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
-  bytes[a.size()] = '\0';
-  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
-  const std::size_t size = a.size() + 1 + b.size();
-  std::memset(bytes + size, 0, 16);
-  return hash.padded(bytes, size);
-}
-
 // The stays grouped by what `key` gives (two texts) as stored, each group in
-// the order of its first stay. A text that reads as well either way is read
+// the order of its first stay, with room for `expected` groups. A text that reads as well either way is read
 // as its file leans, so two files may read the same bytes apart.
 template <typename Key>
 std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identities& identities,
-                          std::vector<std::uint32_t>* group_of) {
+                          std::vector<std::uint32_t>* group_of, std::size_t expected) {
   std::vector<Group> groups;
   if (group_of != nullptr) group_of->reserve(stays.size());
   HashIndex index;
+  index.reserve(expected);
   const KeyedWordHash hash;
   for (const Stay& stay : stays) {
     const auto texts = key(stay);
@@ -567,11 +592,12 @@ std::vector<Group> by_key(const std::vector<Stay>& stays, Key key, const Identit
 }
 
 // The groups by `key`, those that read alike taken together; `group_of`,
-// when given, is filled with each stay's.
+// when given, is filled with each stay's; room for `expected` of them.
 template <typename Key>
 std::vector<Group> by_what_texts_say(const std::vector<Stay>& stays, Key key,
-                                     Identities& identities, std::vector<std::uint32_t>* group_of) {
-  std::vector<Group> groups = by_key(stays, key, identities, group_of);
+                                     Identities& identities, std::vector<std::uint32_t>* group_of,
+                                     std::size_t expected = 0) {
+  std::vector<Group> groups = by_key(stays, key, identities, group_of, expected);
   const std::vector<std::uint32_t> went_to = merge_alike(
       groups, identities, [&](const Group& g) { return std::pair{g.head->file, key(*g.head)}; },
       [](Group& into, const Group& more) { into.totals.add(more.totals); });
@@ -641,7 +667,10 @@ Summary summarize(const std::vector<Stay>& stays, std::size_t files, Identities*
   if ((groups & kStudentGroups) != 0) {
     summary.students = by_what_texts_say(
         stays, [](const Stay& s) { return std::pair{s.no(), s.name()}; }, reads,
-        (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr);
+        (of_each_stay & kStudentOfEachStay) != 0 ? &summary.student_of : nullptr,
+        // A student has a stay or a few: room for one every second stay, where
+        // growing from the least copied the index over and over.
+        stays.size() / 2);
   }
   if (!summary.class_of.empty() && !summary.student_of.empty()) {
     summary.students_per_class = students_per_group(summary.class_of, summary.student_of,

@@ -136,19 +136,32 @@ struct Stay {
 // Bytes handed out in blocks that never move, so that what points into them
 // stays put however much is added, and nothing is ever copied to grow. What
 // is taken can be read, and written, for kReadable bytes from its start
-// whatever its size, so that a text can be copied in or out whole with its
+// whatever its size (an alignment is a power of two), so that a text can be copied in or out whole with its
 // field's width (what is written past its size, the next take writes again).
 class Store {
  public:
-  char* take(std::size_t size, std::size_t align = 1);
+  // (Inline: every new stay takes its texts here.)
+  char* take(std::size_t size, std::size_t align = 1) {
+    used_ = (used_ + align - 1) & ~(align - 1);
+    if (blocks_.empty() || used_ + size > kBlock) new_block();
+    char* at = blocks_.back().get() + used_;
+    used_ += size;
+    return at;
+  }
   // A copy of `size` bytes at `bytes`.
   const char* keep(const char* bytes, std::size_t size);
   // Forgets what was taken, keeping the first block to take from again.
   void clear();
+  // About how many bytes were taken: the blocks filled and the last one's use.
+  std::size_t taken() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + used_; }
+  // Takes over the blocks of `other`, what was taken from them left where it
+  // is; this store goes on taking from its own last block.
+  void adopt(Store&& other);
   static constexpr std::size_t kReadable = 32;
+  static constexpr std::size_t kBlock = 256 * 1024;
 
  private:
-  static constexpr std::size_t kBlock = 256 * 1024;
+  void new_block();
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = kBlock;
 };

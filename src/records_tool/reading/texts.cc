@@ -210,6 +210,18 @@ void Texts::decide(std::uint32_t file, Encoding lean, bool any_not_ascii) {
   all_ascii_[file] = !any_not_ascii;
 }
 
+void Texts::add_counts(std::uint32_t file, std::size_t replaced, std::size_t guessed) {
+  if (!counting_) return;
+  if (replaced != 0) {
+    if (replaced_.size() <= file) replaced_.resize(file + 1, 0);
+    replaced_[file] += replaced;
+  }
+  if (guessed != 0) {
+    if (guessed_.size() <= file) guessed_.resize(file + 1, 0);
+    guessed_[file] += guessed;
+  }
+}
+
 bool Texts::all_as_stored() const {
   if (encoding_ == Encoding::bytes) return true;
   for (char ascii : all_ascii_) {

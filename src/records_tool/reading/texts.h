@@ -121,6 +121,13 @@ class Texts {
   void count(bool counting) { counting_ = counting; }
   bool counting() const { return counting_; }
 
+  // A file's texts may be decoded on a thread of the file's own, by a Texts
+  // made of this one's encoding and a converter of that thread's, which
+  // decides that file alone (a file's decision is its own reading's). What
+  // it counted is then added to the file's here, as if this had decoded them.
+  Encoding encoding() const { return encoding_; }
+  void add_counts(std::uint32_t file, std::size_t replaced, std::size_t guessed);
+
   // Whether every text is shown as stored: with --encoding=bytes, or when
   // every file's texts are ASCII. Then two texts read alike only when their
   // bytes are the same.

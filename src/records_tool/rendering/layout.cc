@@ -129,16 +129,8 @@ struct At {
   }
 };
 
-// The bytes a spreadsheet's formula begins with: one look-up a field.
-constexpr std::array<bool, 256> kFormulaStart = [] {
-  std::array<bool, 256> starts{};
-  for (std::size_t c = 0; c < starts.size(); ++c)
-    starts[c] = is_formula_start(static_cast<char>(c));
-  return starts;
-}();
-
 bool runs_as_formula(std::string_view field) {
-  return !field.empty() && kFormulaStart[static_cast<unsigned char>(field[0])];
+  return !field.empty() && csv_in_place::starts_formula(field[0]);
 }
 
 // Field `k` of a row of `columns`.
@@ -157,18 +149,7 @@ void put_csv_field(Output& out, std::string_view field, bool apostrophe) {
   put_field(out, field, apostrophe);
 }
 
-char* put_csv_text(char* at, std::string_view field, bool guarded) {
-  const bool apostrophe = guarded && runs_as_formula(field);
-  // Copied as it is looked at, which nearly every text needs alone; one that
-  // must be quoted is written again.
-  char* next = at;
-  if (apostrophe) *next++ = '\'';
-  bool quoted = false;
-  for (char c : field) {
-    quoted |= kQuoted[static_cast<unsigned char>(c)];
-    *next++ = c;
-  }
-  if (!quoted) return next;
+char* put_csv_quoted(char* at, std::string_view field, bool apostrophe) {
   At into{at};
   put_field(into, field, apostrophe);
   return at;
@@ -207,28 +188,20 @@ void CsvRows::row(std::span<const Cell> cells) {
   put_fields(cells, 2);
 }
 
-void CsvRows::put_from(std::string_view day, std::string_view file) { out_.put(from(day, file)); }
-
-std::string_view CsvRows::from(std::string_view day, std::string_view file) {
-  // The same texts as the last row's: the same file's day and name.
-  if (day.data() != day_.data() || day.size() != day_.size() || file.data() != file_.data() ||
-      file.size() != file_.size() || room_.data() != room_written_.data() ||
-      room_.size() != room_written_.size() || from_.empty()) {
-    from_.clear();
-    Kept kept{from_};
-    if (with_room_) {
-      static constexpr const Column* kRoom[] = {&column::room};
-      put_cell(kept, kRoom, 0, room_, raw_);
-      kept.put(',');
-      room_written_ = room_;
-    }
-    put_cell(kept, columns_, 0, day, raw_);
+void CsvRows::make_from(std::string_view day, std::string_view file) {
+  from_.clear();
+  Kept kept{from_};
+  if (with_room_) {
+    static constexpr const Column* kRoom[] = {&column::room};
+    put_cell(kept, kRoom, 0, room_, raw_);
     kept.put(',');
-    put_cell(kept, columns_, 1, file, raw_);
-    day_ = day;
-    file_ = file;
+    room_written_ = room_;
   }
-  return from_;
+  put_cell(kept, columns_, 0, day, raw_);
+  kept.put(',');
+  put_cell(kept, columns_, 1, file, raw_);
+  day_ = day;
+  file_ = file;
 }
 
 }  // namespace labdesk::records_tool

@@ -3,8 +3,10 @@
 // table line or a CSV row.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,13 +81,13 @@ inline char* put_count(char* at, std::int64_t value) {
   return put_digits(at, magnitude(value));
 }
 
-// The amount `minutes` cost, as Amount writes it (the rate is said once).
+// The amount `minutes` cost, as Amount writes it (the rate is said once),
+// its digits written where they go: every billed row has one.
 inline char* put_amount(char* at, std::int64_t minutes) {
+  const std::uint64_t size = magnitude(minutes);
+  const std::uint64_t hundredths = size % kMinutesPerYuan * (100 / kMinutesPerYuan);
   if (minutes < 0) *at++ = '-';
-  const std::uint64_t of = magnitude(minutes);
-  constexpr std::uint64_t kPerYuan = kMinutesPerYuan;
-  const std::uint64_t hundredths = of % kPerYuan * (100 / kPerYuan);
-  at = put_digits(at, of / kPerYuan);
+  at = put_digits(at, size / kMinutesPerYuan);
   *at++ = '.';
   *at++ = static_cast<char>('0' + hundredths / 10);
   *at++ = static_cast<char>('0' + hundredths % 10);
@@ -261,19 +263,89 @@ class Table {
   std::size_t widths_[kMostColumns] = {};
 };
 
-// The bytes a spreadsheet's formula begins with (= + - @, a tab, a CR): a
-// text from outside that begins with one is guarded.
-inline constexpr bool is_formula_start(char c) {
-  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
-}
-
 // RFC 4180: a field with a comma, a quote or a line end goes in quotes, with
 // each quote doubled; `apostrophe` puts a ' before the text.
 void put_csv_field(Output& out, std::string_view field, bool apostrophe = false);
+namespace csv_in_place {
+
+// The bytes a field that runs as a formula in a spreadsheet begins with:
+// = + - @, a tab or a CR (=HYPERLINK, =WEBSERVICE). One look-up a field.
+inline constexpr std::array<bool, 256> kFormulaStarts = [] {
+  std::array<bool, 256> starts{};
+  for (unsigned char c : {'=', '+', '-', '@', '\t', '\r'}) starts[c] = true;
+  return starts;
+}();
+inline bool starts_formula(char c) { return kFormulaStarts[static_cast<unsigned char>(c)]; }
+
+// Whether a word holds a byte that puts a field in quotes, its eight bytes
+// tested at once: first whether any lies below ',' (the highest of them),
+// which the words of names, numbers and classes seldom hold, then against
+// each of them.
+[[gnu::always_inline]] inline bool any_quoted(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  // A byte below n, for an n of at most 128, exactly: a byte borrows only
+  // at or above one that does.
+  if (((word - kOnes * ',' - kOnes) & ~word & kHighs) == 0) return false;
+  auto any_zero = [&](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  return (any_zero(word ^ (kOnes * ',')) | any_zero(word ^ (kOnes * '"')) |
+          any_zero(word ^ (kOnes * '\r')) | any_zero(word ^ (kOnes * '\n'))) != 0;
+}
+
+// Copies `size` bytes from `from` to `to` a word at a time (overlapping
+// words for a short text or the last of a long one, so that nothing is read
+// or written past either), and says whether any of them puts a field in
+// quotes. Each word looked at holds only the text's own bytes.
+[[gnu::always_inline]] inline bool copy_and_look(char* to, const char* from, std::size_t size) {
+  if (size >= 8) {
+    std::uint64_t word;
+    bool quoted = false;
+    for (std::size_t k = 0; k + 8 < size; k += 8) {
+      std::memcpy(&word, from + k, 8);
+      std::memcpy(to + k, &word, 8);
+      quoted |= any_quoted(word);
+    }
+    std::memcpy(&word, from + size - 8, 8);
+    std::memcpy(to + size - 8, &word, 8);
+    return quoted || any_quoted(word);
+  }
+  if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + size - 4, 4);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + size - 4, &last, 4);
+    return any_quoted(first | std::uint64_t{last} << 32);
+  }
+  if (size == 0) return false;
+  // One to three bytes: the first, the middle and the last, over and over.
+  const auto byte = [&](std::size_t k) { return std::uint64_t{static_cast<unsigned char>(from[k])}; };
+  to[0] = from[0];
+  to[size / 2] = from[size / 2];
+  to[size - 1] = from[size - 1];
+  std::uint64_t word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+  word |= word << 24;
+  return any_quoted(word | word << 48);
+}
+
+}  // namespace csv_in_place
+
+// The field at `at` in quotes, a ' first when `apostrophe`: what
+// put_csv_text writes of a text that needs them.
+char* put_csv_quoted(char* at, std::string_view field, bool apostrophe);
+
 // The same field written at `at`, with a ' before a text that a spreadsheet
 // would run as a formula when `guarded`; returns where it ends. `at` has room
-// for 2 * field.size() + 3 bytes.
-char* put_csv_text(char* at, std::string_view field, bool guarded);
+// for 2 * field.size() + 3 bytes. (Inline: a long CSV is mostly such texts,
+// nearly all of which need no quotes.)
+[[gnu::always_inline]] inline char* put_csv_text(char* at, std::string_view field, bool guarded) {
+  const bool apostrophe = guarded && !field.empty() && csv_in_place::starts_formula(field[0]);
+  // Copied as it is looked at, which nearly every text needs alone; one that
+  // must be quoted is written again.
+  char* next = at;
+  if (apostrophe) *next++ = '\'';
+  if (!csv_in_place::copy_and_look(next, field.data(), field.size())) return next + field.size();
+  return put_csv_quoted(at, field, apostrophe);
+}
 // The CSV names of `columns`, then CR LF; after "room," for the rows of a
 // run of several rooms.
 void put_csv_head(Output& out, Columns columns, bool with_room = false);
@@ -292,13 +364,26 @@ class CsvRows {
   void set_room(std::string_view room) { room_ = room; }
   // The day and the file that begin a row, for a row whose other fields are
   // written by other means; the columns begin with those two.
-  void put_from(std::string_view day, std::string_view file);
-  // Those two fields as put_from() writes them, to be copied by other means;
-  // valid until the next call of either.
-  std::string_view from(std::string_view day, std::string_view file);
+  // (Inline when they are the last row's, as for every row of a file but
+  // its first.)
+  void put_from(std::string_view day, std::string_view file) { out_.put(from(day, file)); }
+  // Those fields as written (with the room before them, if any), for a
+  // caller that copies them into a row it writes itself.
+  std::string_view from(std::string_view day, std::string_view file) {
+    if (!same_view(day, day_) || !same_view(file, file_) || !same_view(room_, room_written_) ||
+        from_.empty()) {
+      make_from(day, file);
+    }
+    return from_;
+  }
   bool raw() const { return raw_; }
 
  private:
+  // The same texts: the same bytes where they lie.
+  static bool same_view(std::string_view a, std::string_view b) {
+    return a.data() == b.data() && a.size() == b.size();
+  }
+  void make_from(std::string_view day, std::string_view file);
   void put_fields(std::span<const Cell> cells, std::size_t from);
   Output& out_;
   Columns columns_;

@@ -1,5 +1,6 @@
 #include "records_tool/rendering/listing.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -84,14 +85,6 @@ char* put_csv_texts(char* at, Texts& texts, const std::string_view (&stored)[3],
   return at;
 }
 
-// Each byte that is_formula_start(): one look-up a text.
-constexpr std::array<bool, 256> kFormulaStarts = [] {
-  std::array<bool, 256> starts{};
-  for (std::size_t c = 0; c < starts.size(); ++c)
-    starts[c] = is_formula_start(static_cast<char>(c));
-  return starts;
-}();
-
 // A text of a record's field as a CSV field, decoded, quoted and guarded as
 // put_csv_texts() has it. A plain text (ASCII from '-' up: nothing to
 // decode, quote or guard, but for a formula's first byte) is copied a word
@@ -100,7 +93,7 @@ constexpr std::array<bool, 256> kFormulaStarts = [] {
 template <std::size_t Width>
 [[gnu::always_inline]] inline char* put_record_csv_text(char* at, Texts& texts,
                                                         const char (&field)[Width], bool guarded) {
-  if (!guarded || !kFormulaStarts[static_cast<unsigned char>(field[0])]) {
+  if (!guarded || !csv_in_place::starts_formula(field[0])) {
     const std::size_t length =
         plain_length<Width, '-'>(reinterpret_cast<const unsigned char*>(field), at);
     if (length != kNotPlain) return at + length;
@@ -110,8 +103,7 @@ template <std::size_t Width>
 }
 
 // A row's begin and its bill, each after a comma: the end, minutes and
-// amount, or three empty fields with no bill.
-// (Inlined: a call saved and restored more registers than the row's clocks take.)
+// amount, or three empty fields with no bill. (Inlined: every row has them.)
 [[gnu::always_inline]] inline char* put_csv_times(char* at, std::int32_t begin_hour,
                                                   std::int32_t begin_minute, bool billed,
                                                   std::int32_t end_hour, std::int32_t end_minute) {
@@ -131,20 +123,54 @@ template <std::size_t Width>
   return put_amount(at, minutes);
 }
 
-// A CSV row of one stay, past its day and file, written in place in the
-// output: the fields of StayRow in the columns of kStayColumns, without its
-// cells. The ends, which a stay may have any number of, go one at a time.
-// Its texts are decoded as `texts` reads the file in use.
-void put_stay_csv(Output& out, Texts& texts, bool guarded, const Stay& stay) {
+// Each status's name with room to be copied at one fixed size.
+struct PaddedName {
+  char text[16] = {};
+  std::size_t size = 0;
+};
+const std::array<PaddedName, 5> kStatusNames = [] {
+  std::array<PaddedName, 5> names;
+  for (const Status status :
+       {Status::billed, Status::unbilled, Status::rebilled, Status::inherited, Status::odd}) {
+    const std::string_view name = status_name(status);
+    PaddedName& padded = names[static_cast<std::size_t>(status)];
+    name.copy(padded.text, std::min(name.size(), sizeof padded.text));
+    padded.size = name.size();
+  }
+  return names;
+}();
+
+// A status's name, in one copy of a known size (the row has room for it).
+char* put_status(char* at, Status status) {
+  const PaddedName& name = kStatusNames[static_cast<std::size_t>(status)];
+  std::memcpy(at, name.text, sizeof name.text);
+  return at + name.size;
+}
+
+// A CSV row of one stay, begun with `from` (its day and file as CsvRows
+// writes them), written in place in the output: the fields of StayRow in the
+// columns of kStayColumns, without its cells. The ends, which a stay may
+// have any number of, go one at a time. Its texts are decoded as `texts`
+// reads the file in use.
+void put_stay_csv(Output& out, Texts& texts, bool guarded, std::string_view from, const Stay& stay) {
   const std::string_view stored[3] = {stay.no(), stay.klass(), stay.name()};
-  char* at = put_csv_texts(out.room(kMostCsvRow), texts, stored, guarded);
+  char* at = nullptr;
+  if (from.size() <= kMostCsvRow) {
+    at = out.room(kMostCsvRow + from.size());
+    std::memcpy(at, from.data(), from.size());
+    at += from.size();
+  } else {
+    out.put(from);  // a name longer than the output's buffer can hold whole
+    at = out.room(kMostCsvRow);
+  }
+  at = put_csv_texts(at, texts, stored, guarded);
   const End end = stay.counted_end();
   at = put_csv_times(at, stay.begin_hour(), stay.begin_minute(), stay.billed(), end.hour,
                      end.minute);
   *at++ = ',';
   at = put_count(at, stay.copies);
   *at++ = ',';
-  at = put_text(at, status_name(stay.status));
+  at = put_status(at, stay.status);
   *at++ = ',';
   bool first = true;
   for (const End& each : stay.ends()) {
@@ -219,9 +245,16 @@ void Listing::csv_row(std::size_t file, std::int64_t position, const student& s)
     from_ += ',';
     from_file_ = file;
   }
-  char* at = out_.room(from_.size() + kMostCsvRow);
-  std::memcpy(at, from_.data(), from_.size());
-  at = position_.put(at + from_.size(), position);
+  char* at = nullptr;
+  if (from_.size() <= kMostCsvRow) {
+    at = out_.room(from_.size() + kMostCsvRow);
+    std::memcpy(at, from_.data(), from_.size());
+    at += from_.size();
+  } else {
+    out_.put(from_);  // a name longer than the output's buffer can hold whole
+    at = out_.room(kMostCsvRow);
+  }
+  at = position_.put(at, position);
   const bool guarded = !csv_.raw();
   *at++ = ',';
   at = put_record_csv_text(at, texts_, s.no, guarded);
@@ -342,12 +375,14 @@ void StaysCsv::put_file(Texts& texts, std::uint32_t texts_file, std::size_t file
   texts.use_file(texts_file);
   for (const Stay& stay : stays) {
     if (only && stay.no() != *only) continue;
-    csv_.put_from(day, name);
-    put_stay_csv(out_, texts, !csv_.raw(), stay);
+    put_stay_csv(out_, texts, !csv_.raw(), csv_.from(day, name), stay);
   }
 }
 
 // ---- The sums ------------------------------------------------------------------
+
+// The longest CSV row of a table written in the output's buffer itself.
+constexpr std::size_t kMostInPlace = 8192;
 
 bool print_table(Output& out, Format format, const SumTable& table) {
   const std::vector<const Column*>& columns = table.columns();
@@ -372,7 +407,14 @@ bool print_table(Output& out, Format format, const SumTable& table) {
     for (std::size_t k = 0; k < table.size(); ++k) {
       const Row& row = table.row(k);
       if (!table.fits(row)) return false;
-      line.resize(std::max(line.size(), csv_row_room(row, columns.size())));
+      const std::size_t room = csv_row_room(row, columns.size());
+      // Written in the output's buffer where it goes, unless it is too long
+      // for a buffer of its own.
+      if (room <= kMostInPlace) {
+        out.wrote(put_csv_row(out.room(room), row, columns, format == Format::csv_raw));
+        continue;
+      }
+      line.resize(std::max(line.size(), room));
       const char* end = put_csv_row(line.data(), row, columns, format == Format::csv_raw);
       out.put(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())));
     }
