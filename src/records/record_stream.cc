@@ -6,12 +6,6 @@
 
 namespace labdesk {
 
-RecordStream::Next RecordStream::next(student& s) {
-  const Next next = skip();
-  if (next == Next::record) s = decode(stored());
-  return next;
-}
-
 RecordStream::Next RecordStream::skip_after_filling() {
   if (memory_ != nullptr) {
     // A file in memory is decoded where it lies.

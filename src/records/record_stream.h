@@ -2,8 +2,10 @@
 // through one fixed buffer: memory stays the same however long the file is.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "records/student.h"
@@ -30,7 +32,19 @@ class RecordStream {
   RecordStream(const RecordStream&) = delete;
   RecordStream& operator=(const RecordStream&) = delete;
 
-  Next next(student& s);
+  // Inline, and the stored bytes copied as they are where they are the
+  // record's own layout: the listing and the account take every record so.
+  Next next(student& s) {
+    const Next next = skip();
+    if (next == Next::record) {
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&s, stored(), kRecordSize);  // decode() is the identity there
+      } else {
+        s = decode(stored());
+      }
+    }
+    return next;
+  }
   // As next(), leaving the record as stored(), undecoded: for a reading
   // that looks only at its bytes. A record whole in the block is taken
   // here, inline: it is most of them.

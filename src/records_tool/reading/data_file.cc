@@ -122,7 +122,7 @@ constexpr std::array<unsigned char, 256> kByteKinds = [] {
 
 StoredText stored_text(const unsigned char* at, std::size_t width) { return text_of(at, width); }
 
-bool FirstReading::take(const unsigned char* stored, std::string_view (&texts)[3]) {
+bool FirstReading::take_slowly(const unsigned char* stored, std::string_view (&texts)[3]) {
   ++records;
   bool words = true;
   for (std::size_t k = 0; k < 3; ++k) {

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "records/student.h"
+#include "records_tool/reading/plain_texts.h"
 #include "records_tool/reading/texts.h"
 
 namespace labdesk::records_tool {
@@ -62,8 +64,27 @@ struct FirstReading {
   // file's ties are read.
   std::int64_t gbk_texts = 0, utf8_texts = 0;
   // Whether the record is one a desk could write; `texts` gets its number,
-  // class and name.
-  bool take(const unsigned char* stored, std::string_view (&texts)[3]);
+  // class and name. A record of plain ASCII words is taken here, inline, a
+  // word of eight bytes at a time: it is nearly every record.
+  bool take(const unsigned char* stored, std::string_view (&texts)[3]) {
+    const std::size_t no =
+        plain_length<kTextFields[0].width, '!'>(stored + kTextFields[0].at, nullptr);
+    const std::size_t klass =
+        plain_length<kTextFields[1].width, '!'>(stored + kTextFields[1].at, nullptr);
+    const std::size_t name =
+        plain_length<kTextFields[2].width, '!'>(stored + kTextFields[2].at, nullptr);
+    // Each a word: not empty, and ended by its NUL (kNotPlain wraps past too).
+    if (no - 1 >= kTextFields[0].width - 1 || klass - 1 >= kTextFields[1].width - 1 ||
+        name - 1 >= kTextFields[2].width - 1) {
+      return take_slowly(stored, texts);
+    }
+    ++records;
+    const char* const at = reinterpret_cast<const char*>(stored);
+    texts[0] = {at + kTextFields[0].at, no};
+    texts[1] = {at + kTextFields[1].at, klass};
+    texts[2] = {at + kTextFields[2].at, name};
+    return true;
+  }
   bool take(const unsigned char* stored) {
     std::string_view texts[3];
     return take(stored, texts);
@@ -74,6 +95,8 @@ struct FirstReading {
   // Every record of a file, and its torn end.
   void take_all(std::string_view bytes);
   bool foreign() const { return first_foreign > 0; }
+  // take() of any record, each text byte by byte.
+  bool take_slowly(const unsigned char* stored, std::string_view (&texts)[3]);
   // The way more of the texts read better; automatic when as many do.
   Encoding lean() const {
     if (gbk_texts == utf8_texts) return Encoding::automatic;

@@ -13,6 +13,7 @@
 #include "records/charge.h"
 #include "records/decimal.h"
 #include "records_tool/account/periods.h"
+#include "records_tool/reading/plain_texts.h"
 #include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/page_limits.h"
 #include "records_tool/rendering/rows.h"
@@ -84,10 +85,28 @@ char* put_csv_texts(char* at, Texts& texts, const std::string_view (&stored)[3],
   return at;
 }
 
+// A text of a record's field as a CSV field, decoded, quoted and guarded as
+// put_csv_texts() has it. A plain text (ASCII from '-' up: nothing to
+// decode, quote or guard, but for a formula's first byte) is copied a word
+// at a time; it may be followed by up to seven bytes of the record, which
+// the rest of the row writes over. `field` lies in a whole record.
+template <std::size_t Width>
+[[gnu::always_inline]] inline char* put_record_csv_text(char* at, Texts& texts,
+                                                        const char (&field)[Width], bool guarded) {
+  if (!guarded || !csv_in_place::starts_formula(field[0])) {
+    const std::size_t length =
+        plain_length<Width, '-'>(reinterpret_cast<const unsigned char*>(field), at);
+    if (length != kNotPlain) return at + length;
+  }
+  char room[Texts::kMaxGrowth * Width];
+  return put_csv_text(at, texts.decode(text(field), room), guarded);
+}
+
 // A row's begin and its bill, each after a comma: the end, minutes and
 // amount, or three empty fields with no bill. (Inlined: every row has them.)
-[[gnu::always_inline]] inline char* put_csv_times(char* at, std::int32_t begin_hour, std::int32_t begin_minute, bool billed,
-                    std::int32_t end_hour, std::int32_t end_minute) {
+[[gnu::always_inline]] inline char* put_csv_times(char* at, std::int32_t begin_hour,
+                                                  std::int32_t begin_minute, bool billed,
+                                                  std::int32_t end_hour, std::int32_t end_minute) {
   *at++ = ',';
   at = put_clock(at, begin_hour, begin_minute);
   *at++ = ',';
@@ -192,20 +211,57 @@ void Listing::header() {
   }
 }
 
-void Listing::row(std::size_t file, std::int64_t position, const student& s) {
-  if (format_ != Format::table) return csv_row(file, position, s);
+void Listing::table_row(std::size_t file, std::int64_t position, const student& s) {
   const RecordRow row(texts_, shown_in(format_), from_in(format_, files_, file), position, s);
   table_.put_row(out_, in_table(row.cells(), with_file_), odd_note(row.oddities()));
 }
 
+[[gnu::always_inline]] inline char* Listing::Position::put(char* at, std::int64_t position) {
+  if (position == value_ + 1 && size_ > 0) {
+    // One more: the last digits that are 9 become 0, the one before counts up.
+    std::size_t k = size_;
+    while (k > 0 && digits_[k - 1] == '9') digits_[--k] = '0';
+    if (k > 0) {
+      ++digits_[k - 1];
+      value_ = position;
+      std::memcpy(at, digits_, kRoom);
+      return at + size_;
+    }
+  }
+  // The first, one after a gap (rows not wanted), or one digit more.
+  char* const end = put_count(digits_, position);
+  // (Only a position is counted up from.)
+  size_ = position > 0 ? static_cast<std::size_t>(end - digits_) : 0;
+  value_ = position;
+  const std::size_t written = static_cast<std::size_t>(end - digits_);
+  std::memcpy(at, digits_, written);
+  return at + written;
+}
+
 void Listing::csv_row(std::size_t file, std::int64_t position, const student& s) {
-  if (files_.of_rooms()) csv_.set_room(files_.rooms[file]);
-  csv_.put_from(files_.dates[file], files_.shown[file]);
-  char* at = out_.room(kMostCsvRow);
+  if (file != from_file_) {
+    if (files_.of_rooms()) csv_.set_room(files_.rooms[file]);
+    from_ = csv_.from(files_.dates[file], files_.shown[file]);
+    from_ += ',';
+    from_file_ = file;
+  }
+  char* at = nullptr;
+  if (from_.size() <= kMostCsvRow) {
+    at = out_.room(from_.size() + kMostCsvRow);
+    std::memcpy(at, from_.data(), from_.size());
+    at += from_.size();
+  } else {
+    out_.put(from_);  // a name longer than the output's buffer can hold whole
+    at = out_.room(kMostCsvRow);
+  }
+  at = position_.put(at, position);
+  const bool guarded = !csv_.raw();
   *at++ = ',';
-  at = put_count(at, position);
-  const std::string_view stored[3] = {text(s.no), text(s.klass), text(s.name)};
-  at = put_csv_texts(at, texts_, stored, !csv_.raw());
+  at = put_record_csv_text(at, texts_, s.no, guarded);
+  *at++ = ',';
+  at = put_record_csv_text(at, texts_, s.klass, guarded);
+  *at++ = ',';
+  at = put_record_csv_text(at, texts_, s.name, guarded);
   at = put_csv_times(at, s.begin_hour, s.begin_minute, is_billed(s.end_hour, s.end_minute),
                      s.end_hour, s.end_minute);
   *at++ = '\r';

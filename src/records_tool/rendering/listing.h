@@ -4,6 +4,7 @@
 // the listing keeps the same memory however long the files are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,11 +14,11 @@
 
 #include "console/streams.h"
 #include "records/student.h"
-#include "records_tool/reading/days.h"
-#include "records_tool/rendering/layout.h"
 #include "records_tool/account/account.h"
-#include "records_tool/rendering/formats.h"
+#include "records_tool/reading/days.h"
 #include "records_tool/reading/texts.h"
+#include "records_tool/rendering/formats.h"
+#include "records_tool/rendering/layout.h"
 #include "records_tool/rendering/tables.h"
 
 namespace labdesk::records_tool {
@@ -29,11 +30,30 @@ class Listing {
   // Widens a table's columns to a record, before the header.
   void fit(std::size_t file, std::int64_t position, const student& s);
   void header();
-  void row(std::size_t file, std::int64_t position, const student& s);
+  // (Inline: the CSV's rows are most of a long listing.)
+  void row(std::size_t file, std::int64_t position, const student& s) {
+    if (format_ != Format::table) return csv_row(file, position, s);
+    table_row(file, position, s);
+  }
   void footer(std::int64_t records);
 
  private:
+  // A row's position, its digits kept from the row before: the next one
+  // counts them up by one, as a file's rows come one after another.
+  class Position {
+   public:
+    char* put(char* at, std::int64_t position);
+
+   private:
+    static constexpr std::size_t kRoom =
+        24;  // the 19 digits of any position, and room to copy whole
+    char digits_[kRoom] = {};
+    std::size_t size_ = 0;
+    std::int64_t value_ = 0;
+  };
+
   void csv_row(std::size_t file, std::int64_t position, const student& s);
+  void table_row(std::size_t file, std::int64_t position, const student& s);
   Output& out_;
   Format format_;
   Texts& texts_;
@@ -42,6 +62,11 @@ class Listing {
   bool with_file_;
   Table table_;
   CsvRows csv_;
+  // The file of the last CSV row, and its room, day and file as the rows
+  // begin with them, with the comma after.
+  std::size_t from_file_ = SIZE_MAX;
+  std::string from_;
+  Position position_;
 };
 
 void print_stays(Output& out, Format format, Texts& texts, const std::vector<Stay>& stays,
