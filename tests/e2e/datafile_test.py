@@ -650,7 +650,7 @@ def where(pid):
     for name in ("status", "wchan", "syscall", "stack"):
         try:
             with open("/proc/%d/%s" % (pid, name)) as f:
-                text = f.read_file()
+                text = f.read()
         except OSError:
             continue
         if name == "status":
@@ -758,19 +758,25 @@ class CheckDuringAppends(unittest.TestCase):
 
         path = os.path.join(d, "jifang.txt")
 
+        failed = []
+
         def keep_appending():
             # Sessions of 100 appends of 30 records each, one after another.
             # Between two, a file past 1 MiB is put back to its first
             # records, in one rename, so that each check reads about as much
-            # however far the desks run ahead of the checks.
-            while not stop.is_set():
-                run(ENTER_30 + b"7\n" * 100 + b"8\n", cwd=d, stdout=subprocess.DEVNULL)
-                if os.path.getsize(path) > 1 << 20:
-                    with open(path, "rb") as f:
-                        first = f.read_file(30 * RECORD_SIZE)
-                    with open(path + ".new", "wb") as f:
-                        f.write(first)
-                    os.replace(path + ".new", path)
+            # however far the desks run ahead of the checks. A slip here
+            # would leave the checks reading a file no desk appends to.
+            try:
+                while not stop.is_set():
+                    run(ENTER_30 + b"7\n" * 100 + b"8\n", cwd=d, stdout=subprocess.DEVNULL)
+                    if os.path.getsize(path) > 1 << 20:
+                        with open(path, "rb") as f:
+                            first = f.read(30 * RECORD_SIZE)
+                        with open(path + ".new", "wb") as f:
+                            f.write(first)
+                        os.replace(path + ".new", path)
+            except Exception as error:  # said by the test, not lost in its thread
+                failed.append(error)
 
         desk = threading.Thread(target=keep_appending)
         desk.start()
@@ -790,6 +796,7 @@ class CheckDuringAppends(unittest.TestCase):
             stop.set()
             desk.join()
         print("\n--check run %d times while desks appended: %d torn" % (checks, torn))
+        self.assertEqual(failed, [], "the appending desks stopped")
         self.assertEqual(torn, 0)
 
 
