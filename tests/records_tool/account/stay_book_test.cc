@@ -95,7 +95,8 @@ TEST(StayBook, FilesTakenInKeepTheirTextsWhateverTheirBooksReadNext) {
     ASSERT_EQ(stays.size(), static_cast<std::size_t>(large + 100));
     for (std::size_t k = 0; k < stays.size(); ++k) {
       const bool first = k < static_cast<std::size_t>(large);
-      const std::string no = (first ? "A" : "B") + std::to_string(first ? k : k - large);
+      std::string no(first ? "A" : "B");  // (g++ 12 at -O2 warns of "A" + std::string)
+      no += std::to_string(first ? k : k - large);
       ASSERT_EQ(stays[k].no(), no);
       ASSERT_EQ(stays[k].klass(), first ? "ClassA" : "ClassB");
       ASSERT_EQ(stays[k].name(), "Name" + no + "-padding-padding");
