@@ -14,15 +14,13 @@ namespace labdesk::records_tool {
 
 bool no_saved_bill(const Stay& stay) { return !stay.billed() && stay.counted(); }
 
-namespace {
-
-// The minutes from a stay's begin to its day's last save (the latest time
-// by then), none when that is not later or there is none.
 std::int64_t minutes_to_last_save(const Stay& stay, const std::vector<LastSave>& last_saves) {
   if (stay.file >= last_saves.size() || last_saves[stay.file].at < 0) return 0;
   const std::int64_t begun = minute_of_day(stay.begin_hour(), stay.begin_minute());
   return std::max<std::int64_t>(0, last_saves[stay.file].at - begun);
 }
+
+namespace {
 
 std::vector<UnbilledStudent> unbilled_students(const std::vector<Stay>& stays,
                                                Identities& identities,

@@ -23,6 +23,11 @@ class Identities;
 // only end.
 bool no_saved_bill(const Stay& stay);
 
+// The minutes from a stay's begin to its day's last save (the latest time
+// by then), none when that is not later or there is none: what a stay
+// with no saved bill comes to at least.
+std::int64_t minutes_to_last_save(const Stay& stay, const std::vector<LastSave>& last_saves);
+
 // A student (number and name) with stays that have no saved bill: the
 // first of them, how many, and the files they are in, each once, in order.
 struct UnbilledStudent {

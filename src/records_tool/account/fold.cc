@@ -13,21 +13,6 @@ namespace labdesk::records_tool {
 
 namespace {
 
-// The keyed hash of a group's two texts as a store keeps them (each at
-// most a field, readable a field's width), a NUL between them.
-std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
-  static_assert(sizeof(student::name) <= Store::kReadable);
-  char bytes[2 * sizeof(student::name) + 1 + 16];
-  // Each copied whole with a field's width (a few moves); an empty one,
-  // which may have no data at all, is not copied.
-  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
-  bytes[a.size()] = '\0';
-  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
-  const std::size_t size = a.size() + 1 + b.size();
-  std::memset(bytes + size, 0, 16);
-  return hash.padded(bytes, size);
-}
-
 std::pair<std::string_view, std::string_view> key_of(const Stay& stay, bool klass) {
   if (klass) return {stay.klass(), std::string_view()};
   return {stay.no(), stay.name()};
@@ -350,7 +335,6 @@ void AccountFold::take_first_stays(const std::vector<Stay>& stays, std::uint32_t
 
 void AccountFold::take_unbilled(const std::vector<Stay>& stays, std::uint32_t file) {
   const Encoding lean = texts_ != nullptr ? texts_->lean(file) : Encoding::automatic;
-  const LastSave& save = account_.last_saves[file];
   for (const Stay& stay : stays) {
     if (!no_saved_bill(stay)) continue;
     auto found = unbilled_.find({stay.no(), stay.name(), lean});
@@ -362,10 +346,7 @@ void AccountFold::take_unbilled(const std::vector<Stay>& stays, std::uint32_t fi
     UnbilledStudent& student = account_.unbilled[found->second];
     ++student.stays;
     // Billed at the day's last save (its latest time), she would come to at least that.
-    if (save.at >= 0) {
-      const std::int64_t begun = minute_of_day(stay.begin_hour(), stay.begin_minute());
-      student.at_least_minutes += std::max<std::int64_t>(0, save.at - begun);
-    }
+    student.at_least_minutes += minutes_to_last_save(stay, account_.last_saves);
     if (student.files.empty() || student.files.back() != file) student.files.push_back(file);
   }
 }

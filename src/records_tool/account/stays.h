@@ -263,6 +263,11 @@ class StayBook {
   void finish_last_save();
 };
 
+// The keyed hash of a group's two texts as a Store keeps them (each at
+// most a field, readable a field's width), a NUL between them: the key of
+// a class (class and none) or a student (number and name).
+std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b);
+
 // What a set of stays adds up to. An odd stay counts in `stays` and `odd`
 // only; an inherited one is unbilled.
 struct Totals {
