@@ -175,21 +175,6 @@ void for_each_shared_number(const Stays& stays, HashIndex& index, Each each) {
 
 }  // namespace
 
-std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
-  // Each text copied whole with the width of a field (a copy of a known
-  // size, which is a few moves), as the store lets it be read, the next
-  // written over what followed it; an empty one, which may have no data at
-  // all, is not copied.
-  static_assert(sizeof(student::name) <= Store::kReadable);
-  char bytes[2 * sizeof(student::name) + 1 + 16];
-  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
-  bytes[a.size()] = '\0';
-  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
-  const std::size_t size = a.size() + 1 + b.size();
-  std::memset(bytes + size, 0, 16);
-  return hash.padded(bytes, size);
-}
-
 void Store::new_block() {
   // Filled as it is taken, and readable past its end as far as a take is.
   blocks_.push_back(std::unique_ptr<char[]>(new char[kBlock + kReadable]));

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -266,7 +267,21 @@ class StayBook {
 // The keyed hash of a group's two texts as a Store keeps them (each at
 // most a field, readable a field's width), a NUL between them: the key of
 // a class (class and none) or a student (number and name).
-std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b);
+// (Inline: a look-up of every stay's class and student.)
+inline std::uint64_t hash_of_texts(const KeyedWordHash& hash, std::string_view a, std::string_view b) {
+  // Each text copied whole with the width of a field (a copy of a known
+  // size, which is a few moves), as the store lets it be read, the next
+  // written over what followed it; an empty one, which may have no data at
+  // all, is not copied.
+  static_assert(sizeof(student::name) <= Store::kReadable);
+  char bytes[2 * sizeof(student::name) + 1 + 16];
+  if (!a.empty()) std::memcpy(bytes, a.data(), sizeof(student::name));
+  bytes[a.size()] = '\0';
+  if (!b.empty()) std::memcpy(bytes + a.size() + 1, b.data(), sizeof(student::name));
+  const std::size_t size = a.size() + 1 + b.size();
+  std::memset(bytes + size, 0, 16);
+  return hash.padded(bytes, size);
+}
 
 // What a set of stays adds up to. An odd stay counts in `stays` and `odd`
 // only; an inherited one is unbilled.
